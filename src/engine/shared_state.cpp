@@ -1,0 +1,175 @@
+#include "engine/shared_state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace sx::engine {
+
+const std::array<bool, 7> kScanPreset1 = {true, false, false, true, true, false, true};
+const std::array<bool, 7> kScanPreset2 = {true, true, true, false, false, true, true};
+
+SharedState::SharedState()
+    : MemoryImageBytes(static_cast<std::size_t>(kSectorCount) * kSectorSize) {
+  Reset();
+}
+
+void SharedState::Reset() {
+  ActiveOperation = mode::kNone;
+  SelectedMode = mode::kScan;
+  CurrentView = view::kFull;
+  MainWindowActive = true;
+  SectorsPerRead = 1;
+
+  ScanOptions = {false, false, false, true, true, false, false, false, true, false, false};
+  ScanUserOptions = ScanOptions;
+  FormatOptions = {false, true, false, true, true, false, false};
+  RecoverOptions = {false, true, false, false, true, true};
+  EditOptions = {false, false, false, true, false, false, false, false, false, false};
+
+  RetryCounter = 200;
+  RetryLimit = 0;
+  SavedFileName = "SCTRX.SAV";
+  EditTrack = EditHead = EditSector = 0;
+
+  EditBusy = FatChanged = OperationDone = TransferShrunk = false;
+  UserTransferStep = 0;
+  StartTick = 0;
+  StartSector = CurrentSector = EndSector = 0;
+
+  SectorArea.fill(area::kFree);
+  SectorFat.fill(0);
+  SectorTest.fill(test::kNotTested);
+  SectorHeld.fill(false);
+  SectorArea[0] = SectorTest[0] = 0;
+  std::fill(MemoryImageBytes.begin(), MemoryImageBytes.end(), 0);
+  SectorBuffer.fill(0);
+}
+
+std::span<std::uint8_t> SharedState::MemoryImage(int sector) {
+  if (sector < 1 || sector > kSectorCount) throw std::out_of_range("MemoryImage sector");
+  return {MemoryImageBytes.data() + static_cast<std::size_t>(sector - 1) * kSectorSize,
+          static_cast<std::size_t>(kSectorSize)};
+}
+
+std::span<const std::uint8_t> SharedState::MemoryImage(int sector) const {
+  if (sector < 1 || sector > kSectorCount) throw std::out_of_range("MemoryImage sector");
+  return {MemoryImageBytes.data() + static_cast<std::size_t>(sector - 1) * kSectorSize,
+          static_cast<std::size_t>(kSectorSize)};
+}
+
+int SectorNumber(int track, int head, int sector) {
+  return track * 36 + head * 18 + sector;
+}
+
+int TransferLength(int sectorsPerRead) {
+  switch (sectorsPerRead) {
+    case 1:
+      return 18;
+    case 2:
+      return 9;
+    case 3:
+      return 3;
+    case 4:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int SectorsPerTransfer(const SharedState& s) {
+  return TransferLength(s.SectorsPerRead);
+}
+
+// The sectors first..last of one side that a transfer starting at `sector` covers, clipped to
+// the side so a summary never reads outside the map.
+static void TransferSpan(const SharedState& s, int sector, int& first, int& last) {
+  first = sector;
+  last = sector + SectorsPerTransfer(s) - 1;
+  if (sector == 0) {
+    first = 1;
+    last = kSectorsPerSide;
+  }
+  first = std::max(first, 1);
+  last = std::min(last, kSectorsPerSide);
+}
+
+int HighestAreaCode(const SharedState& s, int track, int head, int sector) {
+  int first, last;
+  TransferSpan(s, sector, first, last);
+  int highest = 0;
+  for (int i = first; i <= last; ++i)
+    highest = std::max(highest, s.SectorArea[SectorNumber(track, head, i)]);
+  return highest;
+}
+
+int HighestTestState(const SharedState& s, int track, int head) {
+  int highest = 0;
+  for (int i = 1; i <= kSectorsPerSide; ++i)
+    highest = std::max(highest, s.SectorTest[SectorNumber(track, head, i)]);
+  return highest;
+}
+
+bool TransferAllBad(const SharedState& s, int track, int head, int sector, bool enabled) {
+  if (!enabled) return false;
+  int first, last;
+  TransferSpan(s, sector, first, last);
+  if (first > last) return false;
+  for (int i = first; i <= last; ++i)
+    if (s.SectorArea[SectorNumber(track, head, i)] != area::kBad) return false;
+  return true;
+}
+
+bool TransferHoldsNoData(const SharedState& s, int track, int head, int sector, bool enabled) {
+  if (!enabled) return false;
+  int first, last;
+  TransferSpan(s, sector, first, last);
+  for (int i = first; i <= last; ++i) {
+    int a = s.SectorArea[SectorNumber(track, head, i)];
+    if (a != area::kFree && a != area::kBad) return false;
+  }
+  return true;
+}
+
+bool TransferAllHeld(const SharedState& s, int track, int head, int sector, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!s.SectorHeld[SectorNumber(track, head, sector + i)]) return false;
+  return true;
+}
+
+void HoldTransferData(SharedState& s, int track, int head, int sector, int count) {
+  for (int i = 1; i <= count; ++i) {
+    int n = SectorNumber(track, head, sector + i - 1);
+    if (s.SectorHeld[n]) continue;
+    std::memcpy(s.MemoryImage(n).data(), s.SectorBuffer.data() + (i - 1) * kSectorSize,
+                kSectorSize);
+    s.SectorHeld[n] = true;
+  }
+}
+
+void FetchHeldData(SharedState& s, int track, int head, int sector, int count) {
+  for (int i = 1; i <= count; ++i) {
+    int n = SectorNumber(track, head, sector + i - 1);
+    std::memcpy(s.SectorBuffer.data() + (i - 1) * kSectorSize, s.MemoryImage(n).data(),
+                kSectorSize);
+  }
+}
+
+int SubstituteFatCopy(SharedState& s, int n) {
+  int twin = 0;
+  if (n >= kFirstFat1 && n <= kLastFat1) twin = n + 9;
+  if (n >= kFirstFat2 && n <= kLastFat2) twin = n - 9;
+  if (twin == 0 || !s.SectorHeld[twin]) return 1;
+  std::memcpy(s.MemoryImage(n).data(), s.MemoryImage(twin).data(), kSectorSize);
+  s.SectorHeld[n] = true;
+  return 0;
+}
+
+int CountSectorsNotHeld(const SharedState& s) {
+  int count = 0;
+  for (int n = 1; n <= kSectorCount; ++n)
+    if (!s.SectorHeld[n]) ++count;
+  return count;
+}
+
+}  // namespace sx::engine

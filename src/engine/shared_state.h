@@ -1,0 +1,150 @@
+#pragma once
+// The program's one model of the diskette under test and of the user's choices: the sector map,
+// the memory copy, the transfer buffer, the option sets, retry settings and edit cursor.
+// Per-sector arrays are indexed 1..2880 by SectorNumber; option arrays from 1 by panel row.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sx::engine {
+
+// Disk geometry: 80 tracks, 2 heads, 18 sectors of 512 bytes.
+constexpr int kTracks = 80;
+constexpr int kHeads = 2;
+constexpr int kSectorsPerSide = 18;
+constexpr int kSectorSize = 512;
+constexpr int kSectorCount = 2880;
+constexpr int kSectorBufferSize = 19217;
+constexpr int kDiskBytes = kSectorCount * kSectorSize;
+
+// Fixed FAT12 layout.
+constexpr int kBootSector = 1;
+constexpr int kFirstFat1 = 2, kLastFat1 = 10;
+constexpr int kFirstFat2 = 11, kLastFat2 = 19;
+constexpr int kFirstRoot = 20, kLastRoot = 33;
+constexpr int kFirstData = 34;
+
+// SectorArea codes.
+namespace area {
+constexpr int kBoot = 1;
+constexpr int kFat2 = 2;
+constexpr int kFree = 3;
+constexpr int kUsed = 4;
+constexpr int kFat1 = 5;
+constexpr int kRoot = 6;
+constexpr int kBad = 7;
+}  // namespace area
+
+// SectorTest states (1..3 stored) and the drawn-only cell codes (4..7).
+namespace test {
+constexpr int kNotTested = 1;
+constexpr int kGood = 2;
+constexpr int kBad = 3;
+constexpr int kReading = 4;
+constexpr int kWriting = 5;
+constexpr int kVerifying = 6;
+constexpr int kEditCursor = 7;
+}  // namespace test
+
+// Mode and operation codes (SelectedMode, ActiveOperation).
+namespace mode {
+constexpr int kNone = 0;
+constexpr int kScan = 1;
+constexpr int kFormat = 2;
+constexpr int kRecover = 3;
+constexpr int kEdit = 4;
+}  // namespace mode
+
+// CurrentView values.
+namespace view {
+constexpr int kCentral = 0;
+constexpr int kSurface = 1;
+constexpr int kSmall = 2;
+constexpr int kFull = 3;
+}  // namespace view
+
+// FAT entry values the map uses.
+constexpr int kFatBadMark = 4087;  // 0xFF7
+
+template <typename T>
+using PerSector = std::array<T, kSectorCount + 1>;  // index 0 unused
+
+template <std::size_t N>
+using OptionSet = std::array<bool, N + 1>;  // index 0 unused
+
+struct SharedState {
+  SharedState();
+  // Sets every variable to its start value.
+  void Reset();
+
+  // Operation and mode.
+  int ActiveOperation = 0;
+  int SelectedMode = 1;
+  int CurrentView = view::kFull;
+  bool MainWindowActive = true;
+  int SectorsPerRead = 1;
+
+  // Options, indexed by panel row.
+  OptionSet<10> ScanOptions{};
+  OptionSet<10> ScanUserOptions{};
+  OptionSet<6> FormatOptions{};
+  OptionSet<5> RecoverOptions{};
+  OptionSet<9> EditOptions{};
+
+  // Retry settings and file name.
+  int RetryCounter = 200;
+  int RetryLimit = 0;
+  std::string SavedFileName = "SCTRX.SAV";
+
+  // Edit cursor.
+  int EditTrack = 0;
+  int EditHead = 0;
+  int EditSector = 0;
+
+  // Engine flags and progress.
+  bool EditBusy = false;
+  bool FatChanged = false;
+  bool OperationDone = false;
+  bool TransferShrunk = false;
+  int UserTransferStep = 0;
+  std::int32_t StartTick = 0;
+  int StartSector = 0;
+  int CurrentSector = 0;
+  int EndSector = 0;
+
+  // The sector map.
+  PerSector<int> SectorArea{};
+  PerSector<int> SectorFat{};
+  PerSector<int> SectorTest{};
+  PerSector<bool> SectorHeld{};
+
+  // Memory copy of sector contents, 512 bytes per sector 1..2880.
+  std::vector<std::uint8_t> MemoryImageBytes;
+  std::span<std::uint8_t> MemoryImage(int sector);
+  std::span<const std::uint8_t> MemoryImage(int sector) const;
+
+  // The buffer of every device transfer and of the saved-image file I/O.
+  std::array<std::uint8_t, kSectorBufferSize> SectorBuffer{};
+};
+
+// Procedures over the shared state.
+int SectorNumber(int track, int head, int sector);
+int SectorsPerTransfer(const SharedState& s);
+int TransferLength(int sectorsPerRead);  // 18, 9, 3, 1 for 1..4, else 0
+int HighestAreaCode(const SharedState& s, int track, int head, int sector);
+int HighestTestState(const SharedState& s, int track, int head);
+bool TransferAllBad(const SharedState& s, int track, int head, int sector, bool enabled);
+bool TransferHoldsNoData(const SharedState& s, int track, int head, int sector, bool enabled);
+bool TransferAllHeld(const SharedState& s, int track, int head, int sector, int count);
+void HoldTransferData(SharedState& s, int track, int head, int sector, int count);
+void FetchHeldData(SharedState& s, int track, int head, int sector, int count);
+int SubstituteFatCopy(SharedState& s, int n);
+int CountSectorsNotHeld(const SharedState& s);
+
+// Preset rows 4..10 of the SCAN panel (presets 1 and 2; preset 3 is ScanUserOptions).
+extern const std::array<bool, 7> kScanPreset1;
+extern const std::array<bool, 7> kScanPreset2;
+
+}  // namespace sx::engine

@@ -1,0 +1,116 @@
+#pragma once
+// The window system as the program needs it, nothing more: windows that show a Surface and take
+// a shape, input events, timers, a clock, the yield, the standard dialogs, help and random
+// numbers. QtPlatform shows real windows; HeadlessPlatform runs on a virtual clock.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "render/geometry.h"
+#include "render/surface.h"
+
+namespace sx::platform {
+
+enum class MouseButton { Left = 1, Right = 2 };
+
+// Key codes as the handlers compare them (the classic virtual-key numbers).
+namespace key {
+constexpr int kReturn = 13;
+constexpr int kEscape = 27;
+constexpr int kSpace = 32;
+constexpr int kLeft = 37;
+constexpr int kUp = 38;
+constexpr int kRight = 39;
+constexpr int kDown = 40;
+// Letters are their upper-case ASCII codes, 'A'..'Z'.
+}  // namespace key
+
+// Receives the input of one window. Coordinates are client pixels of that window's surface.
+class WindowHandler {
+ public:
+  virtual ~WindowHandler() = default;
+  virtual void OnMouseDown(MouseButton, int /*x*/, int /*y*/) {}
+  virtual void OnMouseUp(MouseButton, int /*x*/, int /*y*/) {}
+  virtual void OnMouseMove(int /*buttons*/, int /*x*/, int /*y*/) {}
+  virtual void OnKeyDown(int /*keyCode*/) {}
+  virtual void OnKeyUp(int /*keyCode*/) {}
+  // The window system asks the window to close (window manager, Alt+F4).
+  virtual void OnCloseRequest() {}
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  // The persistent image of the client area. Its size is the client size.
+  virtual Surface& Canvas() = 0;
+  virtual void SetClientSize(int width, int height) = 0;
+  // Union of rectangles in client pixels; an empty region means the whole client area.
+  virtual void SetShape(const Region& shape) = 0;
+  virtual const Region& Shape() const = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  virtual const std::string& Title() const = 0;
+  virtual void Move(int screenX, int screenY) = 0;
+  virtual Point Position() const = 0;  // screen position of the client's top-left
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual bool Visible() const = 0;
+  // Shows the changed pixels now.
+  virtual void Refresh(const Rect& changed) = 0;
+  void Refresh() { Refresh(Canvas().Bounds()); }
+  // Starts moving the window with the pointer (the button is held down).
+  virtual void BeginSystemMove() = 0;
+  // Runs a modal loop until EndModal is called; other windows get no input meanwhile.
+  virtual void RunModal() = 0;
+  virtual void EndModal() = 0;
+};
+
+enum class MessageIcon { None, Warning, Information, Question };
+enum class MessageButtons { Ok, OkCancel, AbortRetryIgnore, YesNo, YesNoCancel, RetryCancel };
+enum class MessageResult { Ok, Cancel, Abort, Retry, Ignore, Yes, No };
+
+struct LocalTime {
+  int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+using TimerCallback = std::function<void()>;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual std::unique_ptr<Window> CreateWindow(WindowHandler& handler, int width, int height) = 0;
+
+  // Periodic timer; starting an id that runs restarts it with the new interval.
+  virtual void StartTimer(int id, int intervalMs, TimerCallback onTick) = 0;
+  virtual void StopTimer(int id) = 0;
+  virtual bool TimerRunning(int id) const = 0;
+
+  // Runs the pending events once, to completion, on this thread; then returns.
+  virtual void Yield() = 0;
+  // The top-level event loop; returns the exit code given to Quit.
+  virtual int Run() = 0;
+  virtual void Quit(int exitCode) = 0;
+
+  // Millisecond tick counter (wraps at 2^32).
+  virtual std::uint32_t TickCount() const = 0;
+  virtual LocalTime LocalNow() const = 0;
+  // Time a device request took on a drive that is modelled, not real: the headless clock
+  // advances by it, the window waits it out (scaled by the drive's speed factor).
+  virtual void SpendDeviceTime(double ms) = 0;
+
+  virtual MessageResult MessageBox(const std::string& text, const std::string& title,
+                                   MessageIcon icon, MessageButtons buttons) = 0;
+  virtual std::optional<std::string> InputText(const std::string& prompt, const std::string& title,
+                                               const std::string& initial) = 0;
+  virtual void OpenHelp() = 0;
+  // Uniform in [0, 1), from a fixed seed: the same sequence at every start.
+  virtual double Random() = 0;
+  // Pointer position in screen coordinates.
+  virtual Point CursorPos() const = 0;
+  // Window-to-screen conversion for the given window's client coordinates.
+  virtual Point ClientToScreen(const Window& window, Point client) const = 0;
+};
+
+}  // namespace sx::platform

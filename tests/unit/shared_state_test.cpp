@@ -1,0 +1,143 @@
+#include "engine/shared_state.h"
+
+#include <gtest/gtest.h>
+
+namespace sx::engine {
+namespace {
+
+TEST(SharedState, SectorNumbersOfKnownPositions) {
+  struct Case {
+    int track, head, sector, number;
+  };
+  for (Case c : {Case{0, 0, 1, 1}, Case{0, 0, 18, 18}, Case{0, 1, 1, 19}, Case{1, 0, 1, 37},
+                 Case{79, 1, 18, 2880}})
+    EXPECT_EQ(SectorNumber(c.track, c.head, c.sector), c.number);
+}
+
+TEST(SharedState, TransferLengthPerStep) {
+  const int expected[] = {0, 18, 9, 3, 1, 0};
+  for (int step = 0; step <= 5; ++step) {
+    SharedState s;
+    s.SectorsPerRead = step;
+    EXPECT_EQ(SectorsPerTransfer(s), expected[step]) << "step " << step;
+  }
+}
+
+TEST(SharedState, StartValues) {
+  SharedState s;
+  EXPECT_EQ(s.ActiveOperation, 0);
+  EXPECT_EQ(s.SelectedMode, 1);
+  EXPECT_EQ(s.CurrentView, 3);
+  EXPECT_EQ(s.SectorsPerRead, 1);
+  EXPECT_EQ(s.RetryCounter, 200);
+  EXPECT_EQ(s.RetryLimit, 0);
+  EXPECT_EQ(s.SavedFileName, "SCTRX.SAV");
+  EXPECT_TRUE(s.MainWindowActive);
+  for (int n : {1, 1000, 2880}) {
+    EXPECT_EQ(s.SectorArea[n], area::kFree);
+    EXPECT_EQ(s.SectorTest[n], test::kNotTested);
+    EXPECT_FALSE(s.SectorHeld[n]);
+  }
+  const bool scan[] = {false, false, true, true, false, false, false, true, false, false};
+  for (int row = 1; row <= 10; ++row) {
+    EXPECT_EQ(s.ScanOptions[row], scan[row - 1]) << "scan row " << row;
+    EXPECT_EQ(s.ScanUserOptions[row], scan[row - 1]);
+  }
+  const bool format[] = {true, false, true, true, false, false};
+  for (int row = 1; row <= 6; ++row)
+    EXPECT_EQ(s.FormatOptions[row], format[row - 1]);
+  const bool recover[] = {true, false, false, true, true};
+  for (int row = 1; row <= 5; ++row)
+    EXPECT_EQ(s.RecoverOptions[row], recover[row - 1]);
+  for (int row = 1; row <= 9; ++row)
+    EXPECT_EQ(s.EditOptions[row], row == 3);
+}
+
+// A map laid out as a freshly formatted disk: boot, FAT1, FAT2, root, free data.
+SharedState FormattedMap() {
+  SharedState s;
+  s.SectorArea[1] = area::kBoot;
+  for (int n = kFirstFat1; n <= kLastFat1; ++n)
+    s.SectorArea[n] = area::kFat1;
+  for (int n = kFirstFat2; n <= kLastFat2; ++n)
+    s.SectorArea[n] = area::kFat2;
+  for (int n = kFirstRoot; n <= kLastRoot; ++n)
+    s.SectorArea[n] = area::kRoot;
+  return s;
+}
+
+TEST(SharedState, HighestAreaCodeOverSidesAndTransfers) {
+  SharedState s = FormattedMap();
+  EXPECT_EQ(HighestAreaCode(s, 0, 0, 1), area::kFat1);
+  EXPECT_EQ(HighestAreaCode(s, 0, 1, 1), area::kRoot);
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), area::kFree);
+  s.SectorArea[SectorNumber(5, 0, 7)] = area::kUsed;
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 0), area::kUsed);
+  s.SectorArea[SectorNumber(5, 0, 9)] = area::kBad;
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), area::kBad);
+  s.SectorArea[35] = area::kBad;
+  EXPECT_EQ(HighestAreaCode(s, 0, 1, 1), area::kBad);
+  // Smaller transfers look only at their own sectors.
+  s.SectorsPerRead = 3;
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), area::kFree);
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 7), area::kBad);
+  s.SectorsPerRead = 0;
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), 0);
+}
+
+TEST(SharedState, TransferSummaries) {
+  SharedState s = FormattedMap();
+  for (int i = 1; i <= 18; ++i)
+    s.SectorArea[SectorNumber(9, 1, i)] = area::kBad;
+  EXPECT_TRUE(TransferAllBad(s, 9, 1, 1, true));
+  EXPECT_FALSE(TransferAllBad(s, 9, 1, 1, false));
+  s.SectorArea[SectorNumber(9, 1, 18)] = area::kFree;
+  EXPECT_FALSE(TransferAllBad(s, 9, 1, 1, true));
+  EXPECT_TRUE(TransferHoldsNoData(s, 9, 1, 1, true));
+  EXPECT_FALSE(TransferHoldsNoData(s, 9, 1, 1, false));
+  s.SectorArea[SectorNumber(9, 1, 3)] = area::kUsed;
+  EXPECT_FALSE(TransferHoldsNoData(s, 9, 1, 1, true));
+  s.SectorTest[SectorNumber(9, 1, 4)] = test::kGood;
+  EXPECT_EQ(HighestTestState(s, 9, 1), test::kGood);
+  s.SectorTest[SectorNumber(9, 1, 5)] = test::kBad;
+  EXPECT_EQ(HighestTestState(s, 9, 1), test::kBad);
+}
+
+TEST(SharedState, HeldDataKeepsEarlierContents) {
+  SharedState s;
+  s.SectorBuffer.fill(0xAA);
+  HoldTransferData(s, 2, 0, 1, 2);
+  s.SectorBuffer.fill(0xBB);
+  HoldTransferData(s, 2, 0, 1, 3);
+  int first = SectorNumber(2, 0, 1);
+  EXPECT_EQ(s.MemoryImage(first)[0], 0xAA);
+  EXPECT_EQ(s.MemoryImage(first + 1)[511], 0xAA);
+  EXPECT_EQ(s.MemoryImage(first + 2)[0], 0xBB);
+  EXPECT_TRUE(TransferAllHeld(s, 2, 0, 1, 3));
+  EXPECT_FALSE(TransferAllHeld(s, 2, 0, 1, 4));
+  EXPECT_EQ(CountSectorsNotHeld(s), 2880 - 3);
+  s.SectorBuffer.fill(0);
+  FetchHeldData(s, 2, 0, 2, 2);
+  EXPECT_EQ(s.SectorBuffer[0], 0xAA);
+  EXPECT_EQ(s.SectorBuffer[512], 0xBB);
+}
+
+TEST(SharedState, FatCopySubstitution) {
+  SharedState s;
+  s.MemoryImage(19)[0] = 0x19;
+  s.SectorHeld[19] = true;
+  s.MemoryImage(2)[0] = 0x02;
+  s.SectorHeld[2] = true;
+  EXPECT_EQ(SubstituteFatCopy(s, 10), 0);
+  EXPECT_EQ(s.MemoryImage(10)[0], 0x19);
+  EXPECT_TRUE(s.SectorHeld[10]);
+  EXPECT_EQ(SubstituteFatCopy(s, 11), 0);
+  EXPECT_EQ(s.MemoryImage(11)[0], 0x02);
+  EXPECT_EQ(SubstituteFatCopy(s, 1), 1);
+  EXPECT_EQ(SubstituteFatCopy(s, 20), 1);
+  EXPECT_EQ(SubstituteFatCopy(s, 5), 1);  // twin 14 not held
+  EXPECT_FALSE(s.SectorHeld[5]);
+}
+
+}  // namespace
+}  // namespace sx::engine
