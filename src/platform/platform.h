@@ -99,6 +99,9 @@ class Platform {
   // Time a device request took on a drive that is modelled, not real: the headless clock
   // advances by it, the window waits it out (scaled by the drive's speed factor).
   virtual void SpendDeviceTime(double ms) = 0;
+  // A request to a real device ended (it took real time already): the headless clock counts a
+  // flat 1 ms for it so walks take virtual time on every backend; the window does nothing.
+  virtual void NoteRealDeviceRequest() = 0;
 
   virtual MessageResult MessageBox(const std::string& text, const std::string& title,
                                    MessageIcon icon, MessageButtons buttons) = 0;
