@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "engine/engine_state.h"
 #include "engine/shared_state.h"
 #include "platform/platform.h"
 
@@ -20,6 +21,7 @@ class Program {
   platform::Platform& platform;
   const Options options;
   engine::SharedState state;
+  engine::EngineState engine;  // display, FAT-unreadable flag, held EDIT requests
 
   // The main window and its persistent surface (created by the window shell).
   std::unique_ptr<platform::Window> mainWindow;

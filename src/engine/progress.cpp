@@ -1,0 +1,66 @@
+#include "engine/progress.h"
+
+#include <cmath>
+
+#include "app/program.h"
+
+namespace sx::engine {
+
+long long RoundHalfEven(double value) {
+  const double floor = std::floor(value);
+  const double fraction = value - floor;
+  auto whole = static_cast<long long>(floor);
+  if (fraction > 0.5) return whole + 1;
+  if (fraction < 0.5) return whole;
+  return (whole % 2 == 0) ? whole : whole + 1;
+}
+
+Clocks ComputeClocks(std::uint32_t startTick, std::uint32_t now, int startSector, int currentSector,
+                     int endSector, long long timeOfDaySeconds) {
+  const double elapsedMs = static_cast<double>(static_cast<std::uint32_t>(now - startTick));
+  double remainingMs = 0;
+  if (currentSector != startSector) {
+    double perSector = elapsedMs / static_cast<double>(currentSector - startSector);
+    if (perSector > kMaxMsPerSector) perSector = kMaxMsPerSector;
+    if (perSector < 0) perSector = 0;
+    const int sectorsLeft = endSector - currentSector;
+    if (sectorsLeft > 0) remainingMs = static_cast<double>(RoundHalfEven(sectorsLeft * perSector));
+  }
+  Clocks clocks;
+  clocks.finishTime = RoundHalfEven(remainingMs / 1000.0 + static_cast<double>(timeOfDaySeconds));
+  clocks.timeLeft = RoundHalfEven(remainingMs / 1000.0);
+  clocks.timeElapsed = RoundHalfEven(elapsedMs / 1000.0);
+  clocks.totalTime = RoundHalfEven((elapsedMs + remainingMs) / 1000.0);
+  return clocks;
+}
+
+bool PanelShown(const Program& program) {
+  const int v = program.state.CurrentView;
+  return v == view::kCentral || v == view::kFull;
+}
+
+void ShowPosition(Program& program, int track, int head, int sector) {
+  if (!PanelShown(program)) return;
+  Display& d = program.engine.Draw();
+  d.DrawSegmentNumber(kTrackReadoutX, kTrackReadoutY, track, 2);
+  d.DrawSegmentNumber(kHeadReadoutX, kHeadReadoutY, head, 1);
+  d.DrawSegmentNumber(kSectorReadoutX, kSectorReadoutY, sector, 2);
+  d.DrawSegmentNumber(kNumberReadoutX, kNumberReadoutY, SectorNumber(track, head, sector), 4);
+}
+
+void ShowTimes(Program& program) {
+  const SharedState& s = program.state;
+  const platform::LocalTime t = program.platform.LocalNow();
+  const long long timeOfDay = t.hour * 3600LL + t.minute * 60LL + t.second;
+  const Clocks c =
+      ComputeClocks(static_cast<std::uint32_t>(s.StartTick), program.platform.TickCount(),
+                    s.StartSector, s.CurrentSector, s.EndSector, timeOfDay);
+  if (!PanelShown(program)) return;
+  Display& d = program.engine.Draw();
+  d.DrawHms(kFinishTimeX, kFinishTimeY, c.finishTime);
+  d.DrawHms(kTimeLeftX, kTimeLeftY, c.timeLeft);
+  d.DrawHms(kTimeElapsedX, kTimeElapsedY, c.timeElapsed);
+  d.DrawHms(kTotalTimeX, kTotalTimeY, c.totalTime);
+}
+
+}  // namespace sx::engine
