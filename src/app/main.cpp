@@ -1,6 +1,104 @@
+// sectorix: command line, platform choice, and the run.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
 
-int main() {
-  std::printf("sectorix %s\n", SECTORIX_VERSION);
-  return 0;
+#include "app/command_line.h"
+#include "app/program.h"
+#include "app/script.h"
+#include "app/script_runner.h"
+#include "platform/headless/headless_platform.h"
+#ifdef SECTORIX_HAVE_QT
+#include "platform/qt/qt_platform.h"
+#endif
+
+namespace {
+
+constexpr int kExitUsage = 1;
+constexpr int kExitScript = 3;
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+int RunHeadless(sx::Options options, std::vector<sx::script::Command> commands) {
+  sx::platform::LocalTime start;
+  if (options.localTime) start = *sx::platform::ParseLocalTime(*options.localTime);
+  sx::platform::HeadlessPlatform platform(options.startTick, start);
+  try {
+    sx::Program program(platform, std::move(options));
+    sx::script::ScriptRunner runner(platform, program, std::move(commands));
+    platform.SetEvents(&runner);
+    program.Start();
+    int code = platform.Run();
+    platform.SetEvents(nullptr);
+    return code;
+  } catch (const sx::platform::HeadlessRunFailed& failure) {
+    std::fprintf(stderr, "sectorix: %s\n", failure.what());
+    return kExitScript;
+  }
+}
+
+#ifdef SECTORIX_HAVE_QT
+int RunWindowed(int& argc, char** argv, sx::Options options) {
+  sx::platform::QtPlatformSettings settings;
+  settings.scale = options.scale;
+  settings.speed = options.speed;
+  settings.printWindowId = options.printWindowId;
+  std::unique_ptr<sx::platform::Platform> platform =
+      sx::platform::CreateQtPlatform(argc, argv, settings);
+  sx::Program program(*platform, std::move(options));
+  program.Start();
+  return platform->Run();
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto parsed = sx::ParseCommandLine(args);
+  if (auto* error = std::get_if<sx::CommandLineError>(&parsed)) {
+    std::fprintf(stderr, "sectorix: %s\nTry 'sectorix --help' for more information.\n",
+                 error->message.c_str());
+    return kExitUsage;
+  }
+  sx::Options options = std::get<sx::Options>(parsed);
+  if (options.help) {
+    std::fputs(sx::UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(sx::VersionText().c_str(), stdout);
+    return 0;
+  }
+  if (options.scriptFile) {
+    std::string text;
+    if (!ReadWholeFile(*options.scriptFile, text)) {
+      std::fprintf(stderr, "sectorix: cannot read the script %s\n", options.scriptFile->c_str());
+      return kExitScript;
+    }
+    sx::script::ParseResult script = sx::script::ParseScript(text);
+    if (script.error) {
+      std::fprintf(stderr, "sectorix: %s line %d: %s\n", options.scriptFile->c_str(),
+                   script.error->line, script.error->message.c_str());
+      return kExitScript;
+    }
+    return RunHeadless(std::move(options), std::move(script.commands));
+  }
+#ifdef SECTORIX_HAVE_QT
+  return RunWindowed(argc, argv, std::move(options));
+#else
+  std::fprintf(stderr, "sectorix: this build has no window system; use --script FILE\n");
+  return kExitUsage;
+#endif
 }

@@ -114,6 +114,14 @@ class Platform {
   virtual Point CursorPos() const = 0;
   // Window-to-screen conversion for the given window's client coordinates.
   virtual Point ClientToScreen(const Window& window, Point client) const = 0;
+
+  // SIGINT and SIGTERM call `onSignal` on the program's thread, from the event loop.
+  virtual void SetCloseSignalHandler(std::function<void()> onSignal) {
+    closeSignalHandler_ = std::move(onSignal);
+  }
+
+ protected:
+  std::function<void()> closeSignalHandler_;
 };
 
 }  // namespace sx::platform

@@ -1,0 +1,123 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/headless/headless_platform.h"
+
+namespace sx {
+
+std::string UsageText() {
+  return "Usage: sectorix [options] [DRIVE]\n"
+         "Test, repair, format and image 3.5-inch 1.44 MB floppy disks sector by sector.\n"
+         "\n"
+         "DRIVE is /dev/fd0 (the default), another block device, or a raw image file.\n"
+         "\n"
+         "  --demo             a simulated drive holding a generated demo disk\n"
+         "  --sim IMAGE        a simulated drive over a raw image file; the disk is written\n"
+         "                     back to it on exit\n"
+         "  --faults PLAN      fault plan for the simulated drive (with --demo or --sim)\n"
+         "  --speed F          real-time factor of the simulated drive (default 1; 0 = no "
+         "waiting)\n"
+         "  --volume           force the plain volume path (byte ranges of the device)\n"
+         "  --trace FILE       write one line per device request\n"
+         "  --dump FILE        write the state dump when the program ends\n"
+         "  --script FILE      run a headless session from a script\n"
+         "  --start-tick N     headless clock: start value of the tick counter\n"
+         "  --local-time \"YYYY-MM-DD HH:MM:SS\"   headless clock: start local time\n"
+         "  --print-window-id  print 'window ID' once the window is shown\n"
+         "  --scale N          show each pixel as NxN screen pixels (default 1)\n"
+         "  --export-img SAVED OUT.img   convert a saved image to a raw image, then exit\n"
+         "  --import-img IMG OUT.SAV     convert a raw image to a saved image, then exit\n"
+         "  --help             show this text\n"
+         "  --version          show the version\n"
+         "\n"
+         "Exit status: 0 done, 1 usage error, 2 a drive or file cannot be used,\n"
+         "3 a script is malformed or failed.\n";
+}
+
+std::string VersionText() {
+  return std::string("sectorix ") + SECTORIX_VERSION + "\n";
+}
+
+namespace {
+
+template <typename T>
+bool ParseNumber(const std::string& s, T& out) {
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+std::variant<Options, CommandLineError> ParseCommandLine(const std::vector<std::string>& args) {
+  Options o;
+  auto error = [](std::string m) { return CommandLineError{std::move(m)}; };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v, v2;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--demo") {
+      o.demo = true;
+    } else if (a == "--volume") {
+      o.forceVolume = true;
+    } else if (a == "--print-window-id") {
+      o.printWindowId = true;
+    } else if (a == "--test-pattern") {
+      o.testPattern = true;
+    } else if (a == "--sim" || a == "--faults" || a == "--trace" || a == "--dump" ||
+               a == "--script") {
+      if (!value(v)) return error("option " + a + " needs a file name");
+      if (a == "--sim") o.simImage = v;
+      if (a == "--faults") o.faultPlan = v;
+      if (a == "--trace") o.traceFile = v;
+      if (a == "--dump") o.dumpFile = v;
+      if (a == "--script") o.scriptFile = v;
+    } else if (a == "--speed") {
+      if (!value(v)) return error("option --speed needs a number");
+      char* end = nullptr;
+      double f = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !std::isfinite(f) || f < 0)
+        return error("--speed: '" + v + "' is not a number of 0 or more");
+      o.speed = f;
+    } else if (a == "--start-tick") {
+      if (!value(v) || !ParseNumber(v, o.startTick))
+        return error("--start-tick needs a whole number from 0 to 4294967295");
+    } else if (a == "--local-time") {
+      if (!value(v) || !platform::ParseLocalTime(v))
+        return error("--local-time needs a time as \"YYYY-MM-DD HH:MM:SS\"");
+      o.localTime = v;
+    } else if (a == "--scale") {
+      if (!value(v) || !ParseNumber(v, o.scale) || o.scale < 1 || o.scale > 8)
+        return error("--scale needs a whole number from 1 to 8");
+    } else if (a == "--export-img" || a == "--import-img") {
+      if (!value(v) || !value(v2)) return error("option " + a + " needs two file names");
+      if (a == "--export-img")
+        o.exportImg = std::make_pair(v, v2);
+      else
+        o.importImg = std::make_pair(v, v2);
+    } else if (a.size() > 1 && a[0] == '-') {
+      return error("unknown option '" + a + "'");
+    } else {
+      if (o.driveGiven) return error("more than one drive given ('" + o.drive + "', '" + a + "')");
+      o.drive = a;
+      o.driveGiven = true;
+    }
+  }
+  int sources = (o.demo ? 1 : 0) + (o.simImage ? 1 : 0) + (o.driveGiven ? 1 : 0);
+  if (sources > 1) return error("--demo, --sim and a DRIVE exclude each other");
+  if (o.faultPlan && !o.demo && !o.simImage) return error("--faults needs --demo or --sim");
+  if (o.exportImg && o.importImg) return error("--export-img and --import-img exclude each other");
+  return o;
+}
+
+}  // namespace sx
