@@ -12,8 +12,9 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "platform/headless/headless_platform.h"
-#ifdef SECTORIX_HAVE_QT
+#if defined(SECTORIX_HAVE_QT) && __has_include("platform/qt/qt_platform.h")
 #include "platform/qt/qt_platform.h"
+#define SECTORIX_WINDOWED 1
 #endif
 
 namespace {
@@ -48,7 +49,7 @@ int RunHeadless(sx::Options options, std::vector<sx::script::Command> commands) 
   }
 }
 
-#ifdef SECTORIX_HAVE_QT
+#ifdef SECTORIX_WINDOWED
 int RunWindowed(int& argc, char** argv, sx::Options options) {
   sx::platform::QtPlatformSettings settings;
   settings.scale = options.scale;
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     }
     return RunHeadless(std::move(options), std::move(script.commands));
   }
-#ifdef SECTORIX_HAVE_QT
+#ifdef SECTORIX_WINDOWED
   return RunWindowed(argc, argv, std::move(options));
 #else
   std::fprintf(stderr, "sectorix: this build has no window system; use --script FILE\n");
