@@ -1,0 +1,29 @@
+# The two commands of the README: `make run` and `make test`. Both install what is missing first.
+JOBS ?= $(shell nproc)
+DRIVE ?=
+RELEASE_DIR := build/release
+DEBUG_DIR := build/debug
+
+.PHONY: run test deps build-release build-debug bench fuzz clean
+
+deps:
+	@bash scripts/install-deps
+
+build-release: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSECTORIX_TESTS=OFF
+	cmake --build $(RELEASE_DIR) --target sectorix -j $(JOBS)
+
+# Starts the program in its window: on the built-in demo drive, or on DRIVE=/dev/fd0 (or a file).
+run: build-release
+	./$(RELEASE_DIR)/sectorix $(if $(DRIVE),$(DRIVE),--demo)
+
+build-debug: deps
+	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSECTORIX_SANITIZE=ON
+	cmake --build $(DEBUG_DIR) -j $(JOBS)
+
+# Builds Debug with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+test: build-debug
+	cd $(DEBUG_DIR) && ctest --output-on-failure --timeout 900 -j $(JOBS)
+
+clean:
+	rm -rf build
