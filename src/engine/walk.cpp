@@ -1,0 +1,77 @@
+#include "engine/walk.h"
+
+#include "app/program.h"
+
+namespace sx::engine {
+
+void YieldToWindow(Program& program) {
+  program.platform.Yield();
+}
+
+void DrawTransferCode(Program& program, const Position& pos, int count, int code) {
+  Display& d = program.engine.Draw();
+  const SharedState& s = program.state;
+  if (s.CurrentView == view::kSurface || s.CurrentView == view::kFull) {
+    for (int i = 0; i < count; ++i)
+      d.DrawTestCell(pos.track, pos.head, pos.sector + i, code);
+  } else {
+    d.DrawTestCell(pos.track, 0, pos.head + 1, HighestTestState(s, pos.track, pos.head));
+  }
+}
+
+bool AdvancePosition(Program& program, Position& pos) {
+  const int count = SectorsPerTransfer(program.state);
+  Display& d = program.engine.Draw();
+  pos.sector += count;
+  if (count < kSectorsPerSide) d.AddChartPoint();
+  if (pos.sector > kSectorsPerSide) {
+    pos.sector = 1;
+    pos.head += 1;
+  }
+  if (pos.head == kHeads) {
+    pos.head = 0;
+    pos.track += 1;
+    if (count == kSectorsPerSide) d.AddChartPoint();
+  }
+  if (pos.track == d.EndPosition() || pos.track == kTracks) {
+    pos = Position{pos.track - 1, 1, kSectorsPerSide};
+    return false;
+  }
+  return true;
+}
+
+bool ShrinkTransfer(Program& program, int error, const Position& pos, bool enabled) {
+  SharedState& s = program.state;
+  if ((!enabled && !s.TransferShrunk) || error == 0 || s.SectorsPerRead >= 4) return false;
+  DrawTransferCode(program, pos, SectorsPerTransfer(s), test::kNotTested);
+  s.SectorsPerRead += 1;
+  program.engine.Draw().DrawStepSelector();
+  s.TransferShrunk = true;
+  return true;
+}
+
+void RestoreTransferSize(Program& program, int error, int sector) {
+  SharedState& s = program.state;
+  Display& d = program.engine.Draw();
+  if (!s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
+  if (error == 0 && s.TransferShrunk) {
+    if (sector == 1) {
+      s.SectorsPerRead = 1;
+      s.TransferShrunk = false;
+    } else if (sector == 10) {
+      s.SectorsPerRead = 2;
+    } else if (sector == 4 || sector == 7 || sector == 13 || sector == 16) {
+      s.SectorsPerRead = 3;
+    } else {
+      s.SectorsPerRead = 4;
+    }
+    d.DrawStepSelector();
+  }
+  if (s.SectorsPerRead < s.UserTransferStep || s.OperationDone) {
+    s.SectorsPerRead = s.UserTransferStep;
+    s.TransferShrunk = false;
+    d.DrawStepSelector();
+  }
+}
+
+}  // namespace sx::engine
