@@ -1,0 +1,85 @@
+#pragma once
+// The one interface every drive backend implements: LinuxFloppy, UsbFloppy and SimulatedDrive
+// answer BIOS disk-service requests (the BIOS path), Volume moves byte ranges (the volume path).
+// The disk layer (disk::Device) is the only caller: it checks the open state, writes the trace
+// line and charges the time of real devices, so a backend only talks to its device.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "disk/bios.h"
+
+namespace sx::disk {
+
+enum class DevicePath { Bios, Volume };
+
+// One BIOS disk-service request as its registers carry it.
+struct BiosRequest {
+  int function = 0;  // AH: bios::kReset, kRead, kWrite or kVerify (formats go to FormatSide)
+  int count = 0;     // AL: number of sectors
+  int track = 0;     // CH
+  int sector = 0;    // CL: first sector, 1-based
+  int head = 0;      // DH
+  int drive = 0;     // DL: always 0 (drive A:)
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Which SectorIo path drives this backend (fixed for its lifetime).
+  virtual DevicePath Path() const = 0;
+  // What the backend talks to, for messages ("/dev/fd0", "simulated drive").
+  virtual std::string Name() const = 0;
+
+  // Opens the device; false when it cannot be opened (LastError says why). Opening an open
+  // backend closes it first.
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  virtual std::string LastError() const { return {}; }
+
+  // BIOS path: one request of function 0, 2, 3 or 4. `buffer` is the transfer buffer; a read
+  // fills it sector by sector from byte 0 up to the first failing sector (that one and the rest
+  // keep their contents), a write takes the first count x 512 bytes, a verify and a reset move
+  // no data. Returns the status byte (status::kOk on success). Called only while open.
+  virtual int Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+    (void)buffer;
+    return request.function;  // a device that takes no BIOS requests fails them like a dead call
+  }
+
+  // Volume path: reads or writes data.size() bytes at the byte offset. A write holds a lock on
+  // exactly that byte range and is flushed to the medium before it returns (a failed flush is a
+  // failed write). Returns the bytes transferred; fewer than asked, or -1, is a failure.
+  // Called only while open.
+  virtual long long ReadBytes(std::int64_t offset, std::span<std::uint8_t> data) {
+    (void)offset;
+    (void)data;
+    return -1;
+  }
+  virtual long long WriteBytes(std::int64_t offset, std::span<const std::uint8_t> data) {
+    (void)offset;
+    (void)data;
+    return -1;
+  }
+
+  // Formats one track side (18 sectors of 512 bytes) with the 18 address fields (C, H, R, N),
+  // kAddressFieldBytes bytes. Returns the status byte. Called only while open.
+  virtual int FormatSide(int drive, int track, int head,
+                         std::span<const std::uint8_t> addressFields) = 0;
+  // False when this device has no track format at all (FormatSide then fails with
+  // status::kResetFailed).
+  virtual bool CanFormatTracks() const = 0;
+
+  // Queries without a device request (no trace line): the drive's disk-change line and the
+  // write protection of the disk in it, as far as the device can tell.
+  virtual bool DiskChangeLine() { return false; }
+  virtual bool WriteProtected() { return false; }
+
+  // True when the backend charges its own modelled time through Platform::SpendDeviceTime;
+  // for every other backend the disk layer calls Platform::NoteRealDeviceRequest once per
+  // request that reached it.
+  virtual bool ModelsTime() const { return false; }
+};
+
+}  // namespace sx::disk

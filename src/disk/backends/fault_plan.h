@@ -1,0 +1,43 @@
+#pragma once
+// The simulated drive's fault plan: one rule a line, `#` comments, sector numbers 1..2880.
+//   bad N[-M] [read|write|verify|all] [status HH]   failing sectors (default read+verify, 0x10)
+//   weak N[-M] COUNT      the first COUNT read/verify attempts that reach the sector fail
+//   unformatted T H       the side has no sectors (0x04) until it is formatted
+//   protect | nodisk | change | change after N
+// Rules add up; a later bad/weak rule for a sector replaces an earlier one.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace sx::disk {
+
+struct SectorFault {
+  bool failRead = false;
+  bool failWrite = false;
+  bool failVerify = false;
+  int status = 0x10;  // the status byte of a failing attempt
+  int weakCount = 0;  // > 0: a weak sector, failing this many read/verify attempts
+};
+
+struct FaultPlan {
+  std::map<int, SectorFault> sectors;  // by sector number 1..2880
+  std::set<int> unformattedSides;      // track * 2 + head
+  bool protect = false;
+  bool nodisk = false;
+  std::optional<int> changeAfter;  // the Nth request answers 6 once (1 = the next request)
+};
+
+struct FaultPlanError {
+  int line = 0;
+  std::string reason;
+  std::string Message() const;  // "line N: reason"
+};
+
+std::variant<FaultPlan, FaultPlanError> ParseFaultPlan(std::string_view text);
+// Reads and parses a plan file; an unreadable file is an error on line 0.
+std::variant<FaultPlan, FaultPlanError> LoadFaultPlan(const std::string& path);
+
+}  // namespace sx::disk

@@ -1,0 +1,107 @@
+#pragma once
+// SimulatedDrive: a BIOS-path drive over an in-memory disk, with a fault plan and a time model.
+// It behaves like a real drive: a read that meets a failing sector transfers the sectors before
+// it and leaves the failing one and the rest untouched; a verify moves no data; a write stops at
+// the failing sector; a write-protected disk fails writes and formats with 0x03; no disk gives
+// 0x80; a changed disk answers its next request with 6 once. Every request's time is charged
+// through Platform::SpendDeviceTime.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "disk/backends/backend.h"
+#include "disk/backends/fault_plan.h"
+#include "disk/backends/sim_mechanics.h"
+
+namespace sx::platform {
+class Platform;
+}
+
+namespace sx::disk {
+
+class SimulatedDrive final : public Backend {
+ public:
+  // A disk of 1,474,560 bytes; nullptr when `bytes` has another size.
+  static std::unique_ptr<SimulatedDrive> FromImageBytes(platform::Platform& platform,
+                                                        std::vector<std::uint8_t> bytes);
+  // A blank disk (all zero bytes).
+  static std::unique_ptr<SimulatedDrive> Blank(platform::Platform& platform);
+  // --sim IMAGE: locks the image against a second instance and reads it; the disk is written
+  // back to it by WriteBack (or at destruction). nullptr with `error` set when it cannot be
+  // used (missing, locked, wrong size).
+  static std::unique_ptr<SimulatedDrive> FromImageFile(platform::Platform& platform,
+                                                       const std::string& path, std::string& error);
+  ~SimulatedDrive() override;
+
+  void SetFaultPlan(const FaultPlan& plan);
+
+  // Disk events (the script's `disk ...` commands).
+  void Eject();
+  void Insert();
+  // Puts another disk in (a raw image file), or the same one again when `file` is empty; the
+  // change line is set. Returns an error text, empty on success.
+  std::string ChangeDisk(const std::string& file);
+  void Protect() { protect_ = true; }
+  void Unprotect() { protect_ = false; }
+  bool DiskPresent() const { return present_; }
+
+  // The bytes of the disk in the drive (sector n at (n - 1) x 512).
+  std::span<const std::uint8_t> Disk() const;
+  std::span<std::uint8_t> MutableDisk();
+  bool SideUnformatted(int track, int head) const;
+  // Requests taken so far (every request counts, resets included).
+  int RequestCount() const { return requests_; }
+  const SimMechanics& Mechanics() const { return mechanics_; }
+
+  // Writes the --sim disk back to its image file atomically (temporary file + rename). Returns
+  // an error text, empty on success or when the drive has no image file.
+  std::string WriteBack();
+
+  // Backend.
+  DevicePath Path() const override { return DevicePath::Bios; }
+  std::string Name() const override { return "simulated drive"; }
+  bool Open() override;
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  int Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
+  int FormatSide(int drive, int track, int head,
+                 std::span<const std::uint8_t> addressFields) override;
+  bool CanFormatTracks() const override { return true; }
+  bool DiskChangeLine() override { return changePending_; }
+  bool WriteProtected() override { return protect_; }
+  bool ModelsTime() const override { return true; }
+
+ private:
+  struct Medium {
+    std::vector<std::uint8_t> bytes;
+    std::set<int> unformattedSides;  // track * 2 + head
+  };
+  SimulatedDrive(platform::Platform& platform, std::vector<std::uint8_t> bytes);
+  Medium& Current();
+  const Medium& Current() const;
+  // Counts the request and answers the pending change / absent disk / protection before any
+  // sector is reached; returns a status, or -1 to go on.
+  int Precheck(bool writes);
+  int Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
+  // The status of one attempt on sector number n (counting weak attempts), 0 when it works.
+  int SectorAttempt(int n, int function);
+
+  platform::Platform& platform_;
+  SimMechanics mechanics_;
+  Medium simMedium_;                 // the disk of the image file (or generated)
+  std::unique_ptr<Medium> swapped_;  // another disk put in by ChangeDisk(FILE)
+  FaultPlan plan_;
+  bool open_ = false;
+  bool present_ = true;
+  bool protect_ = false;
+  bool changePending_ = false;
+  int requests_ = 0;
+  std::string imagePath_;  // --sim image ("" when none)
+  int lockFd_ = -1;        // flock held on the --sim image
+  bool writtenBack_ = false;
+};
+
+}  // namespace sx::disk

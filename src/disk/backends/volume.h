@@ -1,0 +1,63 @@
+#pragma once
+// The volume path's backend: a raw image file or a block device of 1,474,560 bytes, read and
+// written as byte ranges with pread/pwrite. Block devices are opened O_DIRECT|O_EXCL (the
+// transfer goes through an aligned buffer); each write holds an fcntl lock on exactly its byte
+// range and is fsync'ed before the lock is released (a failed fsync fails the write). A regular
+// image file formats a side by writing it with 0xF6; a block device cannot format tracks.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "disk/backends/backend.h"
+
+namespace sx::disk {
+
+// The system calls the backend makes, so tests can see the byte and lock ranges.
+class VolumeIo {
+ public:
+  virtual ~VolumeIo() = default;
+  virtual int Open(const std::string& path, bool blockDevice) = 0;  // fd, or -1 (errno set)
+  virtual void Close(int fd) = 0;
+  virtual long long PRead(int fd, std::span<std::uint8_t> data, std::int64_t offset) = 0;
+  virtual long long PWrite(int fd, std::span<const std::uint8_t> data, std::int64_t offset) = 0;
+  virtual bool Sync(int fd) = 0;
+  // fcntl byte-range write lock (lock true) or unlock of [offset, offset + length).
+  virtual bool LockRange(int fd, std::int64_t offset, std::int64_t length, bool lock) = 0;
+};
+std::unique_ptr<VolumeIo> MakePosixVolumeIo();
+
+class Volume final : public Backend {
+ public:
+  Volume(std::string path, bool blockDevice, std::unique_ptr<VolumeIo> io = MakePosixVolumeIo());
+  ~Volume() override;
+
+  // Start-up check of a file or block device: it opens and is exactly 1,474,560 bytes.
+  // Returns an error text naming the path and what to do, empty when usable.
+  static std::string CheckVolume(const std::string& path, bool blockDevice);
+
+  DevicePath Path() const override { return DevicePath::Volume; }
+  std::string Name() const override { return path_; }
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return fd_ >= 0; }
+  std::string LastError() const override { return lastError_; }
+  long long ReadBytes(std::int64_t offset, std::span<std::uint8_t> data) override;
+  long long WriteBytes(std::int64_t offset, std::span<const std::uint8_t> data) override;
+  int FormatSide(int drive, int track, int head,
+                 std::span<const std::uint8_t> addressFields) override;
+  bool CanFormatTracks() const override { return !blockDevice_; }
+
+ private:
+  std::string path_;
+  bool blockDevice_;
+  std::unique_ptr<VolumeIo> io_;
+  int fd_ = -1;
+  std::string lastError_;
+  struct AlignedFree {
+    void operator()(std::uint8_t* p) const;
+  };
+  std::unique_ptr<std::uint8_t, AlignedFree> bounce_;  // aligned buffer for O_DIRECT
+};
+
+}  // namespace sx::disk

@@ -1,0 +1,68 @@
+#pragma once
+// The drive as the program holds it: the backend chosen at start-up, the path in force
+// (IsWinNT), whether the device is open, and the trace. Program owns one (`Program::disk`).
+// Every device request of every backend passes through Device::Request / Device::Format, which
+// refuse requests on a closed or failed device with the path's failure status, write the trace
+// line and charge the flat time of real devices.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "disk/backends/backend.h"
+#include "disk/trace.h"
+
+namespace sx::platform {
+class Platform;
+}
+
+namespace sx::disk {
+
+class SimulatedDrive;
+
+class Device {
+ public:
+  Device();
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // Installs the backend chosen at start-up; IsWinNT follows its path.
+  void Attach(std::unique_ptr<Backend> backend);
+  Backend* GetBackend() const { return backend_.get(); }
+  // The simulated drive behind this device, or nullptr.
+  SimulatedDrive* Simulated() const;
+
+  // The path in force: true selects the volume path. Set by Attach.
+  bool IsWinNT = false;
+
+  // OpenDevice / CloseDevice. Open is false when the backend could not be opened; requests
+  // then fail until the next successful Open.
+  bool Open();
+  void Close();
+  bool IsOpen() const { return open_; }
+
+  // One SectorIo request (operation 0, 2, 3 or 4) over `buffer`; returns the status.
+  int Request(platform::Platform& platform, int operation, int drive, int count, int track,
+              int head, int sector, std::span<std::uint8_t> buffer);
+  // One track-side format request (function 05h) with the address fields in `addressFields`.
+  int Format(platform::Platform& platform, int drive, int track, int head,
+             std::span<const std::uint8_t> addressFields);
+
+  TraceWriter trace;
+
+  // A scripted disk event for the simulated drive (eject, insert, change [FILE], protect,
+  // unprotect). Returns an error text, empty on success.
+  std::string DiskEvent(const std::string& action, const std::string& file);
+
+  // The end of the program: a --sim drive writes its disk back to its image file. Returns an
+  // error text, empty on success (or when there is nothing to write back).
+  std::string Finish();
+
+ private:
+  int Failure(int operation) const;  // status of a request the device cannot take
+  std::unique_ptr<Backend> backend_;
+  bool open_ = false;
+};
+
+}  // namespace sx::disk

@@ -1,0 +1,55 @@
+#pragma once
+// Start-up: from the command line, the drive the program works with (its backend, the path in
+// force, the trace file), or the message and exit code that end the program.
+#include <memory>
+#include <string>
+
+#include "disk/backends/backend.h"
+
+namespace sx {
+struct Options;
+class Program;
+}  // namespace sx
+
+namespace sx::platform {
+class Platform;
+}
+
+namespace sx::disk {
+
+// What a drive operand names.
+enum class DriveKind {
+  Missing,           // no such file or device
+  RegularFile,       // a raw image file
+  FloppyController,  // /dev/fdN (block major 2)
+  UsbFloppy,         // a removable USB SCSI disk
+  OtherBlockDevice,  // any other block device
+  Other,             // a directory, a character device, ...
+};
+DriveKind ClassifyDrive(const std::string& path);
+
+struct SetupResult {
+  std::unique_ptr<Backend> backend;  // set on success
+  int exitCode = 0;                  // 0 ok; 1 usage (bad fault plan); 2 cannot open, wrong size
+  std::string message;               // what went wrong and what to do
+};
+
+// The backend for the options: --demo or --sim: SimulatedDrive (with --faults); otherwise the
+// DRIVE operand through the volume path (file, other block device, --volume) or a BIOS-path
+// backend. Nothing is written.
+SetupResult MakeBackend(const Options& options, platform::Platform& platform);
+
+// The BIOS-path backend for a floppy device (LinuxFloppy for /dev/fdN, UsbFloppy for a USB
+// floppy drive); the extension point for those backends.
+SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path,
+                              platform::Platform& platform);
+
+// MakeBackend, attached to program.disk, and the trace file opened. Returns exit code 0 and an
+// empty message on success.
+struct SetupStatus {
+  int exitCode = 0;
+  std::string message;
+};
+SetupStatus SetUpDrive(Program& program);
+
+}  // namespace sx::disk

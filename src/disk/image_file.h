@@ -1,0 +1,61 @@
+#pragma once
+// The saved image file: a 30-byte magic ("SCTRX-Saved Disk Image" and eight spaces), the byte
+// 1A, then whole 512-byte sectors from sector 1 on. One ImageFile is one open file (closed by
+// its destructor); appends and reads are sequential from where the previous call left off.
+#include <cstdint>
+#include <string>
+
+#include "engine/shared_state.h"
+
+namespace sx::disk {
+
+constexpr const char* kImageMagic = "SCTRX-Saved Disk Image";
+constexpr int kImageHeaderLength = 30;
+constexpr int kImageDataStart = 31;  // header length + the 1A byte
+constexpr std::uint8_t kImageEndOfText = 0x1A;
+constexpr std::int64_t kFullImageBytes = kImageDataStart + std::int64_t{2880} * 512;
+
+class ImageFile {
+ public:
+  ImageFile() = default;
+  ~ImageFile();
+  ImageFile(const ImageFile&) = delete;
+  ImageFile& operator=(const ImageFile&) = delete;
+
+  // Creates (replaces) the file and writes the header: 0 ok, -1 error. On -1 the file is closed
+  // and later appends write nothing.
+  int CreateImageFile(const std::string& path, const std::string& magic = kImageMagic,
+                      int headerLength = kImageHeaderLength);
+  // Appends the first count x 512 bytes of SectorBuffer; count must be 1, 3, 9 or 18 (any other
+  // count writes nothing and returns false). False when the block could not be written whole.
+  bool WriteImageSectors(const engine::SharedState& state, int count);
+
+  // Opens an existing file and tests its magic: 0 ok, -1 cannot be read or empty, -2 the magic
+  // differs (the byte at offset 30 is not tested).
+  int OpenImageFile(const std::string& path, const std::string& magic = kImageMagic,
+                    int headerLength = kImageHeaderLength);
+  // False when maximumLength > 0 and the length exceeds it, or unit > 0 and
+  // (length - headerLength) is not a multiple of unit.
+  bool CheckImageSize(std::int64_t headerLength, std::int64_t unit,
+                      std::int64_t maximumLength) const;
+  // The saved disk's FAT (file sectors 2..10) unpacked like SectorFat, entries 1..33 the area
+  // codes; leaves the position at the first sector. Read through SectorBuffer bytes 0..4607.
+  // False when the file holds fewer than ten sectors: the entries not in the file are then 0.
+  bool ReadImageFat(engine::SharedState& state, engine::PerSector<int>& fat);
+  // Reads the next count x 512 bytes into SectorBuffer from byte 0. A short read stops there
+  // (the rest keeps its contents) and returns false.
+  bool ReadImageSectors(engine::SharedState& state, int count);
+
+  void CloseImageFile();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  std::int64_t Length() const;  // current length of the open file, -1 when closed
+  int ImageDataStart() const { return dataStart_; }
+
+ private:
+  int fd_ = -1;
+  int dataStart_ = kImageDataStart;
+  std::int64_t position_ = 0;
+};
+
+}  // namespace sx::disk
