@@ -1,0 +1,488 @@
+#include "disk/backends/linux_floppy.h"
+
+#include <fcntl.h>
+#include <linux/fdreg.h>
+#include <linux/major.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <utility>
+
+#include "disk/backends/floppy_status.h"
+#include "disk/bios.h"
+
+namespace sx::disk {
+namespace {
+
+// Opened for reading and writing without waiting for a disk (a missing or protected disk is a
+// status of the request, not a failed open), exclusively, and past the page cache.
+constexpr int kOpenFlags = O_RDWR | O_EXCL | O_NDELAY | O_DIRECT;
+// The drive state queries need neither write access nor exclusive use.
+constexpr int kQueryFlags = O_RDONLY | O_NDELAY;
+constexpr std::size_t kBufferAlignment = 4096;
+
+// The 1.44 MB format as the driver describes it: 2880 sectors, 18 per side, 2 heads, 80 tracks,
+// no stretch, read/write gap 1Bh, 500 kbit/s, step rate and head unload CFh, format gap 6Ch.
+constexpr unsigned kGapReadWrite = 0x1B;
+constexpr unsigned kGapFormat = 0x6C;
+constexpr unsigned char kRate500k = 0x00;
+constexpr unsigned kSpec1 = 0xCF;
+constexpr floppy_struct kGeometry1440{kDiskSectors,  kSectorsPerSide, kHeads, kTracks,    0,
+                                      kGapReadWrite, kRate500k,       kSpec1, kGapFormat, "H1440"};
+// Data length byte of a read or write command with a size code (unused, always FFh).
+constexpr std::uint8_t kDataLengthUnused = 0xFF;
+
+// CMOS drive types that take a 1.44 MB disk: 3.5-inch 1.44 MB, and the 2.88 MB drives.
+constexpr int kCmos1440 = 4;
+constexpr int kCmos2880Ami = 5;
+constexpr int kCmos2880 = 6;
+
+constexpr int kRawReadFlags =
+    FD_RAW_READ | FD_RAW_INTR | FD_RAW_SPIN | FD_RAW_NEED_SEEK | FD_RAW_NEED_DISK;
+constexpr int kRawWriteFlags =
+    FD_RAW_WRITE | FD_RAW_INTR | FD_RAW_SPIN | FD_RAW_NEED_SEEK | FD_RAW_NEED_DISK;
+constexpr int kReplyStatusBytes = 3;  // ST0, ST1, ST2
+
+floppy::Transfer TransferOf(int function) {
+  switch (function) {
+    case bios::kWrite:
+      return floppy::Transfer::Write;
+    case bios::kFormat:
+      return floppy::Transfer::Format;
+    case bios::kReset:
+      return floppy::Transfer::Reset;
+    default:
+      return floppy::Transfer::Read;
+  }
+}
+
+// Mount table fields escape blanks and backslashes as \ooo.
+std::string UnescapeMountField(const std::string& field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const std::string digits = field.substr(i + 1, 3);
+      if (digits.size() == 3 &&
+          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+        out += static_cast<char>(std::stoi(digits, nullptr, 8));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+LinuxFloppy::LinuxFloppy(std::string path, std::unique_ptr<FloppyDriver> driver)
+    : path_(std::move(path)), driver_(std::move(driver)) {}
+
+LinuxFloppy::~LinuxFloppy() {
+  Close();
+}
+
+std::string LinuxFloppy::MountPoint() {
+  dev_t ours{};
+  if (driver_->BlockDeviceNumber(path_, ours) < 0) return {};
+  std::istringstream table(driver_->MountTable());
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string source, target;
+    if (!(fields >> source >> target)) continue;
+    source = UnescapeMountField(source);
+    if (source.empty() || source[0] != '/') continue;
+    dev_t theirs{};
+    if (driver_->BlockDeviceNumber(source, theirs) == 0 && theirs == ours) {
+      return UnescapeMountField(target);
+    }
+  }
+  return {};
+}
+
+std::string LinuxFloppy::OpenFailureMessage(int error) {
+  switch (error) {
+    case ENOENT:
+      return "Cannot open " + path_ +
+             ": no such device.\nCheck the drive name; the floppy driver may need loading "
+             "(modprobe floppy).";
+    case ENXIO:
+    case ENODEV:
+      return "Cannot open " + path_ +
+             ": no floppy drive answers there.\nCheck the drive name and that the drive is "
+             "connected and enabled in the BIOS setup.";
+    case EACCES:
+    case EPERM: {
+      const std::string group = driver_->GroupOwner(path_);
+      const std::string join = group.empty() || group == "root"
+                                   ? "Join the group \"floppy\" or \"disk\""
+                                   : "Join the group \"" + group + "\"";
+      return "Cannot open " + path_ + ": permission denied.\n" + join +
+             " and log in again, or ask your administrator.";
+    }
+    case EBUSY: {
+      const std::string where = MountPoint();
+      if (!where.empty()) {
+        return path_ + " is mounted on " + where + ".\nUnmount it first (umount " + where + ").";
+      }
+      return path_ + " is in use by another program.\nClose that program and start again.";
+    }
+    default:
+      return "Cannot open " + path_ + ": " + std::strerror(error) + ".";
+  }
+}
+
+std::string LinuxFloppy::CheckUsable() {
+  dev_t device{};
+  const int node = driver_->BlockDeviceNumber(path_, device);
+  if (node == -ENOTBLK) return path_ + " is not a floppy drive.\nName a drive such as /dev/fd0.";
+  if (node < 0) return OpenFailureMessage(-node);
+  if (const std::string where = MountPoint(); !where.empty()) {
+    return path_ + " is mounted on " + where + ".\nUnmount it first (umount " + where + ").";
+  }
+  const int fd = driver_->Open(path_, kOpenFlags);
+  if (fd < 0) return OpenFailureMessage(-fd);
+  floppy_drive_params params{};
+  std::string message;
+  if (driver_->GetDriveParams(fd, params) < 0) {
+    message = path_ + " is not a floppy drive.\nName a drive such as /dev/fd0.";
+  } else if (params.cmos != kCmos1440 && params.cmos != kCmos2880Ami && params.cmos != kCmos2880) {
+    std::string type;
+    if (driver_->GetDriveType(fd, type) < 0 || type.empty()) type = "unknown";
+    message = path_ + " is not a 3.5-inch 1.44 MB drive (the driver knows it as " + type +
+              ", CMOS type " + std::to_string(params.cmos) +
+              ").\nUse a 1.44 MB drive, or give its type with the floppy driver's floppy= "
+              "option.";
+  }
+  driver_->Close(fd);
+  return message;
+}
+
+bool LinuxFloppy::Open() {
+  Close();
+  lastError_.clear();
+  const int fd = driver_->Open(path_, kOpenFlags);
+  if (fd < 0) {
+    lastError_ = OpenFailureMessage(-fd);
+    return false;
+  }
+  fd_ = fd;
+  dev_t device{};
+  unit_ = driver_->BlockDeviceNumber(path_, device) == 0 ? static_cast<int>(minor(device) & 3) : 0;
+  if (!ApplyGeometry()) {
+    lastError_ = "Cannot set the 1.44 MB format on " + path_ + ".";
+    Close();
+    return false;
+  }
+  CutDriverRetries();
+  ProbeRawCommands();
+  return true;
+}
+
+void LinuxFloppy::Close() {
+  if (fd_ >= 0) driver_->Close(fd_);
+  fd_ = -1;
+}
+
+bool LinuxFloppy::ApplyGeometry() {
+  return driver_->SetGeometry(fd_, kGeometry1440) == 0;
+}
+
+// One request is one attempt, as with the BIOS: the driver gives up at the first error (the
+// program keeps its own retry counts) and recalibrates before the next command. A driver that
+// refuses the limits still works, only slower on bad sectors.
+void LinuxFloppy::CutDriverRetries() {
+  floppy_max_errors limits{};
+  if (driver_->GetMaxErrors(fd_, limits) < 0) return;
+  limits.abort = 0;
+  limits.read_track = 0;
+  limits.recal = 0;
+  driver_->SetMaxErrors(fd_, limits);
+}
+
+// Once per backend: a Version command, which needs no disk. Stock kernels are built without
+// raw commands and refuse it.
+void LinuxFloppy::ProbeRawCommands() {
+  if (rawCommands_ != RawCommands::Unknown) return;
+  floppy_raw_cmd probe{};
+  probe.cmd_count = 1;
+  probe.cmd[0] = FD_VERSION;
+  rawCommands_ =
+      driver_->RawCommand(fd_, probe) == 0 ? RawCommands::Available : RawCommands::Refused;
+}
+
+std::uint8_t* LinuxFloppy::Bounce(std::size_t bytes) {
+  if (bytes > bounceBytes_) {
+    const std::size_t size = (bytes + kBufferAlignment - 1) / kBufferAlignment * kBufferAlignment;
+    bounce_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kBufferAlignment, size)));
+    bounceBytes_ = bounce_ ? size : 0;
+  }
+  return bounce_.get();
+}
+
+int LinuxFloppy::CheckMedium(bool writing) {
+  floppy_drive_struct state{};
+  if (const int rc = driver_->PollDriveState(fd_, state); rc < 0) {
+    return floppy::StatusFromErrno(-rc, writing ? floppy::Transfer::Write : floppy::Transfer::Read);
+  }
+  if (state.flags & FD_DISK_CHANGED) {
+    // The driver forgets the geometry of a changed disk and fails every transfer until the
+    // change is acknowledged; the flush does that when a disk is in the drive.
+    ApplyGeometry();
+    driver_->Flush(fd_);
+    ApplyGeometry();
+    floppy_drive_struct after{};
+    const bool stillChanged =
+        driver_->PollDriveState(fd_, after) < 0 || (after.flags & FD_DISK_CHANGED);
+    if (stillChanged) {
+      // The change line stays set while the drive is empty.
+      if (absenceReported_) return status::kTimeout;
+      absenceReported_ = true;
+      return status::kDiskChanged;
+    }
+    absenceReported_ = false;
+    return status::kDiskChanged;
+  }
+  absenceReported_ = false;
+  if (writing && !(state.flags & FD_DISK_WRITABLE)) return status::kWriteProtected;
+  return status::kOk;
+}
+
+int LinuxFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+  if (fd_ < 0) return request.function;
+  switch (request.function) {
+    case bios::kReset:
+      return Reset();
+    case bios::kRead:
+    case bios::kWrite:
+    case bios::kVerify:
+      return Transfer(request, buffer);
+    default:
+      return status::kBadCommand;
+  }
+}
+
+int LinuxFloppy::Reset() {
+  const int rc = driver_->Reset(fd_);
+  return rc < 0 ? floppy::StatusFromErrno(-rc, floppy::Transfer::Reset) : status::kOk;
+}
+
+int LinuxFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+  const int function = request.function;
+  if (request.count < 1 || request.sector < 1 || request.sector > kSectorsPerSide ||
+      request.head < 0 || request.head >= kHeads || request.track < 0) {
+    return status::kBadCommand;
+  }
+  const std::int64_t first =
+      (std::int64_t{request.track} * kHeads + request.head) * kSectorsPerSide +
+      (request.sector - 1);
+  if (first + request.count > kDiskSectors) return status::kSectorNotFound;
+  const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
+  if (function != bios::kVerify && buffer.size() < bytes) return status::kBadCommand;
+
+  if (const int medium = CheckMedium(function == bios::kWrite); medium != status::kOk) {
+    return medium;
+  }
+  if (rawCommands_ == RawCommands::Available) return RawTransfer(request, buffer);
+  return BlockTransfer(function, first * kSectorBytes, request.count, buffer);
+}
+
+int LinuxFloppy::BlockTransfer(int function, std::int64_t offset, int count,
+                               std::span<std::uint8_t> buffer) {
+  const std::size_t bytes = static_cast<std::size_t>(count) * kSectorBytes;
+  std::uint8_t* data = Bounce(bytes);
+  if (data == nullptr) return status::kControllerFailure;
+  const floppy::Transfer kind = TransferOf(function);
+
+  if (function == bios::kWrite) {
+    std::memcpy(data, buffer.data(), bytes);
+    const long long done = driver_->PWrite(fd_, data, bytes, offset);
+    if (done == static_cast<long long>(bytes)) return status::kOk;
+    // The driver's track buffer now holds data that never reached the disk.
+    driver_->Flush(fd_);
+    return done < 0 ? floppy::StatusFromErrno(static_cast<int>(-done), kind)
+                    : status::kSectorNotFound;
+  }
+
+  // Reads and verifies reach the medium, not what the driver's track buffer kept.
+  if (const int rc = driver_->Flush(fd_); rc < 0) return floppy::StatusFromErrno(-rc, kind);
+  const long long done = driver_->PRead(fd_, data, bytes, offset);
+  if (done < 0) return floppy::StatusFromErrno(static_cast<int>(-done), kind);
+  if (function == bios::kRead) {
+    const std::size_t whole = static_cast<std::size_t>(done) / kSectorBytes * kSectorBytes;
+    std::memcpy(buffer.data(), data, whole);
+  }
+  return done == static_cast<long long>(bytes) ? status::kOk : status::kSectorNotFound;
+}
+
+int LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+  const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
+  std::uint8_t* data = Bounce(bytes);
+  if (data == nullptr) return status::kControllerFailure;
+  if (request.function == bios::kWrite) std::memcpy(data, buffer.data(), bytes);
+
+  // A controller command covers one side; a longer run continues on the following sides.
+  int track = request.track, head = request.head, sector = request.sector;
+  int left = request.count, moved = 0, result = status::kOk;
+  while (left > 0) {
+    const int count = std::min(left, kSectorsPerSide - sector + 1);
+    int sideMoved = 0;
+    result = RawSide(request.function, track, head, sector, count,
+                     data + static_cast<std::size_t>(moved) * kSectorBytes, sideMoved);
+    moved += sideMoved;
+    if (result != status::kOk) break;
+    left -= count;
+    sector = 1;
+    if (++head == kHeads) head = 0, ++track;
+  }
+  if (request.function == bios::kRead) {
+    std::memcpy(buffer.data(), data, static_cast<std::size_t>(moved) * kSectorBytes);
+  }
+  if (request.function == bios::kWrite && result != status::kOk) driver_->Flush(fd_);
+  return result;
+}
+
+int LinuxFloppy::RawSide(int function, int track, int head, int sector, int count,
+                         std::uint8_t* data, int& sectorsMoved) {
+  const bool writing = function == bios::kWrite;
+  floppy_raw_cmd command{};
+  command.flags = writing ? kRawWriteFlags : kRawReadFlags;
+  command.data = data;
+  command.length = static_cast<long>(count) * kSectorBytes;
+  command.rate = kRate500k;
+  command.track = track;
+  const std::uint8_t commandBytes[] = {
+      static_cast<std::uint8_t>(writing ? FD_WRITE : FD_READ),
+      static_cast<std::uint8_t>((head << 2) | unit_),
+      static_cast<std::uint8_t>(track),
+      static_cast<std::uint8_t>(head),
+      static_cast<std::uint8_t>(sector),
+      static_cast<std::uint8_t>(kSizeCode512),
+      static_cast<std::uint8_t>(sector + count - 1),  // last sector of the command
+      static_cast<std::uint8_t>(kGapReadWrite),
+      kDataLengthUnused};
+  command.cmd_count = sizeof commandBytes;
+  std::memcpy(command.cmd, commandBytes, sizeof commandBytes);
+
+  const int rc = driver_->RawCommand(fd_, command);
+  const long remaining = std::clamp(command.length, 0L, static_cast<long>(count) * kSectorBytes);
+  sectorsMoved =
+      static_cast<int>((static_cast<long>(count) * kSectorBytes - remaining) / kSectorBytes);
+  const int result = RawResult(rc, command, function);
+  if (result == status::kOk && remaining != 0) return status::kSectorNotFound;
+  if (result == status::kOk) sectorsMoved = count;
+  return result;
+}
+
+// The outcome of a raw command: a disk change first, then the controller's result bytes, and
+// the errno value only when the controller never answered.
+int LinuxFloppy::RawResult(int rc, const floppy_raw_cmd& command, int function) {
+  if (command.flags & FD_RAW_DISK_CHANGE) return status::kDiskChanged;
+  if (command.reply_count >= kReplyStatusBytes) {
+    const int fromController =
+        floppy::StatusFromController(command.reply[0], command.reply[1], command.reply[2]);
+    if (fromController != status::kOk || rc == 0) return fromController;
+  }
+  if (command.flags & FD_RAW_HARDFAILURE) return status::kTimeout;
+  if (rc < 0) return floppy::StatusFromErrno(-rc, TransferOf(function));
+  return command.reply_count >= kReplyStatusBytes ? status::kOk : status::kControllerFailure;
+}
+
+int LinuxFloppy::FormatSide(int drive, int track, int head,
+                            std::span<const std::uint8_t> addressFields) {
+  (void)drive;  // the request's drive is this device
+  if (fd_ < 0) return bios::kFormat;
+  if (track < 0 || track >= kTracks || head < 0 || head >= kHeads ||
+      addressFields.size() < static_cast<std::size_t>(kAddressFieldBytes)) {
+    return status::kBadCommand;
+  }
+  if (const int medium = CheckMedium(true); medium != status::kOk) return medium;
+  const int result = rawCommands_ == RawCommands::Available ? RawFormat(track, head, addressFields)
+                                                            : BlockFormat(track, head);
+  // Whatever the track buffer held of this side is gone from the disk now.
+  driver_->Flush(fd_);
+  return result;
+}
+
+int LinuxFloppy::BlockFormat(int track, int head) {
+  if (const int rc = driver_->FormatBegin(fd_); rc < 0) {
+    return floppy::StatusFromErrno(-rc, floppy::Transfer::Format);
+  }
+  format_descr side{};
+  side.device = static_cast<unsigned>(unit_);
+  side.head = static_cast<unsigned>(head);
+  side.track = static_cast<unsigned>(track);
+  const int formatted = driver_->FormatTrack(fd_, side);
+  // The format session always ends, also after a failed side.
+  const int ended = driver_->FormatEnd(fd_);
+  if (formatted < 0) return floppy::StatusFromErrno(-formatted, floppy::Transfer::Format);
+  if (ended < 0) return floppy::StatusFromErrno(-ended, floppy::Transfer::Format);
+  return status::kOk;
+}
+
+int LinuxFloppy::RawFormat(int track, int head, std::span<const std::uint8_t> addressFields) {
+  std::uint8_t* data = Bounce(kAddressFieldBytes);
+  if (data == nullptr) return status::kControllerFailure;
+  std::memcpy(data, addressFields.data(), kAddressFieldBytes);
+  floppy_raw_cmd command{};
+  command.flags = kRawWriteFlags;
+  command.data = data;
+  command.length = kAddressFieldBytes;
+  command.rate = kRate500k;
+  command.track = track;
+  const std::uint8_t commandBytes[] = {
+      static_cast<std::uint8_t>(FD_FORMAT),    static_cast<std::uint8_t>((head << 2) | unit_),
+      static_cast<std::uint8_t>(kSizeCode512), static_cast<std::uint8_t>(kSectorsPerSide),
+      static_cast<std::uint8_t>(kGapFormat),   kFormatFiller};
+  command.cmd_count = sizeof commandBytes;
+  std::memcpy(command.cmd, commandBytes, sizeof commandBytes);
+  const int rc = driver_->RawCommand(fd_, command);
+  return RawResult(rc, command, bios::kFormat);
+}
+
+bool LinuxFloppy::DiskChangeLine() {
+  const bool temporary = fd_ < 0;
+  const int fd = temporary ? driver_->Open(path_, kQueryFlags) : fd_;
+  if (fd < 0) return false;
+  floppy_drive_struct state{};
+  const bool changed = driver_->PollDriveState(fd, state) == 0 && (state.flags & FD_DISK_CHANGED);
+  if (temporary) driver_->Close(fd);
+  return changed;
+}
+
+bool LinuxFloppy::WriteProtected() {
+  const bool temporary = fd_ < 0;
+  const int fd = temporary ? driver_->Open(path_, kQueryFlags) : fd_;
+  if (fd < 0) return false;
+  floppy_drive_struct state{};
+  const bool isProtected = driver_->PollDriveState(fd, state) == 0 &&
+                           !(state.flags & FD_DISK_CHANGED) && !(state.flags & FD_DISK_WRITABLE);
+  if (temporary) driver_->Close(fd);
+  return isProtected;
+}
+
+bool IsFloppyControllerDevice(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode) &&
+         major(info.st_rdev) == FLOPPY_MAJOR;
+}
+
+SetupResult MakeLinuxFloppy(const std::string& path) {
+  auto floppy = std::make_unique<LinuxFloppy>(path, MakeKernelFloppyDriver());
+  SetupResult result;
+  if (std::string problem = floppy->CheckUsable(); !problem.empty()) {
+    result.exitCode = 2;
+    result.message = std::move(problem);
+    return result;
+  }
+  result.backend = std::move(floppy);
+  return result;
+}
+
+}  // namespace sx::disk

@@ -1,0 +1,103 @@
+#pragma once
+// LinuxFloppy: a drive on the PC floppy controller (/dev/fdN) through the Linux floppy driver,
+// answering BIOS disk-service requests with BIOS status bytes.
+//
+// The block interface made honest: the device is opened O_RDWR|O_EXCL|O_NDELAY|O_DIRECT (no
+// page cache between us and the medium, no open that fails for a missing or protected disk),
+// the 1.44 MB geometry is set so no other format is guessed, the driver's own retries are cut
+// down so one request is one attempt, the driver's track buffer is flushed before every read
+// and verify, and the drive state (disk change, write protection) is polled before every
+// transfer. When the kernel offers raw controller commands, reads, writes and formats go
+// through them instead and report the controller's own result bytes.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "disk/backends/backend.h"
+#include "disk/backends/floppy_driver.h"
+#include "disk/drive_setup.h"
+
+namespace sx::disk {
+
+class LinuxFloppy final : public Backend {
+ public:
+  LinuxFloppy(std::string path, std::unique_ptr<FloppyDriver> driver);
+  ~LinuxFloppy() override;
+  LinuxFloppy(const LinuxFloppy&) = delete;
+  LinuxFloppy& operator=(const LinuxFloppy&) = delete;
+
+  // The start-up check, without touching the disk: the device exists, we may open it for
+  // reading and writing, it is not mounted, and it is a 1.44 MB drive. Empty when usable,
+  // otherwise a message that says what to do.
+  std::string CheckUsable();
+
+  DevicePath Path() const override { return DevicePath::Bios; }
+  std::string Name() const override { return path_; }
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return fd_ >= 0; }
+  std::string LastError() const override { return lastError_; }
+
+  int Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
+  // The raw path lays down the given address fields; the driver's own format (FDFMTTRK)
+  // numbers the sectors 1..18 in order itself, which is what the program always asks.
+  int FormatSide(int drive, int track, int head,
+                 std::span<const std::uint8_t> addressFields) override;
+  bool CanFormatTracks() const override { return true; }
+
+  bool DiskChangeLine() override;
+  bool WriteProtected() override;
+
+  // Whether requests use raw controller commands (known after the first Open).
+  bool UsesRawCommands() const { return rawCommands_ == RawCommands::Available; }
+
+ private:
+  enum class RawCommands { Unknown, Available, Refused };
+  struct FreeDeleter {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+
+  std::string OpenFailureMessage(int error);
+  std::string MountPoint();  // where this device is mounted, empty when it is not
+  bool ApplyGeometry();
+  void CutDriverRetries();
+  void ProbeRawCommands();
+  std::uint8_t* Bounce(std::size_t bytes);  // aligned transfer buffer of at least `bytes`
+
+  // The drive state before a transfer: 6 once for a changed disk, 0x80 without a disk, 0x03
+  // for a write to a protected disk, 0 when the transfer may go ahead.
+  int CheckMedium(bool writing);
+  int Reset();
+  int Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
+  int BlockTransfer(int function, std::int64_t offset, int count, std::span<std::uint8_t> buffer);
+  int RawTransfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
+  int RawSide(int function, int track, int head, int sector, int count, std::uint8_t* data,
+              int& sectorsMoved);
+  int RawResult(int rc, const floppy_raw_cmd& command, int function);
+  int BlockFormat(int track, int head);
+  int RawFormat(int track, int head, std::span<const std::uint8_t> addressFields);
+
+  std::string path_;
+  std::unique_ptr<FloppyDriver> driver_;
+  int fd_ = -1;
+  int unit_ = 0;  // drive select bits of the controller commands (minor number & 3)
+  std::string lastError_;
+  RawCommands rawCommands_ = RawCommands::Unknown;
+  // A missing disk answers its first request with 6 (the change) and later ones with 0x80.
+  bool absenceReported_ = false;
+  std::unique_ptr<std::uint8_t, FreeDeleter> bounce_;
+  std::size_t bounceBytes_ = 0;
+};
+
+// True when `path` is a block device of the PC floppy controller (block major 2).
+bool IsFloppyControllerDevice(const std::string& path);
+
+// The backend for /dev/fdN over the kernel driver, checked at start-up: exit code 2 and the
+// message when it cannot be used.
+SetupResult MakeLinuxFloppy(const std::string& path);
+
+}  // namespace sx::disk
