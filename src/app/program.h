@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/script_host.h"
 #include "app/state_dump.h"
+#include "disk/device.h"
 #include "engine/engine_state.h"
 #include "engine/shared_state.h"
 #include "platform/platform.h"
@@ -40,6 +41,7 @@ class Program final : public script::ScriptHost, public platform::WindowHandler 
   const Options options;
   engine::SharedState state;
   engine::EngineState engine;  // display, FAT-unreadable flag, held EDIT requests
+  disk::Device disk;           // the drive: backend, path in force, open state, trace
 
   // The main window and its persistent surface.
   std::unique_ptr<platform::Window> mainWindow;

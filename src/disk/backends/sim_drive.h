@@ -6,6 +6,7 @@
 // 0x80; a changed disk answers its next request with 6 once. Every request's time is charged
 // through Platform::SpendDeviceTime.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -82,10 +83,15 @@ class SimulatedDrive final : public Backend {
   SimulatedDrive(platform::Platform& platform, std::vector<std::uint8_t> bytes);
   Medium& Current();
   const Medium& Current() const;
-  // Counts the request and answers the pending change / absent disk / protection before any
-  // sector is reached; returns a status, or -1 to go on.
-  int Precheck(bool writes);
-  int Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
+  // Counts the request, lets the disk turn for the time since the last one.
+  void BeginRequest();
+  // Charges the request's time.
+  void EndRequest(double ms);
+  // The answer before any sector is reached: no disk, a pending change (cleared), write
+  // protection; status::kOk to go on.
+  int Refusal(bool writes, double& ms);
+  int Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer, double& ms);
+  int LayDownSide(int track, int head, std::span<const std::uint8_t> addressFields);
   // The status of one attempt on sector number n (counting weak attempts), 0 when it works.
   int SectorAttempt(int n, int function);
 
@@ -99,6 +105,9 @@ class SimulatedDrive final : public Backend {
   bool protect_ = false;
   bool changePending_ = false;
   int requests_ = 0;
+  std::map<int, int> weakAttempts_;  // failed attempts so far, by sector; kept for the run
+  std::uint32_t lastEndTick_ = 0;
+  bool haveLastTick_ = false;
   std::string imagePath_;  // --sim image ("" when none)
   int lockFd_ = -1;        // flock held on the --sim image
   bool writtenBack_ = false;

@@ -1,0 +1,192 @@
+#include "disk/backends/fault_plan.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace sx::disk {
+
+namespace {
+
+constexpr int kFirstSector = 1;
+constexpr int kLastSector = 2880;
+constexpr int kDefaultFailure = 0x10;
+constexpr int kLargestCount = 999999999;
+
+// One line's words, comment removed, with the reason of the first rejection.
+class LineParser {
+ public:
+  explicit LineParser(std::string_view line) {
+    if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    std::istringstream in{std::string(line)};
+    for (std::string word; in >> word;)
+      words_.push_back(word);
+  }
+  bool Empty() const { return words_.empty(); }
+  const std::string& Error() const { return error_; }
+
+  bool Parse(FaultPlan& plan) {
+    const std::string& rule = words_[0];
+    if (rule == "bad") return ParseBad(plan);
+    if (rule == "weak") return ParseWeak(plan);
+    if (rule == "unformatted") return ParseUnformatted(plan);
+    if (rule == "protect") return NoMore(1) && (plan.protect = true);
+    if (rule == "nodisk") return NoMore(1) && (plan.nodisk = true);
+    if (rule == "change") return ParseChange(plan);
+    return Fail("unknown rule \"" + rule + "\"");
+  }
+
+ private:
+  bool Fail(std::string reason) {
+    error_ = std::move(reason);
+    return false;
+  }
+  bool NoMore(std::size_t at) {
+    return at >= words_.size() || Fail("unexpected \"" + words_[at] + "\"");
+  }
+
+  // A decimal number of at most nine digits within low..high.
+  bool Number(const std::string& text, const char* what, int low, int high, int& value) {
+    bool digits = !text.empty() && text.size() <= 9;
+    value = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') digits = false;
+      if (digits) value = value * 10 + (c - '0');
+    }
+    if (!digits) return Fail(std::string("bad ") + what + " \"" + text + "\"");
+    if (value < low || value > high)
+      return Fail(std::string(what) + " " + text + " out of range " + std::to_string(low) + ".." +
+                  std::to_string(high));
+    return true;
+  }
+  bool Number(std::size_t at, const char* what, int low, int high, int& value) {
+    if (at >= words_.size()) return Fail(std::string("missing ") + what);
+    return Number(words_[at], what, low, high, value);
+  }
+
+  bool SectorRange(int& first, int& last) {
+    if (words_.size() < 2) return Fail("missing sector number");
+    const std::string& word = words_[1];
+    const auto dash = word.find('-');
+    if (dash == std::string::npos) {
+      if (!Number(word, "sector number", kFirstSector, kLastSector, first)) return false;
+      last = first;
+      return true;
+    }
+    if (!Number(word.substr(0, dash), "sector number", kFirstSector, kLastSector, first) ||
+        !Number(word.substr(dash + 1), "sector number", kFirstSector, kLastSector, last))
+      return false;
+    return last >= first || Fail("range " + word + " runs backwards");
+  }
+
+  bool HexStatus(std::size_t at, int& value) {
+    if (at >= words_.size()) return Fail("missing status byte after \"status\"");
+    const std::string& word = words_[at];
+    bool ok = !word.empty() && word.size() <= 2;
+    value = 0;
+    for (char c : word) {
+      int digit = -1;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      if (digit < 0) ok = false;
+      value = value * 16 + digit;
+    }
+    if (!ok) return Fail("bad status byte \"" + word + "\"");
+    return value != 0 || Fail("status 00 is success, not a failure");
+  }
+
+  bool ParseBad(FaultPlan& plan) {
+    int first = 0, last = 0;
+    if (!SectorRange(first, last)) return false;
+    SectorFault fault;
+    fault.status = kDefaultFailure;
+    bool modeGiven = false, statusGiven = false;
+    for (std::size_t i = 2; i < words_.size(); ++i) {
+      const std::string& word = words_[i];
+      if (word == "read" || word == "write" || word == "verify" || word == "all") {
+        if (modeGiven) return Fail("more than one of read, write, verify, all");
+        modeGiven = true;
+        fault.failRead = word == "read" || word == "all";
+        fault.failWrite = word == "write" || word == "all";
+        fault.failVerify = word == "verify" || word == "all";
+      } else if (word == "status") {
+        if (statusGiven) return Fail("status given twice");
+        statusGiven = true;
+        if (!HexStatus(++i, fault.status)) return false;
+      } else {
+        return Fail("unexpected \"" + word + "\"");
+      }
+    }
+    if (!modeGiven) fault.failRead = fault.failVerify = true;
+    for (int n = first; n <= last; ++n)
+      plan.sectors[n] = fault;
+    return true;
+  }
+
+  bool ParseWeak(FaultPlan& plan) {
+    int first = 0, last = 0;
+    SectorFault fault;
+    fault.status = kDefaultFailure;
+    if (!SectorRange(first, last) ||
+        !Number(2, "attempt count", 1, kLargestCount, fault.weakCount) || !NoMore(3))
+      return false;
+    for (int n = first; n <= last; ++n)
+      plan.sectors[n] = fault;
+    return true;
+  }
+
+  bool ParseUnformatted(FaultPlan& plan) {
+    int track = 0, head = 0;
+    if (!Number(1, "track", 0, 79, track) || !Number(2, "head", 0, 1, head) || !NoMore(3))
+      return false;
+    plan.unformattedSides.insert(track * 2 + head);
+    return true;
+  }
+
+  bool ParseChange(FaultPlan& plan) {
+    if (words_.size() == 1) {
+      plan.changeAfter = 1;
+      return true;
+    }
+    if (words_[1] != "after") return Fail("unexpected \"" + words_[1] + "\"");
+    int count = 0;
+    if (!Number(2, "request count", 1, kLargestCount, count) || !NoMore(3)) return false;
+    plan.changeAfter = count;
+    return true;
+  }
+
+  std::vector<std::string> words_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::string FaultPlanError::Message() const {
+  return "line " + std::to_string(line) + ": " + reason;
+}
+
+std::variant<FaultPlan, FaultPlanError> ParseFaultPlan(std::string_view text) {
+  FaultPlan plan;
+  int lineNumber = 0;
+  for (std::size_t pos = 0; pos <= text.size();) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    ++lineNumber;
+    LineParser line(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (!line.Empty() && !line.Parse(plan)) return FaultPlanError{lineNumber, line.Error()};
+  }
+  return plan;
+}
+
+std::variant<FaultPlan, FaultPlanError> LoadFaultPlan(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return FaultPlanError{0, "cannot read " + path};
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return FaultPlanError{0, "cannot read " + path};
+  return ParseFaultPlan(text.str());
+}
+
+}  // namespace sx::disk

@@ -1,0 +1,368 @@
+#include "disk/backends/sim_drive.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/platform.h"
+
+namespace sx::disk {
+
+namespace {
+
+constexpr int kDmaBoundary = 0x09;  // the transfer does not fit the buffer
+
+int SideKey(int track, int head) {
+  return track * 2 + head;
+}
+
+std::int64_t SectorOffset(int n) {
+  return std::int64_t{n - 1} * kSectorBytes;
+}
+
+// Reads a whole raw image; an error text when it is not one.
+std::string ReadRawImage(int fd, const std::string& path, std::vector<std::uint8_t>& bytes) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return "cannot read " + path + ": " + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return path + " is not a regular file";
+  if (st.st_size != kDiskBytes)
+    return path + " has " + std::to_string(st.st_size) +
+           " bytes; a raw image of a 1.44 MB disk has 1474560 bytes";
+  bytes.assign(static_cast<std::size_t>(kDiskBytes), 0);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got =
+        pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return "cannot read " + path + ": " + (got < 0 ? std::strerror(errno) : "short");
+    done += static_cast<std::size_t>(got);
+  }
+  return {};
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t put = write(fd, data.data() + done, data.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+SimulatedDrive::SimulatedDrive(platform::Platform& platform, std::vector<std::uint8_t> bytes)
+    : platform_(platform) {
+  simMedium_.bytes = std::move(bytes);
+}
+
+SimulatedDrive::~SimulatedDrive() {
+  if (!imagePath_.empty() && !writtenBack_) WriteBack();
+  if (lockFd_ >= 0) close(lockFd_);
+}
+
+std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageBytes(platform::Platform& platform,
+                                                               std::vector<std::uint8_t> bytes) {
+  if (static_cast<std::int64_t>(bytes.size()) != kDiskBytes) return nullptr;
+  return std::unique_ptr<SimulatedDrive>(new SimulatedDrive(platform, std::move(bytes)));
+}
+
+std::unique_ptr<SimulatedDrive> SimulatedDrive::Blank(platform::Platform& platform) {
+  return FromImageBytes(platform, std::vector<std::uint8_t>(kDiskBytes, 0));
+}
+
+std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(platform::Platform& platform,
+                                                              const std::string& path,
+                                                              std::string& error) {
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved)) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  const int fd = open(resolved, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = path + " is in use by another Sectorix; close that one first";
+    close(fd);
+    return nullptr;
+  }
+  std::vector<std::uint8_t> bytes;
+  error = ReadRawImage(fd, path, bytes);
+  if (!error.empty()) {
+    close(fd);
+    return nullptr;
+  }
+  // The disk goes back to the image on exit: refuse an image we could not replace.
+  if (access(resolved, W_OK) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  auto drive = std::unique_ptr<SimulatedDrive>(new SimulatedDrive(platform, std::move(bytes)));
+  drive->imagePath_ = resolved;
+  drive->lockFd_ = fd;
+  return drive;
+}
+
+void SimulatedDrive::SetFaultPlan(const FaultPlan& plan) {
+  plan_ = plan;
+  weakAttempts_.clear();
+  simMedium_.unformattedSides = plan.unformattedSides;
+  present_ = !plan.nodisk;
+  protect_ = plan.protect;
+}
+
+void SimulatedDrive::Eject() {
+  present_ = false;
+  changePending_ = true;
+}
+
+void SimulatedDrive::Insert() {
+  present_ = true;
+  changePending_ = true;
+}
+
+std::string SimulatedDrive::ChangeDisk(const std::string& file) {
+  if (file.empty()) {
+    swapped_.reset();
+  } else {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "cannot open " + file + ": " + std::strerror(errno);
+    auto medium = std::make_unique<Medium>();
+    std::string error = ReadRawImage(fd, file, medium->bytes);
+    close(fd);
+    if (!error.empty()) return error;
+    swapped_ = std::move(medium);
+  }
+  present_ = true;
+  changePending_ = true;
+  return {};
+}
+
+SimulatedDrive::Medium& SimulatedDrive::Current() {
+  return swapped_ ? *swapped_ : simMedium_;
+}
+const SimulatedDrive::Medium& SimulatedDrive::Current() const {
+  return swapped_ ? *swapped_ : simMedium_;
+}
+
+std::span<const std::uint8_t> SimulatedDrive::Disk() const {
+  return Current().bytes;
+}
+std::span<std::uint8_t> SimulatedDrive::MutableDisk() {
+  return Current().bytes;
+}
+
+bool SimulatedDrive::SideUnformatted(int track, int head) const {
+  return Current().unformattedSides.count(SideKey(track, head)) != 0;
+}
+
+std::string SimulatedDrive::WriteBack() {
+  if (imagePath_.empty()) return {};
+  const std::string& path = imagePath_;
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string temp = path + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
+  struct stat st {};
+  if (lockFd_ >= 0 && fstat(lockFd_, &st) == 0) fchmod(fd, st.st_mode & 07777);
+  const bool ok = WriteAll(fd, simMedium_.bytes) && fsync(fd) == 0;
+  const int savedErrno = errno;
+  close(fd);
+  if (!ok || rename(name.data(), path.c_str()) != 0) {
+    const std::string reason = std::strerror(ok ? errno : savedErrno);
+    unlink(name.data());
+    return "cannot write " + path + ": " + reason;
+  }
+  if (const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  writtenBack_ = true;
+  return {};
+}
+
+bool SimulatedDrive::Open() {
+  open_ = true;
+  return true;
+}
+
+void SimulatedDrive::BeginRequest() {
+  ++requests_;
+  if (plan_.changeAfter && requests_ == *plan_.changeAfter) changePending_ = true;
+  // The disk kept turning since the last request.
+  const std::uint32_t now = platform_.TickCount();
+  if (haveLastTick_) mechanics_.Idle(static_cast<double>(now - lastEndTick_));
+}
+
+void SimulatedDrive::EndRequest(double ms) {
+  platform_.SpendDeviceTime(ms);
+  lastEndTick_ = platform_.TickCount();
+  haveLastTick_ = true;
+}
+
+int SimulatedDrive::Refusal(bool writes, double& ms) {
+  if (!present_) {
+    ms += mechanics_.Spin(kRefusedMs);
+    return status::kTimeout;
+  }
+  if (changePending_) {
+    changePending_ = false;
+    ms += mechanics_.Spin(kRefusedMs);
+    return status::kDiskChanged;
+  }
+  if (writes && protect_) {
+    ms += mechanics_.Spin(kRefusedMs);
+    return status::kWriteProtected;
+  }
+  return status::kOk;
+}
+
+int SimulatedDrive::SectorAttempt(int n, int function) {
+  const auto it = plan_.sectors.find(n);
+  if (it == plan_.sectors.end()) return status::kOk;
+  const SectorFault& fault = it->second;
+  if (fault.weakCount > 0) {
+    if (function == bios::kWrite) return status::kOk;
+    int& attempts = weakAttempts_[n];
+    if (attempts >= fault.weakCount) return status::kOk;
+    ++attempts;
+    return fault.status;
+  }
+  const bool fails = (function == bios::kRead && fault.failRead) ||
+                     (function == bios::kWrite && fault.failWrite) ||
+                     (function == bios::kVerify && fault.failVerify);
+  return fails ? fault.status : status::kOk;
+}
+
+int SimulatedDrive::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+  BeginRequest();
+  double ms = 0.0;
+  int result = status::kOk;
+  if (request.function == bios::kReset) {
+    ms += mechanics_.Seek(0);  // recalibrate
+  } else if (request.function != bios::kRead && request.function != bios::kWrite &&
+             request.function != bios::kVerify) {
+    result = status::kBadCommand;
+  } else if (request.drive != 0) {
+    ms += mechanics_.Spin(kRefusedMs);
+    result = status::kTimeout;
+  } else if (result = Refusal(request.function == bios::kWrite, ms); result == status::kOk) {
+    result = Transfer(request, buffer, ms);
+  }
+  EndRequest(ms);
+  return result;
+}
+
+int SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer,
+                             double& ms) {
+  const bool movesData = request.function != bios::kVerify;
+  if (request.count < 1) return status::kBadCommand;
+  if (movesData && static_cast<std::size_t>(request.count) * kSectorBytes > buffer.size())
+    return kDmaBoundary;
+  if (request.track < 0 || request.track >= kTracks || request.head < 0 || request.head >= kHeads ||
+      request.sector < 1 || request.sector > kSectorsPerSide) {
+    if (request.track >= 0 && request.track < kTracks) ms += mechanics_.Seek(request.track);
+    ms += mechanics_.Spin(kGiveUpMs);
+    return status::kSectorNotFound;
+  }
+  ms += mechanics_.Seek(request.track);
+  ms += mechanics_.WaitForSector(request.sector);
+  Medium& disk = Current();
+  const int first = request.track * 36 + request.head * 18 + request.sector;
+  for (int i = 0; i < request.count; ++i) {
+    const int n = first + i;
+    if (n > kDiskSectors) {
+      ms += mechanics_.Spin(kGiveUpMs);
+      return status::kSectorNotFound;
+    }
+    const int track = (n - 1) / 36;
+    const int head = (n - 1) / 18 % 2;
+    ms += mechanics_.Seek(track);  // a run that goes on to the next track steps there
+    if (disk.unformattedSides.count(SideKey(track, head))) {
+      ms += mechanics_.Spin(kGiveUpMs);
+      return status::kSectorNotFound;
+    }
+    if (const int failure = SectorAttempt(n, request.function); failure != status::kOk) {
+      ms += mechanics_.Spin(kGiveUpMs);
+      return failure;
+    }
+    std::uint8_t* sector = disk.bytes.data() + SectorOffset(n);
+    std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * kSectorBytes;
+    if (request.function == bios::kRead) std::memcpy(slot, sector, kSectorBytes);
+    if (request.function == bios::kWrite) std::memcpy(sector, slot, kSectorBytes);
+    ms += mechanics_.Pass(1);
+  }
+  return status::kOk;
+}
+
+int SimulatedDrive::FormatSide(int drive, int track, int head,
+                               std::span<const std::uint8_t> addressFields) {
+  BeginRequest();
+  double ms = 0.0;
+  int result;
+  if (drive != 0) {
+    ms += mechanics_.Spin(kRefusedMs);
+    result = status::kTimeout;
+  } else if (result = Refusal(true, ms); result == status::kOk) {
+    if (track < 0 || track >= kTracks || head < 0 || head >= kHeads) {
+      ms += mechanics_.Spin(kGiveUpMs);
+      result = status::kSectorNotFound;
+    } else {
+      ms += mechanics_.Seek(track);
+      ms += mechanics_.WaitForIndex();
+      ms += mechanics_.Pass(kSectorsPerSide);
+      result = LayDownSide(track, head, addressFields);
+    }
+  }
+  EndRequest(ms);
+  return result;
+}
+
+int SimulatedDrive::LayDownSide(int track, int head, std::span<const std::uint8_t> fields) {
+  Medium& disk = Current();
+  // The side gets readable sectors 1..18 only when the address fields name them.
+  bool wellFormed = fields.size() >= static_cast<std::size_t>(kAddressFieldBytes);
+  std::array<bool, kSectorsPerSide + 1> named{};
+  for (int i = 0; wellFormed && i < kSectorsPerSide; ++i) {
+    const std::uint8_t* f = fields.data() + 4 * i;
+    if (f[0] != track || f[1] != head || f[2] < 1 || f[2] > kSectorsPerSide ||
+        f[3] != kSizeCode512 || named[f[2]]) {
+      wellFormed = false;
+    } else {
+      named[f[2]] = true;
+    }
+  }
+  const int first = track * 36 + head * 18 + 1;
+  std::fill_n(disk.bytes.begin() + SectorOffset(first), kSideBytes, kFormatFiller);
+  if (!wellFormed) {
+    disk.unformattedSides.insert(SideKey(track, head));
+    return status::kOk;
+  }
+  disk.unformattedSides.erase(SideKey(track, head));
+  // A sector that cannot be written fails the format; it stays bad.
+  for (int s = 0; s < kSectorsPerSide; ++s) {
+    const auto it = plan_.sectors.find(first + s);
+    if (it != plan_.sectors.end() && it->second.weakCount == 0 && it->second.failWrite)
+      return it->second.status;
+  }
+  return status::kOk;
+}
+
+}  // namespace sx::disk

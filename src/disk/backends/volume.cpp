@@ -1,0 +1,185 @@
+#include "disk/backends/volume.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace sx::disk {
+
+namespace {
+
+constexpr std::size_t kDirectAlignment = 4096;
+// The largest transfer the disk layer makes (18 sectors), rounded up to the alignment.
+constexpr std::size_t kBounceBytes = 12288;
+
+class PosixVolumeIo final : public VolumeIo {
+ public:
+  int Open(const std::string& path, bool blockDevice) override {
+    int flags = O_RDWR | O_CLOEXEC;
+    if (blockDevice) flags |= O_DIRECT | O_EXCL;
+    return open(path.c_str(), flags);
+  }
+  void Close(int fd) override { close(fd); }
+  long long PRead(int fd, std::span<std::uint8_t> data, std::int64_t offset) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t got =
+          pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return done ? static_cast<long long>(done) : -1;
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long long>(done);
+  }
+  long long PWrite(int fd, std::span<const std::uint8_t> data, std::int64_t offset) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t put =
+          pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return done ? static_cast<long long>(done) : -1;
+      if (put == 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    return static_cast<long long>(done);
+  }
+  bool Sync(int fd) override { return fsync(fd) == 0; }
+  bool LockRange(int fd, std::int64_t offset, std::int64_t length, bool lock) override {
+    struct flock range {};
+    range.l_type = lock ? F_WRLCK : F_UNLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(offset);
+    range.l_len = static_cast<off_t>(length);
+    int result;
+    do {
+      result = fcntl(fd, F_SETLKW, &range);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+  }
+};
+
+std::string OpenAdvice(const std::string& path, bool blockDevice, int error) {
+  std::string text = "cannot open " + path + ": " + std::strerror(error);
+  if (error == EACCES || error == EPERM)
+    text += blockDevice ? " (join the group that owns it, usually \"disk\" or \"floppy\")"
+                        : " (check its permissions)";
+  if (error == EBUSY) text += " (it is mounted or in use: unmount it first)";
+  if (error == ENOMEDIUM || error == ENXIO) text += " (insert a disk)";
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<VolumeIo> MakePosixVolumeIo() {
+  return std::make_unique<PosixVolumeIo>();
+}
+
+void Volume::AlignedFree::operator()(std::uint8_t* p) const {
+  std::free(p);
+}
+
+Volume::Volume(std::string path, bool blockDevice, std::unique_ptr<VolumeIo> io)
+    : path_(std::move(path)), blockDevice_(blockDevice), io_(std::move(io)) {
+  if (blockDevice_) {
+    void* memory = nullptr;
+    if (posix_memalign(&memory, kDirectAlignment, kBounceBytes) == 0)
+      bounce_.reset(static_cast<std::uint8_t*>(memory));
+  }
+}
+
+Volume::~Volume() {
+  Close();
+}
+
+std::string Volume::CheckVolume(const std::string& path, bool blockDevice) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return OpenAdvice(path, blockDevice, errno);
+  std::int64_t size = -1;
+  struct stat st {};
+  if (fstat(fd, &st) == 0) {
+    if (S_ISBLK(st.st_mode)) {
+      std::uint64_t bytes = 0;
+      if (ioctl(fd, BLKGETSIZE64, &bytes) == 0) size = static_cast<std::int64_t>(bytes);
+    } else if (S_ISREG(st.st_mode)) {
+      size = st.st_size;
+    }
+  }
+  close(fd);
+  if (size != kDiskBytes) {
+    return path + " is " +
+           (size < 0 ? std::string("of unknown size") : std::to_string(size) + " bytes") +
+           ", not a 1.44 MB disk (1474560 bytes); give a 1.44 MB raw image or floppy device";
+  }
+  return {};
+}
+
+bool Volume::Open() {
+  Close();
+  fd_ = io_->Open(path_, blockDevice_);
+  if (fd_ < 0) {
+    lastError_ = OpenAdvice(path_, blockDevice_, errno);
+    return false;
+  }
+  if (blockDevice_ && !bounce_) {
+    lastError_ = "cannot open " + path_ + ": no aligned buffer";
+    Close();
+    return false;
+  }
+  lastError_.clear();
+  return true;
+}
+
+void Volume::Close() {
+  if (fd_ >= 0) io_->Close(fd_);
+  fd_ = -1;
+}
+
+long long Volume::ReadBytes(std::int64_t offset, std::span<std::uint8_t> data) {
+  if (fd_ < 0) return -1;
+  if (!blockDevice_) return io_->PRead(fd_, data, offset);
+  if (data.size() > kBounceBytes) return -1;
+  std::span<std::uint8_t> aligned(bounce_.get(), data.size());
+  const long long done = io_->PRead(fd_, aligned, offset);
+  if (done > 0) std::copy_n(aligned.begin(), static_cast<std::size_t>(done), data.begin());
+  return done;
+}
+
+long long Volume::WriteBytes(std::int64_t offset, std::span<const std::uint8_t> data) {
+  if (fd_ < 0) return -1;
+  std::span<const std::uint8_t> source = data;
+  if (blockDevice_) {
+    if (data.size() > kBounceBytes) return -1;
+    std::copy(data.begin(), data.end(), bounce_.get());
+    source = std::span<const std::uint8_t>(bounce_.get(), data.size());
+  }
+  const auto length = static_cast<std::int64_t>(data.size());
+  if (!io_->LockRange(fd_, offset, length, true)) return -1;
+  long long done = io_->PWrite(fd_, source, offset);
+  // Only what reached the medium counts: a failed flush is a failed write.
+  if (!io_->Sync(fd_)) done = -1;
+  io_->LockRange(fd_, offset, length, false);
+  return done;
+}
+
+int Volume::FormatSide(int drive, int track, int head,
+                       std::span<const std::uint8_t> addressFields) {
+  (void)addressFields;
+  if (blockDevice_ || fd_ < 0 || drive != 0 || track < 0 || track >= kTracks || head < 0 ||
+      head >= kHeads)
+    return status::kResetFailed;
+  // A regular image file can be formatted: the side is written with the format filler.
+  const std::vector<std::uint8_t> side(kSideBytes, kFormatFiller);
+  const std::int64_t offset = (std::int64_t{track} * 36 + head * 18) * kSectorBytes;
+  return WriteBytes(offset, side) == kSideBytes ? status::kOk : status::kResetFailed;
+}
+
+}  // namespace sx::disk

@@ -1,0 +1,113 @@
+#include "disk/device.h"
+
+#include "disk/backends/sim_drive.h"
+#include "platform/platform.h"
+
+namespace sx::disk {
+
+Device::Device() = default;
+Device::~Device() = default;
+
+void Device::Attach(std::unique_ptr<Backend> backend) {
+  Close();
+  backend_ = std::move(backend);
+  IsWinNT = backend_ && backend_->Path() == DevicePath::Volume;
+}
+
+SimulatedDrive* Device::Simulated() const {
+  return dynamic_cast<SimulatedDrive*>(backend_.get());
+}
+
+bool Device::Open() {
+  // OpenDevice overwrites the handle: whatever was open is closed first, so at most one is held.
+  Close();
+  open_ = backend_ && backend_->Open();
+  return open_;
+}
+
+void Device::Close() {
+  if (backend_ && backend_->IsOpen()) backend_->Close();
+  open_ = false;
+}
+
+int Device::Failure(int operation) const {
+  // BIOS path: the failed call leaves the register block as sent, so AH is the function.
+  return IsWinNT ? status::kVolumeFailure : operation;
+}
+
+int Device::Request(platform::Platform& platform, int operation, int drive, int count, int track,
+                    int head, int sector, std::span<std::uint8_t> buffer) {
+  // The volume path has no reset: nothing is done, nothing traced, nothing charged.
+  if (IsWinNT && operation == bios::kReset) return status::kOk;
+
+  TraceLine line{platform.TickCount(), operation, count, track, head, sector, 0};
+  const bool reachable = open_ && backend_ && backend_->IsOpen();
+  int result;
+  if (!reachable) {
+    result = Failure(operation);
+  } else if (IsWinNT) {
+    const std::int64_t offset =
+        (std::int64_t{track} * 36 + std::int64_t{head} * 18 + sector - 1) * kSectorBytes;
+    const std::size_t length = static_cast<std::size_t>(count > 0 ? count : 0) * kSectorBytes;
+    if (operation != bios::kRead && operation != bios::kWrite && operation != bios::kVerify) {
+      result = status::kVolumeFailure;
+    } else if (offset < 0 || length == 0 || length > buffer.size()) {
+      result = status::kVolumeFailure;
+    } else {
+      const long long done = operation == bios::kWrite
+                                 ? backend_->WriteBytes(offset, buffer.first(length))
+                                 : backend_->ReadBytes(offset, buffer.first(length));
+      result = done == static_cast<long long>(length) ? status::kOk : status::kVolumeFailure;
+    }
+  } else {
+    BiosRequest request{operation, count, track, sector, head, drive};
+    result = backend_->Request(request, buffer) & 0xFF;
+  }
+  if (reachable && !backend_->ModelsTime()) platform.NoteRealDeviceRequest();
+  line.status = result;
+  trace.Write(line);
+  return result;
+}
+
+int Device::Format(platform::Platform& platform, int drive, int track, int head,
+                   std::span<const std::uint8_t> addressFields) {
+  TraceLine line{platform.TickCount(), bios::kFormat, kSectorsPerSide, track, head, 0, 0};
+  const bool reachable = open_ && backend_ && backend_->IsOpen();
+  int result;
+  if (!reachable) {
+    result = Failure(bios::kFormat);
+  } else {
+    result = backend_->FormatSide(drive, track, head, addressFields) & 0xFF;
+  }
+  if (reachable && !backend_->ModelsTime()) platform.NoteRealDeviceRequest();
+  line.status = result;
+  trace.Write(line);
+  return result;
+}
+
+std::string Device::DiskEvent(const std::string& action, const std::string& file) {
+  SimulatedDrive* sim = Simulated();
+  if (!sim) return "the drive is not simulated";
+  if (action == "eject") {
+    sim->Eject();
+  } else if (action == "insert") {
+    sim->Insert();
+  } else if (action == "change") {
+    return sim->ChangeDisk(file);
+  } else if (action == "protect") {
+    sim->Protect();
+  } else if (action == "unprotect") {
+    sim->Unprotect();
+  } else {
+    return "unknown disk event \"" + action + "\"";
+  }
+  return {};
+}
+
+std::string Device::Finish() {
+  Close();
+  if (SimulatedDrive* sim = Simulated()) return sim->WriteBack();
+  return {};
+}
+
+}  // namespace sx::disk
