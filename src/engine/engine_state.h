@@ -1,7 +1,10 @@
 #pragma once
 // State the engine keeps beyond the shared state: the display it draws through, whether the
-// sector map's FAT entries came from a FAT that could not be read, and the EDIT requests held
-// while another request is in progress.
+// sector map's FAT entries came from a FAT that could not be read, the EDIT requests held while
+// another request is in progress, and the sides a load could not write.
+#include <utility>
+#include <vector>
+
 #include "engine/display.h"
 
 namespace sx::engine {
@@ -15,10 +18,16 @@ struct EngineState {
   // back while this is set.
   bool FatUnreadable = false;
 
+  // EDIT: true from the start request (1) to the stop request (9).
+  bool EditRunning = false;
   // EDIT: a stop (request 9) or a realignment (request 8) that arrived while a request was in
   // progress, carried out when that request ends.
   bool EditStopHeld = false;
   bool EditAlignHeld = false;
+
+  // Track sides (track, head) the last LOAD could not write: the reload after it keeps them
+  // recorded bad.
+  std::vector<std::pair<int, int>> SidesNotWritten;
 
  private:
   NullDisplay nullDisplay;

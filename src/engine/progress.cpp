@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "app/program.h"
+#include "disk/sector_io.h"
+#include "engine/walk.h"
 
 namespace sx::engine {
 
@@ -61,6 +63,24 @@ void ShowTimes(Program& program) {
   d.DrawHms(kTimeLeftX, kTimeLeftY, c.timeLeft);
   d.DrawHms(kTimeElapsedX, kTimeElapsedY, c.timeElapsed);
   d.DrawHms(kTotalTimeX, kTotalTimeY, c.totalTime);
+}
+
+void BeginOperation(Program& program) {
+  SharedState& s = program.state;
+  Display& d = program.engine.Draw();
+  s.OperationDone = false;
+  s.FatChanged = false;
+  s.TransferShrunk = false;
+  s.SectorTest.fill(test::kNotTested);
+  s.SectorTest[0] = 0;
+  d.RedrawSectorMap();
+  s.StartSector = s.CurrentSector = SectorNumber(d.StartPosition() - 1, 0, 1);
+  s.EndSector = SectorNumber(d.EndPosition() - 1, 1, kSectorsPerSide);
+  d.ClearChart();
+  disk::OpenDevice(program);
+  YieldToWindow(program);
+  s.StartTick = static_cast<std::int32_t>(program.platform.TickCount());
+  ShowTimes(program);
 }
 
 }  // namespace sx::engine

@@ -1,0 +1,270 @@
+#include "engine/edit.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "disk/bios.h"
+#include "disk/boot_sector.h"
+#include "disk/sector_io.h"
+#include "engine/progress.h"
+#include "engine/recording.h"
+#include "engine/walk.h"
+
+namespace sx::engine {
+
+namespace {
+
+// EditOptions rows.
+constexpr int kRowMarkBad = 1;
+constexpr int kRowKeepInMemory = 2;
+constexpr int kRowRead = 3;
+constexpr int kRowWrite = 4;
+constexpr int kRowVerify = 5;
+constexpr int kLampFormat = 6;
+constexpr int kLampOverwrite = 7;
+constexpr int kLampSetBad = 8;
+constexpr int kLampSetGood = 9;
+
+// The byte a freshly formatted sector holds; the tick's buffer starts with it.
+constexpr std::uint8_t kFiller = 0xF6;
+constexpr int kTickBufferBytes = kSectorsPerSide * kSectorSize;
+
+// The cursor and the transfer length a request works on, taken when it starts.
+struct Cursor {
+  Position pos;
+  int count = 0;
+};
+
+Cursor CurrentCursor(const Program& program) {
+  const SharedState& s = program.state;
+  return {{s.EditTrack, s.EditHead, s.EditSector}, SectorsPerTransfer(s)};
+}
+
+int Transfer(Program& program, int operation, const Cursor& c) {
+  return disk::SectorIo(program, operation, 0, c.count, c.pos.track, c.pos.head, c.pos.sector);
+}
+
+// Draws the edit cursor where it is now. A realignment still held will draw it itself: until
+// then the cursor may not fit the new transfer length.
+void DrawCursor(Program& program) {
+  if (program.engine.EditAlignHeld) return;
+  const Cursor c = CurrentCursor(program);
+  if (c.count == 0 || c.pos.sector + c.count - 1 > kSectorsPerSide) return;
+  DrawTransferCode(program, c.pos, c.count, test::kEditCursor);
+}
+
+void SetLamp(Program& program, int row, bool on) {
+  program.state.EditOptions[row] = on;
+  program.engine.Draw().DrawEditOptions();
+}
+
+void StartRun(Program& program) {
+  SharedState& s = program.state;
+  Display& d = program.engine.Draw();
+  program.engine.EditRunning = true;
+  program.engine.EditStopHeld = program.engine.EditAlignHeld = false;
+  s.SectorTest.fill(test::kNotTested);
+  s.SectorTest[0] = 0;
+  d.RedrawSectorMap();
+  d.ClearChart();
+  disk::OpenDevice(program);
+  s.EditTrack = d.StartPosition() - 1;
+  s.EditHead = 0;
+  s.EditSector = 1;
+  DrawCursor(program);
+  YieldToWindow(program);
+  program.platform.StartTimer(kEditTimerId, kEditTimerIntervalMs, [&program] {
+    if (program.state.ActiveOperation == mode::kEdit)
+      EditAction(program, kEditTick);
+    else
+      program.platform.StopTimer(kEditTimerId);
+  });
+}
+
+void FormatCursorSide(Program& program, const Cursor& c) {
+  SharedState& s = program.state;
+  SetLamp(program, kLampFormat, true);
+  // The whole side, drawn and recorded with its own length; the user's transfer size stays.
+  const Position side{c.pos.track, c.pos.head, 1};
+  DrawTransferCode(program, side, kSectorsPerSide, test::kWriting);
+  YieldToWindow(program);
+  const bool keepBad = s.EditOptions[kRowMarkBad];
+  const int result = disk::FormatTrack(program, 0, side.track, side.head, keepBad);
+  if (side.track == 0 && side.head == 0) NoteDataAreaCleared(program);
+  RecordTransferResult(program, side.track, side.head, 1, kSectorsPerSide, result);
+  if (s.EditOptions[kRowMarkBad] && result != 0)
+    MarkTransferBad(program, side.track, side.head, 1, kSectorsPerSide);
+  program.engine.Draw().DrawEditReadouts();
+  SetLamp(program, kLampFormat, false);
+  DrawCursor(program);
+}
+
+void OverwriteCursor(Program& program, const Cursor& c) {
+  SharedState& s = program.state;
+  SetLamp(program, kLampOverwrite, true);
+  DrawTransferCode(program, c.pos, c.count, test::kWriting);
+  YieldToWindow(program);
+  const bool keepBad = s.EditOptions[kRowMarkBad];
+  disk::PrepareOverwrite(program, c.pos.track, c.pos.head, c.pos.sector, c.count, keepBad);
+  const int first = SectorNumber(c.pos.track, c.pos.head, c.pos.sector);
+  const int last = first + c.count - 1;
+  if (first <= kLastRoot && last >= kFirstFat1) NoteDataAreaCleared(program);
+  int result = 0;
+  // Sectors 2..18 are the FATs, already rewritten by the preparation.
+  if (first == kBootSector)
+    result =
+        disk::SectorIo(program, disk::bios::kWrite, 0, 1, c.pos.track, c.pos.head, c.pos.sector);
+  else if (first > kSectorsPerSide)
+    result = Transfer(program, disk::bios::kWrite, c);
+  RecordTransferResult(program, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
+  if (s.EditOptions[kRowMarkBad] && result != 0)
+    MarkTransferBad(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
+  program.engine.Draw().DrawEditReadouts();
+  SetLamp(program, kLampOverwrite, false);
+  DrawCursor(program);
+}
+
+void SetCursorMarks(Program& program, const Cursor& c, bool bad) {
+  const int lamp = bad ? kLampSetBad : kLampSetGood;
+  SetLamp(program, lamp, true);
+  YieldToWindow(program);
+  if (bad)
+    MarkTransferBad(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
+  else
+    MarkTransferGood(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
+  program.engine.Draw().DrawEditReadouts();
+  SetLamp(program, lamp, false);
+  DrawCursor(program);
+}
+
+void TestCursor(Program& program, const Cursor& c) {
+  SharedState& s = program.state;
+  const auto& o = s.EditOptions;
+  std::fill_n(s.SectorBuffer.begin(), kTickBufferBytes, kFiller);
+  int result = 0;
+  bool readGood = false;
+  if (o[kRowRead]) {
+    DrawTransferCode(program, c.pos, c.count, test::kReading);
+    YieldToWindow(program);
+    result = Transfer(program, disk::bios::kRead, c);
+    readGood = result == 0;
+    if (o[kRowKeepInMemory] && readGood)
+      HoldTransferData(s, c.pos.track, c.pos.head, c.pos.sector, c.count);
+  }
+  // Written only when the buffer holds the sectors' own contents, or nothing of worth is there.
+  if (o[kRowWrite] &&
+      (readGood || TransferHoldsNoData(s, c.pos.track, c.pos.head, c.pos.sector, true))) {
+    DrawTransferCode(program, c.pos, c.count, test::kWriting);
+    YieldToWindow(program);
+    result = Transfer(program, disk::bios::kWrite, c);
+  }
+  if (o[kRowVerify] && result == 0) {
+    DrawTransferCode(program, c.pos, c.count, test::kVerifying);
+    YieldToWindow(program);
+    result = Transfer(program, disk::bios::kVerify, c);
+  }
+  if (o[kRowMarkBad] && result != 0)
+    MarkTransferBad(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
+  if (o[kRowRead] || o[kRowWrite] || o[kRowVerify]) {
+    RecordTransferResult(program, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
+    DrawCursor(program);
+    program.engine.Draw().DrawEditReadouts();
+  }
+}
+
+void ShowCursor(Program& program, const Cursor& c) {
+  ShowPosition(program, c.pos.track, c.pos.head, c.pos.sector);
+  DrawCursor(program);
+  YieldToWindow(program);
+}
+
+void AlignCursor(Program& program) {
+  SharedState& s = program.state;
+  switch (SectorsPerTransfer(s)) {
+    case 3:
+      s.EditSector = (s.EditSector - 1) / 3 * 3 + 1;
+      break;
+    case 9:
+      s.EditSector = s.EditSector < 6 ? 1 : 10;
+      break;
+    case 18:
+      s.EditSector = 1;
+      break;
+    default:
+      break;
+  }
+  ShowPosition(program, s.EditTrack, s.EditHead, s.EditSector);
+}
+
+void StopRun(Program& program) {
+  program.platform.StopTimer(kEditTimerId);
+  WriteFatIfChanged(program);
+  disk::CloseDevice(program);
+  program.engine.EditRunning = false;
+  program.engine.EditStopHeld = program.engine.EditAlignHeld = false;
+  ReloadDisk(program);
+}
+
+void RunRequest(Program& program, int code) {
+  const Cursor c = CurrentCursor(program);
+  switch (code) {
+    case kEditStart:
+      StartRun(program);
+      break;
+    case kEditFormatTrack:
+      FormatCursorSide(program, c);
+      break;
+    case kEditOverwrite:
+      OverwriteCursor(program, c);
+      break;
+    case kEditSetBad:
+    case kEditSetGood:
+      SetCursorMarks(program, c, code == kEditSetBad);
+      break;
+    case kEditTick:
+      TestCursor(program, c);
+      break;
+    case kEditShowCursor:
+      ShowCursor(program, c);
+      break;
+    case kEditAlignCursor:
+      AlignCursor(program);
+      break;
+    case kEditStop:
+      StopRun(program);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void EditAction(Program& program, int code) {
+  SharedState& s = program.state;
+  EngineState& e = program.engine;
+  if (code < kEditStart || code > kEditStop) return;
+  if (s.EditBusy) {
+    // A stop or a realignment must not be lost: it is carried out when this request ends.
+    if (e.EditRunning && code == kEditStop) e.EditStopHeld = true;
+    if (e.EditRunning && code == kEditAlignCursor) e.EditAlignHeld = true;
+    return;
+  }
+  // A stop of a run that has already ended has nothing left to do.
+  if (code == kEditStop && !e.EditRunning) return;
+  s.EditBusy = true;
+  RunRequest(program, code);
+  s.EditBusy = false;
+  while (e.EditRunning && (e.EditAlignHeld || e.EditStopHeld)) {
+    if (e.EditAlignHeld) {
+      e.EditAlignHeld = false;
+      EditAction(program, kEditAlignCursor);
+      EditAction(program, kEditShowCursor);
+    } else {
+      e.EditStopHeld = false;
+      EditAction(program, kEditStop);
+    }
+  }
+}
+
+}  // namespace sx::engine

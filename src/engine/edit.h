@@ -1,0 +1,32 @@
+#pragma once
+// EDIT: the state machine of the edit run. Each request does one short piece of work on the
+// sectors under the edit cursor and returns; the run lasts from the start request to the stop
+// request, driven by the 50 ms EditTimer, key releases, the panel and the GO button.
+
+namespace sx {
+class Program;
+}
+
+namespace sx::engine {
+
+// Request codes.
+constexpr int kEditStart = 1;
+constexpr int kEditFormatTrack = 2;
+constexpr int kEditOverwrite = 3;
+constexpr int kEditSetBad = 4;
+constexpr int kEditSetGood = 5;
+constexpr int kEditTick = 6;
+constexpr int kEditShowCursor = 7;
+constexpr int kEditAlignCursor = 8;
+constexpr int kEditStop = 9;
+
+// The platform timer of the edit run and its interval.
+constexpr int kEditTimerId = 46;
+constexpr int kEditTimerIntervalMs = 50;
+
+// One request. While another request is in progress (EditBusy) a request is dropped, except a
+// stop or a realignment, which is held and carried out when that request ends. Every request
+// works on the cursor position and transfer length it finds when it starts.
+void EditAction(Program& program, int code);
+
+}  // namespace sx::engine

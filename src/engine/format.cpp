@@ -1,0 +1,108 @@
+#include "engine/format.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "disk/bios.h"
+#include "disk/boot_sector.h"
+#include "disk/fat.h"
+#include "disk/sector_io.h"
+#include "engine/messages.h"
+#include "engine/progress.h"
+#include "engine/recording.h"
+#include "engine/walk.h"
+
+namespace sx::engine {
+
+namespace {
+
+// FormatOptions rows.
+constexpr int kRowKeepBad = 3;
+constexpr int kRowJumpBad = 4;
+
+// The root directory, cleared by the quick format in two writes of seven sectors on head 1.
+constexpr int kRootWriteSectors = 7;
+constexpr int kRootFirstPart = 2;   // sectors 20..26 at (0, 1, 2)
+constexpr int kRootSecondPart = 9;  // sectors 27..33 at (0, 1, 9)
+
+void DrawFormatReadoutsIfShown(Program& program) {
+  if (PanelShown(program)) program.engine.Draw().DrawFormatReadouts();
+}
+
+bool DriveFormatsTracks(const Program& program) {
+  const disk::Backend* backend = program.disk.GetBackend();
+  return backend && backend->CanFormatTracks();
+}
+
+}  // namespace
+
+const char* const kCannotFormatTracksText =
+    "This drive can't format disk tracks.\r\nUse QUICK FORMAT instead.";
+
+void FullFormat(Program& program) {
+  SharedState& s = program.state;
+  Display& d = program.engine.Draw();
+  // A drive without a track format would fail every side and mark the whole range bad.
+  if (!DriveFormatsTracks(program)) {
+    ShowWarning(program, kCannotFormatTracksText);
+    s.ActiveOperation = mode::kNone;
+    return;
+  }
+  if (disk::DiskChanged(program)) disk::ResetSectorMap(program);
+  if (!disk::CheckDiskReadable(program)) {
+    s.ActiveOperation = mode::kNone;
+    return;
+  }
+  Position pos{d.StartPosition() - 1, 0, 1};
+  // Without track 0 the FAT written at the end keeps this disk's own entries for the tracks
+  // outside the range: they must come from this disk, not from whatever the map last held.
+  const bool coversTrackZero = pos.track == 0;
+  if (!coversTrackZero) {
+    LoadDiskFat(program);
+    d.RedrawSectorMap();
+  }
+  BeginOperation(program);
+  s.SectorsPerRead = 1;
+  d.DrawStepSelector();
+  while (s.ActiveOperation == mode::kFormat && !s.OperationDone) {
+    ShowPosition(program, pos.track, pos.head, 1);
+    if (!TransferAllBad(s, pos.track, pos.head, 1, s.FormatOptions[kRowJumpBad])) {
+      DrawTransferCode(program, pos, kSectorsPerSide, test::kWriting);
+      YieldToWindow(program);
+      const int result =
+          disk::FormatTrack(program, 0, pos.track, pos.head, s.FormatOptions[kRowKeepBad]);
+      if (pos.track == 0 && pos.head == 0) NoteDataAreaCleared(program);
+      RecordTransferResult(program, pos.track, pos.head, 1, kSectorsPerSide, result);
+      if (s.FormatOptions[kRowKeepBad] && result != 0)
+        MarkTransferBad(program, pos.track, pos.head, 1, kSectorsPerSide);
+    }
+    DrawFormatReadoutsIfShown(program);
+    YieldToWindow(program);
+    Position next{pos.track, pos.head, 1};
+    if (!AdvancePosition(program, next)) s.OperationDone = true;
+    pos = {next.track, next.head, 1};
+    s.CurrentSector = SectorNumber(pos.track, pos.head, 1);
+    ShowTimes(program);
+  }
+  // The FAT is written whatever the marks, except over a map built from an unreadable FAT.
+  if (!program.engine.FatUnreadable) disk::WriteFat(program, true);
+  s.FatChanged = false;
+  disk::CloseDevice(program);
+  disk::ResetDrive(program);
+}
+
+void QuickFormat(Program& program) {
+  SharedState& s = program.state;
+  BeginOperation(program);
+  disk::WriteBootSector(program);
+  disk::ClearDataArea(s, s.FormatOptions[kRowKeepBad]);
+  NoteDataAreaCleared(program);
+  disk::WriteFat(program, true);
+  std::fill_n(s.SectorBuffer.begin(), kRootWriteSectors * kSectorSize, std::uint8_t{0});
+  disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootFirstPart);
+  disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootSecondPart);
+  disk::CloseDevice(program);
+  DrawFormatReadoutsIfShown(program);
+}
+
+}  // namespace sx::engine

@@ -1,0 +1,173 @@
+#include "engine/load_image.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/program.h"
+#include "disk/bios.h"
+#include "disk/fat.h"
+#include "disk/image_file.h"
+#include "disk/sector_io.h"
+#include "engine/messages.h"
+#include "engine/progress.h"
+#include "engine/recording.h"
+#include "engine/walk.h"
+
+namespace sx::engine {
+
+namespace {
+
+// RecoverOptions rows.
+constexpr int kRowMarkBad = 3;
+constexpr int kRowJumpBad = 4;
+
+// Tracks 0 and 1 are always written, whatever their clusters hold.
+constexpr int kFirstSkippableTrack = 2;
+constexpr int kBytesPerCylinder = 2 * kSectorsPerSide * kSectorSize;  // 18432
+// The file's second to tenth sectors are the saved disk's first FAT.
+constexpr int kSectorsHoldingFat = 10;
+
+bool EntryFree(int entry) {
+  return entry == 0;
+}
+bool EntryBad(int entry) {
+  return entry >= 4080 && entry <= 4087;
+}
+bool EntryInUse(int entry) {
+  return !EntryFree(entry) && !EntryBad(entry);
+}
+
+// The checks before anything is written; false when the load is refused or cancelled (the
+// message has been shown and the file closed).
+bool CheckImage(Program& program, disk::ImageFile& file, PerSector<int>& imageFat) {
+  SharedState& s = program.state;
+  for (int n = kFirstData; n <= kSectorCount; ++n) {
+    if (s.SectorArea[n] != area::kUsed) continue;
+    const auto answer =
+        AskWarning(program, kLoadDataOnDiskText, platform::MessageButtons::OkCancel);
+    if (answer != platform::MessageResult::Ok) return false;
+    break;
+  }
+  auto refuse = [&](const std::string& text) {
+    ShowWarning(program, text);
+    file.CloseImageFile();
+    return false;
+  };
+  const int opened = file.OpenImageFile(s.SavedFileName);
+  if (opened == -2) return refuse(kNotSavedWithSectorixText);
+  if (opened != 0) return refuse(kCannotReadFileText);
+  if (!file.CheckImageSize(disk::kImageDataStart, kSectorSize, 0))
+    return refuse(kSizeNotSectorsText);
+  const std::int64_t endLimit =
+      std::int64_t{program.engine.Draw().EndPosition()} * kBytesPerCylinder + disk::kImageDataStart;
+  if (!file.CheckImageSize(0, 0, endLimit)) return refuse(kSizeBeyondEndText);
+  // An image too short to hold its own FAT cannot be carried over.
+  const std::int64_t sectorsInFile = (file.Length() - disk::kImageDataStart) / kSectorSize;
+  if (sectorsInFile < kSectorsHoldingFat || !file.ReadImageFat(s, imageFat))
+    return refuse(kSizeNotSectorsText);
+  for (int n = kFirstData; n <= kSectorCount; ++n) {
+    if (s.SectorArea[n] != area::kBad || EntryBad(imageFat[n])) continue;
+    if (s.RecoverOptions[kRowJumpBad] && EntryFree(imageFat[n])) continue;
+    return refuse(kBadWhereDataText + std::to_string(n) + ")");
+  }
+  return true;
+}
+
+bool SideHoldsData(const PerSector<int>& imageFat, int track, int head) {
+  for (int j = 1; j <= kSectorsPerSide; ++j)
+    if (EntryInUse(imageFat[SectorNumber(track, head, j)])) return true;
+  return false;
+}
+
+// Takes the image's FAT entries of the count sectors from (track, head, 1) over into the map.
+void TakeOverEntries(Program& program, const PerSector<int>& imageFat, int track, int head,
+                     int count) {
+  SharedState& s = program.state;
+  for (int j = 1; j <= count; ++j) {
+    const int n = SectorNumber(track, head, j);
+    const int entry = imageFat[n];
+    const bool diskFree = s.SectorArea[n] == area::kFree;
+    if (diskFree && !s.RecoverOptions[kRowMarkBad] && EntryBad(entry)) continue;
+    // A sector bad on this disk stays marked bad where the image's cluster is free.
+    if (s.SectorArea[n] == area::kBad && EntryFree(entry)) continue;
+    s.SectorFat[n] = entry;
+    program.engine.Draw().DrawAreaCell(disk::ClassifySector(s, track, head, j), track, head, j);
+  }
+}
+
+std::string SidesNotWrittenText(int sides) {
+  return std::string("Can't write all the image to the floppy disk.") + kLineBreak +
+         "(Track sides not written: " + std::to_string(sides) + ")";
+}
+
+}  // namespace
+
+const char* const kLoadDataOnDiskText =
+    "Loading image with data on floppy disk.\r\nOK to continue?";
+const char* const kNotSavedWithSectorixText = "The file provided was not saved with Sectorix.";
+const char* const kCannotReadFileText = "Can't read the file provided.";
+const char* const kSizeNotSectorsText =
+    "The disk image size is not compatible with a floppy disk sector.";
+const char* const kSizeBeyondEndText =
+    "The disk image size is not compatible\r\nwith the END cursor position.";
+const char* const kBadWhereDataText =
+    "The floppy disk has bad sectors where data should be. (Sector ";
+
+void LoadImageToDisk(Program& program) {
+  SharedState& s = program.state;
+  Display& d = program.engine.Draw();
+  program.engine.SidesNotWritten.clear();
+  disk::ImageFile file;
+  PerSector<int> imageFat{};
+  if (!CheckImage(program, file, imageFat)) return;
+
+  // Sectors the file holds: an image shorter than the range ends the walk at its end.
+  std::int64_t sectorsLeftInFile = (file.Length() - disk::kImageDataStart) / kSectorSize;
+  bool readFailed = false;
+
+  Position pos{d.StartPosition() - 1, 0, 1};
+  BeginOperation(program);
+  s.SectorsPerRead = 1;
+  d.DrawStepSelector();
+  while (s.ActiveOperation == mode::kRecover && !s.OperationDone) {
+    ShowPosition(program, pos.track, pos.head, 1);
+    const int present =
+        static_cast<int>(std::min<std::int64_t>(sectorsLeftInFile, kSectorsPerSide));
+    const bool written = pos.track < kFirstSkippableTrack || !s.RecoverOptions[kRowJumpBad] ||
+                         SideHoldsData(imageFat, pos.track, pos.head);
+    // Every side takes the data of its own place in the file, written or not.
+    if (!file.ReadImageSectors(s, present)) {
+      readFailed = true;
+      break;
+    }
+    sectorsLeftInFile -= present;
+    int result = 0;
+    if (written) {
+      DrawTransferCode(program, pos, present, test::kWriting);
+      YieldToWindow(program);
+      result = disk::SectorIo(program, disk::bios::kWrite, 0, present, pos.track, pos.head, 1);
+      TakeOverEntries(program, imageFat, pos.track, pos.head, present);
+      if (result != 0) program.engine.SidesNotWritten.emplace_back(pos.track, pos.head);
+    }
+    RecordTransferResult(program, pos.track, pos.head, 1, present, result);
+    YieldToWindow(program);
+    if (!AdvancePosition(program, pos)) s.OperationDone = true;
+    s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
+    if (sectorsLeftInFile == 0 && !s.OperationDone) {
+      // The image ends before the range: the walk is done.
+      s.OperationDone = true;
+      s.CurrentSector = s.EndSector;
+    }
+    ShowTimes(program);
+  }
+  disk::WriteFat(program, true);
+  s.FatChanged = false;
+  file.CloseImageFile();
+  disk::CloseDevice(program);
+  if (readFailed) ShowWarning(program, kCannotReadFileText);
+  if (!program.engine.SidesNotWritten.empty())
+    ShowWarning(program,
+                SidesNotWrittenText(static_cast<int>(program.engine.SidesNotWritten.size())));
+}
+
+}  // namespace sx::engine

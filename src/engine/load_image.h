@@ -1,0 +1,24 @@
+#pragma once
+// RECOVER, load: writes a saved image file back onto the disk, one whole track side per write,
+// and takes the image's FAT entries over into the disk's FAT. Asks before writing over a disk
+// that holds data and refuses files that are not saved images, have an impossible size, are
+// longer than the range up to END, or would put data onto sectors the disk has marked bad.
+
+namespace sx {
+class Program;
+}
+
+namespace sx::engine {
+
+// Started by the RECOVER dispatcher with ActiveOperation = 3 and the slider's start on track 1;
+// the dispatcher reloads the disk afterwards.
+void LoadImageToDisk(Program& program);
+
+extern const char* const kLoadDataOnDiskText;
+extern const char* const kNotSavedWithSectorixText;
+extern const char* const kCannotReadFileText;
+extern const char* const kSizeNotSectorsText;
+extern const char* const kSizeBeyondEndText;
+extern const char* const kBadWhereDataText;  // followed by the sector number and ")"
+
+}  // namespace sx::engine

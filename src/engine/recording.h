@@ -1,0 +1,43 @@
+#pragma once
+// Recording results in the sector map, marking sectors bad or good, and loading the disk's own
+// state into the map (the disk check before SCAN, RECOVER and EDIT; the reload after FORMAT,
+// LOAD and the end of EDIT). Every change is drawn at once.
+
+namespace sx {
+class Program;
+}
+
+namespace sx::engine {
+
+// Every sector of the range tested good (error 0) or bad (any other error).
+void RecordTransferResult(Program& program, int track, int head, int sector, int count, int error);
+// Free sectors of the range become bad (7, 4087); others are left alone. Sets FatChanged when
+// any changed.
+void MarkTransferBad(Program& program, int track, int head, int sector, int count);
+// Bad sectors of the range become free (3, 0). Sets FatChanged when any changed.
+void MarkTransferGood(Program& program, int track, int head, int sector, int count);
+
+// Forgets the memory copy when the drive reports a changed disk, asks whether the disk can be
+// read ("Error Reading Disk"), then loads the FAT into the map and redraws it. False when the
+// user gave up; the map is then left as it was.
+bool CheckDisk(Program& program);
+// Resets the drive, forgets the memory copy, loads the FAT into the map and redraws it.
+void ReloadDisk(Program& program);
+
+// Writes the map's FAT back (both copies in full) when FatChanged is set, then clears the flag.
+// Marks made on a map whose FAT could not be read are not written: the table on the disk would
+// be replaced by one built from unreadable sectors. The device must be open. The close button
+// calls it too.
+void WriteFatIfChanged(Program& program);
+
+// Loads the disk's FAT into the map (LoadFatAndClassify). A FAT that could not be read flags
+// the map (FatUnreadable) and warns once, when the flag goes up; a good load clears it.
+void LoadDiskFat(Program& program);
+// The data area of the map was cleared (format of track 0, quick format, overwrite of the
+// system area): the map no longer depends on the unreadable FAT.
+void NoteDataAreaCleared(Program& program);
+
+// The warning shown when the FAT could not be read.
+extern const char* const kFatUnreadableText;
+
+}  // namespace sx::engine
