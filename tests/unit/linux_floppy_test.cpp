@@ -1,0 +1,548 @@
+#include "disk/backends/linux_floppy.h"
+
+#include <fcntl.h>
+#include <linux/fdreg.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "disk/bios.h"
+
+namespace sx::disk {
+namespace {
+
+constexpr int kFd = 7;
+
+// A scripted answer of the controller to one raw read or write.
+struct RawAnswer {
+  int rc = 0;
+  std::uint8_t st0 = 0, st1 = 0, st2 = 0;
+  int sectorsDone = 0;
+  unsigned flagsOut = 0;
+};
+
+// Plays the Linux floppy driver over an in-memory disk the way the kernel answers: transfers
+// fail while the change line is unacknowledged, the flush acknowledges it when a disk is in the
+// drive, and a track buffer keeps the last side touched (including the data of a failed write)
+// until the next flush.
+class FakeDriver final : public FloppyDriver {
+ public:
+  FakeDriver() : disk(kDiskBytes), trackBuffer(kSideBytes) {
+    for (std::size_t i = 0; i < disk.size(); ++i)
+      disk[i] = static_cast<std::uint8_t>(i * 7 / 512);
+    nodes["/dev/fd0"] = makedev(2, 0);
+  }
+
+  // The medium and the drive.
+  std::vector<std::uint8_t> disk;
+  bool present = true, writable = true, changeLine = false;
+  std::set<int> badReads, badWrites;  // 0-based sector indexes failing with EIO
+  int writeErrno = EIO;
+  long long shortRead = -1;  // when >= 0, a read returns this many bytes
+  int cmos = 4;
+  std::string driveType = "H1440";
+  int openError = 0, resetError = 0, formatError = 0;
+  bool rawAvailable = false;
+  std::deque<RawAnswer> rawAnswers;
+  std::string mounts;
+  std::map<std::string, dev_t> nodes;
+  std::string group = "floppy";
+
+  // What the backend asked.
+  std::vector<std::string> calls;
+  int openFlags = 0;
+  floppy_struct geometry{};
+  floppy_max_errors limits{3, 1, 2, 0, 2};
+  std::vector<floppy_raw_cmd> rawCommands;
+  std::vector<format_descr> formats;
+
+  int Open(const std::string& path, int flags) override {
+    calls.push_back("open " + path);
+    openFlags = flags;
+    return openError ? -openError : kFd;
+  }
+  void Close(int) override { calls.push_back("close"); }
+  int GetDriveParams(int, floppy_drive_params& params) override {
+    params = {};
+    params.cmos = static_cast<signed char>(cmos);
+    return 0;
+  }
+  int GetDriveType(int, std::string& name) override {
+    name = driveType;
+    return 0;
+  }
+  int SetGeometry(int, const floppy_struct& g) override {
+    calls.push_back("setprm");
+    geometry = g;
+    return 0;
+  }
+  int GetMaxErrors(int, floppy_max_errors& l) override {
+    l = limits;
+    return 0;
+  }
+  int SetMaxErrors(int, const floppy_max_errors& l) override {
+    limits = l;
+    return 0;
+  }
+  int Flush(int) override {
+    calls.push_back("flush");
+    bufferedSide = -1;
+    if (present) changeLine = false;
+    return 0;
+  }
+  int Reset(int) override {
+    calls.push_back("reset");
+    return -resetError;
+  }
+  int PollDriveState(int, floppy_drive_struct& state) override {
+    state = {};
+    if (!present || changeLine) state.flags |= FD_DISK_CHANGED;
+    if (present && writable) state.flags |= FD_DISK_WRITABLE;
+    return 0;
+  }
+  int FormatBegin(int) override {
+    calls.push_back("fmtbeg");
+    return 0;
+  }
+  int FormatTrack(int, const format_descr& side) override {
+    calls.push_back("fmttrk " + std::to_string(side.track) + " " + std::to_string(side.head));
+    formats.push_back(side);
+    return -formatError;
+  }
+  int FormatEnd(int) override {
+    calls.push_back("fmtend");
+    return 0;
+  }
+  int RawCommand(int, floppy_raw_cmd& command) override {
+    if (!rawAvailable) return -EOPNOTSUPP;
+    const int rc = Answer(command);
+    rawCommands.push_back(command);
+    return rc;
+  }
+  int Answer(floppy_raw_cmd& command) {
+    if (command.cmd[0] == FD_VERSION) {
+      command.reply_count = 1;
+      command.reply[0] = 0x90;
+      return 0;
+    }
+    RawAnswer answer;
+    const int count = command.cmd[6] - command.cmd[4] + 1;
+    answer.sectorsDone = count;
+    if (!rawAnswers.empty()) {
+      answer = rawAnswers.front();
+      rawAnswers.pop_front();
+    }
+    const std::int64_t first =
+        (std::int64_t{command.cmd[2]} * 2 + command.cmd[3]) * 18 + command.cmd[4] - 1;
+    const std::size_t bytes = static_cast<std::size_t>(answer.sectorsDone) * 512;
+    auto* data = static_cast<std::uint8_t*>(command.data);
+    if (command.cmd[0] == FD_READ) std::memcpy(data, &disk[first * 512], bytes);
+    if (command.cmd[0] == FD_WRITE) std::memcpy(&disk[first * 512], data, bytes);
+    command.length -= static_cast<long>(bytes);
+    command.reply_count = 7;
+    command.reply[0] = answer.st0;
+    command.reply[1] = answer.st1;
+    command.reply[2] = answer.st2;
+    command.flags |= answer.flagsOut;
+    return answer.rc;
+  }
+
+  long long PRead(int, void* data, std::size_t bytes, off_t offset) override {
+    calls.push_back("pread " + std::to_string(offset) + " " + std::to_string(bytes));
+    if (!present || changeLine) return -EIO;
+    if (shortRead >= 0) {
+      std::memcpy(data, &disk[offset], static_cast<std::size_t>(shortRead));
+      return shortRead;
+    }
+    for (std::size_t s = offset / 512; s < (offset + bytes) / 512; ++s) {
+      if (badReads.count(static_cast<int>(s))) return -EIO;
+    }
+    auto* out = static_cast<std::uint8_t*>(data);
+    for (std::size_t done = 0; done < bytes; done += 512) {
+      const std::size_t at = offset + done;
+      const int side = static_cast<int>(at / kSideBytes);
+      if (side != bufferedSide) {
+        std::memcpy(trackBuffer.data(), &disk[side * kSideBytes], kSideBytes);
+        bufferedSide = side;
+      }
+      std::memcpy(out + done, &trackBuffer[at % kSideBytes], 512);
+    }
+    return static_cast<long long>(bytes);
+  }
+  long long PWrite(int, const void* data, std::size_t bytes, off_t offset) override {
+    calls.push_back("pwrite " + std::to_string(offset) + " " + std::to_string(bytes));
+    if (!present || changeLine) return -EIO;
+    if (!writable) return -writeErrno;
+    const auto* in = static_cast<const std::uint8_t*>(data);
+    // The data goes through the track buffer, which keeps it even when the disk refuses it.
+    const int side = static_cast<int>(offset / kSideBytes);
+    if (side != bufferedSide) {
+      std::memcpy(trackBuffer.data(), &disk[side * kSideBytes], kSideBytes);
+      bufferedSide = side;
+    }
+    std::memcpy(&trackBuffer[offset % kSideBytes], in, std::min<std::size_t>(bytes, kSideBytes));
+    for (std::size_t s = offset / 512; s < (offset + bytes) / 512; ++s) {
+      if (badWrites.count(static_cast<int>(s))) return -writeErrno;
+    }
+    std::memcpy(&disk[offset], in, bytes);
+    return static_cast<long long>(bytes);
+  }
+
+  std::string MountTable() override { return mounts; }
+  int BlockDeviceNumber(const std::string& path, dev_t& device) override {
+    const auto it = nodes.find(path);
+    if (it == nodes.end()) return -ENOENT;
+    device = it->second;
+    return 0;
+  }
+  std::string GroupOwner(const std::string&) override { return group; }
+
+  int CallIndex(const std::string& call, int from = 0) const {
+    for (int i = from; i < static_cast<int>(calls.size()); ++i) {
+      if (calls[i] == call) return i;
+    }
+    return -1;
+  }
+  int Count(const std::string& call) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  }
+
+ private:
+  int bufferedSide = -1;
+  std::vector<std::uint8_t> trackBuffer;
+};
+
+class LinuxFloppyTest : public ::testing::Test {
+ protected:
+  LinuxFloppyTest() : buffer(2 * kSideBytes, 0xAA) {
+    auto owned = std::make_unique<FakeDriver>();
+    fake = owned.get();
+    floppy = std::make_unique<LinuxFloppy>("/dev/fd0", std::move(owned));
+  }
+
+  int Io(int function, int track, int head, int sector, int count) {
+    BiosRequest request;
+    request.function = function;
+    request.track = track;
+    request.head = head;
+    request.sector = sector;
+    request.count = count;
+    return floppy->Request(request, buffer);
+  }
+  std::vector<std::uint8_t> DiskBytes(int track, int head, int sector, int count) const {
+    const std::size_t at = static_cast<std::size_t>((track * 2 + head) * 18 + sector - 1) * 512;
+    return {fake->disk.begin() + at, fake->disk.begin() + at + count * 512};
+  }
+  std::vector<std::uint8_t> BufferBytes(int fromSector, int count) const {
+    return {buffer.begin() + fromSector * 512, buffer.begin() + (fromSector + count) * 512};
+  }
+
+  FakeDriver* fake;
+  std::unique_ptr<LinuxFloppy> floppy;
+  std::vector<std::uint8_t> buffer;
+};
+
+TEST_F(LinuxFloppyTest, OpenSetsTheFormatAndCutsTheDriverRetries) {
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_EQ(fake->openFlags & (O_ACCMODE | O_EXCL | O_NDELAY | O_DIRECT),
+            O_RDWR | O_EXCL | O_NDELAY | O_DIRECT);
+  EXPECT_EQ(fake->geometry.size, 2880u);
+  EXPECT_EQ(fake->geometry.sect, 18u);
+  EXPECT_EQ(fake->geometry.head, 2u);
+  EXPECT_EQ(fake->geometry.track, 80u);
+  EXPECT_EQ(fake->geometry.stretch, 0u);
+  EXPECT_EQ(fake->geometry.rate, 0x00);
+  EXPECT_EQ(fake->geometry.gap, 0x1B);
+  EXPECT_EQ(fake->geometry.fmt_gap, 0x6C);
+  EXPECT_EQ(fake->limits.abort, 0u);
+  EXPECT_EQ(fake->limits.reporting, 2u);  // the driver's own setting is kept
+  EXPECT_FALSE(floppy->UsesRawCommands());
+  floppy->Close();
+  EXPECT_FALSE(floppy->IsOpen());
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), bios::kRead);  // closed: the function number
+}
+
+TEST_F(LinuxFloppyTest, ReadReachesTheMediumThroughAFlushedTrackBuffer) {
+  ASSERT_TRUE(floppy->Open());
+  ASSERT_EQ(Io(bios::kRead, 5, 1, 1, 18), status::kOk);
+  EXPECT_EQ(BufferBytes(0, 18), DiskBytes(5, 1, 1, 18));
+  const int read = fake->CallIndex("pread 101376 9216");
+  ASSERT_GT(read, 0);
+  EXPECT_EQ(fake->calls[read - 1], "flush");
+
+  // The disk now holds other data than the driver's track buffer: the next read must see it.
+  std::fill_n(fake->disk.begin() + 101376 + 512, 512, 0x5C);
+  ASSERT_EQ(Io(bios::kRead, 5, 1, 2, 1), status::kOk);
+  EXPECT_EQ(BufferBytes(0, 1), std::vector<std::uint8_t>(512, 0x5C));
+}
+
+TEST_F(LinuxFloppyTest, VerifyReachesTheMediumAndMovesNoData) {
+  ASSERT_TRUE(floppy->Open());
+  ASSERT_EQ(Io(bios::kVerify, 1, 1, 18, 1), status::kOk);
+  const int read = fake->CallIndex("pread 36352 512");
+  ASSERT_GT(read, 0);
+  EXPECT_EQ(fake->calls[read - 1], "flush");
+  EXPECT_EQ(buffer, std::vector<std::uint8_t>(2 * kSideBytes, 0xAA));
+  fake->badReads = {(1 * 2 + 1) * 18 + 17};
+  EXPECT_EQ(Io(bios::kVerify, 1, 1, 18, 1), status::kCrcError);
+}
+
+TEST_F(LinuxFloppyTest, FailedReadLeavesTheBufferAlone) {
+  ASSERT_TRUE(floppy->Open());
+  fake->badReads = {3 * 36 + 4};
+  EXPECT_EQ(Io(bios::kRead, 3, 0, 1, 18), status::kCrcError);
+  EXPECT_EQ(buffer, std::vector<std::uint8_t>(2 * kSideBytes, 0xAA));
+}
+
+TEST_F(LinuxFloppyTest, ShortReadKeepsTheWholeSectorsBeforeIt) {
+  ASSERT_TRUE(floppy->Open());
+  fake->shortRead = 3 * 512 + 100;
+  EXPECT_EQ(Io(bios::kRead, 2, 0, 1, 9), status::kSectorNotFound);
+  EXPECT_EQ(BufferBytes(0, 3), DiskBytes(2, 0, 1, 3));
+  EXPECT_EQ(BufferBytes(3, 6), std::vector<std::uint8_t>(6 * 512, 0xAA));
+}
+
+TEST_F(LinuxFloppyTest, WriteIsOneWholeTransfer) {
+  ASSERT_TRUE(floppy->Open());
+  std::fill_n(buffer.begin(), 3 * 512, 0x42);
+  ASSERT_EQ(Io(bios::kWrite, 10, 1, 4, 3), status::kOk);
+  EXPECT_EQ(fake->Count("pwrite " + std::to_string(((10 * 2 + 1) * 18 + 3) * 512) + " 1536"), 1);
+  EXPECT_EQ(DiskBytes(10, 1, 4, 3), std::vector<std::uint8_t>(3 * 512, 0x42));
+}
+
+TEST_F(LinuxFloppyTest, FailedWriteDoesNotShowInLaterReads) {
+  ASSERT_TRUE(floppy->Open());
+  const auto before = DiskBytes(4, 0, 1, 18);
+  fake->badWrites = {4 * 36 + 10};
+  std::fill_n(buffer.begin(), kSideBytes, 0x33);
+  EXPECT_EQ(Io(bios::kWrite, 4, 0, 1, 18), status::kCrcError);
+  const int write = fake->CallIndex("pwrite 73728 9216");
+  ASSERT_GE(write, 0);
+  EXPECT_EQ(fake->CallIndex("flush", write), write + 1);
+  ASSERT_EQ(Io(bios::kRead, 4, 0, 1, 18), status::kOk);
+  EXPECT_EQ(BufferBytes(0, 18), before);
+}
+
+TEST_F(LinuxFloppyTest, WriteProtectedDiskFailsWritesAndFormatsOnly) {
+  ASSERT_TRUE(floppy->Open());
+  fake->writable = false;
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kWriteProtected);
+  EXPECT_EQ(fake->Count("pwrite 0 512"), 0);
+  std::vector<std::uint8_t> fields(kAddressFieldBytes);
+  EXPECT_EQ(floppy->FormatSide(0, 3, 0, fields), status::kWriteProtected);
+  EXPECT_EQ(fake->Count("fmtbeg"), 0);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  EXPECT_TRUE(floppy->WriteProtected());
+}
+
+TEST_F(LinuxFloppyTest, WriteRefusedByTheDriverAsReadOnly) {
+  ASSERT_TRUE(floppy->Open());
+  fake->badWrites = {0};
+  for (int error : {EROFS, EPERM}) {
+    fake->writeErrno = error;
+    EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kWriteProtected) << error;
+  }
+}
+
+TEST_F(LinuxFloppyTest, ChangedDiskAnswersSixOnceThenReadsTheNewDisk) {
+  ASSERT_TRUE(floppy->Open());
+  const int geometrySets = fake->Count("setprm");
+  std::fill(fake->disk.begin(), fake->disk.end(), 0x77);
+  fake->changeLine = true;
+  EXPECT_TRUE(floppy->DiskChangeLine());
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(BufferBytes(0, 1), std::vector<std::uint8_t>(512, 0xAA));
+  EXPECT_GT(fake->Count("setprm"), geometrySets);  // the driver forgot the format
+  EXPECT_FALSE(floppy->DiskChangeLine());
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  EXPECT_EQ(BufferBytes(0, 1), std::vector<std::uint8_t>(512, 0x77));
+}
+
+TEST_F(LinuxFloppyTest, EmptyDriveAnswersSixThenNoDiskUntilADiskIsInserted) {
+  ASSERT_TRUE(floppy->Open());
+  fake->present = false;
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kTimeout);
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kTimeout);
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kTimeout);
+  fake->present = true;
+  fake->changeLine = true;
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+}
+
+TEST_F(LinuxFloppyTest, ChangeSeenWhileClosedIsReportedAfterTheNextOpen) {
+  ASSERT_TRUE(floppy->Open());
+  floppy->Close();
+  fake->changeLine = true;
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+}
+
+TEST_F(LinuxFloppyTest, FormatSideThroughTheDriver) {
+  ASSERT_TRUE(floppy->Open());
+  std::vector<std::uint8_t> fields(kAddressFieldBytes);
+  ASSERT_EQ(floppy->FormatSide(0, 7, 1, fields), status::kOk);
+  const int begin = fake->CallIndex("fmtbeg");
+  ASSERT_GE(begin, 0);
+  EXPECT_EQ(fake->calls[begin + 1], "fmttrk 7 1");
+  EXPECT_EQ(fake->calls[begin + 2], "fmtend");
+  EXPECT_EQ(fake->calls[begin + 3], "flush");
+
+  fake->formatError = EIO;
+  EXPECT_EQ(floppy->FormatSide(0, 8, 0, fields), status::kCrcError);
+  EXPECT_EQ(fake->Count("fmtend"), 2);  // the session ends after a failed side too
+}
+
+TEST_F(LinuxFloppyTest, ResetThroughTheDriver) {
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kOk);
+  EXPECT_EQ(fake->Count("reset"), 1);
+  fake->resetError = EIO;
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kCrcError);
+}
+
+TEST_F(LinuxFloppyTest, RequestsOutsideTheDiskOrMalformed) {
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_EQ(Io(bios::kRead, 79, 1, 18, 2), status::kSectorNotFound);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 0, 1), status::kBadCommand);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 19, 1), status::kBadCommand);
+  EXPECT_EQ(Io(bios::kRead, 0, 2, 1, 1), status::kBadCommand);
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 0), status::kBadCommand);
+  EXPECT_EQ(Io(0x08, 0, 0, 1, 1), status::kBadCommand);
+  EXPECT_EQ(fake->Count("pread 0 512"), 0);
+}
+
+TEST_F(LinuxFloppyTest, RawCommandsAreProbedOnceAndCarryTheRequest) {
+  fake->rawAvailable = true;
+  ASSERT_TRUE(floppy->Open());
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_TRUE(floppy->UsesRawCommands());
+  ASSERT_EQ(fake->rawCommands.size(), 1u);
+  EXPECT_EQ(fake->rawCommands[0].cmd[0], FD_VERSION);
+
+  // A run from the end of track 0 head 1 into track 1 head 0 is one command per side.
+  ASSERT_EQ(Io(bios::kRead, 0, 1, 17, 4), status::kOk);
+  ASSERT_EQ(fake->rawCommands.size(), 3u);
+  const floppy_raw_cmd& first = fake->rawCommands[1];
+  const std::vector<std::uint8_t> firstBytes(first.cmd, first.cmd + first.cmd_count);
+  EXPECT_EQ(firstBytes, (std::vector<std::uint8_t>{FD_READ, 0x04, 0, 1, 17, 2, 18, 0x1B, 0xFF}));
+  EXPECT_EQ(first.track, 0);
+  EXPECT_EQ(first.length, 0);  // all moved
+  const unsigned needed = FD_RAW_READ | FD_RAW_INTR | FD_RAW_NEED_SEEK | FD_RAW_NEED_DISK;
+  EXPECT_EQ(first.flags & needed, needed);
+  const floppy_raw_cmd& second = fake->rawCommands[2];
+  EXPECT_EQ((std::vector<std::uint8_t>(second.cmd, second.cmd + second.cmd_count)),
+            (std::vector<std::uint8_t>{FD_READ, 0x00, 1, 0, 1, 2, 2, 0x1B, 0xFF}));
+  EXPECT_EQ(second.track, 1);
+  EXPECT_EQ(BufferBytes(0, 4), DiskBytes(0, 1, 17, 4));
+  EXPECT_EQ(fake->Count("pread 18432 2048"), 0);
+}
+
+TEST_F(LinuxFloppyTest, RawReadReportsTheControllerStatusAndKeepsTheSectorsBefore) {
+  fake->rawAvailable = true;
+  ASSERT_TRUE(floppy->Open());
+  fake->rawAnswers.push_back({-EIO, 0x40, ST1_CRC, ST2_CRC, 2, FD_RAW_FAILURE});
+  EXPECT_EQ(Io(bios::kRead, 6, 0, 3, 5), status::kCrcError);
+  EXPECT_EQ(BufferBytes(0, 2), DiskBytes(6, 0, 3, 2));
+  EXPECT_EQ(BufferBytes(2, 3), std::vector<std::uint8_t>(3 * 512, 0xAA));
+
+  fake->rawAnswers.push_back({-EIO, 0x40, ST1_ND, 0, 0, FD_RAW_FAILURE});
+  EXPECT_EQ(Io(bios::kVerify, 6, 0, 1, 1), status::kSectorNotFound);
+  fake->rawAnswers.push_back({-EIO, 0x40, ST1_WP, 0, 0, FD_RAW_FAILURE});
+  EXPECT_EQ(Io(bios::kWrite, 6, 0, 1, 1), status::kWriteProtected);
+  EXPECT_EQ(fake->rawCommands.back().cmd[0], FD_WRITE);
+  fake->rawAnswers.push_back({-EIO, 0, 0, 0, 0, FD_RAW_HARDFAILURE});
+  fake->rawAnswers.back().st0 = 0;
+  EXPECT_NE(Io(bios::kRead, 6, 0, 1, 1), status::kOk);
+}
+
+TEST_F(LinuxFloppyTest, RawFormatLaysTheGivenAddressFields) {
+  fake->nodes["/dev/fd1"] = makedev(2, 1);
+  auto owned = std::make_unique<FakeDriver>();
+  FakeDriver& second = *owned;
+  second.nodes["/dev/fd1"] = makedev(2, 1);
+  second.rawAvailable = true;
+  LinuxFloppy drive("/dev/fd1", std::move(owned));
+  ASSERT_TRUE(drive.Open());
+  std::vector<std::uint8_t> fields(kAddressFieldBytes);
+  for (int i = 0; i < 18; ++i) {
+    fields[4 * i] = 9, fields[4 * i + 1] = 1, fields[4 * i + 2] = static_cast<std::uint8_t>(i + 1);
+    fields[4 * i + 3] = 2;
+  }
+  ASSERT_EQ(drive.FormatSide(0, 9, 1, fields), status::kOk);
+  const floppy_raw_cmd& format = second.rawCommands.back();
+  EXPECT_EQ((std::vector<std::uint8_t>(format.cmd, format.cmd + format.cmd_count)),
+            (std::vector<std::uint8_t>{FD_FORMAT, 0x05, 2, 18, 0x6C, 0xF6}));
+  EXPECT_EQ(format.track, 9);
+  EXPECT_EQ(second.Count("fmtbeg"), 0);
+}
+
+// The start-up check names the problem and what to do about it.
+TEST(LinuxFloppyStartup, MessagesSayWhatToDo) {
+  struct Case {
+    const char* name;
+    void (*setUp)(FakeDriver&);
+    std::vector<std::string> expected;  // all present; empty: usable
+  };
+  const Case cases[] = {
+      {"usable", [](FakeDriver&) {}, {}},
+      {"2.88 MB drive", [](FakeDriver& d) { d.cmos = 6; }, {}},
+      {"missing node", [](FakeDriver& d) { d.nodes.clear(); }, {"no such device", "modprobe"}},
+      {"no drive there", [](FakeDriver& d) { d.openError = ENXIO; }, {"no floppy drive"}},
+      {"permission",
+       [](FakeDriver& d) { d.openError = EACCES; },
+       {"permission denied", "group \"floppy\"", "log in again"}},
+      {"permission, group unknown",
+       [](FakeDriver& d) {
+         d.openError = EACCES;
+         d.group.clear();
+       },
+       {"\"floppy\" or \"disk\""}},
+      {"mounted",
+       [](FakeDriver& d) {
+         d.mounts = "proc /proc proc rw 0 0\n/dev/fd0 /media/my\\040floppy vfat rw 0 0\n";
+       },
+       {"mounted on /media/my floppy", "umount /media/my floppy"}},
+      {"mounted under another name",
+       [](FakeDriver& d) {
+         d.nodes["/dev/disk/by-path/fd0"] = makedev(2, 0);
+         d.mounts = "/dev/disk/by-path/fd0 /mnt vfat rw 0 0\n";
+       },
+       {"mounted on /mnt"}},
+      {"busy", [](FakeDriver& d) { d.openError = EBUSY; }, {"in use by another program"}},
+      {"1.2 MB drive",
+       [](FakeDriver& d) {
+         d.cmos = 2;
+         d.driveType = "1.2M";
+       },
+       {"not a 3.5-inch 1.44 MB drive", "1.2M"}},
+  };
+  for (const Case& c : cases) {
+    auto owned = std::make_unique<FakeDriver>();
+    c.setUp(*owned);
+    FakeDriver& fake = *owned;
+    LinuxFloppy floppy("/dev/fd0", std::move(owned));
+    const std::string message = floppy.CheckUsable();
+    if (c.expected.empty()) {
+      EXPECT_EQ(message, "") << c.name;
+    }
+    for (const std::string& part : c.expected) {
+      EXPECT_NE(message.find(part), std::string::npos) << c.name << ": " << message;
+    }
+    EXPECT_EQ(fake.Count("open /dev/fd0"), fake.Count("close") + (fake.openError ? 1 : 0))
+        << c.name << ": every handle closed";
+  }
+}
+
+}  // namespace
+}  // namespace sx::disk
