@@ -1,0 +1,97 @@
+#include "platform/qt/qt_dialogs.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <vector>
+
+namespace sx::platform::qt {
+
+namespace {
+
+struct ButtonChoice {
+  QMessageBox::StandardButton qt;
+  MessageResult result;
+};
+
+std::vector<ButtonChoice> ChoicesOf(MessageButtons buttons) {
+  using Q = QMessageBox;
+  using R = MessageResult;
+  switch (buttons) {
+    case MessageButtons::Ok:
+      return {{Q::Ok, R::Ok}};
+    case MessageButtons::OkCancel:
+      return {{Q::Ok, R::Ok}, {Q::Cancel, R::Cancel}};
+    case MessageButtons::AbortRetryIgnore:
+      return {{Q::Abort, R::Abort}, {Q::Retry, R::Retry}, {Q::Ignore, R::Ignore}};
+    case MessageButtons::YesNo:
+      return {{Q::Yes, R::Yes}, {Q::No, R::No}};
+    case MessageButtons::YesNoCancel:
+      return {{Q::Yes, R::Yes}, {Q::No, R::No}, {Q::Cancel, R::Cancel}};
+    case MessageButtons::RetryCancel:
+      return {{Q::Retry, R::Retry}, {Q::Cancel, R::Cancel}};
+  }
+  return {{Q::Ok, R::Ok}};
+}
+
+QMessageBox::Icon IconOf(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::Question:
+      return QMessageBox::Question;
+    case MessageIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// Texts come with CR LF line ends; Qt wants line feeds.
+QString PlainText(const std::string& text) {
+  QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+}  // namespace
+
+MessageResult ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
+                             MessageIcon icon, MessageButtons buttons) {
+  std::vector<ButtonChoice> choices = ChoicesOf(buttons);
+  QMessageBox box(parent);
+  box.setIcon(IconOf(icon));
+  box.setWindowTitle(PlainText(title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(PlainText(text));
+  std::vector<QPushButton*> made;
+  for (const ButtonChoice& c : choices)
+    made.push_back(box.addButton(c.qt));
+  box.setDefaultButton(made.front());
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (std::size_t i = 0; i < made.size(); ++i)
+    if (made[i] == clicked) return choices[i].result;
+  // Closed without a button (only boxes with an escape button can be): their escape answer.
+  for (const ButtonChoice& c : choices)
+    if (c.result == MessageResult::Cancel) return c.result;
+  for (const ButtonChoice& c : choices)
+    if (c.result == MessageResult::No) return c.result;
+  return choices.front().result;
+}
+
+std::optional<std::string> AskText(QWidget* parent, const std::string& prompt,
+                                   const std::string& title, const std::string& initial) {
+  QInputDialog dialog(parent);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(PlainText(title));
+  dialog.setLabelText(PlainText(prompt));
+  dialog.setTextValue(PlainText(initial));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  QByteArray utf8 = dialog.textValue().toUtf8();
+  return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+}  // namespace sx::platform::qt

@@ -1,0 +1,266 @@
+#include "platform/qt/qt_window.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QWindow>
+#include <algorithm>
+
+#include "platform/qt/qt_keys.h"
+
+namespace sx::platform::qt {
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+int FloorDiv(int value, int divisor) {
+  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+int ButtonsOf(Qt::MouseButtons buttons) {
+  int b = 0;
+  if (buttons & Qt::LeftButton) b |= static_cast<int>(MouseButton::Left);
+  if (buttons & Qt::RightButton) b |= static_cast<int>(MouseButton::Right);
+  if (buttons & Qt::MiddleButton) b |= 4;
+  return b;
+}
+
+bool ButtonOf(Qt::MouseButton qt, MouseButton& out) {
+  if (qt == Qt::LeftButton) {
+    out = MouseButton::Left;
+    return true;
+  }
+  if (qt == Qt::RightButton) {
+    out = MouseButton::Right;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+SurfaceWidget::SurfaceWidget(QtWindow* owner)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), owner_(owner) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);  // moves without a button feed the hover hints
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent* event) {
+  if (!owner_) return;
+  int n = owner_->Scale();
+  QRect r = event->rect();
+  Rect surfaceRect{FloorDiv(r.left(), n), FloorDiv(r.top(), n), FloorDiv(r.right(), n) + 1,
+                   FloorDiv(r.bottom(), n) + 1};
+  const QImage& image = owner_->ImageFor(surfaceRect);
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(r, image, r);
+  painter.end();
+  owner_->Painted();
+}
+
+void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
+  MouseButton button;
+  if (!owner_ || manualMove_ || !ButtonOf(event->button(), button)) return;
+  int n = owner_->Scale();
+  QPoint p = event->position().toPoint();
+  owner_->Handler().OnMouseDown(button, FloorDiv(p.x(), n), FloorDiv(p.y(), n));
+}
+
+void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (manualMove_) {
+    // The move ends with the buttons; the release belongs to the move, as with a system move.
+    if (event->buttons() == Qt::NoButton) manualMove_ = false;
+    return;
+  }
+  MouseButton button;
+  if (!owner_ || !ButtonOf(event->button(), button)) return;
+  int n = owner_->Scale();
+  QPoint p = event->position().toPoint();
+  owner_->Handler().OnMouseUp(button, FloorDiv(p.x(), n), FloorDiv(p.y(), n));
+}
+
+void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (manualMove_) {
+    if (event->buttons() == Qt::NoButton) {
+      manualMove_ = false;
+    } else {
+      move(moveStartWindow_ + (event->globalPosition().toPoint() - moveStartPointer_));
+      return;
+    }
+  }
+  if (!owner_) return;
+  int n = owner_->Scale();
+  QPoint p = event->position().toPoint();
+  owner_->Handler().OnMouseMove(ButtonsOf(event->buttons()), FloorDiv(p.x(), n),
+                                FloorDiv(p.y(), n));
+}
+
+void SurfaceWidget::BeginManualMove() {
+  manualMove_ = true;
+  moveStartPointer_ = QCursor::pos();
+  moveStartWindow_ = pos();
+}
+
+// A held key repeats as press/release pairs marked as repeats: the handlers see one press and
+// one release.
+void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
+  int code = KeyCodeOf(*event);
+  if (!owner_ || event->isAutoRepeat() || code == 0) return;
+  owner_->Handler().OnKeyDown(code);
+}
+
+void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
+  int code = KeyCodeOf(*event);
+  if (!owner_ || event->isAutoRepeat() || code == 0) return;
+  owner_->Handler().OnKeyUp(code);
+}
+
+void SurfaceWidget::closeEvent(QCloseEvent* event) {
+  // The program decides whether and how it closes.
+  event->ignore();
+  if (owner_) owner_->Handler().OnCloseRequest();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QtWindow::QtWindow(WindowHost& host, WindowHandler& handler, int width, int height)
+    : host_(host), handler_(handler), canvas_(width, height), widget_(new SurfaceWidget(this)) {
+  MatchSurfaceSize();
+  host_.WindowCreated(this);
+}
+
+QtWindow::~QtWindow() {
+  host_.WindowDestroyed(this);
+  if (modalLoop_) modalLoop_->exit();
+  widget_->Detach();
+  widget_->hide();
+  widget_->deleteLater();
+}
+
+void QtWindow::MatchSurfaceSize() {
+  int n = Scale();
+  QSize size(canvas_.Width() * n, canvas_.Height() * n);
+  if (shown_.size() == size) return;
+  shown_ = QImage(size, QImage::Format_RGB32);
+  shown_.fill(Qt::black);
+  widget_->setFixedSize(size);
+  SetShape(shape_);
+  widget_->update();
+}
+
+const QImage& QtWindow::ImageFor(const Rect& surfaceRect) {
+  MatchSurfaceSize();
+  Rect r = surfaceRect.Intersect(canvas_.Bounds());
+  int n = Scale();
+  const std::uint32_t* pixels = canvas_.Pixels();
+  int width = canvas_.Width();
+  for (int y = r.top; y < r.bottom; ++y) {
+    const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
+    for (int dy = 0; dy < n; ++dy) {
+      auto* out = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y * n + dy)) + r.left * n;
+      for (int x = r.left; x < r.right; ++x) {
+        std::uint32_t v = row[x] | kOpaque;
+        for (int dx = 0; dx < n; ++dx)
+          *out++ = v;
+      }
+    }
+  }
+  return shown_;
+}
+
+void QtWindow::SetClientSize(int width, int height) {
+  canvas_.Resize(width, height);
+  MatchSurfaceSize();
+}
+
+void QtWindow::SetShape(const Region& shape) {
+  shape_ = shape;
+  if (shape.Empty()) {
+    widget_->clearMask();
+  } else {
+    int n = Scale();
+    QRegion region;
+    for (const Rect& r : shape.Rects())
+      region += QRect(r.left * n, r.top * n, r.Width() * n, r.Height() * n);
+    widget_->setMask(region);
+  }
+  widget_->update();
+}
+
+void QtWindow::SetTitle(const std::string& title) {
+  title_ = title;
+  widget_->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+}
+
+// Screen coordinates above the platform are in surface pixels too: screen pixels / scale.
+void QtWindow::Move(int screenX, int screenY) {
+  widget_->move(screenX * Scale(), screenY * Scale());
+}
+
+Point QtWindow::Position() const {
+  QPoint p = widget_->geometry().topLeft();
+  return {FloorDiv(p.x(), Scale()), FloorDiv(p.y(), Scale())};
+}
+
+void QtWindow::Show() {
+  MatchSurfaceSize();
+  widget_->show();
+  widget_->raise();
+  widget_->activateWindow();
+}
+
+void QtWindow::Hide() {
+  widget_->hide();
+}
+
+bool QtWindow::Visible() const {
+  return widget_->isVisible();
+}
+
+void QtWindow::Refresh(const Rect& changed) {
+  MatchSurfaceSize();
+  Rect r = changed.Intersect(canvas_.Bounds());
+  if (r.Empty() || !widget_->isVisible()) return;
+  int n = Scale();
+  widget_->repaint(QRect(r.left * n, r.top * n, r.Width() * n, r.Height() * n));
+}
+
+void QtWindow::BeginSystemMove() {
+  // The window manager moves the window when it can; without one, we follow the pointer.
+  QWindow* handle = widget_->windowHandle();
+  if (handle && handle->startSystemMove()) return;
+  widget_->BeginManualMove();
+}
+
+void QtWindow::RunModal() {
+  if (widget_->windowModality() != Qt::ApplicationModal) {
+    // Modality takes effect when a window is shown.
+    if (widget_->isVisible()) widget_->hide();
+    widget_->setWindowModality(Qt::ApplicationModal);
+  }
+  endModal_ = false;
+  Show();
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  if (!endModal_) loop.exec();
+  modalLoop_ = nullptr;
+  if (!widget_->isVisible()) widget_->setWindowModality(Qt::NonModal);
+}
+
+void QtWindow::EndModal() {
+  endModal_ = true;
+  if (modalLoop_) modalLoop_->exit();
+}
+
+}  // namespace sx::platform::qt
