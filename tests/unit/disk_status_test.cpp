@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/program.h"
+#include "disk/backends/sim_drive.h"
+#include "disk/backends/volume.h"
+#include "disk/sector_io.h"
+#include "support/fake_platform.h"
+
+namespace sx::disk {
+namespace {
+
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::MessageResult;
+
+class BiosPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = SimulatedDrive::Blank(platform);
+    sim = made.get();
+    program.disk.Attach(std::move(made));
+  }
+  testing::FakePlatform platform;
+  Program program{platform, Options{}};
+  SimulatedDrive* sim = nullptr;
+};
+
+TEST_F(BiosPath, RequestOnAClosedDeviceGivesTheFunctionNumber) {
+  EXPECT_FALSE(program.disk.IsWinNT);
+  for (int op : {0, 2, 3, 4})
+    EXPECT_EQ(SectorIo(program, op, 0, 1, 0, 0, 1), op) << op;
+  EXPECT_EQ(FormatRequest(program, 0, 3, 0), 5);
+  EXPECT_EQ(sim->RequestCount(), 0);  // none reached the drive
+  OpenDevice(program);
+  EXPECT_EQ(SectorIo(program, 2, 0, 1, 0, 0, 1), 0);
+  CloseDevice(program);
+  EXPECT_EQ(SectorIo(program, 2, 0, 1, 0, 0, 1), 2);
+}
+
+TEST_F(BiosPath, DiskChangedOnlyForStatus6) {
+  EXPECT_FALSE(DiskChanged(program));
+  sim->Eject();
+  EXPECT_FALSE(DiskChanged(program));  // no disk: 0x80, not a change
+  sim->Insert();
+  EXPECT_TRUE(DiskChanged(program));
+  EXPECT_FALSE(DiskChanged(program));
+  EXPECT_FALSE(program.disk.IsOpen());
+}
+
+TEST_F(BiosPath, CheckDiskReadablePromptsUntilAnswered) {
+  struct Case {
+    std::vector<MessageResult> answers;
+    bool readable;
+  };
+  const Case cases[] = {
+      {{MessageResult::Abort}, false},
+      {{MessageResult::Ignore}, true},
+      {{MessageResult::Retry, MessageResult::Retry, MessageResult::Abort}, false},
+  };
+  for (const Case& c : cases) {
+    testing::FakePlatform fresh;
+    Program p{fresh, Options{}};
+    p.disk.Attach(SimulatedDrive::Blank(fresh));
+    p.disk.Simulated()->Eject();
+    for (auto a : c.answers)
+      fresh.QueueAnswer(a);
+    EXPECT_EQ(CheckDiskReadable(p), c.readable);
+    ASSERT_EQ(fresh.Messages().size(), c.answers.size());
+    for (const auto& shown : fresh.Messages()) {
+      EXPECT_EQ(shown.text, "Error Reading Disk");
+      EXPECT_EQ(shown.title, "Error");
+      EXPECT_EQ(shown.icon, MessageIcon::Warning);
+      EXPECT_EQ(shown.buttons, MessageButtons::AbortRetryIgnore);
+    }
+    // Each attempt opened the device afresh and closed it again.
+    EXPECT_EQ(p.disk.Simulated()->RequestCount(), static_cast<int>(c.answers.size()));
+    EXPECT_FALSE(p.disk.IsOpen());
+  }
+}
+
+TEST_F(BiosPath, RetrySucceedsOnceTheDiskIsBackAndAChangeCountsAsReadable) {
+  sim->Eject();
+  platform.QueueAnswer(MessageResult::Retry);
+  // While the prompt is up the disk goes in: the retry reads 6, which counts as readable.
+  platform.onMessage = [this] { sim->Insert(); };
+  EXPECT_TRUE(CheckDiskReadable(program));
+  EXPECT_EQ(platform.Messages().size(), 1u);
+  EXPECT_EQ(platform.UnexpectedMessages(), 0);
+  EXPECT_EQ(sim->RequestCount(), 2);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(DiskTrace, OneLinePerRequestWrittenWhenItEnds) {
+  EXPECT_EQ(FormatTraceLine({1200, 2, 18, 5, 1, 1, 0}), "1200 02 18 5 1 1 00");
+  EXPECT_EQ(FormatTraceLine({3400, 5, 18, 7, 0, 0, 0}), "3400 05 18 7 0 0 00");
+  EXPECT_EQ(FormatTraceLine({4294967295u, 3, 1, 0, 0, 1, 255}), "4294967295 03 1 0 0 1 ff");
+
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("trace_" + std::to_string(getpid()))).string();
+  testing::FakePlatform platform;
+  platform.SetClock(1000);
+  Program program{platform, Options{}};
+  program.disk.Attach(SimulatedDrive::Blank(platform));
+  ASSERT_TRUE(program.disk.trace.Open(path));
+  ResetDrive(program);
+  OpenDevice(program);
+  SectorIo(program, 2, 0, 18, 0, 0, 1);  // 200 ms on the simulated drive
+  program.state.SectorBuffer.fill(0);
+  FormatRequest(program, 0, 7, 0);  // 36 ms out, 164 ms to the index, 200 ms
+  program.disk.Simulated()->Eject();
+  SectorIo(program, 4, 0, 9, 0, 0, 10);
+  CloseDevice(program);
+  program.disk.trace.Close();
+  // The reset, the read, a format with a bad address table (accepted), the verify with no disk.
+  EXPECT_EQ(ReadText(path),
+            "1000 00 0 0 0 0 00\n"
+            "1000 02 18 0 0 1 00\n"
+            "1200 05 18 7 0 0 00\n"
+            "1600 04 9 0 0 10 80\n");
+  std::filesystem::remove(path);
+}
+
+TEST(DiskTrace, VolumeResetWritesNothingAndRealRequestsAreCounted) {
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("vtrace_" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(dir);
+  const std::string image = dir + "/disk.img", trace = dir + "/trace";
+  std::ofstream(image, std::ios::binary).write(std::string(kDiskBytes, '\0').data(), kDiskBytes);
+  testing::FakePlatform platform;
+  Program program{platform, Options{}};
+  program.disk.Attach(std::make_unique<Volume>(image, false));
+  ASSERT_TRUE(program.disk.trace.Open(trace));
+  ResetDrive(program);
+  OpenDevice(program);
+  EXPECT_EQ(SectorIo(program, 3, 0, 18, 0, 0, 1), 0);
+  EXPECT_EQ(FormatRequest(program, 0, 1, 1), 0);
+  CloseDevice(program);
+  EXPECT_EQ(SectorIo(program, 2, 0, 1, 0, 0, 1), 255);
+  program.disk.trace.Close();
+  EXPECT_EQ(ReadText(trace),
+            "0 03 18 0 0 1 00\n"
+            "1 05 18 1 1 0 00\n"
+            "2 02 1 0 0 1 ff\n");
+  EXPECT_EQ(platform.RealRequests(), 2);  // the refused read never reached the device
+  std::filesystem::remove_all(dir);
+}
+
+TEST(GetOsPlatform, FilesAndOtherBlockDevicesTakeTheVolumePath) {
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("osp_" + std::to_string(getpid()))).string();
+  std::ofstream(file) << "x";
+  EXPECT_EQ(GetOsPlatform(file, false), 2);
+  EXPECT_EQ(GetOsPlatform("/nonexistent/fd9", false), 1);
+  EXPECT_EQ(GetOsPlatform("/nonexistent/fd9", true), 2);
+  EXPECT_EQ(GetOsPlatform("/dev/null", false), 1);  // a character device is no volume
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace sx::disk

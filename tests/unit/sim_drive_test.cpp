@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "disk/backends/sim_drive.h"
+#include "disk/boot_sector.h"
+#include "support/fake_platform.h"
+
+namespace sx::disk {
+namespace {
+
+using Buffer = std::array<std::uint8_t, 19217>;
+
+// A disk whose sector n is filled with the byte n mod 251.
+std::vector<std::uint8_t> PatternDisk() {
+  std::vector<std::uint8_t> bytes(kDiskBytes);
+  for (int n = 1; n <= kDiskSectors; ++n)
+    std::fill_n(bytes.begin() + (n - 1) * 512, 512, static_cast<std::uint8_t>(n % 251));
+  return bytes;
+}
+
+FaultPlan Plan(const std::string& text) {
+  return std::get<FaultPlan>(ParseFaultPlan(text));
+}
+
+class SimDrive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drive = SimulatedDrive::FromImageBytes(platform, PatternDisk());
+    ASSERT_TRUE(drive);
+    ASSERT_TRUE(drive->Open());
+    buffer.fill(0xAA);
+  }
+  int Do(int function, int count, int track, int head, int sector) {
+    return drive->Request({function, count, track, sector, head, 0}, buffer);
+  }
+  int Format(int track, int head) {
+    std::array<std::uint8_t, kAddressFieldBytes> fields{};
+    WriteAddressFields(fields, track, head);
+    return drive->FormatSide(0, track, head, fields);
+  }
+  // Device time charged by one call.
+  template <typename F>
+  double Cost(F call) {
+    const double before = platform.DeviceTimeMs();
+    call();
+    return platform.DeviceTimeMs() - before;
+  }
+  std::uint8_t DiskByte(int n) const { return drive->Disk()[(n - 1) * 512]; }
+  std::uint8_t BufferSector(int i) const { return buffer[(i - 1) * 512]; }
+
+  testing::FakePlatform platform;
+  std::unique_ptr<SimulatedDrive> drive;
+  Buffer buffer;
+};
+
+TEST_F(SimDrive, ReadThatMeetsAFailingSectorTransfersOnlyTheSectorsBeforeIt) {
+  drive->SetFaultPlan(Plan("bad 5"));
+  EXPECT_EQ(Do(bios::kRead, 18, 0, 0, 1), 0x10);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(BufferSector(i), i) << i;
+  for (int i = 5; i <= 18; ++i)
+    EXPECT_EQ(BufferSector(i), 0xAA) << i;
+  EXPECT_EQ(buffer[18 * 512], 0xAA);
+}
+
+TEST_F(SimDrive, VerifyMovesNoDataAndWriteStopsAtTheFailingSector) {
+  EXPECT_EQ(Do(bios::kVerify, 18, 0, 0, 1), 0);
+  EXPECT_EQ(BufferSector(1), 0xAA);
+
+  drive->SetFaultPlan(Plan("bad 40 write"));  // (1, 0, 4)
+  buffer.fill(0x55);
+  EXPECT_EQ(Do(bios::kWrite, 18, 1, 0, 1), 0x10);
+  for (int n = 37; n <= 39; ++n)
+    EXPECT_EQ(DiskByte(n), 0x55) << n;
+  for (int n = 40; n <= 54; ++n)
+    EXPECT_EQ(DiskByte(n), n % 251) << n;
+  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 4), 0);  // a write-only fault reads fine
+}
+
+TEST_F(SimDrive, WeakSectorCountsOnlyAttemptsThatReachIt) {
+  drive->SetFaultPlan(Plan("bad 38\nweak 40 2\n"));  // (1, 0, 2) bad, (1, 0, 4) weak
+  EXPECT_EQ(Do(bios::kRead, 18, 1, 0, 1), 0x10);     // stops at 38: 40 not reached
+  EXPECT_EQ(Do(bios::kWrite, 1, 1, 0, 4), 0);        // writes do not count either
+  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 4), 0x10);      // attempt 1
+  EXPECT_EQ(Do(bios::kVerify, 3, 1, 0, 4), 0x10);    // attempt 2
+  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 4), 0);         // good from now on
+  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 2), 0x10);      // bad stays bad
+}
+
+TEST_F(SimDrive, ProtectionAbsentDiskAndChangeLine) {
+  drive->SetFaultPlan(Plan("protect"));
+  EXPECT_EQ(Do(bios::kWrite, 1, 0, 0, 1), 0x03);
+  EXPECT_EQ(Format(3, 0), 0x03);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
+  drive->Unprotect();
+  EXPECT_EQ(Do(bios::kWrite, 1, 0, 0, 1), 0);
+
+  drive->Eject();
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0x80);
+  EXPECT_EQ(Do(bios::kReset, 0, 0, 0, 0), 0);
+  drive->Insert();
+  EXPECT_TRUE(drive->DiskChangeLine());
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0x06);  // once
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
+}
+
+TEST_F(SimDrive, NoDiskFromThePlan) {
+  drive->SetFaultPlan(Plan("nodisk"));
+  EXPECT_EQ(Do(bios::kVerify, 1, 0, 0, 1), 0x80);
+  EXPECT_EQ(Format(0, 0), 0x80);
+}
+
+TEST_F(SimDrive, ChangeAfterNAnswersTheNthRequestOnce) {
+  drive->SetFaultPlan(Plan("change after 3"));
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 6);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
+  EXPECT_EQ(drive->RequestCount(), 4);
+
+  drive->SetFaultPlan(Plan("change after 6"));  // counts on: a reset as 6th passes it on
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
+  EXPECT_EQ(Do(bios::kReset, 0, 0, 0, 0), 0);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 6);
+}
+
+TEST_F(SimDrive, UnformattedSideUntilFormatted) {
+  drive->SetFaultPlan(Plan("unformatted 10 1\nbad 800 write"));  // 800 = (22, 0, 2)
+  EXPECT_EQ(Do(bios::kRead, 1, 10, 1, 7), 0x04);
+  EXPECT_EQ(Do(bios::kWrite, 1, 10, 1, 7), 0x04);
+  EXPECT_EQ(Format(10, 1), 0);
+  EXPECT_EQ(Do(bios::kRead, 18, 10, 1, 1), 0);
+  EXPECT_EQ(BufferSector(18), kFormatFiller);
+  EXPECT_EQ(Format(22, 0), 0x10);  // a sector that cannot be written fails the format
+}
+
+TEST_F(SimDrive, TimeModel) {
+  const double side = 200.0, sector = 200.0 / 18;
+  struct Step {
+    const char* what;
+    int function, count, track, head, sector;
+    double idleBefore, cost;
+  };
+  const Step steps[] = {
+      {"a whole side from the index", bios::kRead, 18, 0, 0, 1, 0, side},
+      {"the other head: switch free, no wait", bios::kRead, 18, 0, 1, 1, 0, side},
+      {"5 tracks out: 30 ms, then wait for sector 1", bios::kRead, 18, 5, 0, 1, 0, 30 + 170 + side},
+      {"sector 10 right away: wait 9 sectors", bios::kVerify, 9, 5, 0, 10, 0,
+       9 * sector + 9 * sector},
+      {"idle 50 ms, then sector 1", bios::kRead, 1, 5, 0, 1, 50, 150 + sector},
+      {"a failure at the 4th sector", bios::kRead, 9, 5, 0, 1, 0,
+       (200 - sector) + 3 * sector + 400},
+  };
+  for (const Step& s : steps) {
+    if (&s == &steps[5]) drive->SetFaultPlan(Plan("bad 184"));  // (5, 0, 4)
+    platform.Advance(s.idleBefore);
+    EXPECT_NEAR(Cost([&] { Do(s.function, s.count, s.track, s.head, s.sector); }), s.cost, 1e-6)
+        << s.what;
+  }
+  // A refused request costs one revolution; a format the wait for the index plus one.
+  drive->Eject();
+  EXPECT_NEAR(Cost([&] { Do(bios::kRead, 1, 5, 0, 1); }), side, 1e-6);
+  drive->Insert();
+  Do(bios::kRead, 1, 5, 0, 1);  // the change answer
+  const double angle = drive->Mechanics().Angle();
+  EXPECT_NEAR(Cost([&] { Format(6, 0); }), 18 + std::fmod(400 - angle - 18, 200) + side, 1e-6);
+  EXPECT_EQ(platform.RealRequests(), 0);
+}
+
+class SimImageFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("sim_image_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    path = (dir / "disk.img").string();
+    Write(path, PatternDisk());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  static void Write(const std::string& p, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  }
+  static std::vector<std::uint8_t> Read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::filesystem::path dir;
+  std::string path;
+  testing::FakePlatform platform;
+};
+
+TEST_F(SimImageFile, WrittenBackAtomicallyAndLockedAgainstASecondInstance) {
+  std::string error;
+  auto drive = SimulatedDrive::FromImageFile(platform, path, error);
+  ASSERT_TRUE(drive) << error;
+  std::string second;
+  EXPECT_FALSE(SimulatedDrive::FromImageFile(platform, path, second));
+  EXPECT_NE(second.find("in use"), std::string::npos) << second;
+
+  drive->Open();
+  Buffer buffer{};
+  buffer.fill(0x77);
+  ASSERT_EQ(drive->Request({bios::kWrite, 1, 0, 2, 0, 0}, buffer), 0);
+  EXPECT_EQ(Read(path)[512], 2);  // nothing written before the end
+  EXPECT_EQ(drive->WriteBack(), "");
+  const auto bytes = Read(path);
+  ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), kDiskBytes);
+  EXPECT_EQ(bytes[512], 0x77);
+  EXPECT_EQ(bytes[1024], 3);
+  int files = 0;
+  for (auto& entry : std::filesystem::directory_iterator(dir))
+    files += entry.exists();
+  EXPECT_EQ(files, 1);  // no temporary file left behind
+}
+
+TEST_F(SimImageFile, ChangedDiskIsNotWrittenOverTheImage) {
+  const std::string other = (dir / "other.img").string();
+  Write(other, std::vector<std::uint8_t>(kDiskBytes, 0x11));
+  std::string error;
+  auto drive = SimulatedDrive::FromImageFile(platform, path, error);
+  ASSERT_TRUE(drive);
+  EXPECT_EQ(drive->ChangeDisk(other), "");
+  EXPECT_EQ(drive->Disk()[0], 0x11);
+  EXPECT_NE(drive->ChangeDisk((dir / "missing.img").string()), "");
+  EXPECT_EQ(drive->WriteBack(), "");
+  EXPECT_EQ(Read(path)[0], 1);
+  EXPECT_EQ(Read(other)[0], 0x11);
+}
+
+TEST_F(SimImageFile, WrongSizeAndMissingImagesAreRefused) {
+  const std::string shortImage = (dir / "short.img").string();
+  Write(shortImage, std::vector<std::uint8_t>(1000));
+  std::string error;
+  EXPECT_FALSE(SimulatedDrive::FromImageFile(platform, shortImage, error));
+  EXPECT_NE(error.find("1000 bytes"), std::string::npos) << error;
+  EXPECT_FALSE(SimulatedDrive::FromImageFile(platform, (dir / "none.img").string(), error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  EXPECT_FALSE(SimulatedDrive::FromImageBytes(platform, std::vector<std::uint8_t>(512)));
+}
+
+}  // namespace
+}  // namespace sx::disk

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/program.h"
+#include "disk/backends/volume.h"
+#include "disk/sector_io.h"
+#include "support/fake_platform.h"
+
+namespace sx::disk {
+namespace {
+
+// Records every system call the volume backend makes; can make them fail.
+class RecordingIo final : public VolumeIo {
+ public:
+  std::vector<std::string> calls;
+  long long shortBy = 0;  // pread/pwrite transfer this many bytes fewer
+  bool failSync = false;
+  bool failLock = false;
+  int nextFd = 7;
+
+  int Open(const std::string&, bool blockDevice) override {
+    calls.push_back(blockDevice ? "open direct" : "open");
+    return nextFd;
+  }
+  void Close(int fd) override { calls.push_back("close " + std::to_string(fd)); }
+  long long PRead(int fd, std::span<std::uint8_t> data, std::int64_t offset) override {
+    calls.push_back(Range("pread", fd, offset, data.size()));
+    std::fill(data.begin(), data.end(), 0x5A);
+    return static_cast<long long>(data.size()) - shortBy;
+  }
+  long long PWrite(int fd, std::span<const std::uint8_t> data, std::int64_t offset) override {
+    calls.push_back(Range("pwrite", fd, offset, data.size()));
+    return static_cast<long long>(data.size()) - shortBy;
+  }
+  bool Sync(int fd) override {
+    calls.push_back("sync " + std::to_string(fd));
+    return !failSync;
+  }
+  bool LockRange(int fd, std::int64_t offset, std::int64_t length, bool lock) override {
+    calls.push_back(Range(lock ? "lock" : "unlock", fd, offset, length));
+    return !(lock && failLock);
+  }
+  static std::string Range(const char* what, int fd, std::int64_t offset, std::uint64_t length) {
+    return std::string(what) + " " + std::to_string(fd) + " " + std::to_string(offset) + " " +
+           std::to_string(length);
+  }
+};
+
+class VolumePath : public ::testing::Test {
+ protected:
+  void Attach(bool blockDevice) {
+    auto recording = std::make_unique<RecordingIo>();
+    io = recording.get();
+    program.disk.Attach(std::make_unique<Volume>("vol", blockDevice, std::move(recording)));
+    OpenDevice(program);
+    io->calls.clear();
+  }
+  void SetUp() override { Attach(false); }
+  int Io(int op, int count, int track, int head, int sector) {
+    return SectorIo(program, op, 0, count, track, head, sector);
+  }
+
+  testing::FakePlatform platform;
+  Program program{platform, Options{}};
+  RecordingIo* io = nullptr;
+};
+
+TEST_F(VolumePath, ByteAndLockRanges) {
+  EXPECT_TRUE(program.disk.IsWinNT);
+  struct Case {
+    int op, count, track, head, sector;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {2, 18, 0, 1, 1, {"pread 7 9216 9216"}},
+      {4, 1, 79, 1, 18, {"pread 7 1474048 512"}},
+      {3, 1, 1, 1, 18, {"lock 7 36352 512", "pwrite 7 36352 512", "sync 7", "unlock 7 36352 512"}},
+      {3, 9, 0, 0, 2, {"lock 7 512 4608", "pwrite 7 512 4608", "sync 7", "unlock 7 512 4608"}},
+      {0, 0, 0, 0, 0, {}},  // the volume path has no reset
+  };
+  for (const Case& c : cases) {
+    io->calls.clear();
+    EXPECT_EQ(Io(c.op, c.count, c.track, c.head, c.sector), 0);
+    EXPECT_EQ(io->calls, c.calls) << "operation " << c.op;
+  }
+  EXPECT_EQ(program.state.SectorBuffer[0], 0x5A);  // a verify replaces the buffer here
+}
+
+TEST_F(VolumePath, AnyShortOrFailedTransferIs255) {
+  io->shortBy = 1;
+  EXPECT_EQ(Io(2, 18, 0, 0, 1), 255);
+  EXPECT_EQ(Io(3, 1, 0, 0, 1), 255);
+  io->shortBy = 0;
+  io->failSync = true;
+  EXPECT_EQ(Io(3, 1, 0, 0, 1), 255);
+  EXPECT_EQ(io->calls.back(), "unlock 7 0 512");  // the lock is released all the same
+  io->failSync = false;
+  io->failLock = true;
+  io->calls.clear();
+  EXPECT_EQ(Io(3, 1, 0, 0, 1), 255);
+  EXPECT_EQ(io->calls, std::vector<std::string>{"lock 7 0 512"});  // nothing written unlocked
+}
+
+TEST_F(VolumePath, ClosedDeviceFailsWithoutTouchingTheOldDescriptor) {
+  CloseDevice(program);
+  EXPECT_EQ(io->calls, std::vector<std::string>{"close 7"});
+  io->calls.clear();
+  for (int op : {2, 3, 4})
+    EXPECT_EQ(Io(op, 1, 0, 0, 1), 255) << op;
+  EXPECT_EQ(Io(0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(FormatRequest(program, 0, 1, 0), 255);
+  EXPECT_TRUE(io->calls.empty());
+  EXPECT_FALSE(DiskChanged(program));  // never true on the volume path
+}
+
+TEST_F(VolumePath, BlockDeviceOpensDirectAndCannotFormat) {
+  Attach(true);
+  EXPECT_FALSE(program.disk.GetBackend()->CanFormatTracks());
+  EXPECT_EQ(FormatRequest(program, 0, 1, 0), 5);
+  EXPECT_TRUE(io->calls.empty());
+  EXPECT_EQ(Io(2, 18, 3, 0, 1), 0);
+  EXPECT_EQ(io->calls, std::vector<std::string>{"pread 7 55296 9216"});
+  EXPECT_EQ(program.state.SectorBuffer[9215], 0x5A);  // copied out of the aligned buffer
+}
+
+class VolumeFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path =
+        (std::filesystem::temp_directory_path() / ("volume_" + std::to_string(getpid()) + ".img"))
+            .string();
+  }
+  void TearDown() override { std::filesystem::remove(path); }
+  void Make(std::size_t size) {
+    std::ofstream(path, std::ios::binary).write(std::string(size, '\0').data(), long(size));
+  }
+  std::string path;
+};
+
+TEST_F(VolumeFile, ImageFileFormatsASideWithTheFiller) {
+  Make(kDiskBytes);
+  EXPECT_EQ(Volume::CheckVolume(path, false), "");
+  Volume volume(path, false);
+  ASSERT_TRUE(volume.Open());
+  EXPECT_TRUE(volume.CanFormatTracks());
+  EXPECT_EQ(volume.FormatSide(0, 2, 1, {}), 0);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t side = (2 * 36 + 18) * 512;
+  EXPECT_EQ(bytes[side - 1], 0);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[side]), kFormatFiller);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[side + 9215]), kFormatFiller);
+  EXPECT_EQ(bytes[side + 9216], 0);
+}
+
+TEST_F(VolumeFile, WrongSizeOrMissingIsRefusedWithAClearMessage) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{1474559}, std::size_t{1474561}}) {
+    Make(size);
+    const std::string error = Volume::CheckVolume(path, false);
+    EXPECT_NE(error.find(std::to_string(size) + " bytes, not a 1.44 MB disk"), std::string::npos)
+        << error;
+  }
+  std::filesystem::remove(path);
+  EXPECT_NE(Volume::CheckVolume(path, false).find("cannot open"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sx::disk
