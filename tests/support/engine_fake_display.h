@@ -27,6 +27,7 @@ class EngineFakeDisplay final : public engine::Display {
   int mapRedraws = 0;
   std::map<std::pair<int, int>, std::pair<int, int>> segmentNumbers;  // (x, y) -> (value, digits)
   std::map<std::pair<int, int>, long long> hms;                       // (x, y) -> seconds
+  std::map<std::pair<int, int>, long long> hmsLowest;  // (x, y) -> lowest seconds drawn
   int segmentDraws = 0;
   int hmsDraws = 0;
   int chartClears = 0;
@@ -51,6 +52,8 @@ class EngineFakeDisplay final : public engine::Display {
   }
   void DrawHms(int x, int y, long long seconds) override {
     hms[{x, y}] = seconds;
+    auto [it, added] = hmsLowest.emplace(std::make_pair(x, y), seconds);
+    if (!added && seconds < it->second) it->second = seconds;
     ++hmsDraws;
   }
   void ClearChart() override { ++chartClears; }

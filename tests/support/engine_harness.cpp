@@ -1,0 +1,212 @@
+#include "support/engine_harness.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <variant>
+
+#include "disk/backends/fault_plan.h"
+#include "disk/fat.h"
+#include "disk/sector_io.h"
+#include "engine/format.h"
+#include "engine/load_image.h"
+#include "engine/recording.h"
+#include "engine/save_image.h"
+#include "engine/scan.h"
+
+namespace sx::testing {
+
+namespace fs = std::filesystem;
+
+EngineTempDir::EngineTempDir() {
+  std::string pattern = (fs::temp_directory_path() / "sectorix-engine-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+EngineTempDir::~EngineTempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+int RunEngineCommand(const std::string& command, std::string* output) {
+  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  std::string text;
+  std::array<char, 4096> chunk;
+  std::size_t got;
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+    text.append(chunk.data(), got);
+  const int status = pclose(pipe);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::uint8_t> ReadEngineFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteEngineFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> MakeTestDisk(bool withFiles) {
+  EngineTempDir tmp;
+  const std::string img = tmp.Path("t.img");
+  std::string out;
+  if (RunEngineCommand("mkfs.fat -C -i 12345678 -n TESTDISK '" + img + "' 1440", &out) != 0)
+    throw std::runtime_error("mkfs.fat failed: " + out);
+  if (withFiles) {
+    std::vector<std::uint8_t> a(300), b(80 * 512);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      a[i] = static_cast<std::uint8_t>('a' + i % 26);
+    for (std::size_t i = 0; i < b.size(); ++i)
+      b[i] = static_cast<std::uint8_t>((i / 512) * 7 + i % 251);
+    WriteEngineFile(tmp.Path("A.TXT"), a);
+    WriteEngineFile(tmp.Path("B.BIN"), b);
+    const std::string cmd = "touch -d '2001-02-03 04:05:06' '" + tmp.Path("A.TXT") + "' '" +
+                            tmp.Path("B.BIN") + "' && MTOOLS_SKIP_CHECK=1 mcopy -m -i '" + img +
+                            "' '" + tmp.Path("A.TXT") + "' '" + tmp.Path("B.BIN") + "' ::";
+    if (RunEngineCommand(cmd, &out) != 0) throw std::runtime_error("mcopy failed: " + out);
+  }
+  return ReadEngineFile(img);
+}
+
+std::vector<std::uint8_t> SectorOf(const std::vector<std::uint8_t>& disk, int n) {
+  const auto start = disk.begin() + static_cast<std::ptrdiff_t>(n - 1) * 512;
+  return std::vector<std::uint8_t>(start, start + 512);
+}
+
+engine::PerSector<int> FatOf(const std::vector<std::uint8_t>& disk) {
+  engine::PerSector<int> fat{};
+  disk::UnpackFat(
+      std::span<const std::uint8_t, disk::kFatBytes>(disk.data() + 512, disk::kFatBytes), fat);
+  return fat;
+}
+
+EngineHarness::EngineHarness(std::vector<std::uint8_t> diskBytes, const std::string& faultPlan)
+    : program(platform, Options{}) {
+  program.engine.display = &display;
+  auto sim = disk::SimulatedDrive::FromImageBytes(platform, std::move(diskBytes));
+  if (!sim) throw std::runtime_error("disk image of the wrong size");
+  if (!faultPlan.empty()) {
+    auto parsed = disk::ParseFaultPlan(faultPlan);
+    if (auto* error = std::get_if<disk::FaultPlanError>(&parsed))
+      throw std::runtime_error("fault plan: " + error->Message());
+    sim->SetFaultPlan(std::get<disk::FaultPlan>(parsed));
+  }
+  drive = sim.get();
+  program.disk.Attach(std::move(sim));
+  tracePath_ = dir.Path("trace.txt");
+  program.disk.trace.Open(tracePath_);
+}
+
+EngineHarness::~EngineHarness() {
+  program.disk.trace.Close();
+}
+
+std::vector<EngineTraceEntry> EngineHarness::Trace() const {
+  std::vector<EngineTraceEntry> entries;
+  std::ifstream in(tracePath_);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    EngineTraceEntry e{};
+    std::string function, status;
+    fields >> e.tick >> function >> e.count >> e.track >> e.head >> e.sector >> status;
+    e.function = std::stoi(function, nullptr, 16);
+    e.status = std::stoi(status, nullptr, 16);
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+void EngineHarness::ClearTrace() {
+  program.disk.trace.Open(tracePath_);
+}
+
+std::vector<std::string> EngineHarness::Requests(int function) const {
+  std::vector<std::string> out;
+  for (const EngineTraceEntry& e : Trace()) {
+    if (e.function != function) continue;
+    out.push_back(std::to_string(e.count) + "@" + std::to_string(e.track) + "/" +
+                  std::to_string(e.head) + "/" + std::to_string(e.sector) + ":" +
+                  std::to_string(e.status));
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> EngineHarness::Disk() const {
+  auto bytes = drive->Disk();
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::string EngineHarness::WriteDisk(const std::string& name) const {
+  const std::string path = dir.Path(name);
+  WriteEngineFile(path, Disk());
+  return path;
+}
+
+int EngineHarness::FsckDisk(std::string* output) const {
+  return RunEngineCommand("fsck.fat -n '" + WriteDisk("fsck.img") + "'", output);
+}
+
+std::string EngineHarness::MdirDisk() const {
+  std::string out;
+  if (RunEngineCommand("MTOOLS_SKIP_CHECK=1 mdir -i '" + WriteDisk("mdir.img") + "' ::", &out) != 0)
+    return "";
+  return out;
+}
+
+bool EngineHarness::RunScan() {
+  program.state.ActiveOperation = engine::mode::kScan;
+  const bool checked = engine::CheckDisk(program);
+  if (checked) engine::ScanDisk(program);
+  program.state.ActiveOperation = engine::mode::kNone;
+  return checked;
+}
+
+void EngineHarness::RunFullFormat() {
+  program.state.ActiveOperation = engine::mode::kFormat;
+  engine::FullFormat(program);
+  engine::ReloadDisk(program);
+  program.state.ActiveOperation = engine::mode::kNone;
+}
+
+void EngineHarness::RunQuickFormat() {
+  program.state.ActiveOperation = engine::mode::kFormat;
+  display.start = 1;
+  disk::DiskChanged(program);
+  engine::QuickFormat(program);
+  engine::ReloadDisk(program);
+  program.state.ActiveOperation = engine::mode::kNone;
+}
+
+bool EngineHarness::RunSave() {
+  program.state.ActiveOperation = engine::mode::kRecover;
+  display.start = 1;
+  const bool checked = engine::CheckDisk(program);
+  if (checked) engine::SaveDiskImage(program);
+  program.state.ActiveOperation = engine::mode::kNone;
+  return checked;
+}
+
+void EngineHarness::RunLoad() {
+  program.state.ActiveOperation = engine::mode::kRecover;
+  display.start = 1;
+  engine::CheckDisk(program);
+  engine::LoadImageToDisk(program);
+  engine::ReloadDisk(program);
+  program.state.ActiveOperation = engine::mode::kNone;
+}
+
+}  // namespace sx::testing
