@@ -1,0 +1,26 @@
+#pragma once
+// The small buttons of the button bar in their normal or highlighted look, the GO button's
+// animation frames and its caption. The bar is shown in every view, at the view's bar top.
+#include "engine/shared_state.h"
+#include "render/surface.h"
+
+namespace sx::resources {
+class Skin;
+}
+
+namespace sx::render {
+
+// Close button: picture 102 when lit is 1, else 101.
+void DrawCloseButton(Surface& target, const resources::Skin& skin, int view, int lit);
+// Disk button: picture 113 when lit is 1, else 112.
+void DrawDiskButton(Surface& target, const resources::Skin& skin, int view, int lit);
+// View button index 0..3: picture 104 + 2i when lit is 1, else 103 + 2i.
+void DrawViewButton(Surface& target, const resources::Skin& skin, int view, int index, int lit);
+// GO button frame GoFrame (5 closed .. 0 open): picture 206 − goFrame, 57 × 17.
+void DrawGoFrame(Surface& target, const resources::Skin& skin, int view, int goFrame);
+// The caption on the open GO button (goFrame 0 only): "STOP" in red while an operation runs,
+// otherwise the selected mode's name.
+void DrawGoCaption(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
+                   int goFrame);
+
+}  // namespace sx::render

@@ -1,0 +1,111 @@
+#include "render/panels.h"
+
+#include "render/bevel.h"
+#include "render/panel_layout.h"
+#include "render/views.h"
+#include "resources/skin.h"
+
+namespace sx::render {
+namespace {
+
+namespace L = layout;
+
+constexpr Color kLit = 0x8FFACF;
+constexpr Color kDark = 0x000000;
+
+// Panel groups of the pressable items.
+constexpr int kScanGroup = 1, kFormatGroup = 2, kRecoverGroup = 3, kEditGroup = 4;
+constexpr int kTabGroup = 6;
+constexpr int kIncreaseRetryItem = 6, kDecreaseRetryItem = 7, kFileNameItem = 8;
+
+}  // namespace
+
+int PanelOrigin(int view) {
+  return PanelShown(view) ? BarTop(view) : -1;
+}
+
+void PaintPanelBackground(Surface& target, const resources::Skin& skin, int view, int& clockShown) {
+  if (PanelShown(view))
+    target.Copy(skin.CentralPics(resources::central::kBarAndPanel), 0, BarTop(view));
+  else if (view == 1 || view == 2)
+    target.Copy(skin.Picture(resources::picture::kBarAlone), 0, BarTop(view));
+  clockShown = -1;
+}
+
+void PaintModePicture(Surface& target, const resources::Skin& skin,
+                      const engine::SharedState& state) {
+  const int y0 = PanelOrigin(state.CurrentView);
+  if (y0 < 0) return;
+  if (state.SelectedMode < engine::mode::kScan || state.SelectedMode > engine::mode::kEdit) return;
+  const int index = resources::central::kScanPanel + state.SelectedMode - engine::mode::kScan;
+  target.Copy(skin.CentralPics(index), L::mode_picture::kLeft, y0 + L::mode_picture::kTop);
+}
+
+void DrawModeTabs(Surface& target, const engine::SharedState& state) {
+  const int y0 = PanelOrigin(state.CurrentView);
+  if (y0 < 0) return;
+  for (int i = 1; i <= 4; ++i) {
+    const int t = y0 + L::tabs::Top(i);
+    const bool selected = i == state.SelectedMode;
+    const Color colour = selected ? kLit : kDark;
+    target.SetDrawColor(colour);
+    FillTriangle(target, colour, {L::tabs::kTriangleLeft, t + L::tabs::kTriangleTopOffset},
+                 {L::tabs::kTriangleRight, t + L::tabs::kTriangleTopOffset},
+                 {L::tabs::kTriangleLeft, t + L::tabs::kTriangleBottomOffset});
+    DrawBevel(target, selected ? bevel::kDeepSunken : bevel::kDeepRaised, L::tabs::kLeft, t,
+              L::tabs::kWidth, L::tabs::kHeight);
+  }
+}
+
+void DrawStepSelector(Surface& target, const resources::Skin& skin,
+                      const engine::SharedState& state) {
+  const int y0 = PanelOrigin(state.CurrentView);
+  if (y0 < 0) return;
+  for (int i = 1; i <= 4; ++i) {
+    const int left = L::selector::CellLeft(i);
+    if (i == state.SectorsPerRead)
+      target.Copy(skin.Picture(resources::picture::kSelectorBar), left, y0 + L::selector::kTop);
+    else
+      target.FilledBox(left, y0 + L::selector::kTop, left + L::selector::kCellWidth - 1,
+                       y0 + L::selector::kBottom, kDark);
+  }
+}
+
+bool PanelButtonRect(int group, int item, Rect& rect) {
+  switch (group) {
+    case kScanGroup:
+      rect = L::right_button::Nth(item - 7);
+      return true;
+    case kFormatGroup:
+      rect = L::right_button::Nth(item - 3);
+      return true;
+    case kRecoverGroup:
+      if (item >= 3 && item <= 5) {
+        rect = L::right_button::Nth(item - 3);
+        return true;
+      }
+      if (item == kIncreaseRetryItem) rect = L::recover::kIncreaseButton;
+      if (item == kDecreaseRetryItem) rect = L::recover::kDecreaseButton;
+      if (item == kFileNameItem) rect = L::recover::kFileNameButton;
+      return item >= kIncreaseRetryItem && item <= kFileNameItem;
+    case kEditGroup:
+      rect = L::edit::Action(item - 6);
+      return true;
+    case kTabGroup:
+      rect = Rect::FromSize(L::tabs::kLeft, L::tabs::Top(item), L::tabs::kWidth, L::tabs::kHeight);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void DrawPanelButton(Surface& target, const engine::SharedState& state, int look, int group,
+                     int item) {
+  const int y0 = PanelOrigin(state.CurrentView);
+  if (y0 < 0) return;
+  Rect r;
+  if (!PanelButtonRect(group, item, r)) return;
+  DrawBevel(target, look, r.left, y0 + r.top, r.Width(), r.Height());
+}
+
+}  // namespace sx::render

@@ -1,0 +1,86 @@
+#include "render/views.h"
+
+#include <array>
+
+#include "resources/skin.h"
+
+namespace sx::render {
+namespace {
+
+constexpr std::array<ViewLayout, 4> kViews = {{
+    {kStripTopHeight, 32, true, 153, 154},      // CENTRAL VIEW: strip, bar, panel
+    {kSurfaceTopHeight, 284, false, 310, 311},  // SURFACE VIEW: surface, bar
+    {kStripTopHeight, 32, false, 58, 59},       // SMALL VIEW: strip, bar
+    {kSurfaceTopHeight, 284, true, 405, 406},   // FULL VIEW: surface, bar, panel
+}};
+
+// Mask rows that shape the bar and the panel.
+constexpr int kMaskFirstRow = 284;
+constexpr int kMaskLastBarRow = 309;
+constexpr int kMaskLastPanelRow = 404;
+constexpr int kStripShift = 252;  // mask row 284 follows the 32-row strip
+constexpr Color kWhite = 0xFFFFFF;
+
+}  // namespace
+
+bool LayoutOfView(int view, ViewLayout& layout) {
+  if (view < 0 || view > 3) return false;
+  layout = kViews[static_cast<std::size_t>(view)];
+  return true;
+}
+
+int BarTop(int view) {
+  ViewLayout l{};
+  return LayoutOfView(view, l) ? l.barTop : -1;
+}
+
+bool PanelShown(int view) {
+  ViewLayout l{};
+  return LayoutOfView(view, l) && l.panelShown;
+}
+
+Size ClientSize(int view) {
+  ViewLayout l{};
+  if (!LayoutOfView(view, l)) return {};
+  return {kClientWidth, l.clientHeight};
+}
+
+void PaintTopBackground(Surface& target, const resources::Skin& skin, int view) {
+  if (view == 1 || view == 3)
+    target.Copy(skin.CentralPics(2), 0, 0);
+  else if (view == 0 || view == 2)
+    target.Copy(skin.CentralPics(3), 0, 0);
+}
+
+Region BuildWindowRegion(const Surface& mask, int view, long long transparent) {
+  if (view < 0 || view > 3) return {};
+  const Color clear = transparent == kWhiteTransparent ? kWhite : static_cast<Color>(transparent);
+  const ViewLayout& l = kViews[static_cast<std::size_t>(view)];
+  const int lastRow = l.panelShown ? kMaskLastPanelRow : kMaskLastBarRow;
+  const int shift = l.topHeight == kStripTopHeight ? kStripShift : 0;
+  const int w = mask.Width();
+
+  Region region;
+  // The top part is always a full rectangle: window pixels x 1..W, y 1..T.
+  region.Add(Rect{1, 1, w + 1, l.topHeight + 1});
+  for (int r = kMaskFirstRow; r <= lastRow; ++r) {
+    int c = 0;
+    while (c < w) {
+      while (c < w && mask.GetPixel(c, r) == clear)
+        ++c;
+      if (c >= w) break;
+      const int c1 = c;
+      while (c < w && mask.GetPixel(c, r) != clear)
+        ++c;
+      const int c2 = c - 1;
+      region.Add(Rect{c1 + 1, r + 1 - shift, c2 + 2, r + 2 - shift});
+    }
+  }
+  return region;
+}
+
+Region ClientShape(const Region& windowRegion) {
+  return windowRegion.Offset(-1, -1);
+}
+
+}  // namespace sx::render

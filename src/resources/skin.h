@@ -1,0 +1,74 @@
+#pragma once
+// Skin: every picture of the program's skin, drawn by code once at start-up and kept for the
+// program's life (Program owns one). Numbered program pictures: 101..116 (bar buttons, lamps,
+// selector bar, bar alone) and 201..206 (GO button frames, closed to open); the `CentralPics`
+// skin pictures 0..7; the glyph strips; the track slider's strip; the About box pictures.
+#include <array>
+
+#include "render/surface.h"
+
+namespace sx::resources {
+
+// Numbered program pictures.
+namespace picture {
+constexpr int kCloseNormal = 101, kCloseLit = 102;
+constexpr int kViewButtonFirst = 103;  // view i: 103 + 2i normal, 104 + 2i lit
+constexpr int kSelectorBar = 111;
+constexpr int kDiskNormal = 112, kDiskLit = 113;
+constexpr int kBarAlone = 114;
+constexpr int kLampDark = 115, kLampLit = 116;
+constexpr int kGoClosed = 201, kGoOpen = 206;
+constexpr int kFirst = 101, kLast = 116;
+}  // namespace picture
+
+// `CentralPics` indices.
+namespace central {
+constexpr int kBarAndPanel = 0;  // 572 × 121
+constexpr int kMask = 1;         // 572 × 405, white where the window is cut away
+constexpr int kSurface = 2;      // 572 × 284, the empty per-sector map
+constexpr int kStrip = 3;        // 572 × 32, the empty per-side map
+constexpr int kScanPanel = 4;    // 145 × 68 each
+constexpr int kFormatPanel = 5;
+constexpr int kRecoverPanel = 6;
+constexpr int kEditPanel = 7;
+}  // namespace central
+
+class Skin {
+ public:
+  Skin();
+  Skin(const Skin&) = delete;
+  Skin& operator=(const Skin&) = delete;
+
+  // Program picture 101..116 or 201..206; an empty surface for any other number.
+  const Surface& Picture(int number) const;
+  // `CentralPics(index)`, 0..7; an empty surface for any other index.
+  const Surface& CentralPics(int index) const;
+  // `Letters(0)` (tall, 295 × 8) and `Letters(1)` (small, 296 × 5).
+  const Surface& Letters(int index) const;
+  // `Numbers`, 40 × 5.
+  const Surface& Numbers() const { return numbers_; }
+  // The track slider's strip under its cursors, 565 × 9: a notch per track, longer every 10.
+  const Surface& SliderStrip() const { return sliderStrip_; }
+  // About box: the skin (328 × 234, black where the animation shows), the outline mask (white
+  // outside the window) and the animation mask (white where the animation shows).
+  const Surface& AboutSkin() const { return aboutSkin_; }
+  const Surface& AboutMask() const { return aboutMask_; }
+  const Surface& AboutAnimationMask() const { return aboutAnimationMask_; }
+  // The window icon, 32 × 32.
+  const Surface& Icon() const { return icon_; }
+
+ private:
+  std::array<Surface, picture::kLast - picture::kFirst + 1> programPictures_;
+  std::array<Surface, 6> goFrames_;
+  std::array<Surface, 8> centralPics_;
+  std::array<Surface, 2> letters_;
+  Surface numbers_;
+  Surface sliderStrip_;
+  Surface aboutSkin_;
+  Surface aboutMask_;
+  Surface aboutAnimationMask_;
+  Surface icon_;
+  Surface empty_;
+};
+
+}  // namespace sx::resources
