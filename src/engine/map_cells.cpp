@@ -1,0 +1,107 @@
+#include "engine/map_cells.h"
+
+#include <array>
+
+#include "render/views.h"
+
+namespace sx::engine {
+namespace {
+
+// Inner square colours by area code 1..7.
+constexpr std::array<Color, 8> kAreaColors = {
+    Rgb(255, 255, 255),  // (no code 0)
+    Rgb(252, 250, 4),    // 1 boot sector
+    Rgb(4, 166, 4),      // 2 second FAT
+    Rgb(4, 54, 52),      // 3 free
+    Rgb(4, 2, 4),        // 4 used
+    Rgb(4, 166, 252),    // 5 first FAT
+    Rgb(164, 166, 164),  // 6 root directory
+    Rgb(252, 2, 84),     // 7 bad
+};
+constexpr Color kUnknownAreaColor = Rgb(255, 255, 255);
+
+// Outline colours by test state and cell code 1..7.
+constexpr std::array<Color, 8> kTestColors = {
+    Rgb(0, 0, 0),        // (no code 0)
+    Rgb(4, 2, 4),        // 1 not tested
+    Rgb(84, 86, 84),     // 2 good
+    Rgb(252, 250, 252),  // 3 bad
+    Rgb(0, 150, 150),    // 4 being read
+    Rgb(150, 0, 0),      // 5 being written
+    Rgb(150, 150, 0),    // 6 being verified
+    Rgb(94, 128, 142),   // 7 edit cursor
+};
+
+constexpr bool KnownCode(int code) {
+  return code >= 1 && code <= 7;
+}
+
+}  // namespace
+
+Color AreaColor(int areaCode) {
+  return KnownCode(areaCode) ? kAreaColors[static_cast<std::size_t>(areaCode)] : kUnknownAreaColor;
+}
+
+std::optional<Color> TestColor(int code) {
+  if (!KnownCode(code)) return std::nullopt;
+  return kTestColors[static_cast<std::size_t>(code)];
+}
+
+bool PerSectorView(int view) {
+  return view == view::kSurface || view == view::kFull;
+}
+
+void DrawAreaCell(Surface& target, int areaCode, int track, int head, int sector) {
+  const int x0 = render::map_cell::Left(track);
+  const int y0 = render::map_cell::Top(head, sector);
+  const Color c = AreaColor(areaCode);
+  target.SetDrawColor(c);
+  target.SetFillColor(c);
+  target.SetFillStyle(FillStyle::Solid);
+  target.Box(x0 + cell::kAreaNear, y0 + cell::kAreaNear, x0 + cell::kAreaFar, y0 + cell::kAreaFar);
+}
+
+void DrawTestCell(Surface& target, int track, int head, int sector, int code) {
+  const int x0 = render::map_cell::Left(track);
+  const int y0 = render::map_cell::Top(head, sector);
+  if (const auto c = TestColor(code)) target.SetDrawColor(*c);
+  target.SetFillStyle(FillStyle::Transparent);
+  target.Box(x0, y0, x0 + cell::kOutlineFar, y0 + cell::kOutlineFar);
+}
+
+void DrawTransferCells(Surface& target, const SharedState& s, int track, int head, int sector,
+                       int code) {
+  if (PerSectorView(s.CurrentView)) {
+    const int count = SectorsPerTransfer(s);
+    for (int i = 0; i < count; ++i)
+      DrawTestCell(target, track, head, sector + i, code);
+  } else {
+    DrawTestCell(target, track, 0, head + 1, HighestTestState(s, track, head));
+  }
+}
+
+void RedrawSectorMap(Surface& target, const SharedState& s, const MapBackdrop& backdrop) {
+  if (backdrop.paintBackground) backdrop.paintBackground(target, s.CurrentView);
+  if (backdrop.drawCursors) backdrop.drawCursors();
+  const bool perSector = PerSectorView(s.CurrentView);
+  for (int track = 0; track < kTracks; ++track) {
+    for (int head = 0; head < kHeads; ++head) {
+      if (perSector) {
+        for (int sector = 1; sector <= kSectorsPerSide; ++sector) {
+          const int n = SectorNumber(track, head, sector);
+          if (s.SectorArea[n] != area::kFree)
+            DrawAreaCell(target, s.SectorArea[n], track, head, sector);
+          if (s.SectorTest[n] != test::kNotTested)
+            DrawTestCell(target, track, head, sector, s.SectorTest[n]);
+        }
+      } else {
+        const int a = HighestAreaCode(s, track, head, 0);
+        const int t = HighestTestState(s, track, head);
+        if (a != area::kFree) DrawAreaCell(target, a, track, 0, head + 1);
+        if (t != test::kNotTested) DrawTestCell(target, track, 0, head + 1, t);
+      }
+    }
+  }
+}
+
+}  // namespace sx::engine

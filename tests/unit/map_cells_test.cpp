@@ -1,0 +1,185 @@
+#include "engine/map_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sx::engine {
+namespace {
+
+constexpr Color kGround = Rgb(11, 22, 33);  // stands for the empty map
+constexpr Color kWhite = Rgb(255, 255, 255);
+
+// The area and test colours as the map's legend gives them.
+struct CodeColor {
+  int code;
+  Color color;
+};
+constexpr CodeColor kAreaLegend[] = {{1, Rgb(252, 250, 4)}, {2, Rgb(4, 166, 4)},
+                                     {3, Rgb(4, 54, 52)},   {4, Rgb(4, 2, 4)},
+                                     {5, Rgb(4, 166, 252)}, {6, Rgb(164, 166, 164)},
+                                     {7, Rgb(252, 2, 84)},  {0, kWhite},
+                                     {8, kWhite},           {-1, kWhite}};
+constexpr CodeColor kTestLegend[] = {
+    {1, Rgb(4, 2, 4)},   {2, Rgb(84, 86, 84)},  {3, Rgb(252, 250, 252)}, {4, Rgb(0, 150, 150)},
+    {5, Rgb(150, 0, 0)}, {6, Rgb(150, 150, 0)}, {7, Rgb(94, 128, 142)}};
+
+Surface Ground() {
+  return Surface(572, 284, kGround);
+}
+
+// The pixels of one cell whose outline starts at (x0, y0): outline ring and inner square.
+struct CellPixels {
+  std::vector<Color> ring, inner;
+};
+CellPixels CellAt(const Surface& s, int x0, int y0) {
+  CellPixels c;
+  for (int y = y0; y <= y0 + 5; ++y)
+    for (int x = x0; x <= x0 + 5; ++x) {
+      const bool onRing = x == x0 || x == x0 + 5 || y == y0 || y == y0 + 5;
+      (onRing ? c.ring : c.inner).push_back(s.GetPixel(x, y));
+    }
+  return c;
+}
+bool All(const std::vector<Color>& v, Color c) {
+  for (Color p : v)
+    if (p != c) return false;
+  return !v.empty();
+}
+
+TEST(MapCellsColours, EveryAreaAndTestPair) {
+  for (const CodeColor& a : kAreaLegend) {
+    for (const CodeColor& t : kTestLegend) {
+      Surface s = Ground();
+      DrawAreaCell(s, a.code, 10, 1, 5);
+      DrawTestCell(s, 10, 1, 5, t.code);
+      // (10, 1, 5): outline at x 77, y 130 + 35 + 10 = 175.
+      const CellPixels c = CellAt(s, 77, 175);
+      const std::string what = "area " + std::to_string(a.code) + " test " + std::to_string(t.code);
+      EXPECT_TRUE(All(c.inner, a.color)) << what;
+      EXPECT_TRUE(All(c.ring, t.color)) << what;
+      EXPECT_EQ(s.GetPixel(76, 175), kGround) << what;
+      EXPECT_EQ(s.GetPixel(83, 181), kGround) << what;
+    }
+  }
+}
+
+TEST(MapCellsColours, UnknownTestCodeKeepsTheLastDrawingColour) {
+  Surface s = Ground();
+  DrawAreaCell(s, 6, 0, 0, 1);  // sets the drawing colour to the root colour
+  DrawTestCell(s, 0, 0, 1, 9);
+  EXPECT_TRUE(All(CellAt(s, 7, 17).ring, Rgb(164, 166, 164)));
+  EXPECT_FALSE(TestColor(0).has_value());
+  EXPECT_FALSE(TestColor(8).has_value());
+}
+
+TEST(MapCellsGeometry, LastSectorCell) {
+  Surface s = Ground();
+  DrawAreaCell(s, area::kBad, 79, 1, 18);
+  DrawTestCell(s, 79, 1, 18, test::kGood);
+  const CellPixels c = CellAt(s, 560, 266);
+  EXPECT_TRUE(All(c.ring, Rgb(84, 86, 84)));
+  EXPECT_TRUE(All(c.inner, Rgb(252, 2, 84)));
+  EXPECT_EQ(s.GetPixel(559, 266), kGround);
+  EXPECT_EQ(s.GetPixel(566, 271), kGround);
+  EXPECT_EQ(s.GetPixel(565, 272), kGround);
+}
+
+SharedState CompactState() {
+  SharedState st;
+  st.CurrentView = view::kCentral;
+  return st;
+}
+
+TEST(MapCellsCompact, SideSummaryTakesTheHighestCodes) {
+  SharedState st = CompactState();
+  // Side (5, 1): used sectors with one bad one, tested good with one bad.
+  for (int sector = 1; sector <= 18; ++sector) {
+    st.SectorArea[SectorNumber(5, 1, sector)] = area::kUsed;
+    st.SectorTest[SectorNumber(5, 1, sector)] = test::kGood;
+  }
+  st.SectorArea[SectorNumber(5, 1, 7)] = area::kBad;
+  st.SectorTest[SectorNumber(5, 1, 9)] = test::kBad;
+  // Side (6, 0): used, untested.
+  st.SectorArea[SectorNumber(6, 0, 3)] = area::kUsed;
+  Surface s = Ground();
+  RedrawSectorMap(s, st, {});
+  const CellPixels side51 = CellAt(s, 42, 24);
+  EXPECT_TRUE(All(side51.inner, Rgb(252, 2, 84)));
+  EXPECT_TRUE(All(side51.ring, Rgb(252, 250, 252)));
+  const CellPixels side60 = CellAt(s, 49, 17);
+  EXPECT_TRUE(All(side60.inner, Rgb(4, 2, 4)));
+  EXPECT_TRUE(All(side60.ring, kGround));  // untested: not drawn over the empty map
+  // Free and untested sides are left to the empty map.
+  EXPECT_TRUE(All(CellAt(s, 42, 17).ring, kGround));
+  EXPECT_TRUE(All(CellAt(s, 42, 17).inner, kGround));
+  // The compact views draw nothing below the two rows.
+  EXPECT_EQ(s.GetPixel(44, 33), kGround);
+}
+
+TEST(MapCellsCompact, SystemSidesSummariseAsFirstFatAndRoot) {
+  SharedState st = CompactState();
+  st.SectorArea[1] = area::kBoot;
+  for (int n = kFirstFat1; n <= kLastFat1; ++n)
+    st.SectorArea[n] = area::kFat1;
+  for (int n = kFirstFat2; n <= kLastFat2; ++n)
+    st.SectorArea[n] = area::kFat2;
+  for (int n = kFirstRoot; n <= kLastRoot; ++n)
+    st.SectorArea[n] = area::kRoot;
+  Surface s = Ground();
+  RedrawSectorMap(s, st, {});
+  EXPECT_TRUE(All(CellAt(s, 7, 17).inner, Rgb(4, 166, 252)));    // side (0, 0)
+  EXPECT_TRUE(All(CellAt(s, 7, 24).inner, Rgb(164, 166, 164)));  // side (0, 1)
+}
+
+TEST(MapCellsCompact, TransferShowsTheStoredStateNotTheCode) {
+  SharedState st = CompactState();
+  st.SectorTest[SectorNumber(3, 1, 2)] = test::kGood;
+  Surface s = Ground();
+  DrawTransferCells(s, st, 3, 1, 1, test::kReading);
+  EXPECT_TRUE(All(CellAt(s, 28, 24).ring, Rgb(84, 86, 84)));
+  EXPECT_EQ(s.GetPixel(28, 17), kGround);
+}
+
+TEST(MapCellsSurface, TransferDrawsItsSectorsWithTheCode) {
+  SharedState st;         // FULL VIEW
+  st.SectorsPerRead = 2;  // 9 sectors
+  Surface s = Ground();
+  DrawTransferCells(s, st, 2, 0, 10, test::kVerifying);
+  for (int sector = 10; sector <= 18; ++sector)
+    EXPECT_TRUE(All(CellAt(s, 21, 7 * sector + 10).ring, Rgb(150, 150, 0))) << sector;
+  EXPECT_TRUE(All(CellAt(s, 21, 7 * 9 + 10).ring, kGround));
+  EXPECT_TRUE(All(CellAt(s, 21, 7 * 10 + 10).inner, kGround));  // outlines only
+}
+
+TEST(MapCellsSurface, RedrawPaintsBackdropThenCursorsThenChangedCells) {
+  SharedState st;
+  st.SectorArea[100] = area::kUsed;
+  st.SectorTest[100] = test::kBad;
+  st.SectorTest[101] = test::kGood;
+  std::vector<std::string> order;
+  Surface s;
+  MapBackdrop backdrop;
+  backdrop.paintBackground = [&](Surface& target, int view) {
+    order.push_back("background " + std::to_string(view));
+    target = Ground();
+  };
+  backdrop.drawCursors = [&] {
+    order.push_back("cursors");
+    // Every cell would already be drawn here if the cursors came after the cells.
+    EXPECT_EQ(s.GetPixel(7, 17), kGround);
+  };
+  RedrawSectorMap(s, st, backdrop);
+  EXPECT_EQ(order, (std::vector<std::string>{"background 3", "cursors"}));
+  // Sector 100 is (2, 1, 10), 101 is (2, 1, 11).
+  const CellPixels c100 = CellAt(s, 21, 130 + 70 + 10);
+  EXPECT_TRUE(All(c100.inner, Rgb(4, 2, 4)));
+  EXPECT_TRUE(All(c100.ring, Rgb(252, 250, 252)));
+  const CellPixels c101 = CellAt(s, 21, 130 + 77 + 10);
+  EXPECT_TRUE(All(c101.inner, kGround));  // free: left to the empty map
+  EXPECT_TRUE(All(c101.ring, Rgb(84, 86, 84)));
+}
+
+}  // namespace
+}  // namespace sx::engine
