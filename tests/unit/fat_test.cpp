@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/program.h"
+#include "disk/backends/sim_drive.h"
+#include "disk/fat.h"
+#include "disk/sector_io.h"
+#include "support/fake_platform.h"
+
+namespace sx::disk {
+namespace {
+
+using platform::MessageResult;
+
+TEST(FatPacking, RoundTripOverOddAndEvenEntries) {
+  engine::PerSector<int> fat{};
+  std::uint32_t seed = 12345;
+  for (int s = 34; s <= 2880; ++s) {
+    seed = seed * 1103515245u + 12345u;
+    fat[s] = static_cast<int>((seed >> 8) % 4096);
+  }
+  fat[34] = 4095;  // every bit of an even entry
+  fat[35] = 4095;  // and of an odd one
+  fat[2880] = 4088;
+  const FatImage image = PackFat(fat);
+  EXPECT_EQ(image[0], 0xF0);
+  EXPECT_EQ(image[1], 0xFF);
+  EXPECT_EQ(image[2], 0xFF);
+  EXPECT_EQ(image[4273] >> 4, 0);  // entry 2848 has no partner
+  for (int i = kFatPackedEnd; i < kFatBytes; ++i)
+    ASSERT_EQ(image[i], 0) << i;
+  engine::PerSector<int> back{};
+  UnpackFat(image, back);
+  for (int s = 34; s <= 2880; ++s)
+    ASSERT_EQ(back[s], fat[s]) << s;
+  for (int n : {1, 2, 10, 11, 19, 20, 33})
+    EXPECT_EQ(back[n], SystemAreaCode(n)) << n;
+}
+
+TEST(FatPacking, KnownBytesAndAStaleBuffer) {
+  engine::SharedState state;
+  state.SectorFat[34] = 4087;
+  state.SectorFat[35] = 3;
+  state.SectorBuffer.fill(0xEE);
+  BuildFatImage(state);
+  EXPECT_EQ(state.SectorBuffer[3], 0xF7);
+  EXPECT_EQ(state.SectorBuffer[4], 0x3F);
+  EXPECT_EQ(state.SectorBuffer[5], 0x00);
+  for (int i = kFatPackedEnd; i < kFatBytes; ++i)
+    ASSERT_EQ(state.SectorBuffer[i], 0) << i;
+  EXPECT_EQ(state.SectorBuffer[kFatBytes], 0xEE);  // nothing past the image
+}
+
+TEST(FatAreas, EntryAndSectorClassification) {
+  const std::pair<int, int> entries[] = {{0, 3},    {1, 4},    {4079, 4}, {4080, 7},
+                                         {4087, 7}, {4088, 4}, {4095, 4}};
+  for (auto [entry, area] : entries)
+    EXPECT_EQ(AreaFromEntry(entry), area) << entry;
+
+  engine::SharedState state;
+  struct Case {
+    int n, fat, area;
+  };
+  const Case cases[] = {{12, 2, 2},    {40, 2, 4},    {1, 5, 4},  {1, 1, 1},
+                        {5, 5, 5},     {25, 6, 6},    {34, 6, 4}, {40, 0, 3},
+                        {40, 4080, 7}, {40, 4094, 4}, {15, 3, 4}, {15, 0, 3}};
+  for (const Case& c : cases) {
+    const int track = (c.n - 1) / 36, head = (c.n - 1) / 18 % 2, sector = (c.n - 1) % 18 + 1;
+    state.SectorFat[c.n] = c.fat;
+    EXPECT_EQ(ClassifySector(state, track, head, sector), c.area) << c.n << " " << c.fat;
+  }
+}
+
+TEST(FatAreas, CountSpace) {
+  engine::SharedState state;
+  ResetSectorMap(state);
+  SpaceCounts c = CountSpace(state);
+  EXPECT_EQ(c.bad, 0);
+  EXPECT_EQ(c.dataSectors, 2847);
+  EXPECT_EQ(c.freeBytes, 1457664);
+  EXPECT_EQ(c.freePercent, 100);
+  for (auto [free, percent] : {std::pair{1, 0}, {28, 0}, {29, 1}}) {
+    for (int n = 34; n <= 2880; ++n)
+      state.SectorArea[n] = n < 34 + free ? 3 : 7;
+    c = CountSpace(state);
+    EXPECT_EQ(c.freePercent, percent) << free;
+    EXPECT_EQ(c.bad, 2847 - free);
+    EXPECT_EQ(c.dataSectors, free);
+  }
+}
+
+class FatOnSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = SimulatedDrive::Blank(platform);
+    sim = made.get();
+    program.disk.Attach(std::move(made));
+  }
+  void PutFatSector(int n, const std::vector<std::pair<int, int>>& entries) {
+    // Writes data-sector entries (sector, value) into the FAT copy at disk sector n.. (9 sectors).
+    engine::PerSector<int> fat{};
+    for (auto [s, v] : entries)
+      fat[s] = v;
+    const FatImage image = PackFat(fat);
+    std::memcpy(sim->MutableDisk().data() + (n - 1) * 512, image.data(), image.size());
+  }
+  void Plan(const std::string& text) {
+    sim->SetFaultPlan(std::get<FaultPlan>(ParseFaultPlan(text)));
+  }
+  testing::FakePlatform platform;
+  Program program{platform, Options{}};
+  SimulatedDrive* sim = nullptr;
+};
+
+TEST_F(FatOnSim, LoadClassifiesFromTheFirstCopy) {
+  PutFatSector(2, {{34, 35}, {35, 4095}, {36, 4087}, {2880, 4080}});
+  program.state.SectorTest[50] = 3;
+  EXPECT_TRUE(LoadFatAndClassify(program));
+  EXPECT_FALSE(program.disk.IsOpen());
+  const auto& s = program.state;
+  EXPECT_EQ(s.SectorArea[34], 4);
+  EXPECT_EQ(s.SectorArea[35], 4);
+  EXPECT_EQ(s.SectorArea[36], 7);
+  EXPECT_EQ(s.SectorArea[37], 3);
+  EXPECT_EQ(s.SectorFat[2880], 4080);
+  EXPECT_EQ(s.SectorArea[2880], 7);
+  EXPECT_EQ(s.SectorArea[1], 1);
+  EXPECT_EQ(s.SectorFat[15], 2);
+  EXPECT_EQ(s.SectorArea[33], 6);
+  EXPECT_EQ(s.SectorTest[50], 1);
+  EXPECT_TRUE(platform.Messages().empty());
+}
+
+TEST_F(FatOnSim, LoopingAndOutOfRangeEntriesAreOnlyClassified) {
+  // Entries that point at themselves, past the last cluster, at system sectors.
+  std::vector<std::pair<int, int>> entries;
+  for (int s = 34; s <= 2880; ++s)
+    entries.push_back({s, s % 3 == 0 ? s - 32 : 2849 + s % 1000});
+  PutFatSector(2, entries);
+  std::memset(sim->MutableDisk().data() + 512 + kFatPackedEnd, 0xFF, kFatBytes - kFatPackedEnd);
+  EXPECT_TRUE(LoadFatAndClassify(program));
+  for (int s = 34; s <= 2880; ++s) {
+    ASSERT_GE(program.state.SectorFat[s], 0);
+    ASSERT_LE(program.state.SectorFat[s], 4095);
+  }
+  EXPECT_EQ(program.state.SectorArea[36], 4);
+  EXPECT_EQ(program.state.SectorFat[2879], (2849 + 2879 % 1000) & 0xFFF);
+  EXPECT_EQ(program.state.SectorFat[2880], 2848);
+}
+
+TEST_F(FatOnSim, UnreadableFatAskedForTheSecondCopy) {
+  PutFatSector(2, {{34, 4087}});
+  PutFatSector(11, {{34, 4087}, {800, 4087}});  // the copy differs in its third sector
+  Plan("bad 4");                                // the first FAT's third sector
+  program.state.SectorBuffer.fill(0);
+
+  platform.QueueAnswer(MessageResult::No);
+  EXPECT_FALSE(LoadFatAndClassify(program));
+  EXPECT_TRUE(program.engine.FatUnreadable);
+  ASSERT_EQ(platform.Messages().size(), 1u);
+  EXPECT_EQ(platform.Messages()[0].text,
+            "Errors found in FAT area.\r\nTry to read good sectors in FAT2 ?");
+  EXPECT_EQ(platform.Messages()[0].buttons, platform::MessageButtons::YesNo);
+  EXPECT_EQ(program.state.SectorArea[34], 7);   // read before the failing sector
+  EXPECT_EQ(program.state.SectorArea[800], 3);  // what the failed read left
+
+  platform.QueueAnswer(MessageResult::Yes);
+  EXPECT_TRUE(LoadFatAndClassify(program));
+  EXPECT_FALSE(program.engine.FatUnreadable);
+  EXPECT_EQ(program.state.SectorArea[800], 7);  // from the second copy
+
+  Plan("bad 4\nbad 13");  // both copies of that sector
+  platform.QueueAnswer(MessageResult::Yes);
+  EXPECT_FALSE(LoadFatAndClassify(program));
+  EXPECT_TRUE(program.engine.FatUnreadable);
+  EXPECT_EQ(platform.UnexpectedMessages(), 0);
+}
+
+TEST_F(FatOnSim, WriteFatBothCopies) {
+  ResetSectorMap(program.state);
+  program.state.SectorFat[34] = 4087;
+  OpenDevice(program);
+  std::memset(sim->MutableDisk().data() + 18 * 512, 0x44, 512);  // sector 19
+  EXPECT_TRUE(WriteFat(program, false));
+  EXPECT_EQ(sim->RequestCount(), 2);
+  EXPECT_EQ(sim->Disk()[18 * 512], 0x44);
+  EXPECT_EQ(sim->Disk()[512 + 3], 0xF7);
+  EXPECT_EQ(sim->Disk()[10 * 512 + 3], 0xF7);
+  EXPECT_TRUE(WriteFat(program, true));
+  EXPECT_EQ(sim->RequestCount(), 5);
+  EXPECT_EQ(sim->Disk()[18 * 512], 0x00);  // the ninth sector of the table
+  EXPECT_TRUE(platform.Messages().empty());
+
+  sim->Protect();
+  platform.QueueAnswer(MessageResult::Ok);
+  EXPECT_FALSE(WriteFat(program, true));
+  EXPECT_EQ(sim->RequestCount(), 8);  // every write still made
+  ASSERT_EQ(platform.Messages().size(), 1u);
+  EXPECT_EQ(platform.Messages()[0].text, "Can't write disk File Allocation Table");
+  EXPECT_EQ(platform.Messages()[0].title, "Error");
+  EXPECT_EQ(platform.Messages()[0].icon, platform::MessageIcon::Warning);
+}
+
+TEST(FatAreas, ClearDataArea) {
+  engine::SharedState state;
+  for (bool keepBad : {true, false}) {
+    state.SectorArea[40] = 7;
+    state.SectorFat[40] = 4087;
+    state.SectorArea[41] = 4;
+    state.SectorFat[41] = 42;
+    state.SectorArea[5] = 5;
+    state.SectorTest[41] = 3;
+    ClearDataArea(state, keepBad);
+    EXPECT_EQ(state.SectorArea[40], keepBad ? 7 : 3);
+    EXPECT_EQ(state.SectorFat[40], keepBad ? 4087 : 0);
+    EXPECT_EQ(state.SectorArea[41], 3);
+    EXPECT_EQ(state.SectorFat[41], 0);
+    EXPECT_EQ(state.SectorArea[5], 5);
+    EXPECT_EQ(state.SectorTest[41], 3);
+  }
+}
+
+}  // namespace
+}  // namespace sx::disk
