@@ -1,0 +1,216 @@
+// RECOVER save over the simulated drive: retries of weak and dead sectors, the FAT twin, held
+// sectors, skipped transfers, the file, and the sound handling of files that cannot be kept.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "disk/bios.h"
+#include "disk/image_file.h"
+#include "engine/recording.h"
+#include "engine/save_image.h"
+#include "support/engine_harness.h"
+
+namespace sx::engine {
+namespace {
+
+using testing::EngineHarness;
+using testing::ReadEngineFile;
+using testing::SectorOf;
+
+constexpr int kRead = disk::bios::kRead;
+
+// The bytes the file holds for disk sector n.
+std::vector<std::uint8_t> FileSector(const std::vector<std::uint8_t>& file, int n) {
+  const auto start = file.begin() + 31 + static_cast<std::ptrdiff_t>(n - 1) * 512;
+  return std::vector<std::uint8_t>(start, start + 512);
+}
+
+int CountRequests(const std::vector<std::string>& requests, const std::string& r) {
+  return static_cast<int>(std::count(requests.begin(), requests.end(), r));
+}
+
+TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
+  // 40: readable on the 5th attempt; 60 (track 1, head 1, sector 6): never; 12 (second FAT):
+  // never, but its twin 3 is read first.
+  const auto original = testing::MakeTestDisk();
+  EngineHarness h(original, "weak 40 4\nbad 60\nbad 12");
+  h.program.state.SavedFileName = h.dir.Path("DISK.SAV");
+  h.program.state.RetryCounter = 3;
+  ASSERT_TRUE(h.RunSave());
+  ASSERT_EQ(h.platform.UnansweredDialogs(), 0);
+  EXPECT_TRUE(h.platform.Dialogs().empty());
+
+  const auto file = ReadEngineFile(h.dir.Path("DISK.SAV"));
+  ASSERT_EQ(file.size(), 1474591u);
+  const std::string header(file.begin(), file.begin() + 30);
+  EXPECT_EQ(header, "SCTRX-Saved Disk Image        ");
+  EXPECT_EQ(file[30], 0x1A);
+  EXPECT_FALSE(std::filesystem::exists(h.dir.Path("DISK.SAV.partial")));
+
+  const auto reads = h.Requests(kRead);
+  // The weak sector: shrunk to one sector on its 4th attempt, read again once the counter
+  // allows and found good.
+  EXPECT_EQ(CountRequests(reads, "1@1/0/4:16"), 1);
+  EXPECT_EQ(CountRequests(reads, "1@1/0/4:0"), 1);
+  EXPECT_EQ(FileSector(file, 40), SectorOf(original, 40));
+  EXPECT_EQ(h.program.state.SectorTest[40], test::kGood);
+  // The dead sector: read alone 1 + RetryLimit times, then abandoned with the leftovers of the
+  // last failed read (sector 59 read just before it).
+  EXPECT_EQ(CountRequests(reads, "1@1/1/6:16"), 4);
+  EXPECT_EQ(h.program.state.SectorTest[60], test::kBad);
+  EXPECT_FALSE(h.program.state.SectorHeld[60]);
+  EXPECT_EQ(FileSector(file, 60), SectorOf(original, 59));
+  // The second FAT's sector from its twin in memory, without retries.
+  EXPECT_EQ(CountRequests(reads, "1@0/0/12:16"), 1);
+  EXPECT_EQ(FileSector(file, 12), SectorOf(original, 3));
+  EXPECT_EQ(h.program.state.SectorTest[12], test::kGood);
+  // Every other sector of the file is the disk's, the free ones skipped as zeros.
+  for (int n = 1; n <= 2880; ++n) {
+    if (n == 60 || n == 12) continue;
+    ASSERT_EQ(FileSector(file, n), SectorOf(original, n)) << "sector " << n;
+  }
+  EXPECT_EQ(h.program.state.RetryCounter, 3);
+  EXPECT_EQ(h.program.state.RetryLimit, 3);
+  EXPECT_FALSE(h.program.disk.IsOpen());
+}
+
+TEST(EngineSave, HeldSectorsAreNotReadAgain) {
+  EngineHarness h;
+  h.program.state.SavedFileName = h.dir.Path("A.SAV");
+  h.display.end = 2;
+  ASSERT_TRUE(h.RunSave());
+  // The memory copy survives (no disk change): the second save reads nothing.
+  engine::CheckDisk(h.program);
+  h.ClearTrace();
+  h.program.state.ActiveOperation = mode::kRecover;
+  SaveDiskImage(h.program);
+  EXPECT_TRUE(h.Requests(kRead).empty());
+  EXPECT_EQ(ReadEngineFile(h.dir.Path("A.SAV")).size(), 31u + 72 * 512);
+}
+
+TEST(EngineSave, StopLeavesAFileOfTheSectorsWalked) {
+  EngineHarness h;
+  h.program.state.SavedFileName = h.dir.Path("B.SAV");
+  h.platform.OnEveryYield([&](int) {
+    if (h.program.state.CurrentSector > SectorNumber(2, 0, 1))
+      h.program.state.ActiveOperation = mode::kNone;
+  });
+  ASSERT_TRUE(h.RunSave());
+  const auto file = ReadEngineFile(h.dir.Path("B.SAV"));
+  EXPECT_EQ(file.size(), 31u + 3 * 36 * 512);
+  EXPECT_FALSE(std::filesystem::exists(h.dir.Path("B.SAV.partial")));
+  EXPECT_FALSE(h.program.disk.IsOpen());
+}
+
+TEST(EngineSave, RefusesTargetsThatCannotBeWritten) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const testing::EngineTempDir&)> target;
+  };
+  const Case cases[] = {
+      {"missing directory", [](const auto& d) { return d.Path("nowhere/X.SAV"); }},
+      {"a directory",
+       [](const auto& d) {
+         std::filesystem::create_directory(d.Path("DIR.SAV"));
+         return d.Path("DIR.SAV");
+       }},
+      {"a link to a directory",
+       [](const auto& d) {
+         std::filesystem::create_directory(d.Path("sub"));
+         std::filesystem::create_directory_symlink(d.Path("sub"), d.Path("LINK.SAV"));
+         return d.Path("LINK.SAV");
+       }},
+      {"a device", [](const auto&) { return std::string("/dev/null"); }},
+  };
+  for (const Case& c : cases) {
+    EngineHarness h;
+    h.program.state.SavedFileName = c.target(h.dir);
+    ASSERT_TRUE(h.RunSave()) << c.what;
+    ASSERT_EQ(h.platform.Dialogs().size(), 1u) << c.what;
+    const auto& d = h.platform.Dialogs()[0];
+    EXPECT_EQ(d.text, "Can't write the file provided.") << c.what;
+    EXPECT_EQ(d.title, "Error");
+    EXPECT_EQ(d.icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(d.buttons, platform::MessageButtons::Ok);
+    // The disk check read the boot sector and the FAT; the save itself read nothing.
+    EXPECT_EQ(h.Requests(kRead), (std::vector<std::string>{"1@0/0/1:0", "1@0/0/1:0", "9@0/0/2:0"}))
+        << c.what;
+    EXPECT_FALSE(h.program.disk.IsOpen());
+  }
+}
+
+TEST(EngineSave, ALinkToAFileKeepsTheLinkAndReplacesItsFile) {
+  EngineHarness h;
+  testing::WriteEngineFile(h.dir.Path("real.sav"), {1, 2, 3});
+  std::filesystem::create_symlink(h.dir.Path("real.sav"), h.dir.Path("LINK.SAV"));
+  h.program.state.SavedFileName = h.dir.Path("LINK.SAV");
+  h.display.end = 1;
+  ASSERT_TRUE(h.RunSave());
+  EXPECT_TRUE(std::filesystem::is_symlink(h.dir.Path("LINK.SAV")));
+  EXPECT_EQ(ReadEngineFile(h.dir.Path("real.sav")).size(), 31u + 36 * 512);
+}
+
+// A file-size limit makes the appends fail part-way.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST(EngineSave, AFailedAppendKeepsTheEarlierImageAndSaysWhereThePartIs) {
+  EngineHarness h(testing::MakeTestDisk(), "bad 500");
+  const std::string target = h.dir.Path("KEEP.SAV");
+  const std::vector<std::uint8_t> earlier(1000, 0x5A);
+  testing::WriteEngineFile(target, earlier);
+  h.program.state.SavedFileName = target;
+  h.program.state.RecoverOptions[3] = true;  // mark abandoned sectors bad
+  h.program.state.RecoverOptions[4] = false;
+  h.program.state.RetryCounter = 1;
+  {
+    FileSizeLimit limit(400 * 1024);
+    ASSERT_TRUE(h.RunSave());
+  }
+  EXPECT_EQ(ReadEngineFile(target), earlier);
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text,
+            "Can't write the file provided.\r\nWhat was saved is in " + target + ".partial");
+  EXPECT_TRUE(std::filesystem::exists(target + ".partial"));
+  // It ended as STOP ends it: the mark made before the failure is on the disk.
+  EXPECT_EQ(testing::FatOf(h.Disk())[500], 4087);
+  EXPECT_EQ(h.program.state.SectorTest[2000], test::kNotTested);
+  EXPECT_FALSE(h.program.disk.IsOpen());
+}
+
+TEST(EngineSave, SkippedTransfersAreZerosAndCountedGood) {
+  EngineHarness h;
+  h.program.state.SavedFileName = h.dir.Path("Z.SAV");
+  h.display.end = 10;
+  ASSERT_TRUE(h.RunSave());
+  const auto reads = h.Requests(kRead);
+  // Track 9 is all free: not read, but held as zeros and recorded good.
+  for (const auto& r : reads)
+    EXPECT_EQ(r.find("@9/"), std::string::npos) << r;
+  EXPECT_TRUE(h.program.state.SectorHeld[SectorNumber(9, 0, 1)]);
+  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(9, 1, 18)], test::kGood);
+  const auto file = ReadEngineFile(h.dir.Path("Z.SAV"));
+  EXPECT_EQ(FileSector(file, SectorNumber(9, 0, 1)), std::vector<std::uint8_t>(512, 0));
+}
+
+}  // namespace
+}  // namespace sx::engine
