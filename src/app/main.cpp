@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "app/test_pattern.h"
 #include "platform/headless/headless_platform.h"
 #if defined(SECTORIX_HAVE_QT) && __has_include("platform/qt/qt_platform.h")
 #include "platform/qt/qt_platform.h"
@@ -39,7 +40,7 @@ int RunHeadless(sx::Options options, std::vector<sx::script::Command> commands) 
     sx::Program program(platform, std::move(options));
     sx::script::ScriptRunner runner(platform, program, std::move(commands));
     platform.SetEvents(&runner);
-    program.Start();
+    if (int code = program.Start(); code != 0) return code;
     int code = platform.Run();
     platform.SetEvents(nullptr);
     return code;
@@ -57,8 +58,9 @@ int RunWindowed(int& argc, char** argv, sx::Options options) {
   settings.printWindowId = options.printWindowId;
   std::unique_ptr<sx::platform::Platform> platform =
       sx::platform::CreateQtPlatform(argc, argv, settings);
+  if (options.testPattern) return sx::RunTestPattern(*platform);
   sx::Program program(*platform, std::move(options));
-  program.Start();
+  if (int code = program.Start(); code != 0) return code;
   return platform->Run();
 }
 #endif

@@ -2,34 +2,56 @@
 
 #include <cstdio>
 
+#include "disk/drive_setup.h"
+#include "engine/edit.h"
+#include "mainwindow/central.h"
+
 namespace sx {
 
 Program::Program(platform::Platform& platformRef, Options opts)
     : platform(platformRef), options(std::move(opts)) {}
 
-Program::~Program() = default;
+Program::~Program() {
+  // The window goes before the drive and the state it draws from.
+  central.reset();
+}
 
-void Program::Start() {
-  mainWindow = platform.CreateWindow(*this, kMainWindowWidth, kFullViewHeight);
-  mainWindow->SetTitle("Sectorix");
-  mainWindow->Show();
+int Program::Start() {
+  disk::SetupStatus drive = disk::SetUpDrive(*this);
+  if (drive.exitCode != 0) {
+    std::fprintf(stderr, "sectorix: %s\n", drive.message.c_str());
+    return drive.exitCode;
+  }
+  central = std::make_unique<mainwindow::Central>(*this);
+  central->Load();
   platform.SetCloseSignalHandler([this] { Close(); });
+  return 0;
 }
 
 TrackRange Program::CurrentTrackRange() const {
-  return TrackRange{};
+  if (!central) return TrackRange{};
+  return TrackRange{central->StartPosition(), central->EndPosition()};
 }
 
 void Program::Close() {
-  if (closing_) return;
-  closing_ = true;
+  if (central)
+    central->CloseButton();
+  else
+    Quit();
+}
+
+void Program::Quit() {
+  if (quitting_) return;
+  quitting_ = true;
+  if (std::string error = disk.Finish(); !error.empty())
+    std::fprintf(stderr, "sectorix: %s\n", error.c_str());
   if (options.dumpFile && !WriteDump(*options.dumpFile))
     std::fprintf(stderr, "sectorix: cannot write the dump file %s\n", options.dumpFile->c_str());
   platform.Quit(0);
 }
 
 bool Program::OperationInProgress() const {
-  return state.ActiveOperation != 0;
+  return central ? central->OperationInProgress() : state.ActiveOperation != 0;
 }
 
 bool Program::WriteDump(const std::string& path) {
@@ -40,10 +62,12 @@ platform::Window* Program::AboutWindow() {
   return nullptr;
 }
 
-std::string Program::DiskEvent(const std::string&, const std::string&) {
-  return "this drive is not a simulated drive";
+std::string Program::DiskEvent(const std::string& action, const std::string& file) {
+  return disk.DiskEvent(action, file);
 }
 
-void Program::PrepareScriptEnd() {}
+void Program::PrepareScriptEnd() {
+  if (state.ActiveOperation == engine::mode::kEdit && central) central->GoRelease();
+}
 
 }  // namespace sx

@@ -11,20 +11,29 @@
 #include "engine/engine_state.h"
 #include "engine/shared_state.h"
 #include "platform/platform.h"
+#include "resources/skin.h"
 
 namespace sx {
 
-class Program final : public script::ScriptHost, public platform::WindowHandler {
+namespace mainwindow {
+class Central;
+}
+
+class Program final : public script::ScriptHost {
  public:
   Program(platform::Platform& platform, Options options);
   ~Program() override;
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Creates and shows the main window.
-  void Start();
-  // The close button's path: ends what runs, writes what must be written, quits.
-  void Close();
+  // Sets up the drive and opens the main window. Returns 0, or the exit code after printing
+  // why the program cannot start.
+  int Start();
+  // The close button's path (also SIGINT, SIGTERM and the end of a script).
+  void Close() override;
+  // The end of the close path: the drive finished (a --sim image written back), the dump
+  // written, the event loop told to end.
+  void Quit();
   TrackRange CurrentTrackRange() const;
 
   // ScriptHost
@@ -34,24 +43,18 @@ class Program final : public script::ScriptHost, public platform::WindowHandler 
   std::string DiskEvent(const std::string& action, const std::string& file) override;
   void PrepareScriptEnd() override;
 
-  // WindowHandler of the main window
-  void OnCloseRequest() override { Close(); }
-
   platform::Platform& platform;
   const Options options;
   engine::SharedState state;
   engine::EngineState engine;  // display, FAT-unreadable flag, held EDIT requests
   disk::Device disk;           // the drive: backend, path in force, open state, trace
 
-  // The main window and its persistent surface.
-  std::unique_ptr<platform::Window> mainWindow;
+  const resources::Skin skin;  // every picture of the skin, drawn once at start-up
+  // The main window (created by Start).
+  std::unique_ptr<mainwindow::Central> central;
 
  private:
-  bool closing_ = false;
+  bool quitting_ = false;
 };
-
-// Client size of the main window in FULL VIEW.
-constexpr int kMainWindowWidth = 572;
-constexpr int kFullViewHeight = 405;
 
 }  // namespace sx

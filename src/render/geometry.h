@@ -17,11 +17,13 @@ struct Rect {
   int right = 0;
   int bottom = 0;
 
-  static Rect FromSize(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool Empty() const { return right <= left || bottom <= top; }
-  bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+  static constexpr Rect FromSize(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
+  constexpr int Width() const { return right - left; }
+  constexpr int Height() const { return bottom - top; }
+  constexpr bool Empty() const { return right <= left || bottom <= top; }
+  constexpr bool Contains(int x, int y) const {
+    return x >= left && x < right && y >= top && y < bottom;
+  }
   Rect Intersect(const Rect& o) const;
   Rect Union(const Rect& o) const;  // bounding box of both
   friend bool operator==(const Rect&, const Rect&) = default;

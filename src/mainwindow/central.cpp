@@ -1,0 +1,367 @@
+#include "mainwindow/central.h"
+
+#include "app/program.h"
+#include "disk/fat.h"
+#include "disk/sector_io.h"
+#include "engine/edit.h"
+#include "engine/map_cells.h"
+#include "mainwindow/bar_layout.h"
+#include "mainwindow/timer_ids.h"
+#include "render/bitmap_text.h"
+#include "render/clock_hands.h"
+#include "render/option_panels.h"
+#include "render/panels.h"
+#include "render/segment_digits.h"
+#include "render/text_format.h"
+#include "render/views.h"
+#include "resources/skin.h"
+
+namespace sx::mainwindow {
+
+namespace {
+
+// The slider: 80 positions, end position 80, fore colour 255 (red).
+constexpr int kSliderPositions = 80;
+constexpr controls::OleColor kSliderForeColor = 255;
+// The chart: back colour 2237442, draw width 2, fore colour 10156628 (&H00BBGGRR& values).
+constexpr controls::OleColor kChartBackColor = 2237442;
+constexpr controls::OleColor kChartForeColor = 10156628;
+constexpr int kChartDrawWidth = 2;
+
+const char kWindowText[] = " Sectorix";
+
+}  // namespace
+
+Central::Central(Program& program)
+    : program_(program),
+      startEnd_(program.platform, bar::kSlider.Width(), bar::kSlider.Height()),
+      timedWave_(program.platform, bar::kChartWidth, bar::kChartHeight) {}
+
+Central::~Central() {
+  program_.engine.display = nullptr;
+  for (int id : {timer::kTempo, timer::kToolTip, timer::kGo})
+    program_.platform.StopTimer(id);
+}
+
+int Central::BarTop() const {
+  return render::BarTop(program_.state.CurrentView);
+}
+
+void Central::Load() {
+  engine::SharedState& s = program_.state;
+  s.Reset();
+  window_ = program_.platform.CreateWindow(*this, render::kClientWidth,
+                                           render::ClientSize(engine::view::kFull).height);
+  program_.engine.display = this;
+
+  // The slider and its host.
+  controls::DragPosProperties slider;
+  slider.Positions = kSliderPositions;
+  slider.StartPosition = 1;
+  slider.EndPosition = kSliderPositions;
+  slider.Picture = program_.skin.SliderStrip();
+  slider.ForeColor = kSliderForeColor;
+  startEnd_.ReadProperties(slider);
+  startEnd_.SetForm(*window_, bar::kSlider.left, bar::kSlider.top);
+  startEnd_.SetCursorImages(bar::kStartCursor, bar::kEndCursor);
+  startEnd_.SetOnDrawn([this] {
+    startEnd_.CopyTo(window_->Canvas());
+    Show(startEnd_.HostRect());
+  });
+
+  controls::TimedWaveProperties chart;
+  chart.BackColor = kChartBackColor;
+  chart.ForeColor = kChartForeColor;
+  chart.DrawWidth = kChartDrawWidth;
+  timedWave_.ReadProperties(chart);
+  timedWave_.SetOnAdded([this] { CopyChart(); });
+
+  GoFrame = 5;
+  GoPressed = false;
+  SwitchView(engine::view::kFull);
+  window_->SetTitle(kWindowText);
+  program_.platform.StartTimer(timer::kTempo, timer::kTempoMs, [this] { TempoTick(); });
+  program_.platform.StartTimer(timer::kToolTip, timer::kToolTipMs, [this] { ToolTipTick(); });
+  window_->Show();
+}
+
+void Central::Show(const Rect& r) {
+  if (window_) window_->Refresh(r);
+}
+
+void Central::SwitchView(int view) {
+  render::ViewLayout layout;
+  if (!render::LayoutOfView(view, layout)) return;
+  engine::SharedState& s = program_.state;
+  s.CurrentView = view;
+  window_->SetClientSize(render::kClientWidth, layout.clientHeight);
+  Region region = render::BuildWindowRegion(program_.skin.CentralPics(resources::central::kMask),
+                                            view, render::kWhiteTransparent);
+  window_->SetShape(render::ClientShape(region));
+  RepaintWindow();
+}
+
+void Central::RepaintWindow() {
+  engine::SharedState& s = program_.state;
+  Surface& canvas = window_->Canvas();
+  render::PaintTopBackground(canvas, program_.skin, s.CurrentView);
+  render::PaintPanelBackground(canvas, program_.skin, s.CurrentView, ClockShown);
+  render::PaintModePicture(canvas, program_.skin, s);
+  DrawModeOptions();
+  render::DrawStepSelector(canvas, program_.skin, s);
+  render::DrawModeTabs(canvas, s);
+  RedrawSectorMap();
+  PaintGoFrame();
+  DrawGoCaption();
+  window_->Refresh();
+  program_.platform.Yield();
+}
+
+void Central::DrawModeOptions() {
+  render::DrawModeOptions(window_->Canvas(), program_.skin, program_.state);
+  Show(window_->Canvas().Bounds());
+}
+
+// GO button ---------------------------------------------------------------------------------
+
+void Central::PaintGoFrame() {
+  int frame = GoFrame < 0 ? 0 : GoFrame > 5 ? 5 : GoFrame;
+  const Surface& picture = program_.skin.Picture(resources::picture::kGoOpen - frame);
+  Rect place = bar::kGo.At(BarTop());
+  window_->Canvas().Copy(picture, place.left, place.top);
+  Show(place);
+}
+
+void Central::DrawGoCaption() {
+  if (GoFrame != 0) return;
+  const engine::SharedState& s = program_.state;
+  int y = BarTop() + bar::kGoCaptionOffsetBelowBar;
+  Surface& canvas = window_->Canvas();
+  render::DrawBitmapText(canvas, program_.skin, 273, y, "       ", 1);
+  if (s.ActiveOperation != 0 && s.SelectedMode >= 1 && s.SelectedMode <= 4) {
+    render::DrawBitmapText(canvas, program_.skin, 280, y, "STOP", 4);
+  } else {
+    struct Caption {
+      int x;
+      const char* text;
+    };
+    static const Caption kCaptions[] = {
+        {280, "SCAN"}, {275, "FORMAT"}, {273, "RECOVER"}, {280, "EDIT"}};
+    if (s.SelectedMode >= 1 && s.SelectedMode <= 4) {
+      const Caption& c = kCaptions[s.SelectedMode - 1];
+      render::DrawBitmapText(canvas, program_.skin, c.x, y, c.text, 1);
+    }
+  }
+  Show(bar::kGo.At(BarTop()));
+}
+
+void Central::GoHoverStart() {
+  if (GoFrame > 0) {
+    if (!program_.platform.TimerRunning(timer::kGo))
+      program_.platform.StartTimer(timer::kGo, timer::kGoMs, [this] { GoTick(); });
+    GoPressed = true;
+  }
+}
+
+void Central::GoTick() {
+  bool running = program_.state.ActiveOperation != 0;
+  if (GoPressed) {
+    if (GoFrame <= 0) return;
+    --GoFrame;
+    if (running && GoFrame > 0) GoFrame = 0;
+    PaintGoFrame();
+    if (GoFrame == 0) DrawGoCaption();
+  } else {
+    if (GoFrame >= 5) {
+      program_.platform.StopTimer(timer::kGo);
+      return;
+    }
+    ++GoFrame;
+    if (running && GoFrame < 5) GoFrame = 5;
+    PaintGoFrame();
+  }
+}
+
+void Central::GoRelease() {
+  engine::SharedState& s = program_.state;
+  if (s.ActiveOperation != 0) {
+    if (s.ActiveOperation == engine::mode::kEdit) engine::EditAction(program_, engine::kEditStop);
+    s.ActiveOperation = 0;
+    DrawGoCaption();
+    return;
+  }
+  if (GoFrame != 0) return;
+  Dispatch(s.SelectedMode, kModeStart);
+}
+
+// Cells, read-outs, chart --------------------------------------------------------------------
+
+void Central::DrawAreaCell(int areaCode, int track, int head, int sector) {
+  engine::DrawAreaCell(window_->Canvas(), areaCode, track, head, sector);
+  Show(Rect::FromSize(render::map_cell::Left(track), render::map_cell::Top(head, sector), 6, 6));
+}
+
+void Central::DrawTestCell(int track, int head, int sector, int code) {
+  engine::DrawTestCell(window_->Canvas(), track, head, sector, code);
+  Show(Rect::FromSize(render::map_cell::Left(track), render::map_cell::Top(head, sector), 6, 6));
+}
+
+void Central::DrawTransferCells(int track, int head, int sector, int code) {
+  engine::DrawTransferCells(window_->Canvas(), program_.state, track, head, sector, code);
+  Show(Rect{0, 0, render::kClientWidth, render::kSurfaceTopHeight});
+}
+
+void Central::RedrawSectorMap() {
+  engine::MapBackdrop backdrop;
+  backdrop.paintBackground = [this](Surface& target, int view) {
+    render::PaintTopBackground(target, program_.skin, view);
+  };
+  backdrop.drawCursors = [this] { startEnd_.DrawCursor(); };
+  engine::RedrawSectorMap(window_->Canvas(), program_.state, backdrop);
+  Show(Rect{0, 0, render::kClientWidth, render::kSurfaceTopHeight});
+}
+
+void Central::DrawSegmentNumber(int x, int y, int value, int digits) {
+  render::DrawSegmentNumber(window_->Canvas(), x, y, value, digits);
+  Show(Rect::FromSize(x, y, digits * 8, 12));
+}
+
+void Central::DrawHms(int x, int y, long long seconds) {
+  render::DrawBitmapText(window_->Canvas(), program_.skin, x, y, render::FormatHms(seconds), 2);
+  Show(Rect::FromSize(x, y, 60, 9));
+}
+
+void Central::ClearChart() {
+  timedWave_.Clear();
+}
+void Central::AddChartPoint() {
+  timedWave_.Add();
+}
+
+void Central::CopyChart() {
+  int view = program_.state.CurrentView;
+  if (!render::PanelShown(view)) return;
+  int top = BarTop() + bar::kChartOffsetBelowBar;
+  window_->Canvas().Copy(timedWave_.Image(), bar::kChartLeft, top);
+  Show(Rect::FromSize(bar::kChartLeft, top, timedWave_.Width(), timedWave_.Height()));
+}
+
+void Central::DrawStepSelector() {
+  render::DrawStepSelector(window_->Canvas(), program_.skin, program_.state);
+  Show(window_->Canvas().Bounds());
+}
+
+void Central::DrawFormatReadouts() {
+  render::DrawFormatReadouts(window_->Canvas(), program_.skin, program_.state,
+                             render::CountMapSpace(program_.state));
+  Show(window_->Canvas().Bounds());
+}
+
+void Central::DrawEditOptions() {
+  render::DrawEditOptions(window_->Canvas(), program_.skin, program_.state,
+                          render::CountMapSpace(program_.state));
+  Show(window_->Canvas().Bounds());
+}
+
+void Central::DrawEditReadouts() {
+  render::DrawEditCounts(window_->Canvas(), program_.skin, program_.state,
+                         render::CountMapSpace(program_.state));
+  Show(window_->Canvas().Bounds());
+}
+
+// Panel host ---------------------------------------------------------------------------------
+
+bool Central::OperationInProgress() const {
+  return dispatchDepth_ > 0 || program_.state.ActiveOperation != 0;
+}
+
+Point Central::ClientOrigin() const {
+  return window_->Position();
+}
+
+void Central::DrawPanelButton(int look, int group, int item) {
+  render::DrawPanelButton(window_->Canvas(), program_.state, look, group, item);
+  Show(window_->Canvas().Bounds());
+}
+
+void Central::DrawOptionPanel(int mode) {
+  engine::SharedState& s = program_.state;
+  Surface& canvas = window_->Canvas();
+  render::SpaceCounts space = render::CountMapSpace(s);
+  switch (mode) {
+    case engine::mode::kScan:
+      render::DrawScanOptions(canvas, program_.skin, s);
+      break;
+    case engine::mode::kFormat:
+      render::DrawFormatOptions(canvas, program_.skin, s, space);
+      break;
+    case engine::mode::kRecover:
+      render::DrawRecoverOptions(canvas, program_.skin, s);
+      break;
+    case engine::mode::kEdit:
+      render::DrawEditOptions(canvas, program_.skin, s, space);
+      break;
+    default:
+      return;
+  }
+  Show(canvas.Bounds());
+}
+
+void Central::DrawRetryReadout() {
+  render::DrawRetryCount(window_->Canvas(), program_.state);
+  Show(window_->Canvas().Bounds());
+}
+
+void Central::ShowCloseButton(bool lit) {
+  Rect place = bar::kClose.At(BarTop());
+  window_->Canvas().Copy(
+      program_.skin.Picture(lit ? resources::picture::kCloseLit : resources::picture::kCloseNormal),
+      place.left, place.top);
+  Show(place);
+}
+
+void Central::ShowDiskButton(bool lit) {
+  Rect place = bar::kDisk.At(BarTop());
+  window_->Canvas().Copy(
+      program_.skin.Picture(lit ? resources::picture::kDiskLit : resources::picture::kDiskNormal),
+      place.left, place.top);
+  Show(place);
+}
+
+void Central::ShowViewButton(int index, bool lit) {
+  if (index < 0 || index > 3) return;
+  Rect place = bar::kViewButtons[index].At(BarTop());
+  window_->Canvas().Copy(
+      program_.skin.Picture(resources::picture::kViewButtonFirst + 2 * index + (lit ? 1 : 0)),
+      place.left, place.top);
+  Show(place);
+}
+
+void Central::SelectMode(int mode) {
+  Dispatch(mode, kModeSelect);
+}
+
+void Central::EditAction(int code) {
+  engine::EditAction(program_, code);
+}
+
+// Timers -------------------------------------------------------------------------------------
+
+void Central::TempoTick() {
+  int view = program_.state.CurrentView;
+  if (!render::PanelShown(view)) return;
+  int now = render::SecondsOfDay(program_.platform.LocalNow());
+  if (now == ClockShown) return;
+  int cy = BarTop() + bar::kClockOffsetBelowBar;
+  Surface& canvas = window_->Canvas();
+  if (ClockShown >= 0)
+    render::DrawClockHands(canvas, ClockShown, false, bar::kClockX, cy, bar::kClockRadius);
+  render::DrawClockHands(canvas, now, true, bar::kClockX, cy, bar::kClockRadius);
+  ClockShown = now;
+  Show(Rect{bar::kClockX - bar::kClockRadius - 1, cy - bar::kClockRadius - 1,
+            bar::kClockX + bar::kClockRadius + 2, cy + bar::kClockRadius + 2});
+}
+
+void Central::ToolTipTick() {}
+
+}  // namespace sx::mainwindow

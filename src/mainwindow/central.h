@@ -1,0 +1,117 @@
+#pragma once
+// Central: the main window — start-up, the four views and the window shape, the full repaint,
+// dragging, the clock, the hint line, the chart copy, help and About, and the GO button with
+// the mode dispatch. It is the display the engine draws through and the host of the panel input.
+#include <memory>
+
+#include "controls/drag_pos.h"
+#include "controls/timed_wave.h"
+#include "engine/display.h"
+#include "mainwindow/panel_host.h"
+#include "platform/platform.h"
+
+namespace sx {
+class Program;
+}
+
+namespace sx::mainwindow {
+
+class Central final : public platform::WindowHandler, public engine::Display, public PanelHost {
+ public:
+  explicit Central(Program& program);
+  ~Central() override;
+  Central(const Central&) = delete;
+  Central& operator=(const Central&) = delete;
+
+  // Start-up: start values, the slider's host, FULL VIEW, the window text, timers.
+  void Load();
+  platform::Window& Window() { return *window_; }
+
+  // View switch (`PicWindow` click) and the full repaint.
+  void SwitchView(int view);
+  void RepaintWindow();
+
+  // GO button and dispatch.
+  void GoHoverStart();
+  void GoRelease();
+  void GoTick();
+  void PaintGoFrame();
+  void DrawGoCaption();
+  void DrawModeOptions();
+  void Dispatch(int mode, int action);
+  void DiskButton();
+  // The close button's path; during an operation it stops it first and closes when its
+  // dispatcher has returned.
+  void CloseButton();
+  void OpenAbout();
+
+  int GoFrame = 5;
+  bool GoPressed = false;
+  int ClockShown = -1;
+
+  controls::DragPos& Slider() { return startEnd_; }
+  controls::TimedWave& Chart() { return timedWave_; }
+
+  // WindowHandler
+  void OnMouseDown(platform::MouseButton button, int x, int y) override;
+  void OnMouseUp(platform::MouseButton button, int x, int y) override;
+  void OnMouseMove(int buttons, int x, int y) override;
+  void OnKeyDown(int keyCode) override;
+  void OnKeyUp(int keyCode) override;
+  void OnCloseRequest() override { CloseButton(); }
+
+  // engine::Display
+  int StartPosition() const override { return startEnd_.StartPosition(); }
+  int EndPosition() const override { return startEnd_.EndPosition(); }
+  void DrawAreaCell(int areaCode, int track, int head, int sector) override;
+  void DrawTestCell(int track, int head, int sector, int code) override;
+  void RedrawSectorMap() override;
+  void DrawSegmentNumber(int x, int y, int value, int digits) override;
+  void DrawHms(int x, int y, long long seconds) override;
+  void ClearChart() override;
+  void AddChartPoint() override;
+  void DrawStepSelector() override;
+  void DrawFormatReadouts() override;
+  void DrawEditOptions() override;
+  void DrawEditReadouts() override;
+
+  // PanelHost
+  bool OperationInProgress() const override;
+  Point ClientOrigin() const override;
+  void DrawPanelButton(int look, int group, int item) override;
+  void DrawOptionPanel(int mode) override;
+  void DrawRetryReadout() override;
+  void ShowCloseButton(bool lit) override;
+  void ShowDiskButton(bool lit) override;
+  void ShowViewButton(int index, bool lit) override;
+  void DrawTransferCells(int track, int head, int sector, int code) override;
+  void SelectMode(int mode) override;
+  void SetGoPressed(bool pressed) override { GoPressed = pressed; }
+  void EditAction(int code) override;
+
+  // Pixels changed: show them.
+  void Show(const Rect& r);
+
+ private:
+  int BarTop() const;
+  void TempoTick();
+  void ToolTipTick();
+  void CopyChart();
+  void FinishCloseIfRequested();
+
+  Program& program_;
+  std::unique_ptr<platform::Window> window_;
+  controls::DragPos startEnd_;
+  controls::TimedWave timedWave_;
+  int dispatchDepth_ = 0;  // a dispatcher has not returned yet
+  bool closeRequested_ = false;
+  bool closed_ = false;
+  bool aboutOpen_ = false;
+  bool draggingWindow_ = false;
+};
+
+// Dispatcher actions.
+constexpr int kModeSelect = 1;
+constexpr int kModeStart = 2;
+
+}  // namespace sx::mainwindow

@@ -1,0 +1,177 @@
+// The mode dispatchers, the disk and close buttons, help and About, and where the window's
+// mouse and key events go.
+#include "app/program.h"
+#include "disk/fat.h"
+#include "disk/sector_io.h"
+#include "engine/edit.h"
+#include "engine/format.h"
+#include "engine/load_image.h"
+#include "engine/recording.h"
+#include "engine/save_image.h"
+#include "engine/scan.h"
+#include "mainwindow/bar_layout.h"
+#include "mainwindow/central.h"
+#include "render/panels.h"
+#include "render/views.h"
+
+namespace sx::mainwindow {
+
+void Central::Dispatch(int mode, int action) {
+  engine::SharedState& s = program_.state;
+  if (s.ActiveOperation != 0) return;
+  if (action == kModeSelect) {
+    // No change of mode while a stopped walk is still unwinding.
+    if (dispatchDepth_ > 0) return;
+    s.SelectedMode = mode;
+    render::DrawModeTabs(window_->Canvas(), s);
+    render::PaintModePicture(window_->Canvas(), program_.skin, s);
+    DrawOptionPanel(mode);
+    DrawGoCaption();
+    program_.platform.Yield();
+    return;
+  }
+  if (action != kModeStart || dispatchDepth_ > 0) return;
+  ++dispatchDepth_;
+  s.ActiveOperation = mode;
+  DrawGoCaption();
+  switch (mode) {
+    case engine::mode::kScan:
+      if (engine::CheckDisk(program_)) {
+        DrawModeOptions();
+        engine::ScanDisk(program_);
+      }
+      break;
+    case engine::mode::kFormat:
+      if (s.FormatOptions[1]) {
+        engine::FullFormat(program_);
+      } else {
+        startEnd_.SetStartPosition(1);
+        disk::DiskChanged(program_);
+        engine::QuickFormat(program_);
+      }
+      engine::ReloadDisk(program_);
+      break;
+    case engine::mode::kRecover:
+      startEnd_.SetStartPosition(1);
+      if (engine::CheckDisk(program_)) {
+        DrawModeOptions();
+        if (s.RecoverOptions[1]) {
+          engine::SaveDiskImage(program_);
+        } else {
+          engine::LoadImageToDisk(program_);
+          engine::ReloadDisk(program_);
+        }
+      } else if (s.RecoverOptions[2]) {
+        engine::LoadImageToDisk(program_);
+        engine::ReloadDisk(program_);
+      }
+      break;
+    case engine::mode::kEdit:
+      if (!engine::CheckDisk(program_)) break;
+      DrawModeOptions();
+      --dispatchDepth_;
+      engine::EditAction(program_, engine::kEditStart);
+      // The EDIT run goes on after the dispatcher returns, until GO is pressed again.
+      FinishCloseIfRequested();
+      return;
+    default:
+      break;
+  }
+  s.ActiveOperation = 0;
+  --dispatchDepth_;
+  DrawGoCaption();
+  FinishCloseIfRequested();
+}
+
+void Central::DiskButton() {
+  program_.platform.Yield();
+  if (OperationInProgress()) return;
+  if (!disk::CheckDiskReadable(program_)) return;
+  engine::CheckDisk(program_);
+  program_.state.SectorHeld.fill(false);
+  DrawModeOptions();
+}
+
+void Central::CloseButton() {
+  if (closed_) return;
+  engine::SharedState& s = program_.state;
+  if (OperationInProgress()) {
+    // Stop what runs as STOP does; the close completes when its dispatcher has returned.
+    closeRequested_ = true;
+    if (s.ActiveOperation == engine::mode::kEdit) engine::EditAction(program_, engine::kEditStop);
+    s.ActiveOperation = 0;
+    if (dispatchDepth_ == 0) FinishCloseIfRequested();
+    return;
+  }
+  closeRequested_ = true;
+  FinishCloseIfRequested();
+}
+
+void Central::FinishCloseIfRequested() {
+  if (!closeRequested_ || closed_ || dispatchDepth_ > 0) return;
+  if (program_.state.ActiveOperation == engine::mode::kEdit) return;  // its stop is under way
+  closed_ = true;
+  engine::WriteFatIfChanged(program_);
+  disk::CloseDevice(program_);
+  disk::ResetDrive(program_);
+  program_.Quit();
+}
+
+void Central::OpenAbout() {}
+
+// Input --------------------------------------------------------------------------------------
+
+void Central::OnMouseDown(platform::MouseButton button, int x, int y) {
+  (void)button;
+  int barTop = BarTop();
+  if (bar::kStartCursor.Contains(x, y)) {
+    startEnd_.MouseOp(controls::drag_mode::kStart);
+    return;
+  }
+  if (bar::kEndCursor.Contains(x, y)) {
+    startEnd_.MouseOp(controls::drag_mode::kEnd);
+    return;
+  }
+  bool onControl = bar::kGo.At(barTop).Contains(x, y) || bar::kDisk.At(barTop).Contains(x, y) ||
+                   bar::kClose.At(barTop).Contains(x, y) || bar::kHelp.At(barTop).Contains(x, y) ||
+                   bar::kMaker.At(barTop).Contains(x, y);
+  for (const bar::Control& v : bar::kViewButtons)
+    onControl = onControl || v.At(barTop).Contains(x, y);
+  if (render::PanelShown(program_.state.CurrentView) &&
+      Rect::FromSize(3, barTop + bar::kPanelOffsetBelowBar, 566, 98).Contains(x, y))
+    onControl = true;
+  if (!onControl) window_->BeginSystemMove();
+}
+
+void Central::OnMouseUp(platform::MouseButton button, int x, int y) {
+  (void)button;
+  if (startEnd_.DragMode() != controls::drag_mode::kNone) {
+    startEnd_.MouseOp(controls::drag_mode::kNone);
+    return;
+  }
+  int barTop = BarTop();
+  if (bar::kGo.At(barTop).Contains(x, y)) return GoRelease();
+  if (bar::kDisk.At(barTop).Contains(x, y)) return DiskButton();
+  if (bar::kClose.At(barTop).Contains(x, y)) return CloseButton();
+  if (bar::kHelp.At(barTop).Contains(x, y)) return program_.platform.OpenHelp();
+  if (bar::kMaker.At(barTop).Contains(x, y)) return OpenAbout();
+  for (int v = 0; v < 4; ++v)
+    if (bar::kViewButtons[v].At(barTop).Contains(x, y)) return SwitchView(v);
+}
+
+void Central::OnMouseMove(int buttons, int x, int y) {
+  (void)buttons;
+  if (bar::kGo.At(BarTop()).Contains(x, y))
+    GoHoverStart();
+  else
+    GoPressed = false;
+}
+
+void Central::OnKeyDown(int keyCode) {
+  (void)keyCode;
+}
+void Central::OnKeyUp(int keyCode) {
+  (void)keyCode;
+}
+
+}  // namespace sx::mainwindow
