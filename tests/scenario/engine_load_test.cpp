@@ -1,0 +1,245 @@
+// RECOVER load over the simulated drive: the checks and refusals, the round trip, the FAT taken
+// over, short images, failed writes, read errors and STOP.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "disk/bios.h"
+#include "disk/sector_io.h"
+#include "engine/load_image.h"
+#include "engine/recording.h"
+#include "support/engine_harness.h"
+
+namespace sx::engine {
+namespace {
+
+using testing::EngineHarness;
+using testing::FatOf;
+using testing::MakeTestDisk;
+
+constexpr int kWrite = disk::bios::kWrite;
+
+// A saved image of the first `sectors` sectors of a raw disk.
+std::vector<std::uint8_t> ImageOf(const std::vector<std::uint8_t>& disk, int sectors,
+                                  const std::string& magic = "SCTRX-Saved Disk Image") {
+  std::vector<std::uint8_t> file(magic.begin(), magic.end());
+  file.resize(30, ' ');
+  file.push_back(0x1A);
+  file.insert(file.end(), disk.begin(), disk.begin() + static_cast<std::ptrdiff_t>(sectors) * 512);
+  return file;
+}
+
+// Writes in the walk, without the FAT writes of track 0.
+std::vector<std::string> SideWrites(const EngineHarness& h) {
+  std::vector<std::string> out;
+  for (const auto& w : h.Requests(kWrite))
+    if (w.rfind("9@0/0/2", 0) != 0 && w.rfind("8@0/0/11", 0) != 0 && w.rfind("1@0/1/1:", 0) != 0)
+      out.push_back(w);
+  return out;
+}
+
+TEST(EngineLoad, RefusesFilesItCannotUseAndLeavesTheDiskAlone) {
+  const auto source = MakeTestDisk();
+  struct Case {
+    const char* what;
+    std::function<std::vector<std::uint8_t>()> file;  // empty optional: no file
+    bool create;
+    int end;
+    std::string text;
+  };
+  const std::string sizeText = "The disk image size is not compatible with a floppy disk sector.";
+  const Case cases[] = {
+      {"another program's file", [&] { return ImageOf(source, 36, "SCTRX-saved disk image"); },
+       true, 80, "The file provided was not saved with Sectorix."},
+      {"no file", nullptr, false, 80, "Can't read the file provided."},
+      {"an empty file", [] { return std::vector<std::uint8_t>(); }, true, 80,
+       "Can't read the file provided."},
+      {"not whole sectors",
+       [&] {
+         auto f = ImageOf(source, 36);
+         f.push_back(0);
+         return f;
+       },
+       true, 80, sizeText},
+      {"longer than the range", [&] { return ImageOf(source, 2880); }, true, 79,
+       "The disk image size is not compatible\r\nwith the END cursor position."},
+      {"too short to hold its FAT", [&] { return ImageOf(source, 9); }, true, 80, sizeText},
+  };
+  for (const Case& c : cases) {
+    EngineHarness h(MakeTestDisk(false));
+    const std::string path = h.dir.Path("IN.SAV");
+    if (c.create) testing::WriteEngineFile(path, c.file());
+    h.program.state.SavedFileName = path;
+    h.display.end = c.end;
+    const auto before = h.Disk();
+    h.RunLoad();
+    ASSERT_GE(h.platform.Dialogs().size(), 1u) << c.what;
+    EXPECT_EQ(h.platform.Dialogs()[0].text, c.text) << c.what;
+    EXPECT_EQ(h.platform.Dialogs()[0].title, "Error");
+    EXPECT_TRUE(h.Requests(kWrite).empty()) << c.what;
+    EXPECT_EQ(h.Disk(), before) << c.what;
+  }
+}
+
+TEST(EngineLoad, BadDiskSectorsWhereTheImageHasDataOrFreeClusters) {
+  struct Case {
+    int badSector;
+    bool jumpBad;
+    bool refused;
+  };
+  // 40 holds data in the image; 1000 is a free cluster there.
+  for (Case c : {Case{40, true, true}, Case{40, false, true}, Case{1000, false, true},
+                 Case{1000, true, false}}) {
+    auto target = MakeTestDisk(false);
+    EngineHarness h(target);
+    engine::CheckDisk(h.program);
+    h.program.state.SectorArea[c.badSector] = area::kBad;
+    h.program.state.SectorFat[c.badSector] = 4087;
+    h.program.state.FatChanged = true;
+    h.program.state.ActiveOperation = mode::kScan;
+    disk::OpenDevice(h.program);
+    engine::WriteFatIfChanged(h.program);  // the mark on the disk
+    disk::CloseDevice(h.program);
+    h.program.state.ActiveOperation = mode::kNone;
+    testing::WriteEngineFile(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
+    h.program.state.SavedFileName = h.dir.Path("IN.SAV");
+    h.program.state.RecoverOptions[4] = c.jumpBad;
+    h.ClearTrace();
+    h.RunLoad();
+    const std::string refusal = "The floppy disk has bad sectors where data should be. (Sector " +
+                                std::to_string(c.badSector) + ")";
+    if (c.refused) {
+      ASSERT_EQ(h.platform.Dialogs().size(), 1u) << c.badSector;
+      EXPECT_EQ(h.platform.Dialogs()[0].text, refusal);
+      EXPECT_TRUE(h.Requests(kWrite).empty());
+    } else {
+      EXPECT_TRUE(h.platform.Dialogs().empty());
+      // The disk's bad mark stays where the image's cluster is free.
+      EXPECT_EQ(FatOf(h.Disk())[c.badSector], 4087);
+      EXPECT_EQ(h.program.state.SectorArea[c.badSector], area::kBad);
+      EXPECT_EQ(FatOf(h.Disk())[40], FatOf(MakeTestDisk())[40]);
+    }
+  }
+}
+
+TEST(EngineLoad, AsksBeforeWritingOverDataAndCancelTouchesNothing) {
+  EngineHarness h(MakeTestDisk());
+  testing::WriteEngineFile(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(false), 2880));
+  h.program.state.SavedFileName = h.dir.Path("IN.SAV");
+  h.platform.QueueAnswer(platform::MessageResult::Cancel);
+  const auto before = h.Disk();
+  h.RunLoad();
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text,
+            "Loading image with data on floppy disk.\r\nOK to continue?");
+  EXPECT_EQ(h.platform.Dialogs()[0].buttons, platform::MessageButtons::OkCancel);
+  EXPECT_EQ(h.Disk(), before);
+}
+
+TEST(EngineLoad, RoundTripIsByteForByte) {
+  const auto source = MakeTestDisk();
+  EngineHarness saver(source);
+  saver.program.state.SavedFileName = saver.dir.Path("RT.SAV");
+  ASSERT_TRUE(saver.RunSave());
+  const auto image = testing::ReadEngineFile(saver.dir.Path("RT.SAV"));
+  ASSERT_EQ(image.size(), 1474591u);
+
+  EngineHarness h(MakeTestDisk(false));
+  testing::WriteEngineFile(h.dir.Path("RT.SAV"), image);
+  h.program.state.SavedFileName = h.dir.Path("RT.SAV");
+  h.program.state.SectorsPerRead = 3;
+  h.RunLoad();
+  EXPECT_TRUE(h.platform.Dialogs().empty());
+  EXPECT_EQ(h.Disk(), source);
+  EXPECT_EQ(h.program.state.SectorsPerRead, 1);
+  // Tracks 0 and 1 always, later sides only where the image has clusters in use.
+  const auto writes = SideWrites(h);
+  EXPECT_EQ(writes.front(), "18@0/0/1:0");
+  EXPECT_EQ(writes.size(), 4u + 3u);  // tracks 0, 1, both sides of 2, side 0 of 3
+  EXPECT_NE(h.MdirDisk().find("2 files"), std::string::npos) << h.MdirDisk();
+  std::string fsck;
+  EXPECT_EQ(h.FsckDisk(&fsck), 0) << fsck;
+}
+
+TEST(EngineLoad, AShortImageStopsAtItsEndAndTakesOverOnlyItsEntries) {
+  const auto source = MakeTestDisk();  // B.BIN runs to sector 114 (track 3)
+  EngineHarness h(MakeTestDisk(false));
+  // Two cylinders and 10 sectors of the third.
+  testing::WriteEngineFile(h.dir.Path("S.SAV"), ImageOf(source, 72 + 10));
+  h.program.state.SavedFileName = h.dir.Path("S.SAV");
+  h.RunLoad();
+  EXPECT_TRUE(h.platform.Dialogs().empty());
+  const auto writes = SideWrites(h);
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.back(), "10@2/0/1:0");
+  const auto fat = FatOf(h.Disk());
+  const auto sourceFat = FatOf(source);
+  for (int n = 34; n <= 82; ++n)
+    EXPECT_EQ(fat[n], sourceFat[n]) << n;
+  for (int n = 83; n <= 114; ++n)
+    EXPECT_EQ(fat[n], 0) << n;
+  EXPECT_EQ(h.program.state.CurrentSector, h.program.state.EndSector);
+}
+
+TEST(EngineLoad, SidesThatFailedAreReportedOnceAndStayBadAfterTheReload) {
+  // Sector 50 = track 1, head 0, sector 14; 90 = track 2, head 0, sector 18.
+  EngineHarness h(MakeTestDisk(false), "bad 50 write\nbad 90 write");
+  testing::WriteEngineFile(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
+  h.program.state.SavedFileName = h.dir.Path("IN.SAV");
+  h.RunLoad();
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text,
+            "Can't write all the image to the floppy disk.\r\n(Track sides not written: 2)");
+  for (int s = 1; s <= 18; ++s) {
+    EXPECT_EQ(h.program.state.SectorTest[SectorNumber(1, 0, s)], test::kBad);
+    EXPECT_EQ(h.program.state.SectorTest[SectorNumber(2, 0, s)], test::kBad);
+  }
+  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(1, 1, 1)], test::kNotTested);
+  // The entries were taken over anyway.
+  EXPECT_EQ(FatOf(h.Disk())[50], FatOf(MakeTestDisk())[50]);
+}
+
+TEST(EngineLoad, AReadErrorInTheMiddleStopsWithAWarning) {
+  EngineHarness h(MakeTestDisk(false));
+  const std::string path = h.dir.Path("CUT.SAV");
+  testing::WriteEngineFile(path, ImageOf(MakeTestDisk(), 2880));
+  h.program.state.SavedFileName = path;
+  h.program.state.RecoverOptions[4] = false;
+  // The file loses its tail while the walk is on track 3.
+  h.platform.OnEveryYield([&](int) {
+    if (h.program.state.CurrentSector >= SectorNumber(3, 0, 1)) {
+      ASSERT_EQ(truncate(path.c_str(), 31 + 5 * 18432), 0);
+    }
+  });
+  h.RunLoad();
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text, "Can't read the file provided.");
+  const auto writes = SideWrites(h);
+  EXPECT_EQ(writes.back(), "18@4/1/1:0");
+  // The FAT was still written: it holds the image's entries of the sides written.
+  EXPECT_EQ(FatOf(h.Disk())[40], FatOf(MakeTestDisk())[40]);
+  EXPECT_FALSE(h.program.disk.IsOpen());
+}
+
+TEST(EngineLoad, StopLeavesTheSidesWrittenAndWritesTheFat) {
+  EngineHarness h(MakeTestDisk(false));
+  testing::WriteEngineFile(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
+  h.program.state.SavedFileName = h.dir.Path("IN.SAV");
+  h.platform.OnEveryYield([&](int) {
+    if (h.program.state.CurrentSector >= SectorNumber(2, 0, 1))
+      h.program.state.ActiveOperation = mode::kNone;
+  });
+  h.RunLoad();
+  const auto fat = FatOf(h.Disk());
+  const auto sourceFat = FatOf(MakeTestDisk());
+  EXPECT_EQ(fat[40], sourceFat[40]);
+  // STOP came during the yield before the write of side (2, 0): that side is still written,
+  // the next one is not.
+  EXPECT_EQ(SideWrites(h).back(), "18@2/0/1:0");
+  EXPECT_EQ(fat[80], sourceFat[80]);
+  EXPECT_EQ(fat[100], 0);
+}
+
+}  // namespace
+}  // namespace sx::engine
