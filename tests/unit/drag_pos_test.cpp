@@ -104,6 +104,16 @@ TEST(DragPosDrawing, NothingBeforePropertiesOrHost) {
   EXPECT_EQ(drawn, 0);
 }
 
+TEST(DragPosDrawing, WithoutPictureTheStripIsBlackAndOldCursorsGo) {
+  SliderFixture f;
+  f.slider.SetPicture(std::nullopt);
+  f.slider.DrawCursor();
+  f.slider.SetStartPosition(30);
+  EXPECT_EQ(f.Host(9, 16), Rgb(0, 0, 0));  // the cursor at track 1 is gone
+  EXPECT_EQ(f.Host(300, 10), Rgb(0, 0, 0));
+  EXPECT_EQ(f.Host(4 + 7 * 30 - 3 - 2 + 3, 16), kRed);
+}
+
 TEST(DragPosDrawing, ColourAndPictureWaitForTheNextDraw) {
   SliderFixture f;
   f.slider.DrawCursor();
