@@ -112,6 +112,20 @@ TEST_F(DriveSetup, FaultPlanReachesTheDriveAndTheTraceOpens) {
   EXPECT_EQ(program.disk.Finish(), "");
 }
 
+TEST_F(DriveSetup, MalformedPlanLeavesTheSimImageAloneAndUnlocked) {
+  Options options;
+  options.simImage = File("sim.img", kDiskBytes, 'x');
+  options.faultPlan = Text("plan", "protect\nbad 3 status zz\n");
+  SetupResult made = MakeBackend(options, platform);
+  EXPECT_EQ(made.exitCode, 1);
+  EXPECT_NE(made.message.find("line 2: bad status byte \"zz\""), std::string::npos) << made.message;
+  std::string error;
+  EXPECT_TRUE(SimulatedDrive::FromImageFile(platform, *options.simImage, error)) << error;
+  std::ifstream in(*options.simImage, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes, std::string(kDiskBytes, 'x'));
+}
+
 TEST_F(DriveSetup, UnwritableTraceIsRefused) {
   Options options;
   options.demo = true;

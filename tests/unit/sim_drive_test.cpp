@@ -236,6 +236,31 @@ TEST_F(SimImageFile, ChangedDiskIsNotWrittenOverTheImage) {
   EXPECT_EQ(Read(other)[0], 0x11);
 }
 
+TEST_F(SimImageFile, DiskOnlyReadIsNotRewrittenAndAWrittenOneIsAtTheEnd) {
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  std::string error;
+  {
+    auto drive = SimulatedDrive::FromImageFile(platform, path, error);
+    ASSERT_TRUE(drive);
+    drive->Open();
+    Buffer buffer{};
+    EXPECT_EQ(drive->Request({bios::kRead, 18, 0, 1, 0, 0}, buffer), 0);
+  }
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);  // the same file, untouched
+  {
+    auto drive = SimulatedDrive::FromImageFile(platform, path, error);
+    ASSERT_TRUE(drive);
+    drive->Open();
+    std::array<std::uint8_t, kAddressFieldBytes> fields{};
+    WriteAddressFields(fields, 3, 0);
+    EXPECT_EQ(drive->FormatSide(0, 3, 0, fields), 0);
+  }  // no explicit write-back: the drive writes its disk back when it goes
+  EXPECT_EQ(Read(path)[3 * 36 * 512], kFormatFiller);
+}
+
 TEST_F(SimImageFile, WrongSizeAndMissingImagesAreRefused) {
   const std::string shortImage = (dir / "short.img").string();
   Write(shortImage, std::vector<std::uint8_t>(1000));

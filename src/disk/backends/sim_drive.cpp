@@ -67,7 +67,7 @@ SimulatedDrive::SimulatedDrive(platform::Platform& platform, std::vector<std::ui
 }
 
 SimulatedDrive::~SimulatedDrive() {
-  if (!imagePath_.empty() && !writtenBack_) WriteBack();
+  if (dirty_) WriteBack();
   if (lockFd_ >= 0) close(lockFd_);
 }
 
@@ -171,7 +171,7 @@ bool SimulatedDrive::SideUnformatted(int track, int head) const {
 }
 
 std::string SimulatedDrive::WriteBack() {
-  if (imagePath_.empty()) return {};
+  if (imagePath_.empty() || !dirty_) return {};
   const std::string& path = imagePath_;
   const auto slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
@@ -194,7 +194,7 @@ std::string SimulatedDrive::WriteBack() {
     fsync(dirFd);
     close(dirFd);
   }
-  writtenBack_ = true;
+  dirty_ = false;
   return {};
 }
 
@@ -306,7 +306,10 @@ int SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8_t>
     std::uint8_t* sector = disk.bytes.data() + SectorOffset(n);
     std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * kSectorBytes;
     if (request.function == bios::kRead) std::memcpy(slot, sector, kSectorBytes);
-    if (request.function == bios::kWrite) std::memcpy(sector, slot, kSectorBytes);
+    if (request.function == bios::kWrite) {
+      std::memcpy(sector, slot, kSectorBytes);
+      dirty_ = dirty_ || &disk == &simMedium_;
+    }
     ms += mechanics_.Pass(1);
   }
   return status::kOk;
@@ -351,6 +354,7 @@ int SimulatedDrive::LayDownSide(int track, int head, std::span<const std::uint8_
   }
   const int first = track * 36 + head * 18 + 1;
   std::fill_n(disk.bytes.begin() + SectorOffset(first), kSideBytes, kFormatFiller);
+  dirty_ = dirty_ || &disk == &simMedium_;
   if (!wellFormed) {
     disk.unformattedSides.insert(SideKey(track, head));
     return status::kOk;

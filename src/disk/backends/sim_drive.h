@@ -57,8 +57,9 @@ class SimulatedDrive final : public Backend {
   int RequestCount() const { return requests_; }
   const SimMechanics& Mechanics() const { return mechanics_; }
 
-  // Writes the --sim disk back to its image file atomically (temporary file + rename). Returns
-  // an error text, empty on success or when the drive has no image file.
+  // Writes the --sim disk back to its image file atomically (temporary file + rename) when it
+  // was written to. Returns an error text, empty on success, when the drive has no image file or
+  // when nothing changed.
   std::string WriteBack();
 
   // Backend.
@@ -110,7 +111,7 @@ class SimulatedDrive final : public Backend {
   bool haveLastTick_ = false;
   std::string imagePath_;  // --sim image ("" when none)
   int lockFd_ = -1;        // flock held on the --sim image
-  bool writtenBack_ = false;
+  bool dirty_ = false;     // the --sim disk was written since it was read or written back
 };
 
 }  // namespace sx::disk
