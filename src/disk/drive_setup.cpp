@@ -1,5 +1,7 @@
 #include "disk/drive_setup.h"
 
+#include "disk/demo_disk.h"
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -102,8 +104,8 @@ SetupResult MakeBackend(const Options& options, platform::Platform& platform) {
       drive = SimulatedDrive::FromImageFile(platform, *options.simImage, error);
       if (!drive) return Fail(kExitCannotOpen, error);
     } else {
-      // The demo disk: a generated disk (FromImageBytes takes any built image).
-      drive = SimulatedDrive::Blank(platform);
+      drive = SimulatedDrive::FromImageBytes(platform, demo::BuildDemoDisk());
+      if (!plan) plan = std::get<FaultPlan>(ParseFaultPlan(demo::DemoFaultPlan()));
     }
     if (plan) drive->SetFaultPlan(*plan);
     SetupResult result;

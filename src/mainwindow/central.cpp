@@ -221,12 +221,15 @@ void Central::RedrawSectorMap() {
   Show(Rect{0, 0, render::kClientWidth, render::kSurfaceTopHeight});
 }
 
-void Central::DrawSegmentNumber(int x, int y, int value, int digits) {
+// The engine's read-outs come in panel coordinates: y counts from the bar top.
+void Central::DrawSegmentNumber(int x, int py, int value, int digits) {
+  int y = py + BarTop();
   render::DrawSegmentNumber(window_->Canvas(), x, y, value, digits);
   Show(Rect::FromSize(x, y, digits * 8, 12));
 }
 
-void Central::DrawHms(int x, int y, long long seconds) {
+void Central::DrawHms(int x, int py, long long seconds) {
+  int y = py + BarTop();
   render::DrawBitmapText(window_->Canvas(), program_.skin, x, y, render::FormatHms(seconds), 2);
   Show(Rect::FromSize(x, y, 60, 9));
 }

@@ -1,4 +1,4 @@
-#include "app/demo_disk.h"
+#include "disk/demo_disk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +27,9 @@ struct DemoFile {
   std::vector<std::uint8_t> bytes;
 };
 
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 std::vector<std::uint8_t> ReadmeText() {
   return Bytes(
@@ -79,8 +81,8 @@ std::vector<std::uint8_t> FloppyPicture() {
       int r = 255, g = 255, b = 255;  // background
       bool shell = x >= 8 && x < 56 && y >= 2 && y < 46 && !(x >= 52 && y < 6);
       if (shell) r = 0x18, g = 0x28, b = 0x40;
-      if (shell && x >= 20 && x < 44 && y >= 2 && y < 16) r = g = b = 0xB8;       // shutter
-      if (shell && x >= 34 && x < 40 && y >= 4 && y < 14) r = g = b = 0x30;       // its slot
+      if (shell && x >= 20 && x < 44 && y >= 2 && y < 16) r = g = b = 0xB8;  // shutter
+      if (shell && x >= 34 && x < 40 && y >= 4 && y < 14) r = g = b = 0x30;  // its slot
       if (shell && x >= 14 && x < 50 && y >= 24 && y < 44) r = 0xF4, g = 0xEE, b = 0xD8;  // label
       if (shell && x >= 17 && x < 47 && y >= 28 && y < 42 && (y - 28) % 4 == 0)
         r = 0x30, g = 0x60, b = 0xC0;  // lines on the label
@@ -102,7 +104,9 @@ void Put16(std::uint8_t* p, int v) {
 
 std::vector<std::uint8_t> BuildDemoDisk() {
   std::vector<std::uint8_t> disk(static_cast<std::size_t>(engine::kDiskBytes), 0);
-  auto sectorAt = [&](int n) { return disk.data() + static_cast<std::size_t>(n - 1) * kSectorSize; };
+  auto sectorAt = [&](int n) {
+    return disk.data() + static_cast<std::size_t>(n - 1) * kSectorSize;
+  };
 
   disk::BootSector boot = disk::BuildBootSector(kDemoSerialTick);
   std::copy(boot.begin(), boot.end(), sectorAt(1));
@@ -141,9 +145,14 @@ std::vector<std::uint8_t> BuildDemoDisk() {
 
 std::string DemoFaultPlan() {
   return "# the demo disk's worn places\n"
-         "weak " + std::to_string(kWeakSector) + " 4\n"
-         "bad " + std::to_string(kBadUsedSector) + "\n"
-         "bad " + std::to_string(kBadFreeSector) + "\n";
+         "weak " +
+         std::to_string(kWeakSector) +
+         " 4\n"
+         "bad " +
+         std::to_string(kBadUsedSector) +
+         "\n"
+         "bad " +
+         std::to_string(kBadFreeSector) + "\n";
 }
 
 }  // namespace sx::demo
