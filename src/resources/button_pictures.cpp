@@ -1,7 +1,5 @@
 // The small program pictures of the bar and panel: close, disk and view buttons, the lit bar of
 // the transfer-size selector and the two lamps.
-#include <algorithm>
-
 #include "render/bevel.h"
 #include "resources/picture_kit.h"
 #include "resources/pictures.h"
@@ -25,12 +23,18 @@ Color Ink(bool lit) {
   return lit ? palette::kLabelBright : palette::kLabel;
 }
 
-// The icon of a view inside its button: the parts the view shows, stacked.
+// The icon of a view inside its button: the rows of the parts the view shows (map, bar, panel),
+// first and last row inside the 11 × 11 button; an empty part has last < first.
 struct ViewIcon {
-  bool surface;  // the tall sector map (else the thin strip)
-  bool panel;    // the control panel
+  int mapFirst, mapLast, barRow, panelFirst, panelLast;
 };
-constexpr ViewIcon kViewIcons[4] = {{false, true}, {true, false}, {false, false}, {true, true}};
+constexpr ViewIcon kViewIcons[4] = {
+    {2, 2, 4, 6, 8},   // CENTRAL VIEW: strip, bar, panel
+    {2, 5, 7, 0, -1},  // SURFACE VIEW: surface, bar
+    {2, 2, 4, 0, -1},  // SMALL VIEW: strip, bar
+    {2, 4, 6, 8, 8},   // FULL VIEW: surface, bar, panel
+};
+constexpr int kIconLeft = 2, kIconRight = 9;
 
 }  // namespace
 
@@ -57,15 +61,11 @@ Surface MakeDiskButton(bool lit) {
 Surface MakeViewButton(int view, bool lit) {
   Surface s(kViewSize, kViewSize, Face(lit));
   render::DrawBevel(s, render::bevel::kThinRaised, 0, 0, kViewSize, kViewSize);
-  const ViewIcon icon = kViewIcons[view & 3];
+  const ViewIcon& icon = kViewIcons[view & 3];
   const Color ink = Ink(lit);
-  int y = 2;
-  const int mapRows = icon.surface ? 4 : 1;
-  s.FillRect(Rect{2, y, 9, y + mapRows}, ink);  // the map
-  y += mapRows + 1;
-  s.FillRect(Rect{2, y, 9, y + 1}, ink);  // the bar
-  y += 2;
-  if (icon.panel) s.FillRect(Rect{2, y, 9, std::min(y + 2, 9)}, ink);  // the panel
+  s.FillRect(Rect{kIconLeft, icon.mapFirst, kIconRight, icon.mapLast + 1}, ink);
+  s.FillRect(Rect{kIconLeft, icon.barRow, kIconRight, icon.barRow + 1}, ink);
+  s.FillRect(Rect{kIconLeft, icon.panelFirst, kIconRight, icon.panelLast + 1}, ink);
   return s;
 }
 

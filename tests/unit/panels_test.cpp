@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "render/bar_buttons.h"
+#include "render/bevel.h"
+#include "render/bitmap_text.h"
+#include "render/option_panels.h"
+#include "render/panels.h"
+#include "resources/skin.h"
+
+namespace sx::render {
+namespace {
+
+constexpr Color kUnset = 0xFF00FF;
+constexpr Color kLampLit = 0x8FFACF;
+constexpr int kY0 = 284;
+
+const resources::Skin& TheSkin() {
+  static const resources::Skin skin;
+  return skin;
+}
+
+Surface FullViewSurface() {
+  return Surface(572, 405, kUnset);
+}
+
+bool SameArea(const Surface& a, const Surface& b, const Rect& r) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
+}
+
+TEST(Panels, StepSelectorLightsOnlyTheChosenCell) {
+  engine::SharedState state;
+  for (int step = 1; step <= 4; ++step) {
+    state.SectorsPerRead = step;
+    Surface s = FullViewSurface();
+    DrawStepSelector(s, TheSkin(), state);
+    for (int value = 1; value <= 4; ++value) {
+      const int left = 19 + 25 * (4 - value);
+      const Color expected = value == step ? kLampLit : 0x000000u;
+      EXPECT_EQ(s.GetPixel(left + 7, kY0 + 107), expected) << step << " " << value;
+    }
+    EXPECT_EQ(s.GetPixel(94 - 1, kY0 + 107), kUnset);
+  }
+}
+
+TEST(Panels, FreePercentageIsZeroPaddedToThreeDigits) {
+  engine::SharedState state;
+  state.SelectedMode = engine::mode::kFormat;
+  SpaceCounts space;
+  space.freePercent = 5;
+  Surface s = FullViewSurface(), expected = FullViewSurface();
+  DrawFormatReadouts(s, TheSkin(), state, space);
+  DrawBitmapText(expected, TheSkin(), 127, kY0 + 79, "005", text_style::kDigits);
+  EXPECT_TRUE(SameArea(s, expected, Rect{127, kY0 + 79, 139, kY0 + 84}));
+  EXPECT_EQ(CountMapSpace(state).freePercent, 100);
+  state.SectorArea.fill(engine::area::kUsed);
+  for (int n = 1; n <= 29; ++n)
+    state.SectorArea[n] = engine::area::kFree;
+  EXPECT_EQ(CountMapSpace(state).freePercent, 1);
+  state.SectorArea[29] = engine::area::kBad;
+  const SpaceCounts c = CountMapSpace(state);
+  EXPECT_EQ(c.freePercent, 0);
+  EXPECT_EQ(c.bad, 1);
+  EXPECT_EQ(c.dataSectors, 2879);
+  EXPECT_EQ(c.freeBytes, 28 * 512);
+}
+
+TEST(Panels, ShorterFileNameCoversTheLongerOne) {
+  engine::SharedState state;
+  state.SelectedMode = engine::mode::kRecover;
+  Surface s = FullViewSurface(), expected = FullViewSurface();
+  state.SavedFileName = "A:\\LONGER-NAME.SAV";
+  DrawRecoverOptions(s, TheSkin(), state);
+  state.SavedFileName = "SCTRX.SAV";
+  DrawRecoverOptions(s, TheSkin(), state);
+  DrawBitmapText(expected, TheSkin(), 115, kY0 + 80, "SCTRX.SAV           ", text_style::kSmall);
+  EXPECT_TRUE(SameArea(s, expected, Rect{115, kY0 + 80, 215, kY0 + 85}));
+  EXPECT_EQ(s.GetPixel(215, kY0 + 80), kUnset);
+}
+
+TEST(Panels, UnknownModeDrawsNoPictureAndAllTabsRaised) {
+  engine::SharedState state;
+  state.SelectedMode = 0;
+  Surface s = FullViewSurface();
+  PaintModePicture(s, TheSkin(), state);
+  DrawModeOptions(s, TheSkin(), state);
+  EXPECT_EQ(s.GetPixel(105, kY0 + 27), kUnset);
+  EXPECT_EQ(s.GetPixel(240, kY0 + 36), kUnset);
+  DrawModeTabs(s, state);
+  for (int i = 1; i <= 4; ++i) {
+    const int t = kY0 + 28 + 18 * (i - 1);
+    EXPECT_EQ(s.GetPixel(264, t), kBevelShade3) << i;
+    EXPECT_EQ(s.GetPixel(269, t + 5), 0x000000u) << i;
+  }
+}
+
+TEST(Panels, PressableItemsAndTheirLooks) {
+  engine::SharedState state;
+  Surface s = FullViewSurface();
+  DrawPanelButton(s, state, bevel::kThinSunken, 3, 6);  // INCREASE NUMBER OF RETRY
+  EXPECT_EQ(s.GetPixel(149, kY0 + 65), kBevelShade0);
+  EXPECT_EQ(s.GetPixel(159, kY0 + 70), kBevelShade3);
+  DrawPanelButton(s, state, bevel::kThinRaised, 1, 9);  // SCAN right button 3
+  EXPECT_EQ(s.GetPixel(214, kY0 + 61), kBevelShade3);
+  Surface before = s;
+  DrawPanelButton(s, state, bevel::kThinSunken, 3, 9);  // no pressable rectangle
+  DrawPanelButton(s, state, bevel::kThinSunken, 5, 1);
+  EXPECT_TRUE(SameArea(s, before, s.Bounds()));
+}
+
+TEST(Panels, EditCountsInDigitStyle) {
+  engine::SharedState state;
+  state.SelectedMode = engine::mode::kEdit;
+  SpaceCounts space{3, 40, 17 * 512, 0};
+  Surface s = FullViewSurface(), expected = FullViewSurface();
+  DrawEditCounts(s, TheSkin(), state, space);
+  DrawBitmapText(expected, TheSkin(), 181, kY0 + 47, "0040", text_style::kDigits);
+  DrawBitmapText(expected, TheSkin(), 177, kY0 + 53, "0020480", text_style::kDigits);
+  DrawBitmapText(expected, TheSkin(), 177, kY0 + 59, "0008704", text_style::kDigits);
+  DrawBitmapText(expected, TheSkin(), 177, kY0 + 65, "0001536", text_style::kDigits);
+  DrawBitmapText(expected, TheSkin(), 181, kY0 + 71, "0003", text_style::kDigits);
+  EXPECT_TRUE(SameArea(s, expected, Rect{177, kY0 + 47, 205, kY0 + 76}));
+}
+
+TEST(Panels, BackgroundResetsTheClockAndGoCaptionNamesTheMode) {
+  engine::SharedState state;
+  Surface s = FullViewSurface();
+  int clockShown = 1234;
+  PaintPanelBackground(s, TheSkin(), engine::view::kFull, clockShown);
+  EXPECT_EQ(clockShown, -1);
+  Surface before = s;
+  DrawGoCaption(s, TheSkin(), state, 3);  // not open: nothing
+  EXPECT_TRUE(SameArea(s, before, s.Bounds()));
+  DrawGoFrame(s, TheSkin(), engine::view::kFull, 0);
+  DrawGoCaption(s, TheSkin(), state, 0);
+  Surface expected = s;
+  DrawBitmapText(expected, TheSkin(), 280, kY0 + 12, "SCAN", text_style::kTall);
+  EXPECT_TRUE(SameArea(s, expected, Rect{273, kY0 + 12, 308, kY0 + 20}));
+  state.ActiveOperation = engine::mode::kScan;
+  DrawGoCaption(s, TheSkin(), state, 0);
+  EXPECT_EQ(s.GetPixel(280, kY0 + 12), 0xFF0000u);  // "STOP" in the red face
+}
+
+}  // namespace
+}  // namespace sx::render

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "render/bevel.h"
+#include "render/option_panels.h"
+#include "render/views.h"
+#include "render/whole_window.h"
+#include "resources/skin.h"
+
+namespace sx::render {
+namespace {
+
+constexpr Color kLampLit = 0x8FFACF;
+constexpr Color kLampDark = 0x000000;
+constexpr Color kCellOutline = 0x040204;
+constexpr Color kUnset = 0xFF00FF;
+
+const resources::Skin& TheSkin() {
+  static const resources::Skin skin;
+  return skin;
+}
+
+Surface WholeWindow(const engine::SharedState& state) {
+  Size size = ClientSize(state.CurrentView);
+  Surface s(size.width, size.height, kUnset);
+  DrawWholeWindow(s, state, TheSkin());
+  return s;
+}
+
+Region RegionOf(int view) {
+  return BuildWindowRegion(TheSkin().CentralPics(resources::central::kMask), view,
+                           kWhiteTransparent);
+}
+
+TEST(Views, ClientSizesAndBarTops) {
+  EXPECT_EQ(ClientSize(0), (Size{572, 153}));
+  EXPECT_EQ(ClientSize(1), (Size{572, 310}));
+  EXPECT_EQ(ClientSize(2), (Size{572, 58}));
+  EXPECT_EQ(ClientSize(3), (Size{572, 405}));
+  EXPECT_EQ(ClientSize(4), (Size{}));
+  EXPECT_EQ(BarTop(0), 32);
+  EXPECT_EQ(BarTop(3), 284);
+  EXPECT_TRUE(RegionOf(-1).Empty());
+}
+
+TEST(Views, EmptyMapsPutCellsWhereTheMapDrawsThem) {
+  Surface surface(572, 284, kUnset), strip(572, 32, kUnset);
+  PaintTopBackground(surface, TheSkin(), 3);
+  PaintTopBackground(strip, TheSkin(), 0);
+  // Cell of (79, 1, 18): outline from (560, 266) to (565, 271), free inside.
+  EXPECT_EQ(surface.GetPixel(560, 266), kCellOutline);
+  EXPECT_EQ(surface.GetPixel(565, 271), kCellOutline);
+  EXPECT_EQ(surface.GetPixel(561, 267), 0x043634u);
+  EXPECT_NE(surface.GetPixel(566, 271), kCellOutline);
+  // Strip cell of (5, 1) starts at (42, 24).
+  EXPECT_EQ(strip.GetPixel(42, 24), kCellOutline);
+  EXPECT_EQ(strip.GetPixel(43, 25), 0x043634u);
+  EXPECT_NE(strip.GetPixel(41, 23), kCellOutline);
+  Surface untouched(10, 10, kUnset);
+  PaintTopBackground(untouched, TheSkin(), 7);
+  EXPECT_EQ(untouched.GetPixel(0, 0), kUnset);
+}
+
+TEST(Views, PanelViewsCutFramesAndNotches) {
+  for (int view : {0, 3}) {
+    const int shift = view == 0 ? 252 : 0;
+    const Region r = RegionOf(view);
+    auto in = [&](int maskX, int maskRow) { return r.Contains(maskX + 1, maskRow + 1 - shift); };
+    EXPECT_FALSE(r.Contains(0, 0));
+    EXPECT_TRUE(r.Contains(1, 1));
+    EXPECT_TRUE(r.Contains(572, view == 0 ? 32 : 284));
+    EXPECT_FALSE(r.Contains(573, 10));
+    EXPECT_FALSE(in(100, 340)) << view;  // left of the left plate
+    EXPECT_TRUE(in(150, 340)) << view;   // the left plate
+    EXPECT_TRUE(in(253, 345)) << view;   // the bridge
+    EXPECT_FALSE(in(253, 320)) << view;  // the frame above the bridge
+    EXPECT_FALSE(in(324, 370)) << view;  // the right frame below its bridge
+    EXPECT_FALSE(in(150, 395)) << view;  // the left notch
+    EXPECT_TRUE(in(120, 395)) << view;
+    EXPECT_FALSE(in(420, 404)) << view;  // the right notch
+    EXPECT_TRUE(in(500, 404)) << view;
+    EXPECT_FALSE(in(10, 405)) << view;  // below the panel
+  }
+}
+
+TEST(Views, BarOnlyViewsEndWithMaskRow309) {
+  for (int view : {1, 2}) {
+    const int shift = view == 2 ? 252 : 0;
+    const Region r = RegionOf(view);
+    auto in = [&](int maskX, int maskRow) { return r.Contains(maskX + 1, maskRow + 1 - shift); };
+    EXPECT_TRUE(in(50, 309)) << view;
+    EXPECT_FALSE(in(50, 310)) << view;
+    EXPECT_FALSE(in(98, 307)) << view;  // top of the left frame, widest at 98..256
+    EXPECT_TRUE(in(97, 307)) << view;
+    EXPECT_FALSE(in(473, 306)) << view;
+    EXPECT_TRUE(in(474, 306)) << view;
+    EXPECT_TRUE(in(150, 305)) << view;
+  }
+  EXPECT_EQ(ClientShape(Region(Rect{1, 1, 573, 33})).Bounds(), (Rect{0, 0, 572, 32}));
+}
+
+TEST(Views, FullViewAtStart) {
+  engine::SharedState state;  // SCAN, selector 1, FULL VIEW
+  Surface s = WholeWindow(state);
+  // Slot lamp 1 (MARK, off) spans (239, 319) to (241, 324); slot 2 (JUMP, on) is lit.
+  EXPECT_EQ(s.GetPixel(239, 319), kLampDark);
+  EXPECT_EQ(s.GetPixel(241, 324), kLampDark);
+  EXPECT_EQ(s.GetPixel(240, 334), kLampLit);
+  // Preset 3 is current: its mark at (143, 362) is lit, preset 1's at (143, 328) dark.
+  EXPECT_EQ(s.GetPixel(145, 364), kLampLit);
+  EXPECT_EQ(s.GetPixel(145, 330), kLampDark);
+  // The SCAN tab is sunken with a lit triangle, the FORMAT tab raised.
+  EXPECT_EQ(s.GetPixel(264, 312), kBevelShade0);
+  EXPECT_EQ(s.GetPixel(269, 317), kLampLit);
+  EXPECT_EQ(s.GetPixel(264, 330), kBevelShade3);
+  EXPECT_EQ(s.GetPixel(269, 335), kLampDark);
+  // The selector's rightmost cell carries the lit bar.
+  EXPECT_EQ(s.GetPixel(100, 391), kLampLit);
+  EXPECT_EQ(s.GetPixel(25, 391), kLampDark);
+}
+
+TEST(Views, FullViewFormatReadouts) {
+  engine::SharedState state;
+  state.SelectedMode = engine::mode::kFormat;
+  state.SectorArea[100] = engine::area::kBad;
+  Surface s = WholeWindow(state);
+  // Data sectors 2879 at (135, 284 + 57): the "2" has its top bar and no lower-right bar.
+  EXPECT_EQ(s.GetPixel(137, 341), 0x54FAA4u);
+  EXPECT_EQ(s.GetPixel(139, 347), 0x0B2322u);
+  // Bad sectors 0001 at (135, 284 + 42): the last digit "1" has its upper-right bar only.
+  EXPECT_EQ(s.GetPixel(153 + 4, 328), 0x54FAA4u);
+  EXPECT_EQ(s.GetPixel(153 + 2, 326), 0x0B2322u);
+  // Full format chosen, quick not.
+  EXPECT_EQ(s.GetPixel(197, 330), kLampLit);
+  EXPECT_EQ(s.GetPixel(197, 347), kLampDark);
+}
+
+TEST(Views, CentralViewPanelFollowsTheStrip) {
+  engine::SharedState state;
+  state.CurrentView = engine::view::kCentral;
+  Surface s = WholeWindow(state);
+  EXPECT_EQ(s.GetPixel(239, 67), kLampDark);
+  EXPECT_EQ(s.GetPixel(241, 72), kLampDark);
+  EXPECT_EQ(s.GetPixel(240, 82), kLampLit);
+  EXPECT_EQ(s.GetPixel(42, 24), kCellOutline);  // strip cell (5, 1)
+  EXPECT_EQ(s.GetPixel(145, 112), kLampLit);    // preset 3 mark at (143, 32 + 78)
+}
+
+TEST(Views, SurfaceViewHasNoPanel) {
+  engine::SharedState state;
+  state.CurrentView = engine::view::kSurface;
+  Surface s = WholeWindow(state);
+  EXPECT_EQ(s.GetPixel(173, 291), kBevelShade3);  // close button at (173, 284 + 7)
+  EXPECT_EQ(s.GetPixel(560, 266), kCellOutline);
+  Surface before = s;
+  DrawScanOptions(s, TheSkin(), state);
+  DrawRetryCount(s, state);
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x)
+      ASSERT_EQ(s.GetPixel(x, y), before.GetPixel(x, y));
+}
+
+TEST(Views, SmallViewShowsStripAndBar) {
+  engine::SharedState state;
+  state.CurrentView = engine::view::kSmall;
+  Surface s = WholeWindow(state);
+  EXPECT_EQ(s.Height(), 58);
+  EXPECT_EQ(s.GetPixel(173, 39), kBevelShade3);  // close button at (173, 32 + 7)
+  EXPECT_EQ(s.GetPixel(42, 24), kCellOutline);
+  const Region r = ClientShape(RegionOf(2));
+  EXPECT_FALSE(r.Contains(100, 55));  // mask row 307 of the left frame, moved up by 252
+  EXPECT_TRUE(r.Contains(50, 55));
+  EXPECT_FALSE(r.Contains(50, 58));
+}
+
+}  // namespace
+}  // namespace sx::render
