@@ -61,7 +61,7 @@ class PatternWindow final : public platform::WindowHandler {
   void OnKeyUp(int keyCode) override {
     Say("keyup " + std::to_string(keyCode));
     switch (keyCode) {
-      case platform::key::kEscape:
+      case 'Q':
         Close();
         break;
       case 'M':

@@ -11,7 +11,7 @@
 //                                input -> "TEXT" / input -> cancel   after T: a text prompt
 //                                help           after H: the help page was asked for
 //                                ticks N        after K: ticks of the 100 ms timer so far
-// Esc (released), the window system's close request and SIGINT/SIGTERM end it with exit 0.
+// Q (released), the window system's close request and SIGINT/SIGTERM end it with exit 0.
 #include "platform/platform.h"
 #include "render/color.h"
 #include "render/geometry.h"

@@ -1,6 +1,8 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include <QCloseEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -56,6 +58,26 @@ QString PlainText(const std::string& text) {
   return s;
 }
 
+// Abort/Retry/Ignore and Yes/No boxes have no escape answer: Esc and the close button do
+// nothing, a button must be chosen (Qt would otherwise take Abort or No for Esc).
+class NoEscape final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+      return true;
+    if (event->type() == QEvent::Close) {
+      event->ignore();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+bool HasEscapeAnswer(MessageButtons buttons) {
+  return buttons != MessageButtons::AbortRetryIgnore && buttons != MessageButtons::YesNo;
+}
+
 }  // namespace
 
 MessageResult ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
@@ -70,6 +92,8 @@ MessageResult ShowMessageBox(QWidget* parent, const std::string& text, const std
   for (const ButtonChoice& c : choices)
     made.push_back(box.addButton(c.qt));
   box.setDefaultButton(made.front());
+  NoEscape noEscape;
+  if (!HasEscapeAnswer(buttons)) box.installEventFilter(&noEscape);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   for (std::size_t i = 0; i < made.size(); ++i)

@@ -9,8 +9,8 @@ class QWidget;
 
 namespace sx::platform::qt {
 
-// The first button is the default one, as on the platform the program comes from; Esc and the
-// close button answer Cancel (or No) only where the box has such a button.
+// The first button is the default one. Esc and the close button answer Cancel, or OK on a box
+// with only OK; Abort/Retry/Ignore and Yes/No boxes must be answered with a button.
 MessageResult ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
                              MessageIcon icon, MessageButtons buttons);
 // nullopt when cancelled.

@@ -30,20 +30,36 @@ namespace {
 constexpr const char* kHelpMissingText = "The help page docs/help/index.html was not found.";
 constexpr const char* kHelpFailedText = "The help page could not be opened.";
 constexpr const char* kErrorTitle = "Error";
+// A close signal before the program has said how to close.
+constexpr int kExitOnSignalWithoutHandler = 1;
 
 class QtPlatform final : public Platform, public WindowHost {
  public:
   QtPlatform(int& argc, char** argv, const QtPlatformSettings& settings)
-      : settings_(settings), app_(new QApplication(argc, argv)) {
+      : settings_(settings),
+        closeSignals_(std::make_unique<CloseSignals>()),
+        app_(new QApplication(argc, argv)) {
     settings_.scale = std::max(1, settings_.scale);
     settings_.speed = std::max(0.0, settings_.speed);
     QApplication::setQuitOnLastWindowClosed(false);
+    // SIGINT and SIGTERM are blocked before Qt starts its threads, so they all inherit the mask
+    // and the signals arrive only here, as events of the program's own thread.
+    if (closeSignals_->Fd() >= 0) {
+      signalNotifier_ =
+          std::make_unique<QSocketNotifier>(closeSignals_->Fd(), QSocketNotifier::Read);
+      QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
+        if (!closeSignals_->TakePending()) return;
+        if (closeSignalHandler_)
+          closeSignalHandler_();
+        else
+          Quit(kExitOnSignalWithoutHandler);
+      });
+    }
   }
 
   ~QtPlatform() override {
     timers_.clear();
     signalNotifier_.reset();
-    closeSignals_.reset();
     // Windows ask Qt to delete their widgets later; do it before the application goes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -150,17 +166,6 @@ class QtPlatform final : public Platform, public WindowHost {
     return {origin.x + client.x, origin.y + client.y};
   }
 
-  void SetCloseSignalHandler(std::function<void()> onSignal) override {
-    Platform::SetCloseSignalHandler(std::move(onSignal));
-    if (closeSignals_) return;
-    closeSignals_ = std::make_unique<CloseSignals>();
-    if (closeSignals_->Fd() < 0) return;
-    signalNotifier_ = std::make_unique<QSocketNotifier>(closeSignals_->Fd(), QSocketNotifier::Read);
-    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
-      if (closeSignals_->TakePending() && closeSignalHandler_) closeSignalHandler_();
-    });
-  }
-
   // WindowHost -----------------------------------------------------------------------------
 
   int Scale() const override { return settings_.scale; }
@@ -212,11 +217,11 @@ class QtPlatform final : public Platform, public WindowHost {
   }
 
   QtPlatformSettings settings_;
+  std::unique_ptr<CloseSignals> closeSignals_;  // before the application: see the constructor
   std::unique_ptr<QApplication> app_;
   std::map<int, TimerEntry> timers_;
   std::vector<QtWindow*> windows_;
   FixedRandom random_;
-  std::unique_ptr<CloseSignals> closeSignals_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
   bool quitRequested_ = false;
   bool windowIdPrinted_ = false;

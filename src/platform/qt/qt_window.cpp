@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -18,6 +19,8 @@ namespace sx::platform::qt {
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
+// How long a key release waits for the press that would make it an auto-repeat.
+constexpr int kReleaseSettleMs = 40;
 
 int FloorDiv(int value, int divisor) {
   return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
@@ -53,6 +56,9 @@ SurfaceWidget::SurfaceWidget(QtWindow* owner)
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);  // moves without a button feed the hover hints
   setFocusPolicy(Qt::StrongFocus);
+  releaseTimer_.setSingleShot(true);
+  releaseTimer_.setInterval(kReleaseSettleMs);
+  QObject::connect(&releaseTimer_, &QTimer::timeout, [this] { DeliverPendingRelease(); });
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
@@ -112,18 +118,45 @@ void SurfaceWidget::BeginManualMove() {
   moveStartWindow_ = pos();
 }
 
-// A held key repeats as press/release pairs marked as repeats: the handlers see one press and
-// one release.
+// A held key gives the handlers one press and one release, however X and Qt report the
+// repeats in between.
 void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
   int code = KeyCodeOf(*event);
-  if (!owner_ || event->isAutoRepeat() || code == 0) return;
-  owner_->Handler().OnKeyDown(code);
+  if (event->isAutoRepeat() || code <= 0 || code >= static_cast<int>(keysDown_.size())) return;
+  if (pendingReleaseCode_ == code && pendingReleaseTime_ == event->timestamp()) {
+    pendingReleaseCode_ = 0;  // the release and this press are one auto-repeat
+    releaseTimer_.stop();
+    return;
+  }
+  if (pendingReleaseCode_ != 0) DeliverPendingRelease();
+  if (keysDown_.test(code)) return;
+  keysDown_.set(code);
+  if (owner_) owner_->Handler().OnKeyDown(code);
 }
 
 void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
   int code = KeyCodeOf(*event);
-  if (!owner_ || event->isAutoRepeat() || code == 0) return;
-  owner_->Handler().OnKeyUp(code);
+  if (event->isAutoRepeat() || code <= 0 || code >= static_cast<int>(keysDown_.size())) return;
+  if (pendingReleaseCode_ != 0) DeliverPendingRelease();
+  pendingReleaseCode_ = code;
+  pendingReleaseTime_ = event->timestamp();
+  releaseTimer_.start();
+}
+
+void SurfaceWidget::DeliverPendingRelease() {
+  int code = pendingReleaseCode_;
+  pendingReleaseCode_ = 0;
+  releaseTimer_.stop();
+  if (code == 0) return;
+  keysDown_.reset(code);
+  if (owner_) owner_->Handler().OnKeyUp(code);
+}
+
+void SurfaceWidget::focusOutEvent(QFocusEvent* event) {
+  // Releases of keys held now go to another window.
+  if (pendingReleaseCode_ != 0) DeliverPendingRelease();
+  keysDown_.reset();
+  QWidget::focusOutEvent(event);
 }
 
 void SurfaceWidget::closeEvent(QCloseEvent* event) {

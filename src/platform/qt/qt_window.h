@@ -4,7 +4,9 @@
 // mouse and key input to the window's handler in surface pixels.
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
+#include <bitset>
 #include <memory>
 #include <string>
 
@@ -32,7 +34,10 @@ class WindowHost {
 class SurfaceWidget final : public QWidget {
  public:
   explicit SurfaceWidget(QtWindow* owner);
-  void Detach() { owner_ = nullptr; }
+  void Detach() {
+    owner_ = nullptr;
+    releaseTimer_.stop();
+  }
   // Moves the window with the pointer from now until the buttons are released.
   void BeginManualMove();
 
@@ -43,10 +48,20 @@ class SurfaceWidget final : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void DeliverPendingRelease();
+
   QtWindow* owner_;
+  // Keys held down, by key code; a press of a held key is an auto-repeat.
+  std::bitset<256> keysDown_;
+  // A release waits a moment: X sends an auto-repeat as a release and a press with the same
+  // time stamp, and Qt does not always see the press in time to mark both as repeats.
+  int pendingReleaseCode_ = 0;
+  unsigned long long pendingReleaseTime_ = 0;
+  QTimer releaseTimer_;
   bool manualMove_ = false;
   QPoint moveStartPointer_;
   QPoint moveStartWindow_;
