@@ -8,6 +8,11 @@ source "$(dirname "$0")/lib.sh"
 OX=200
 OY=150
 
+# A desktop that asks for double size (environment and Xft.dpi): the program still shows one
+# surface pixel per screen pixel.
+export QT_SCALE_FACTOR=2 QT_SCREEN_SCALE_FACTORS=2 QT_FONT_DPI=192 QT_ENABLE_HIGHDPI_SCALING=1
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
+
 start_program --test-pattern --print-window-id
 xdotool windowmove --sync "$WINDOW_ID" "$OX" "$OY"
 [ "$(window_position)" = "$OX $OY" ] || fail "window at $(window_position), expected $OX $OY"
