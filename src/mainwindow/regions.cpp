@@ -216,8 +216,14 @@ RegionCode HoverRegionAt(int px, int py, int selectedMode, int barTop) {
 }
 
 RegionCode HoverRegionAtClient(Point client, int view, int selectedMode) {
-  const Point p = ClientToPanel(client, view);
-  return HoverRegionAt(p.x, p.y, selectedMode, render::BarTop(view));
+  const int barTop = render::BarTop(view);
+  if (barTop < 0) return {};
+  if (!render::PanelShown(view)) {
+    // The panel input lies out of reach: only the area above the bar can be named.
+    if (PointInRect(client.x, client.y, 0, 0, kInnerWidth, barTop)) return {group::kWindow, 1};
+    return {};
+  }
+  return HoverRegionAt(client.x, client.y - barTop, selectedMode, barTop);
 }
 
 Rect BarButtonRect(BarButton button, int view) {

@@ -70,7 +70,8 @@ RegionCode PanelRegionAt(int px, int py, int selectedMode);
 // areas, the view buttons and the clocks. DISK SURFACE (7.1) is the client area above the bar:
 // client x 0..571 and client y = py + barTop in 0 .. barTop - 1.
 RegionCode HoverRegionAt(int px, int py, int selectedMode, int barTop);
-// The hover region under a client point in a view (the hint timer's classification).
+// The hover region under a client point in a view (the hint timer's classification). In the
+// views without the panel only DISK SURFACE is found (the hint line is not drawn there).
 RegionCode HoverRegionAtClient(Point client, int view, int selectedMode);
 
 // Selector item from panel x inside the selector: 4 at the left quarter .. 1 at the right.

@@ -1,0 +1,102 @@
+#include "support/panel_fake_platform.h"
+
+#include "render/views.h"
+
+namespace sx::testing {
+
+void PanelFakePlatform::StartTimer(int id, int intervalMs, platform::TimerCallback onTick) {
+  Timer& t = timers_[id];
+  t.intervalMs = intervalMs;
+  t.due = now_ + intervalMs;
+  t.order = nextOrder_++;
+  t.onTick = std::move(onTick);
+}
+
+void PanelFakePlatform::StopTimer(int id) {
+  timers_.erase(id);
+}
+
+int PanelFakePlatform::IntervalOf(int id) const {
+  auto it = timers_.find(id);
+  return it == timers_.end() ? 0 : it->second.intervalMs;
+}
+
+void PanelFakePlatform::Advance(std::int64_t ms) {
+  const std::int64_t end = now_ + ms;
+  for (;;) {
+    auto next = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it)
+      if (it->second.due <= end &&
+          (next == timers_.end() || it->second.due < next->second.due ||
+           (it->second.due == next->second.due && it->second.order < next->second.order)))
+        next = it;
+    if (next == timers_.end()) break;
+    now_ = next->second.due;
+    next->second.due = now_ + next->second.intervalMs;
+    platform::TimerCallback tick = next->second.onTick;
+    tick();  // may stop or restart its own timer
+  }
+  now_ = end;
+}
+
+std::optional<std::string> PanelFakePlatform::InputText(const std::string& prompt,
+                                                        const std::string& title,
+                                                        const std::string& initial) {
+  prompts_.push_back({prompt, title, initial});
+  if (answers_.empty()) return std::nullopt;
+  std::optional<std::string> answer = answers_.front();
+  answers_.pop_front();
+  return answer;
+}
+
+void PanelFakeHost::DrawPanelButton(int look, int group, int item) {
+  calls.push_back("button " + std::to_string(look) + " " + std::to_string(group) + " " +
+                  std::to_string(item));
+}
+
+void PanelFakeHost::DrawOptionPanel(int mode) {
+  calls.push_back("options " + std::to_string(mode));
+}
+
+void PanelFakeHost::ShowCloseButton(bool lit) {
+  calls.push_back(std::string("close ") + (lit ? "lit" : "normal"));
+}
+
+void PanelFakeHost::ShowDiskButton(bool lit) {
+  calls.push_back(std::string("disk ") + (lit ? "lit" : "normal"));
+}
+
+void PanelFakeHost::ShowViewButton(int index, bool lit) {
+  calls.push_back("view " + std::to_string(index) + (lit ? " lit" : " normal"));
+}
+
+void PanelFakeHost::DrawTransferCells(int track, int head, int sector, int code) {
+  calls.push_back("cells " + std::to_string(track) + " " + std::to_string(head) + " " +
+                  std::to_string(sector) + " " + std::to_string(code));
+}
+
+void PanelFakeHost::SelectMode(int mode) {
+  calls.push_back("select " + std::to_string(mode));
+  if (onSelectMode) onSelectMode(mode);
+}
+
+void PanelFakeHost::SetGoPressed(bool pressed) {
+  calls.push_back(std::string("go ") + (pressed ? "pressed" : "released"));
+}
+
+void PanelFakeHost::EditAction(int code) {
+  calls.push_back("edit " + std::to_string(code));
+}
+
+std::vector<std::string> PanelFakeHost::CallsStartingWith(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const std::string& c : calls)
+    if (c.rfind(prefix, 0) == 0) out.push_back(c);
+  return out;
+}
+
+Point PanelRig::Panel(int x, int y) const {
+  return {x, y + render::BarTop(state.CurrentView)};
+}
+
+}  // namespace sx::testing
