@@ -50,8 +50,10 @@ struct EngineTraceEntry {
 
 class EngineHarness {
  public:
+  // With formatsTracks false the drive is behind a backend without a track format (as a
+  // block device on the volume path is).
   explicit EngineHarness(std::vector<std::uint8_t> disk = MakeTestDisk(),
-                         const std::string& faultPlan = "");
+                         const std::string& faultPlan = "", bool formatsTracks = true);
   ~EngineHarness();
 
   EngineFakePlatform platform;

@@ -1,0 +1,174 @@
+// FORMAT over the simulated drive: full and quick on good, protected and missing disks, bad
+// marks kept or dropped, a range without track 0, and drives without a track format.
+#include <gtest/gtest.h>
+
+#include "disk/bios.h"
+#include "disk/fat.h"
+#include "engine/format.h"
+#include "engine/recording.h"
+#include "support/engine_harness.h"
+
+namespace sx::engine {
+namespace {
+
+using testing::EngineHarness;
+using testing::FatOf;
+using testing::MakeTestDisk;
+
+constexpr int kFormat = disk::bios::kFormat;
+constexpr int kWrite = disk::bios::kWrite;
+
+// The test disk with a bad mark on sector 1000 in both FATs.
+std::vector<std::uint8_t> DiskWithBadMark() {
+  auto disk = MakeTestDisk();
+  auto fat = FatOf(disk);
+  fat[1000] = 4087;
+  const auto image = disk::PackFat(fat);
+  std::copy(image.begin(), image.end(), disk.begin() + 512);
+  std::copy(image.begin(), image.end(), disk.begin() + 512 * 10);
+  return disk;
+}
+
+bool FsckClean(const EngineHarness& h) {
+  std::string out;
+  const int rc = h.FsckDisk(&out);
+  if (rc != 0) ADD_FAILURE() << out;
+  return rc == 0;
+}
+
+TEST(EngineFormat, FullFormatLaysDownAnEmptyFileSystem) {
+  for (bool keepBad : {true, false}) {
+    EngineHarness h(DiskWithBadMark());
+    ASSERT_TRUE(engine::CheckDisk(h.program));  // the map the format keeps bad marks from
+    h.program.state.FormatOptions[3] = keepBad;
+    h.program.state.SectorsPerRead = 3;
+    h.RunFullFormat();
+    EXPECT_EQ(h.Requests(kFormat).size(), 160u);
+    EXPECT_TRUE(FsckClean(h));
+    const std::string listing = h.MdirDisk();
+    EXPECT_NE(listing.find("No files"), std::string::npos) << listing;
+    const auto fat = FatOf(h.Disk());
+    EXPECT_EQ(fat[1000], keepBad ? 4087 : 0);
+    EXPECT_EQ(fat[40], 0);
+    EXPECT_EQ(h.program.state.SectorArea[1000], keepBad ? area::kBad : area::kFree);
+    EXPECT_EQ(h.program.state.SectorsPerRead, 1);
+    EXPECT_FALSE(h.program.disk.IsOpen());
+    // The drive was reset at the end.
+    EXPECT_FALSE(h.Requests(disk::bios::kReset).empty());
+  }
+}
+
+TEST(EngineFormat, FullFormatOfAProtectedDiskMarksFreeSectorsAndWarnsOfTheFat) {
+  EngineHarness h(MakeTestDisk(), "protect");
+  const auto before = h.Disk();
+  h.display.start = h.display.end = 10;
+  h.RunFullFormat();
+  EXPECT_EQ(h.Requests(kFormat), (std::vector<std::string>{"18@9/0/0:3", "18@9/1/0:3"}));
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text, "Can't write disk File Allocation Table");
+  EXPECT_EQ(h.Disk(), before);
+}
+
+TEST(EngineFormat, FullFormatWithoutADiskStopsAtTheReadCheck) {
+  EngineHarness h(MakeTestDisk(), "nodisk");
+  h.platform.QueueAnswer(platform::MessageResult::Abort);
+  h.program.state.ActiveOperation = mode::kFormat;
+  FullFormat(h.program);
+  EXPECT_EQ(h.program.state.ActiveOperation, mode::kNone);
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text, "Error Reading Disk");
+  EXPECT_TRUE(h.Requests(kFormat).empty());
+  EXPECT_TRUE(h.Requests(kWrite).empty());
+}
+
+TEST(EngineFormat, QuickFormatRewritesOnlyTheSystemArea) {
+  EngineHarness h(DiskWithBadMark());
+  ASSERT_TRUE(engine::CheckDisk(h.program));
+  const auto before = h.Disk();
+  h.ClearTrace();
+  h.RunQuickFormat();
+  EXPECT_TRUE(h.Requests(kFormat).empty());
+  EXPECT_TRUE(FsckClean(h));
+  EXPECT_NE(h.MdirDisk().find("No files"), std::string::npos);
+  EXPECT_EQ(FatOf(h.Disk())[1000], 4087);
+  // The data area keeps its bytes.
+  EXPECT_EQ(testing::SectorOf(h.Disk(), 40), testing::SectorOf(before, 40));
+  EXPECT_EQ(h.Requests(kWrite), (std::vector<std::string>{"1@0/0/1:0", "9@0/0/2:0", "8@0/0/11:0",
+                                                          "1@0/1/1:0", "7@0/1/2:0", "7@0/1/9:0"}));
+}
+
+TEST(EngineFormat, StopEndsTheFullFormatAndStillWritesTheFat) {
+  EngineHarness h(MakeTestDisk());
+  h.platform.OnEveryYield([&](int) {
+    if (h.program.state.CurrentSector >= SectorNumber(3, 0, 1))
+      h.program.state.ActiveOperation = mode::kNone;
+  });
+  h.RunFullFormat();
+  // STOP came in the yield before the side (3, 0), which is still formatted.
+  EXPECT_EQ(h.Requests(kFormat).size(), 7u);
+  EXPECT_TRUE(FsckClean(h));
+  EXPECT_FALSE(h.program.disk.IsOpen());
+}
+
+TEST(EngineFormat, ARangeWithoutTrackZeroKeepsThisDisksFat) {
+  const auto source = MakeTestDisk();
+  EngineHarness h(source);
+  // The map still shows another disk: B.BIN's sectors free, a bad mark on 2000.
+  engine::CheckDisk(h.program);
+  for (int n = 35; n <= 114; ++n) {
+    h.program.state.SectorArea[n] = area::kFree;
+    h.program.state.SectorFat[n] = 0;
+  }
+  h.program.state.SectorArea[2000] = area::kBad;
+  h.program.state.SectorFat[2000] = 4087;
+  h.display.start = h.display.end = 51;
+  h.RunFullFormat();
+  EXPECT_EQ(FatOf(h.Disk()), FatOf(source));
+  EXPECT_TRUE(FsckClean(h));
+  EXPECT_NE(h.MdirDisk().find("2 files"), std::string::npos);
+}
+
+TEST(EngineFormat, ADriveWithoutTrackFormatWarnsAndDoesNotStart) {
+  EngineHarness h(MakeTestDisk(), "", /*formatsTracks=*/false);
+  const auto before = h.Disk();
+  h.program.state.ActiveOperation = mode::kFormat;
+  FullFormat(h.program);
+  EXPECT_EQ(h.program.state.ActiveOperation, mode::kNone);
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text, kCannotFormatTracksText);
+  EXPECT_EQ(h.platform.Dialogs()[0].title, "Error");
+  EXPECT_TRUE(h.Trace().empty());
+  EXPECT_EQ(h.Disk(), before);
+}
+
+TEST(EngineFormat, AMapFromAnUnreadableFatIsNotWrittenBack) {
+  EngineHarness h(MakeTestDisk(), "bad 2-19\nbad 1000");
+  h.platform.QueueAnswer(platform::MessageResult::No);  // "Try to read good sectors in FAT2 ?"
+  // SCAN with marks: the bad free sector is found, the mark is not written.
+  h.display.start = h.display.end = 28;
+  h.program.state.ScanOptions[7] = true;
+  ASSERT_TRUE(h.RunScan());
+  ASSERT_EQ(h.platform.Dialogs().size(), 2u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text,
+            "Errors found in FAT area.\r\nTry to read good sectors in FAT2 ?");
+  EXPECT_EQ(h.platform.Dialogs()[1].text, kFatUnreadableText);
+  EXPECT_TRUE(h.program.engine.FatUnreadable);
+  EXPECT_TRUE(h.Requests(kWrite).empty());
+
+  // A full format away from track 0 loads the FAT again (no second warning) and writes none.
+  h.platform.QueueAnswer(platform::MessageResult::No);
+  h.program.state.ActiveOperation = mode::kFormat;
+  FullFormat(h.program);
+  EXPECT_EQ(h.platform.Dialogs().size(), 3u);
+  EXPECT_TRUE(h.Requests(kWrite).empty());
+
+  // Formatting track 0 empties the data area: the flag clears and the FAT is written.
+  h.display.start = h.display.end = 1;
+  h.program.state.ActiveOperation = mode::kFormat;
+  FullFormat(h.program);
+  EXPECT_FALSE(h.program.engine.FatUnreadable);
+  EXPECT_FALSE(h.Requests(kWrite).empty());
+}
+
+}  // namespace
+}  // namespace sx::engine
