@@ -20,6 +20,7 @@ class AboutAnimation {
   void Frame(Surface& window);
 
   StarField& Stars() { return stars_; }
+  const StarField& Stars() const { return stars_; }
   const Credits& CreditLines() const { return credits_; }
   const Surface& StarLayer() const { return starLayer_; }
 
