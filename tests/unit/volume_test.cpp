@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -24,6 +25,7 @@ class RecordingIo final : public VolumeIo {
 
   int Open(const std::string&, bool blockDevice) override {
     calls.push_back(blockDevice ? "open direct" : "open");
+    if (nextFd < 0) errno = EACCES;
     return nextFd;
   }
   void Close(int fd) override { calls.push_back("close " + std::to_string(fd)); }
@@ -115,6 +117,18 @@ TEST_F(VolumePath, ClosedDeviceFailsWithoutTouchingTheOldDescriptor) {
   EXPECT_EQ(FormatRequest(program, 0, 1, 0), 255);
   EXPECT_TRUE(io->calls.empty());
   EXPECT_FALSE(DiskChanged(program));  // never true on the volume path
+}
+
+TEST_F(VolumePath, FailedOpenFailsEveryTransfer) {
+  CloseDevice(program);
+  io->nextFd = -1;
+  OpenDevice(program);
+  EXPECT_FALSE(program.disk.IsOpen());
+  EXPECT_NE(program.disk.GetBackend()->LastError().find("cannot open vol"), std::string::npos);
+  io->calls.clear();
+  EXPECT_EQ(Io(2, 1, 0, 0, 1), 255);
+  EXPECT_EQ(Io(3, 1, 0, 0, 1), 255);
+  EXPECT_TRUE(io->calls.empty());
 }
 
 TEST_F(VolumePath, BlockDeviceOpensDirectAndCannotFormat) {
