@@ -29,10 +29,12 @@ struct RawAnswer {
   unsigned flagsOut = 0;
 };
 
-// Plays the Linux floppy driver over an in-memory disk the way the kernel answers: transfers
-// fail while the change line is unacknowledged, the flush acknowledges it when a disk is in the
-// drive, and a track buffer keeps the last side touched (including the data of a failed write)
-// until the next flush.
+// Plays the Linux floppy driver over an in-memory disk the way the kernel answers: a change
+// shows as FD_DISK_CHANGED until the driver revalidates the disk (a flush, or a geometry call,
+// which the kernel follows with an invalidation) and as FD_DISK_NEWCHANGE while the drive's
+// change line is active, which the seek of a transfer clears when a disk is in; a transfer
+// fails while FD_DISK_CHANGED shows, and one without a disk sets it again. A track buffer keeps
+// the last side touched (including the data of a failed write) until the next flush.
 class FakeDriver final : public FloppyDriver {
  public:
   FakeDriver() : disk(kDiskBytes), trackBuffer(kSideBytes) {
@@ -43,7 +45,18 @@ class FakeDriver final : public FloppyDriver {
 
   // The medium and the drive.
   std::vector<std::uint8_t> disk;
-  bool present = true, writable = true, changeLine = false;
+  bool present = true, writable = true;
+  bool changedBit = false;  // FD_DISK_CHANGED
+  bool lineActive = false;  // the change line: FD_DISK_NEWCHANGE
+
+  void Eject() {
+    present = false;
+    changedBit = lineActive = true;
+  }
+  void Insert() {
+    present = true;
+    changedBit = lineActive = true;
+  }
   std::set<int> badReads, badWrites;  // 0-based sector indexes failing with EIO
   int writeErrno = EIO;
   long long shortRead = -1;  // when >= 0, a read returns this many bytes
@@ -82,6 +95,7 @@ class FakeDriver final : public FloppyDriver {
   int SetGeometry(int, const floppy_struct& g) override {
     calls.push_back("setprm");
     geometry = g;
+    changedBit = false;
     return 0;
   }
   int GetMaxErrors(int, floppy_max_errors& l) override {
@@ -95,7 +109,7 @@ class FakeDriver final : public FloppyDriver {
   int Flush(int) override {
     calls.push_back("flush");
     bufferedSide = -1;
-    if (present) changeLine = false;
+    changedBit = !present;
     return 0;
   }
   int Reset(int) override {
@@ -104,7 +118,8 @@ class FakeDriver final : public FloppyDriver {
   }
   int PollDriveState(int, floppy_drive_struct& state) override {
     state = {};
-    if (!present || changeLine) state.flags |= FD_DISK_CHANGED;
+    if (changedBit) state.flags |= FD_DISK_CHANGED;
+    if (lineActive) state.flags |= FD_DISK_NEWCHANGE;
     if (present && writable) state.flags |= FD_DISK_WRITABLE;
     return 0;
   }
@@ -157,7 +172,7 @@ class FakeDriver final : public FloppyDriver {
 
   long long PRead(int, void* data, std::size_t bytes, off_t offset) override {
     calls.push_back("pread " + std::to_string(offset) + " " + std::to_string(bytes));
-    if (!present || changeLine) return -EIO;
+    if (!Seek()) return -EIO;
     if (shortRead >= 0) {
       std::memcpy(data, &disk[offset], static_cast<std::size_t>(shortRead));
       return shortRead;
@@ -179,7 +194,7 @@ class FakeDriver final : public FloppyDriver {
   }
   long long PWrite(int, const void* data, std::size_t bytes, off_t offset) override {
     calls.push_back("pwrite " + std::to_string(offset) + " " + std::to_string(bytes));
-    if (!present || changeLine) return -EIO;
+    if (!Seek()) return -EIO;
     if (!writable) return -writeErrno;
     const auto* in = static_cast<const std::uint8_t*>(data);
     // The data goes through the track buffer, which keeps it even when the disk refuses it.
@@ -216,6 +231,17 @@ class FakeDriver final : public FloppyDriver {
   }
 
  private:
+  // The start of a transfer: refused while a change is unacknowledged; the seek clears the
+  // change line when a disk is in, and finds the drive empty otherwise.
+  bool Seek() {
+    if (changedBit) return false;
+    if (!present) {
+      changedBit = true;
+      return false;
+    }
+    lineActive = false;
+    return true;
+  }
   int bufferedSide = -1;
   std::vector<std::uint8_t> trackBuffer;
 };
@@ -356,33 +382,37 @@ TEST_F(LinuxFloppyTest, ChangedDiskAnswersSixOnceThenReadsTheNewDisk) {
   ASSERT_TRUE(floppy->Open());
   const int geometrySets = fake->Count("setprm");
   std::fill(fake->disk.begin(), fake->disk.end(), 0x77);
-  fake->changeLine = true;
+  fake->Insert();
   EXPECT_TRUE(floppy->DiskChangeLine());
   EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
   EXPECT_EQ(BufferBytes(0, 1), std::vector<std::uint8_t>(512, 0xAA));
   EXPECT_GT(fake->Count("setprm"), geometrySets);  // the driver forgot the format
-  EXPECT_FALSE(floppy->DiskChangeLine());
   EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
   EXPECT_EQ(BufferBytes(0, 1), std::vector<std::uint8_t>(512, 0x77));
+  EXPECT_FALSE(floppy->DiskChangeLine());
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kOk);
 }
 
 TEST_F(LinuxFloppyTest, EmptyDriveAnswersSixThenNoDiskUntilADiskIsInserted) {
   ASSERT_TRUE(floppy->Open());
-  fake->present = false;
+  fake->Eject();
+  EXPECT_TRUE(floppy->DiskChangeLine());
   EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
   EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kTimeout);
   EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kTimeout);
   EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kTimeout);
-  fake->present = true;
-  fake->changeLine = true;
+  std::vector<std::uint8_t> fields(kAddressFieldBytes);
+  EXPECT_EQ(floppy->FormatSide(0, 1, 0, fields), status::kTimeout);
+  fake->Insert();
   EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
   EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
 }
 
 TEST_F(LinuxFloppyTest, ChangeSeenWhileClosedIsReportedAfterTheNextOpen) {
   ASSERT_TRUE(floppy->Open());
   floppy->Close();
-  fake->changeLine = true;
+  fake->Insert();
   ASSERT_TRUE(floppy->Open());
   EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
   EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);

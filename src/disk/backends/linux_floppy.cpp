@@ -47,6 +47,11 @@ constexpr int kRawWriteFlags =
     FD_RAW_WRITE | FD_RAW_INTR | FD_RAW_SPIN | FD_RAW_NEED_SEEK | FD_RAW_NEED_DISK;
 constexpr int kReplyStatusBytes = 3;  // ST0, ST1, ST2
 
+// A change the driver has not dealt with yet: FD_DISK_CHANGED until the driver revalidates the
+// disk, FD_DISK_NEWCHANGE while the drive's change line is still active (it stays active while
+// the drive is empty; a seek clears it once a disk is in).
+constexpr unsigned long kChangeFlags = FD_DISK_CHANGED | FD_DISK_NEWCHANGE;
+
 floppy::Transfer TransferOf(int function) {
   switch (function) {
     case bios::kWrite:
@@ -173,6 +178,11 @@ bool LinuxFloppy::Open() {
     return false;
   }
   fd_ = fd;
+  // Setting the geometry acknowledges a pending change in the driver: look first.
+  floppy_drive_struct state{};
+  if (driver_->PollDriveState(fd_, state) == 0 && (state.flags & kChangeFlags)) {
+    changeSeenAtOpen_ = true;
+  }
   dev_t device{};
   unit_ = driver_->BlockDeviceNumber(path_, device) == 0 ? static_cast<int>(minor(device) & 3) : 0;
   if (!ApplyGeometry()) {
@@ -226,30 +236,55 @@ std::uint8_t* LinuxFloppy::Bounce(std::size_t bytes) {
   return bounce_.get();
 }
 
-int LinuxFloppy::CheckMedium(bool writing) {
+void LinuxFloppy::Revalidate() {
+  ApplyGeometry();
+  driver_->Flush(fd_);
+  ApplyGeometry();
+}
+
+bool LinuxFloppy::DiskPresentAfterSeek(std::int64_t offset) {
+  std::uint8_t* scratch = Bounce(kSectorBytes);
+  if (scratch == nullptr) return false;
+  driver_->Flush(fd_);
+  driver_->PRead(fd_, scratch, kSectorBytes, offset);  // only the seek matters
+  floppy_drive_struct state{};
+  return driver_->PollDriveState(fd_, state) == 0 && !(state.flags & kChangeFlags);
+}
+
+// Like a BIOS with a change line: the first request after a change answers 6 without touching
+// the disk; the next one finds out whether a disk is in (the seek clears the line when there
+// is): with a disk it goes ahead, without one it answers 0x80, and so do the ones after it
+// until a disk goes in, whose first request answers 6 again.
+int LinuxFloppy::CheckMedium(bool writing, std::int64_t offset) {
   floppy_drive_struct state{};
   if (const int rc = driver_->PollDriveState(fd_, state); rc < 0) {
     return floppy::StatusFromErrno(-rc, writing ? floppy::Transfer::Write : floppy::Transfer::Read);
   }
-  if (state.flags & FD_DISK_CHANGED) {
-    // The driver forgets the geometry of a changed disk and fails every transfer until the
-    // change is acknowledged; the flush does that when a disk is in the drive.
-    ApplyGeometry();
-    driver_->Flush(fd_);
-    ApplyGeometry();
-    floppy_drive_struct after{};
-    const bool stillChanged =
-        driver_->PollDriveState(fd_, after) < 0 || (after.flags & FD_DISK_CHANGED);
-    if (stillChanged) {
-      // The change line stays set while the drive is empty.
-      if (absenceReported_) return status::kTimeout;
-      absenceReported_ = true;
+  const bool newChange = changeSeenAtOpen_ || (state.flags & FD_DISK_CHANGED);
+  const bool lineActive = newChange || (state.flags & FD_DISK_NEWCHANGE);
+  changeSeenAtOpen_ = false;
+  if (lineActive) {
+    Revalidate();
+    if (newChange && change_ == Change::None) {
+      change_ = Change::Reported;
       return status::kDiskChanged;
     }
-    absenceReported_ = false;
+    const Change before = change_;
+    if (!DiskPresentAfterSeek(offset)) {
+      change_ = Change::DriveEmpty;
+      return before == Change::None ? status::kDiskChanged : status::kTimeout;
+    }
+    Revalidate();
+    change_ = Change::None;
+    // A disk went in since the change was reported (or since the drive was seen empty).
+    if (before != Change::Reported) return status::kDiskChanged;
+    if (driver_->PollDriveState(fd_, state) < 0) state.flags = 0;
+  } else if (change_ == Change::DriveEmpty) {
+    change_ = Change::None;
+    Revalidate();
     return status::kDiskChanged;
   }
-  absenceReported_ = false;
+  change_ = Change::None;
   if (writing && !(state.flags & FD_DISK_WRITABLE)) return status::kWriteProtected;
   return status::kOk;
 }
@@ -286,7 +321,8 @@ int LinuxFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> bu
   const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
   if (function != bios::kVerify && buffer.size() < bytes) return status::kBadCommand;
 
-  if (const int medium = CheckMedium(function == bios::kWrite); medium != status::kOk) {
+  if (const int medium = CheckMedium(function == bios::kWrite, first * kSectorBytes);
+      medium != status::kOk) {
     return medium;
   }
   if (rawCommands_ == RawCommands::Available) return RawTransfer(request, buffer);
@@ -402,7 +438,9 @@ int LinuxFloppy::FormatSide(int drive, int track, int head,
       addressFields.size() < static_cast<std::size_t>(kAddressFieldBytes)) {
     return status::kBadCommand;
   }
-  if (const int medium = CheckMedium(true); medium != status::kOk) return medium;
+  const std::int64_t sideOffset =
+      (std::int64_t{track} * kHeads + head) * kSectorsPerSide * kSectorBytes;
+  if (const int medium = CheckMedium(true, sideOffset); medium != status::kOk) return medium;
   const int result = rawCommands_ == RawCommands::Available ? RawFormat(track, head, addressFields)
                                                             : BlockFormat(track, head);
   // Whatever the track buffer held of this side is gone from the disk now.
@@ -451,7 +489,7 @@ bool LinuxFloppy::DiskChangeLine() {
   const int fd = temporary ? driver_->Open(path_, kQueryFlags) : fd_;
   if (fd < 0) return false;
   floppy_drive_struct state{};
-  const bool changed = driver_->PollDriveState(fd, state) == 0 && (state.flags & FD_DISK_CHANGED);
+  const bool changed = driver_->PollDriveState(fd, state) == 0 && (state.flags & kChangeFlags);
   if (temporary) driver_->Close(fd);
   return changed;
 }
@@ -462,7 +500,7 @@ bool LinuxFloppy::WriteProtected() {
   if (fd < 0) return false;
   floppy_drive_struct state{};
   const bool isProtected = driver_->PollDriveState(fd, state) == 0 &&
-                           !(state.flags & FD_DISK_CHANGED) && !(state.flags & FD_DISK_WRITABLE);
+                           !(state.flags & kChangeFlags) && !(state.flags & FD_DISK_WRITABLE);
   if (temporary) driver_->Close(fd);
   return isProtected;
 }

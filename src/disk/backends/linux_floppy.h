@@ -68,9 +68,14 @@ class LinuxFloppy final : public Backend {
   void ProbeRawCommands();
   std::uint8_t* Bounce(std::size_t bytes);  // aligned transfer buffer of at least `bytes`
 
-  // The drive state before a transfer: 6 once for a changed disk, 0x80 without a disk, 0x03
-  // for a write to a protected disk, 0 when the transfer may go ahead.
-  int CheckMedium(bool writing);
+  // The drive state before a transfer at byte `offset`: 6 once for a changed disk, 0x80
+  // without a disk, 0x03 for a write to a protected disk, 0 when the transfer may go ahead.
+  int CheckMedium(bool writing, std::int64_t offset);
+  // Acknowledges a change in the driver and sets the geometry again (the driver drops it).
+  void Revalidate();
+  // Whether a disk is in the drive while its change line is active: a one-sector read at
+  // `offset` makes the driver seek, which clears the line when a disk is in.
+  bool DiskPresentAfterSeek(std::int64_t offset);
   int Reset();
   int Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
   int BlockTransfer(int function, std::int64_t offset, int count, std::span<std::uint8_t> buffer);
@@ -87,8 +92,13 @@ class LinuxFloppy final : public Backend {
   int unit_ = 0;  // drive select bits of the controller commands (minor number & 3)
   std::string lastError_;
   RawCommands rawCommands_ = RawCommands::Unknown;
-  // A missing disk answers its first request with 6 (the change) and later ones with 0x80.
-  bool absenceReported_ = false;
+  // Where a disk change stands: none pending, reported with 6 (whether a disk is in is not
+  // known yet), or the drive seen empty (its requests answer 0x80 until a disk goes in, which
+  // is a change again).
+  enum class Change { None, Reported, DriveEmpty };
+  Change change_ = Change::None;
+  // A change the drive showed when it was opened (before the geometry call acknowledged it).
+  bool changeSeenAtOpen_ = false;
   std::unique_ptr<std::uint8_t, FreeDeleter> bounce_;
   std::size_t bounceBytes_ = 0;
 };

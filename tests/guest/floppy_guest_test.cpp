@@ -1,0 +1,475 @@
+// The floppy guest's test program: LinuxFloppy against the floppy driver of a real Linux kernel
+// and the floppy controller QEMU emulates. Runs the cases of the groups named on its command
+// line and reports on the results channel (the guest's second serial port):
+//   case NAME ok | case NAME FAIL reason
+//   sync ACTION        then waits for the host's "go" (the host changes the disk meanwhile)
+//   done
+// The disk images are made by the host with DiskPattern's bytes (see run_guest.py).
+#include <fcntl.h>
+#include <linux/fd.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disk/backends/floppy_driver.h"
+#include "disk/backends/linux_floppy.h"
+#include "disk/bios.h"
+
+namespace sx::guest {
+namespace {
+
+using disk::BiosRequest;
+using disk::LinuxFloppy;
+namespace status = disk::status;
+namespace bios = disk::bios;
+constexpr int kSectorBytes = disk::kSectorBytes;
+constexpr int kSideBytes = disk::kSideBytes;
+
+// The images the host makes: disk "first" has seed 1, disk "second" seed 2.
+constexpr int kFirstDisk = 1;
+constexpr int kSecondDisk = 2;
+
+// Byte j of the sector with 0-based index s on the disk made with `seed`; the host's
+// run_guest.py computes the same.
+std::uint8_t DiskPattern(int seed, int s, int j) {
+  return static_cast<std::uint8_t>((s * 131 + j + seed * 59) & 0xFF);
+}
+
+int SectorIndex(int track, int head, int sector) {
+  return (track * 2 + head) * 18 + sector - 1;
+}
+
+// The side the io group fills with kWriteFill; the host checks the image file afterwards.
+constexpr int kFillTrack = 10;
+constexpr std::uint8_t kWriteFill = 0x5A;
+// The sector blkdebug fails every write of in the write_errors group (track 12, head 0,
+// sector 10, index 441); the host's drive configuration names it.
+constexpr int kFailTrack = 12;
+constexpr int kFailSector = 10;
+
+class Channel {
+ public:
+  explicit Channel(const char* path) {
+    fd_ = ::open(path, O_RDWR | O_NOCTTY);
+    if (fd_ < 0) return;
+    termios t{};
+    if (tcgetattr(fd_, &t) == 0) {
+      cfmakeraw(&t);
+      tcsetattr(fd_, TCSANOW, &t);
+    }
+  }
+  ~Channel() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Ok() const { return fd_ >= 0; }
+  void Say(const std::string& line) {
+    const std::string text = line + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+    tcdrain(fd_);
+  }
+  // Asks the host for a disk event and waits until it says it is done.
+  void Sync(const std::string& action) {
+    Say("sync " + action);
+    std::string line;
+    char c;
+    while (::read(fd_, &c, 1) == 1) {
+      if (c == '\n') {
+        if (line == "go") return;
+        line.clear();
+      } else if (c != '\r') {
+        line += c;
+      }
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// What the cases share: the device, the channel and one transfer buffer.
+struct Bench {
+  std::string device;
+  Channel& channel;
+  std::unique_ptr<LinuxFloppy> floppy;
+  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(2 * kSideBytes);
+
+  int Io(int function, int track, int head, int sector, int count) {
+    BiosRequest request;
+    request.function = function;
+    request.track = track;
+    request.head = head;
+    request.sector = sector;
+    request.count = count;
+    return floppy->Request(request, buffer);
+  }
+  bool Reopen() {
+    floppy = std::make_unique<LinuxFloppy>(device, disk::MakeKernelFloppyDriver());
+    return floppy->Open();
+  }
+};
+
+using Case = std::function<std::string(Bench&)>;  // empty: passed; otherwise why it failed
+
+std::string Hex(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x", value);
+  return text;
+}
+
+std::string Expect(int got, int expected, const std::string& what) {
+  if (got == expected) return {};
+  return what + ": status " + Hex(got) + ", expected " + Hex(expected);
+}
+
+// Empty when `count` sectors of the buffer from `from` hold the pattern of `seed` for the
+// sectors from (track, head, sector).
+std::string Holds(const Bench& b, int from, int count, int seed, int track, int head, int sector) {
+  const int first = SectorIndex(track, head, sector);
+  for (int i = 0; i < count; ++i) {
+    for (int j = 0; j < kSectorBytes; ++j) {
+      const std::uint8_t got = b.buffer[static_cast<std::size_t>(from + i) * kSectorBytes + j];
+      if (got != DiskPattern(seed, first + i, j)) {
+        return "sector index " + std::to_string(first + i) + " byte " + std::to_string(j) + " is " +
+               Hex(got) + ", disk " + std::to_string(seed) + " holds " +
+               Hex(DiskPattern(seed, first + i, j));
+      }
+    }
+  }
+  return {};
+}
+
+std::string AllBytes(const Bench& b, int from, int count, std::uint8_t value) {
+  for (int i = from * kSectorBytes; i < (from + count) * kSectorBytes; ++i) {
+    if (b.buffer[i] != value) {
+      return "buffer byte " + std::to_string(i) + " is " + Hex(b.buffer[i]) + ", expected " +
+             Hex(value);
+    }
+  }
+  return {};
+}
+
+std::vector<std::uint8_t> AddressFields(int track, int head) {
+  std::vector<std::uint8_t> fields(disk::kAddressFieldBytes);
+  for (int r = 1; r <= disk::kSectorsPerSide; ++r) {
+    fields[4 * (r - 1)] = static_cast<std::uint8_t>(track);
+    fields[4 * (r - 1) + 1] = static_cast<std::uint8_t>(head);
+    fields[4 * (r - 1) + 2] = static_cast<std::uint8_t>(r);
+    fields[4 * (r - 1) + 3] = disk::kSizeCode512;
+  }
+  return fields;
+}
+
+#define SX_CHECK(expr)                                      \
+  do {                                                      \
+    if (std::string why = (expr); !why.empty()) return why; \
+  } while (0)
+
+// ---- io: an ordinary disk, then ejected, inserted and swapped on the monitor.
+
+std::string StartUp(Bench& b) {
+  b.floppy = std::make_unique<LinuxFloppy>(b.device, disk::MakeKernelFloppyDriver());
+  if (std::string problem = b.floppy->CheckUsable(); !problem.empty()) return problem;
+  if (!disk::IsFloppyControllerDevice(b.device)) return "not seen as a floppy controller device";
+  if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
+  b.channel.Say(std::string("info raw commands ") +
+                (b.floppy->UsesRawCommands() ? "available" : "refused"));
+  // The driver starts with the change line of a freshly found drive: the first request may
+  // answer 6, the next one reads.
+  const int first = b.Io(bios::kRead, 0, 0, 1, 1);
+  if (first != status::kOk && first != status::kDiskChanged) {
+    return Expect(first, status::kOk, "first read");
+  }
+  b.channel.Say("info first request answered " + Hex(first));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "second read"));
+  return Holds(b, 0, 1, kFirstDisk, 0, 0, 1);
+}
+
+// Opens the drive for a group of its own; the first request after the boot may answer 6.
+std::string OpenFresh(Bench& b) {
+  if (!b.Reopen()) return "open failed: " + b.floppy->LastError();
+  const int first = b.Io(bios::kVerify, 0, 0, 1, 1);
+  if (first != status::kOk && first != status::kDiskChanged) {
+    return Expect(first, status::kOk, "first verify");
+  }
+  return Expect(b.Io(bios::kVerify, 0, 0, 1, 1), status::kOk, "second verify");
+}
+
+std::string OpenIsExclusive(Bench& b) {
+  LinuxFloppy second(b.device, disk::MakeKernelFloppyDriver());
+  if (second.Open()) return "a second open succeeded while the first holds the drive";
+  if (second.LastError().find("in use") == std::string::npos) {
+    return "unexpected message: " + second.LastError();
+  }
+  return {};
+}
+
+std::string ReadSides(Bench& b) {
+  SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), status::kOk, "read 5/1"));
+  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 5, 1, 1));
+  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 1), status::kOk, "read the last sector"));
+  SX_CHECK(Holds(b, 0, 1, kFirstDisk, 79, 1, 18));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "read the boot sector"));
+  SX_CHECK(Holds(b, 0, 1, kFirstDisk, 0, 0, 1));
+  // A run over the end of a side continues on the next one.
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 1, 17, 4), status::kOk, "read across sides"));
+  return Holds(b, 0, 4, kFirstDisk, 0, 1, 17);
+}
+
+std::string OutsideTheDisk(Bench& b) {
+  std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
+  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 2), status::kSectorNotFound, "read past the end"));
+  return AllBytes(b, 0, 2, 0xAA);
+}
+
+std::string WriteAndReadBack(Bench& b) {
+  std::fill(b.buffer.begin(), b.buffer.end(), kWriteFill);
+  SX_CHECK(Expect(b.Io(bios::kWrite, kFillTrack, 0, 1, 18), status::kOk, "write a side"));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0);
+  SX_CHECK(Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 18), status::kOk, "read it back"));
+  SX_CHECK(AllBytes(b, 0, 18, kWriteFill));
+  // Three sectors in the middle of a side; their neighbours keep the disk's bytes.
+  std::fill(b.buffer.begin(), b.buffer.end(), 0xC3);
+  SX_CHECK(Expect(b.Io(bios::kWrite, 11, 1, 5, 3), status::kOk, "write three sectors"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 11, 1, 1, 18), status::kOk, "read their side"));
+  SX_CHECK(Holds(b, 0, 4, kFirstDisk, 11, 1, 1));
+  SX_CHECK(AllBytes(b, 4, 3, 0xC3));
+  return Holds(b, 7, 11, kFirstDisk, 11, 1, 8);
+}
+
+std::string VerifyMovesNoData(Bench& b) {
+  std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
+  SX_CHECK(Expect(b.Io(bios::kVerify, 5, 1, 1, 18), status::kOk, "verify 5/1"));
+  return AllBytes(b, 0, 18, 0xAA);
+}
+
+std::string ResetThenRead(Bench& b) {
+  SX_CHECK(Expect(b.Io(bios::kReset, 0, 0, 0, 0), status::kOk, "reset"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 40, 0, 1, 18), status::kOk, "read after the reset"));
+  return Holds(b, 0, 18, kFirstDisk, 40, 0, 1);
+}
+
+std::string FormatSide(Bench& b) {
+  SX_CHECK(
+      Expect(b.floppy->FormatSide(0, 20, 1, AddressFields(20, 1)), status::kOk, "format 20/1"));
+  return Expect(b.Io(bios::kRead, 20, 1, 1, 18), status::kOk, "read the formatted side");
+}
+
+std::string DriveState(Bench& b) {
+  if (b.floppy->WriteProtected()) return "reports write protection";
+  if (b.floppy->DiskChangeLine()) return "reports a disk change";
+  return {};
+}
+
+std::string Eject(Bench& b) {
+  b.channel.Sync("eject");
+  if (!b.floppy->DiskChangeLine()) return "no change line after the eject";
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kTimeout, "second read"));
+  SX_CHECK(Expect(b.Io(bios::kWrite, 0, 0, 1, 1), status::kTimeout, "write"));
+  SX_CHECK(Expect(b.Io(bios::kVerify, 0, 0, 1, 1), status::kTimeout, "verify"));
+  return Expect(b.floppy->FormatSide(0, 3, 0, AddressFields(3, 0)), status::kTimeout, "format");
+}
+
+std::string Insert(Bench& b) {
+  b.channel.Sync("insert second");
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 18), status::kOk, "second read"));
+  SX_CHECK(Holds(b, 0, 18, kSecondDisk, 0, 0, 1));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0x11);
+  SX_CHECK(Expect(b.Io(bios::kWrite, 30, 1, 1, 1), status::kOk, "write on the new disk"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 30, 1, 1, 2), status::kOk, "read back"));
+  SX_CHECK(AllBytes(b, 0, 1, 0x11));
+  return Holds(b, 1, 1, kSecondDisk, 30, 1, 2);
+}
+
+std::string SwapWithoutEject(Bench& b) {
+  b.channel.Sync("insert first");
+  SX_CHECK(Expect(b.Io(bios::kVerify, 5, 1, 1, 18), status::kDiskChanged, "first verify"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), status::kOk, "read"));
+  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 5, 1, 1));
+  // The same medium as before: what was written on it is still there.
+  SX_CHECK(Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 18), status::kOk, "read the filled side"));
+  return AllBytes(b, 0, 18, kWriteFill);
+}
+
+std::string ChangeWhileClosed(Bench& b) {
+  b.floppy->Close();
+  b.channel.Sync("insert second");
+  if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "second read"));
+  return Holds(b, 0, 1, kSecondDisk, 0, 0, 1);
+}
+
+// ---- readonly: the disk is write protected.
+
+std::string Protected(Bench& b) {
+  if (!b.floppy->WriteProtected()) return "write protection not seen";
+  std::fill(b.buffer.begin(), b.buffer.end(), 0x99);
+  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 18), status::kWriteProtected, "write"));
+  SX_CHECK(Expect(b.floppy->FormatSide(0, 2, 0, AddressFields(2, 0)), status::kWriteProtected,
+                  "format"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read"));
+  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 2, 0, 1));
+  return Expect(b.Io(bios::kVerify, 2, 0, 1, 18), status::kOk, "verify");
+}
+
+// ---- write_errors: every write of one sector fails on the medium.
+
+std::string FailedWrite(Bench& b) {
+  std::fill(b.buffer.begin(), b.buffer.end(), 0x3C);
+  SX_CHECK(Expect(b.Io(bios::kWrite, kFailTrack, 0, 1, 18), status::kCrcError, "failed write"));
+  // Whatever the driver kept of the refused data is gone: the failing sector reads as the disk
+  // holds it. (The driver goes on with the rest of the request after a failed part, so
+  // sectors after the failing one may have been written.)
+  SX_CHECK(Expect(b.Io(bios::kRead, kFailTrack, 0, 1, 18), status::kOk, "read after it"));
+  std::string written;
+  for (int r = 1; r <= disk::kSectorsPerSide; ++r) {
+    written += b.buffer[static_cast<std::size_t>(r - 1) * kSectorBytes] == 0x3C ? 'w' : '-';
+  }
+  b.channel.Say("info sectors written by the failed write: " + written);
+  return Holds(b, kFailSector - 1, 1, kFirstDisk, kFailTrack, 0, kFailSector);
+}
+
+// Why the flush matters: the kernel's track buffer keeps the data of a refused write and hands
+// it to the next read that is not preceded by FDFLUSH.
+std::string DriverKeepsRefusedData(Bench& b) {
+  b.floppy->Close();
+  const int fd = ::open(b.device.c_str(), O_RDWR | O_NDELAY | O_DIRECT);
+  if (fd < 0) return std::string("open: ") + std::strerror(errno);
+  void* raw = nullptr;
+  if (posix_memalign(&raw, 4096, kSideBytes) != 0) return "no memory";
+  std::unique_ptr<std::uint8_t, decltype(&std::free)> side(static_cast<std::uint8_t*>(raw),
+                                                           &std::free);
+  const off_t offset = static_cast<off_t>(SectorIndex(kFailTrack, 0, 1)) * kSectorBytes;
+  std::string why;
+  std::memset(side.get(), 0x3D, kSideBytes);
+  if (::pwrite(fd, side.get(), kSideBytes, offset) == kSideBytes) why = "the write succeeded";
+  const std::size_t failing = static_cast<std::size_t>(kFailSector - 1) * kSectorBytes;
+  if (why.empty()) {
+    std::memset(side.get(), 0, kSideBytes);
+    if (::pread(fd, side.get(), kSideBytes, offset) != kSideBytes)
+      why = "unflushed read failed";
+    else if (side.get()[failing] != 0x3D)
+      why = "no refused data in an unflushed read";
+  }
+  if (why.empty()) {
+    ::ioctl(fd, FDFLUSH, 0);
+    if (::pread(fd, side.get(), kSideBytes, offset) != kSideBytes)
+      why = "flushed read failed";
+    else if (side.get()[failing] !=
+             DiskPattern(kFirstDisk, SectorIndex(kFailTrack, 0, kFailSector), 0)) {
+      why = "the flushed read still shows refused data";
+    }
+  }
+  ::close(fd);
+  return why;
+}
+
+std::string WriteElsewhere(Bench& b) {
+  if (!b.Reopen()) return "open failed: " + b.floppy->LastError();
+  std::fill(b.buffer.begin(), b.buffer.end(), 0x4B);
+  SX_CHECK(Expect(b.Io(bios::kWrite, kFailTrack + 1, 0, 1, 18), status::kOk, "write"));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0);
+  SX_CHECK(Expect(b.Io(bios::kRead, kFailTrack + 1, 0, 1, 18), status::kOk, "read back"));
+  return AllBytes(b, 0, 18, 0x4B);
+}
+
+struct NamedCase {
+  const char* name;
+  Case run;
+};
+struct Group {
+  const char* name;
+  std::vector<NamedCase> cases;
+};
+
+std::vector<Group> Groups() {
+  return {
+      {"io",
+       {{"startup", StartUp},
+        {"open_is_exclusive", OpenIsExclusive},
+        {"read", ReadSides},
+        {"outside_the_disk", OutsideTheDisk},
+        {"write", WriteAndReadBack},
+        {"verify", VerifyMovesNoData},
+        {"reset", ResetThenRead},
+        {"format", FormatSide},
+        {"drive_state", DriveState},
+        {"eject", Eject},
+        {"insert", Insert},
+        {"swap", SwapWithoutEject},
+        {"change_while_closed", ChangeWhileClosed}}},
+      {"readonly", {{"open", OpenFresh}, {"write_protected", Protected}}},
+      {"write_errors",
+       {{"open", OpenFresh},
+        {"failed_write", FailedWrite},
+        {"driver_keeps_refused_data", DriverKeepsRefusedData},
+        {"write_elsewhere", WriteElsewhere}}},
+  };
+}
+
+int Run(int argc, char** argv) {
+  std::string channelPath = "/dev/ttyS1";
+  std::string device = "/dev/fd0";
+  std::vector<std::string> wanted;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--channel" && i + 1 < argc) {
+      channelPath = argv[++i];
+    } else if (arg == "--device" && i + 1 < argc) {
+      device = argv[++i];
+    } else {
+      wanted.push_back(arg);
+    }
+  }
+  Channel channel(channelPath.c_str());
+  if (!channel.Ok()) {
+    std::perror(channelPath.c_str());
+    return 2;
+  }
+  Bench bench{device, channel,
+              std::make_unique<LinuxFloppy>(device, disk::MakeKernelFloppyDriver())};
+  int failed = 0;
+  for (const std::string& name : wanted) {
+    bool known = false;
+    for (const Group& group : Groups()) {
+      if (name != group.name) continue;
+      known = true;
+      for (const NamedCase& c : group.cases) {
+        const std::string why = c.run(bench);
+        channel.Say("case " + std::string(group.name) + "." + c.name +
+                    (why.empty() ? " ok" : " FAIL " + why));
+        if (!why.empty()) ++failed;
+      }
+    }
+    if (!known) {
+      channel.Say("case " + name + " FAIL no such group");
+      ++failed;
+    }
+  }
+  bench.floppy.reset();
+  channel.Say("done");
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace sx::guest
+
+int main(int argc, char** argv) {
+  return sx::guest::Run(argc, argv);
+}

@@ -1,0 +1,211 @@
+#!/usr/bin/python3
+"""Boots the floppy guest once for one group of cases and checks what it reports.
+
+QEMU (TCG, never KVM) boots the installed Debian kernel with our initramfs; the guest's test
+program writes one line per event to its second serial port, which QEMU connects to a Unix
+socket here:
+  case NAME ok | case NAME FAIL reason     the result of one case
+  info TEXT                                shown, not judged
+  sync ACTION                              the guest waits until the host has done ACTION
+  done                                     all cases of the run have ended
+ACTION is `eject` or `insert NAME` (a disk image of --disk), carried out on the QEMU monitor;
+the host then answers "go" on the same port. Disk changes thus happen exactly between two
+steps of the guest, with no timing guesses.
+
+Exit status 0 when every case passed, the guest said done, and the --expect-fill checks of
+the image files hold afterwards.
+"""
+import argparse
+import os
+import select
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+SECTOR = 512
+DISK_SECTORS = 2880
+
+
+def disk_pattern(seed):
+    """The bytes of a test disk: byte j of sector s is (s * 131 + j + seed * 59) & 0xFF, the
+    same DiskPattern the guest program checks against."""
+    out = bytearray(SECTOR * DISK_SECTORS)
+    for s in range(DISK_SECTORS):
+        base = s * 131 + seed * 59
+        out[s * SECTOR:(s + 1) * SECTOR] = bytes((base + j) & 0xFF for j in range(SECTOR))
+    return bytes(out)
+
+
+def connect(path, proc, deadline):
+    while True:
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            s.connect(path)
+            return s
+        except (FileNotFoundError, ConnectionRefusedError):
+            s.close()
+            if proc.poll() is not None:
+                raise RuntimeError(f"qemu ended with {proc.returncode} before {path} appeared")
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"{path} did not appear")
+            # QEMU creates its sockets right after it starts; wait for it to get there.
+            select.select([], [], [], 0.02)
+
+
+class Monitor:
+    """The QEMU human monitor over a Unix socket."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.read_until_prompt()
+
+    def read_until_prompt(self):
+        data = b""
+        while not data.endswith(b"(qemu) "):
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                raise RuntimeError("the monitor closed")
+            data += chunk
+        return data.decode(errors="replace")
+
+    def command(self, line):
+        self.sock.sendall(line.encode() + b"\n")
+        return self.read_until_prompt()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--kernel", required=True)
+    ap.add_argument("--initrd", required=True)
+    ap.add_argument("--groups", required=True, help="comma-separated case groups")
+    ap.add_argument("--disk", action="append", default=[],
+                    help="NAME=SEED: a disk image with the test pattern of SEED; the first is "
+                         "in the drive at boot")
+    ap.add_argument("--drive", default="if=floppy,format=raw,file={image}",
+                    help="the -drive option; {image} and {config} are filled in")
+    ap.add_argument("--blkdebug-write-sector", type=int,
+                    help="a blkdebug configuration that fails every write of this sector "
+                         "(0-based), as {config}")
+    ap.add_argument("--expect-fill", action="append", default=[],
+                    help="NAME:SECTOR:COUNT:HEXBYTE: after the run these sectors of the image "
+                         "hold only that byte")
+    ap.add_argument("--timeout", type=float, default=150)
+    ap.add_argument("--qemu", default="qemu-system-x86_64")
+    ap.add_argument("--keep", action="store_true", help="keep the work folder, show the console")
+    args = ap.parse_args()
+
+    work = tempfile.mkdtemp(prefix="sx-guest-")
+    images = {}
+    for item in args.disk:
+        name, seed = item.split("=", 1)
+        images[name] = os.path.join(work, name + ".img")
+        with open(images[name], "wb") as f:
+            f.write(disk_pattern(int(seed)))
+    config = os.path.join(work, "blkdebug.conf")
+    if args.blkdebug_write_sector is not None:
+        with open(config, "w") as f:
+            # Only writes fail: without iotype the rule, once the first write armed it, would
+            # fail reads of the sector too (and QEMU's controller zero-fills a failed read).
+            f.write('[inject-error]\nevent = "write_aio"\niotype = "write"\nerrno = "5"\n'
+                    f'sector = "{args.blkdebug_write_sector}"\n')
+    monitor_path = os.path.join(work, "monitor.sock")
+    results_path = os.path.join(work, "results.sock")
+    console = os.path.join(work, "console.log")
+
+    cmd = [args.qemu, "-accel", "tcg", "-m", "256", "-nodefaults", "-display", "none",
+           "-no-reboot", "-monitor", f"unix:{monitor_path},server=on,wait=off",
+           "-serial", f"file:{console}",
+           "-chardev", f"socket,id=results,path={results_path},server=on,wait=off",
+           "-serial", "chardev:results",
+           "-kernel", args.kernel, "-initrd", args.initrd,
+           "-append", f"console=ttyS0 quiet panic=-1 sx.groups={args.groups}",
+           "-global", "isa-fdc.fallback=144"]
+    if images:
+        first = images[args.disk[0].split("=", 1)[0]]
+        cmd += ["-drive", args.drive.format(image=first, config=config)]
+
+    started = time.monotonic()
+    proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL)
+    deadline = started + args.timeout
+    cases = []
+    ok = True
+    finished = False
+    try:
+        monitor = Monitor(connect(monitor_path, proc, deadline))
+        chan = connect(results_path, proc, deadline)
+        pending = b""
+        while not finished:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                print("guest: timed out", file=sys.stderr)
+                break
+            ready, _, _ = select.select([chan], [], [], min(left, 1.0))
+            if not ready:
+                if proc.poll() is not None:
+                    break
+                continue
+            chunk = chan.recv(4096)
+            if not chunk:
+                break
+            pending += chunk
+            while b"\n" in pending:
+                raw, pending = pending.split(b"\n", 1)
+                line = raw.decode(errors="replace").strip("\r")
+                print(line, flush=True)
+                words = line.split()
+                if not words:
+                    continue
+                if words[0] == "sync":
+                    if words[1:] == ["eject"]:
+                        monitor.command("eject -f floppy0")
+                    elif len(words) == 3 and words[1] == "insert" and words[2] in images:
+                        monitor.command(f"change floppy0 {images[words[2]]} raw")
+                    else:
+                        print(f"guest: unknown action: {line}", file=sys.stderr)
+                        ok = False
+                    chan.sendall(b"go\n")
+                elif words[0] == "case":
+                    cases.append(line)
+                    if len(words) < 3 or words[2] != "ok":
+                        ok = False
+                elif words[0] == "done":
+                    finished = True
+        if not finished:
+            print("guest: the test program did not finish", file=sys.stderr)
+    except RuntimeError as error:
+        print(f"guest: {error}", file=sys.stderr)
+    finally:
+        try:
+            proc.wait(timeout=max(1.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    ok = ok and finished and bool(cases)
+
+    for item in args.expect_fill:
+        name, sector, count, byte = item.split(":")
+        with open(images[name], "rb") as f:
+            f.seek(int(sector) * SECTOR)
+            data = f.read(int(count) * SECTOR)
+        if data != bytes([int(byte, 16)]) * (int(count) * SECTOR):
+            print(f"guest: image {name} sectors {sector}+{count} do not hold {byte}",
+                  file=sys.stderr)
+            ok = False
+
+    if not ok or args.keep:
+        with open(console, errors="replace") as f:
+            sys.stderr.write("---- guest console ----\n" + f.read())
+    if args.keep:
+        print(f"guest: work folder {work}")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"guest: {len(cases)} cases in {time.monotonic() - started:.1f} s, "
+          f"{'passed' if ok else 'FAILED'}")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
