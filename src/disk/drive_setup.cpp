@@ -13,6 +13,7 @@
 
 #include "app/options.h"
 #include "app/program.h"
+#include "disk/backends/linux_floppy.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/backends/volume.h"
 #include "disk/sector_io.h"
@@ -70,9 +71,7 @@ SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path,
   switch (kind) {
     // The LinuxFloppy and UsbFloppy backends plug in here.
     case DriveKind::FloppyController:
-      return Fail(kExitCannotOpen, path +
-                                       ": the floppy controller backend is not built yet; use "
-                                       "--volume, a raw image file, --sim IMAGE or --demo");
+      return MakeLinuxFloppy(path);
     case DriveKind::UsbFloppy:
       return Fail(kExitCannotOpen, path +
                                        ": the USB floppy backend is not built yet; use --volume "
