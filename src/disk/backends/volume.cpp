@@ -101,7 +101,8 @@ Volume::~Volume() {
 }
 
 std::string Volume::CheckVolume(const std::string& path, bool blockDevice) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_EXCL on a block device fails while it is mounted: say so now, not at the first transfer.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (blockDevice ? O_EXCL : 0));
   if (fd < 0) return OpenAdvice(path, blockDevice, errno);
   std::int64_t size = -1;
   struct stat st {};

@@ -32,7 +32,8 @@ class Volume final : public Backend {
   Volume(std::string path, bool blockDevice, std::unique_ptr<VolumeIo> io = MakePosixVolumeIo());
   ~Volume() override;
 
-  // Start-up check of a file or block device: it opens and is exactly 1,474,560 bytes.
+  // Start-up check of a file or block device: it opens (a block device exclusively, so a
+  // mounted one is named as such) and is exactly 1,474,560 bytes.
   // Returns an error text naming the path and what to do, empty when usable.
   static std::string CheckVolume(const std::string& path, bool blockDevice);
 
