@@ -18,6 +18,14 @@ constexpr int kCornerRadius = 12;
 constexpr int kTitleX = 12, kTitleY = 190;
 constexpr int kLineX = 12, kLineY = 204;
 
+// The icon: a diskette with a little sector map on its label.
+constexpr int kIconSize = 32;
+constexpr Rect kIconBody{3, 2, 29, 30};
+constexpr Rect kIconShutter{9, 2, 23, 11};
+constexpr Rect kIconShutterWindow{17, 4, 20, 9};
+constexpr Rect kIconLabel{6, 14, 26, 28};
+constexpr int kIconCellPitch = 3;
+
 // True inside the window's outline: the top corners are rounded, the rest is rectangular.
 bool InsideOutline(int x, int y) {
   const int r = kCornerRadius;
@@ -68,16 +76,15 @@ Surface MakeAboutAnimationMask() {
 }
 
 Surface MakeIcon() {
-  // A diskette with a little sector map on its label.
-  constexpr int kSize = 32;
-  Surface s(kSize, kSize, palette::kFormBack);
-  s.FillRect(Rect{3, 2, 29, 30}, palette::kButtonFace);
-  s.FillRect(Rect{9, 2, 23, 11}, palette::kShade1);
-  s.FillRect(Rect{17, 4, 20, 9}, palette::kShade0);
-  s.FillRect(Rect{6, 14, 26, 28}, palette::kGround);
-  for (int y = 15; y < 27; y += 3)
-    for (int x = 7; x < 25; x += 3)
-      s.FillRect(Rect{x, y, x + 2, y + 2}, (x + y) % 7 == 0 ? Rgb(252, 2, 84) : palette::kCellFree);
+  Surface s(kIconSize, kIconSize, palette::kFormBack);
+  s.FillRect(kIconBody, palette::kButtonFace);
+  s.FillRect(kIconShutter, palette::kShade1);
+  s.FillRect(kIconShutterWindow, palette::kShade0);
+  s.FillRect(kIconLabel, palette::kGround);
+  for (int y = kIconLabel.top + 1; y + 2 < kIconLabel.bottom; y += kIconCellPitch)
+    for (int x = kIconLabel.left + 1; x + 2 < kIconLabel.right; x += kIconCellPitch)
+      s.FillRect(Rect{x, y, x + 2, y + 2},
+                 (x + y) % 7 == 0 ? palette::kBadMark : palette::kCellFree);
   return s;
 }
 

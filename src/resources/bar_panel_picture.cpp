@@ -17,7 +17,9 @@ namespace {
 
 namespace L = render::layout;
 
-constexpr int kChartBack = 0x022422;  // the chart's own back colour (&H00222402&)
+constexpr int kChartBack = 0x022422;
+constexpr int kBarCaptionDrop = 3;  // tall captions inside the maker and help wells  // the chart's
+                                    // own back colour (&H00222402&)
 
 // The colour legend of the sector map, left of the mode picture.
 constexpr int kLegendX = 8;
@@ -46,6 +48,7 @@ constexpr int kClockFaceRadius = 19;
 constexpr int kClockTickInner = 17;
 constexpr int kPositionLabelX = 486;
 constexpr int kPositionLabelY[3] = {39, 51, 63};
+constexpr Point kAverageLabel{455, 109};  // beside the "AVERAGE READ TIME" hover area
 
 void Bar(Surface& s) {
   s.FillRect(Rect{0, 0, L::kWindowWidth, L::kBarHeight}, palette::kBarFace);
@@ -54,10 +57,10 @@ void Bar(Surface& s) {
   // The maker's name and the help label, each in its own well.
   kit::SunkenWell(s, L::bar::kMaker, palette::kGround);
   DrawTallCaption(s, kit::CentredCaptionX(L::bar::kMaker.left, L::bar::kMaker.Width(), 8),
-                  L::bar::kMaker.top + 3, "QUENTRIX", palette::kTallGlyph);
+                  L::bar::kMaker.top + kBarCaptionDrop, "QUENTRIX", palette::kTallGlyph);
   kit::SunkenWell(s, L::bar::kHelp, palette::kGround);
   DrawTallCaption(s, kit::CentredCaptionX(L::bar::kHelp.left, L::bar::kHelp.Width(), 13),
-                  L::bar::kHelp.top + 3, "SECTORIX HELP", palette::kTallGlyph);
+                  L::bar::kHelp.top + kBarCaptionDrop, "SECTORIX HELP", palette::kTallGlyph);
   // The small buttons in their normal look.
   s.Copy(MakeCloseButton(false), L::bar::kClose.left, L::bar::kClose.top);
   s.Copy(MakeDiskButton(false), L::bar::kDisk.left, L::bar::kDisk.top);
@@ -208,7 +211,7 @@ void Chart(Surface& s) {
       Rect::FromSize(L::chart::kLeft, L::chart::kTop, L::chart::kWidth, L::chart::kHeight);
   kit::SunkenWell(s, Rect{c.left - 2, c.top - 2, c.right + 2, c.bottom + 2}, kChartBack);
   DrawSmallCaption(s, c.left, c.bottom + 4, "READ TIME", palette::kLabel);
-  DrawSmallCaption(s, 455, 109, "AVG", palette::kLabel);
+  DrawSmallCaption(s, kAverageLabel.x, kAverageLabel.y, "AVG", palette::kLabel);
 }
 
 }  // namespace

@@ -12,6 +12,12 @@ namespace {
 constexpr int kCloseWidth = 47, kCloseHeight = 11;
 constexpr int kCloseCaptionY = 3;
 constexpr int kDiskWidth = 14, kDiskHeight = 13;
+constexpr Rect kDiskBody{1, 0, 13, 13};
+constexpr Point kDiskClippedCorner{12, 0};
+constexpr Rect kDiskShutter{4, 0, 10, 5};
+constexpr Rect kDiskShutterWindow{7, 1, 9, 4};
+constexpr Rect kDiskLabel{3, 7, 11, 13};
+constexpr Rect kDiskLabelLine{4, 9, 10, 10};
 constexpr int kViewSize = 11;
 constexpr int kSelectorWidth = 14, kSelectorHeight = 3;
 constexpr int kLampSize = 6;
@@ -49,12 +55,12 @@ Surface MakeDiskButton(bool lit) {
   // A diskette: body, metal shutter with its window at the top, label below.
   Surface s(kDiskWidth, kDiskHeight, palette::kBarFace);
   const Color body = lit ? palette::kButtonFaceLit : palette::kButtonFace;
-  s.FillRect(Rect{1, 0, 13, 13}, body);
-  s.SetPixel(12, 0, palette::kBarFace);  // the clipped corner
-  s.FillRect(Rect{4, 0, 10, 5}, palette::kShade1);
-  s.FillRect(Rect{7, 1, 9, 4}, palette::kShade0);
-  s.FillRect(Rect{3, 7, 11, 13}, lit ? palette::kShade3 : palette::kShade2);
-  s.FillRect(Rect{4, 9, 10, 10}, Ink(lit));
+  s.FillRect(kDiskBody, body);
+  s.SetPixel(kDiskClippedCorner.x, kDiskClippedCorner.y, palette::kBarFace);
+  s.FillRect(kDiskShutter, palette::kShade1);
+  s.FillRect(kDiskShutterWindow, palette::kShade0);
+  s.FillRect(kDiskLabel, lit ? palette::kShade3 : palette::kShade2);
+  s.FillRect(kDiskLabelLine, Ink(lit));
   return s;
 }
 
@@ -72,7 +78,7 @@ Surface MakeViewButton(int view, bool lit) {
 Surface MakeSelectorBar() {
   Surface s(kSelectorWidth, kSelectorHeight, palette::kLampLit);
   s.FillRect(Rect{0, 0, kSelectorWidth, 1}, palette::kLampGlint);
-  s.FillRect(Rect{0, 2, kSelectorWidth, 3}, Rgb(0x4F, 0xC8, 0x9A));
+  s.FillRect(Rect{0, 2, kSelectorWidth, 3}, palette::kLampLitShade);
   return s;
 }
 

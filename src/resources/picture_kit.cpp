@@ -30,8 +30,8 @@ void Lamp(Surface& s, int x, int y, bool lit) {
   for (Point c : {Point{0, 0}, Point{5, 0}, Point{0, 5}, Point{5, 5}})
     s.SetPixel(x + c.x, y + c.y, palette::kLampRim);
   // A glint up left; a lit lamp is a little darker down right.
-  s.SetPixel(x + 1, y + 1, lit ? palette::kLampGlint : Rgb(0x24, 0x34, 0x32));
-  if (lit) s.SetPixel(x + 4, y + 4, Rgb(0x4F, 0xC8, 0x9A));
+  s.SetPixel(x + 1, y + 1, lit ? palette::kLampGlint : palette::kLampDarkGlint);
+  if (lit) s.SetPixel(x + 4, y + 4, palette::kLampLitShade);
 }
 
 void DigitWindow(Surface& s, int x, int y, int digits) {

@@ -17,6 +17,9 @@ constexpr Color kLampLit = Rgb(0x8F, 0xFA, 0xCF);
 constexpr Color kLampDark = Rgb(0x00, 0x00, 0x00);
 constexpr Color kLampGlint = Rgb(0xE8, 0xFF, 0xF4);
 constexpr Color kLampRim = Rgb(0x20, 0x40, 0x3C);
+constexpr Color kLampDarkGlint = Rgb(0x24, 0x34, 0x32);
+constexpr Color kLampLitShade = Rgb(0x4F, 0xC8, 0x9A);
+constexpr Color kBadMark = Rgb(252, 2, 84);  // the bad area's colour
 
 // Grey frame shades, darkest to lightest.
 constexpr Color kShade0 = Rgb(0x44, 0x46, 0x44);
