@@ -17,9 +17,10 @@ namespace {
 
 namespace L = render::layout;
 
+// The chart's own back colour (&H00222402&).
 constexpr int kChartBack = 0x022422;
-constexpr int kBarCaptionDrop = 3;  // tall captions inside the maker and help wells  // the chart's
-                                    // own back colour (&H00222402&)
+// Tall captions inside the maker and help wells.
+constexpr int kBarCaptionDrop = 3;
 
 // The colour legend of the sector map, left of the mode picture.
 constexpr int kLegendX = 8;
