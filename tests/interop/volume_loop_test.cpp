@@ -1,0 +1,87 @@
+// The volume path on a real block device: a loop device over a raw image (root only; skipped
+// where no loop device can be set up).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/program.h"
+#include "disk/backends/volume.h"
+#include "disk/drive_setup.h"
+#include "disk/sector_io.h"
+#include "support/fake_platform.h"
+
+namespace sx::disk {
+namespace {
+
+// A loop device attached to a file for the lifetime of the object.
+class LoopDevice {
+ public:
+  explicit LoopDevice(const std::string& file) {
+    FILE* pipe = popen(("losetup --find --show " + file + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return;
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, pipe)) device_ = line;
+    if (pclose(pipe) != 0) device_.clear();
+    while (!device_.empty() && (device_.back() == '\n' || device_.back() == ' '))
+      device_.pop_back();
+  }
+  ~LoopDevice() {
+    if (!device_.empty()) std::system(("losetup -d " + device_).c_str());
+  }
+  const std::string& Path() const { return device_; }
+
+ private:
+  std::string device_;
+};
+
+TEST(VolumeLoopDevice, DirectExclusiveTransfersOnABlockDevice) {
+  const std::string image =
+      (std::filesystem::temp_directory_path() / ("loop_" + std::to_string(getpid()) + ".img"))
+          .string();
+  std::ofstream(image, std::ios::binary).write(std::string(kDiskBytes, '\0').data(), kDiskBytes);
+  {
+    LoopDevice loop(image);
+    if (loop.Path().empty()) {
+      std::filesystem::remove(image);
+      GTEST_SKIP() << "no loop device available";
+    }
+    testing::FakePlatform platform;
+    Options options;
+    options.drive = loop.Path();
+    Program program{platform, options};
+    const SetupStatus setup = SetUpDrive(program);
+    ASSERT_EQ(setup.exitCode, 0) << setup.message;
+    EXPECT_TRUE(program.disk.IsWinNT);
+    EXPECT_FALSE(program.disk.GetBackend()->CanFormatTracks());
+
+    OpenDevice(program);
+    ASSERT_TRUE(program.disk.IsOpen()) << program.disk.GetBackend()->LastError();
+    Volume second(loop.Path(), true);
+    EXPECT_FALSE(second.Open());  // held exclusively
+    EXPECT_NE(second.LastError().find("unmount"), std::string::npos) << second.LastError();
+
+    auto& buffer = program.state.SectorBuffer;
+    for (int i = 0; i < 18 * 512; ++i)
+      buffer[i] = static_cast<std::uint8_t>(i / 512 + 1);
+    EXPECT_EQ(SectorIo(program, 3, 0, 18, 0, 1, 1), 0);
+    buffer.fill(0);
+    EXPECT_EQ(SectorIo(program, 2, 0, 9, 0, 1, 10), 0);
+    EXPECT_EQ(buffer[0], 10);
+    EXPECT_EQ(buffer[8 * 512 + 511], 18);
+    EXPECT_EQ(FormatRequest(program, 0, 1, 0), 5);
+    CloseDevice(program);
+  }
+  std::ifstream in(image, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes[9216], 1);  // the write reached the file behind the device
+  EXPECT_EQ(bytes[9216 + 17 * 512], 18);
+  EXPECT_EQ(bytes[36 * 512], 0);  // the format wrote nothing
+  std::filesystem::remove(image);
+}
+
+}  // namespace
+}  // namespace sx::disk
