@@ -5,6 +5,7 @@
 #include "render/bitmap_text.h"
 #include "render/option_panels.h"
 #include "render/panels.h"
+#include "render/readouts.h"
 #include "resources/skin.h"
 
 namespace sx::render {
@@ -141,6 +142,28 @@ TEST(Panels, BackgroundResetsTheClockAndGoCaptionNamesTheMode) {
   state.ActiveOperation = engine::mode::kScan;
   DrawGoCaption(s, TheSkin(), state, 0);
   EXPECT_EQ(s.GetPixel(280, kY0 + 12), 0xFF0000u);  // "STOP" in the red face
+}
+
+}  // namespace
+}  // namespace sx::render
+
+namespace sx::render {
+namespace {
+
+TEST(PanelReadouts, ClocksInDigitStyleAndNothingWithoutThePanel) {
+  Surface s(572, 405, kUnset), expected(572, 405, kUnset);
+  DrawPanelHms(s, TheSkin(), engine::view::kFull, 431, 43, 70);
+  DrawBitmapText(expected, TheSkin(), 431, kY0 + 43, "00:01:10", text_style::kDigits);
+  EXPECT_TRUE(SameArea(s, expected, Rect{431, kY0 + 43, 459, kY0 + 48}));
+  EXPECT_NE(s.GetPixel(431 + 24 + 1, kY0 + 45), kUnset);  // the last "0" was drawn
+  DrawPanelNumber(s, engine::view::kFull, 538, 61, 2880, 4);
+  EXPECT_EQ(s.GetPixel(540, kY0 + 61), 0x54FAA4u);  // "2" top bar
+  Surface hidden(572, 310, kUnset);
+  DrawPanelHms(hidden, TheSkin(), engine::view::kSurface, 431, 43, 70);
+  DrawPanelNumber(hidden, engine::view::kSmall, 538, 61, 2880, 4);
+  for (int y = 0; y < hidden.Height(); ++y)
+    for (int x = 0; x < hidden.Width(); ++x)
+      ASSERT_EQ(hidden.GetPixel(x, y), kUnset);
 }
 
 }  // namespace
