@@ -59,7 +59,7 @@ bool Program::WriteDump(const std::string& path) {
 }
 
 platform::Window* Program::AboutWindow() {
-  return nullptr;
+  return central ? central->AboutWindow() : nullptr;
 }
 
 std::string Program::DiskEvent(const std::string& action, const std::string& file) {
@@ -67,7 +67,9 @@ std::string Program::DiskEvent(const std::string& action, const std::string& fil
 }
 
 void Program::PrepareScriptEnd() {
-  if (state.ActiveOperation == engine::mode::kEdit && central) central->GoRelease();
+  if (!central) return;
+  central->CloseAbout();
+  if (state.ActiveOperation == engine::mode::kEdit) central->GoRelease();
 }
 
 }  // namespace sx

@@ -6,6 +6,8 @@
 #include "engine/edit.h"
 #include "engine/map_cells.h"
 #include "mainwindow/bar_layout.h"
+#include "mainwindow/hints.h"
+#include "mainwindow/regions.h"
 #include "mainwindow/timer_ids.h"
 #include "render/bitmap_text.h"
 #include "render/clock_hands.h"
@@ -53,6 +55,7 @@ void Central::Load() {
   window_ = program_.platform.CreateWindow(*this, render::kClientWidth,
                                            render::ClientSize(engine::view::kFull).height);
   program_.engine.display = this;
+  panelInput_ = std::make_unique<PanelInput>(program_.platform, s, *this);
 
   // The slider and its host.
   controls::DragPosProperties slider;
@@ -98,7 +101,12 @@ void Central::SwitchView(int view) {
   Region region = render::BuildWindowRegion(program_.skin.CentralPics(resources::central::kMask),
                                             view, render::kWhiteTransparent);
   window_->SetShape(render::ClientShape(region));
+  bool stepChanged = panelInput_->ApplyViewLimits();
   RepaintWindow();
+  if (s.ActiveOperation == engine::mode::kEdit && stepChanged) {
+    engine::EditAction(program_, engine::kEditAlignCursor);
+    engine::EditAction(program_, engine::kEditShowCursor);
+  }
 }
 
 void Central::RepaintWindow() {
@@ -365,6 +373,13 @@ void Central::TempoTick() {
             bar::kClockX + bar::kClockRadius + 2, cy + bar::kClockRadius + 2});
 }
 
-void Central::ToolTipTick() {}
+void Central::ToolTipTick() {
+  Point screen = program_.platform.CursorPos();
+  Point origin = program_.platform.ClientToScreen(*window_, {0, 0});
+  Point client{screen.x - origin.x, screen.y - origin.y};
+  const engine::SharedState& s = program_.state;
+  RegionCode code = HoverRegionAtClient(client, s.CurrentView, s.SelectedMode);
+  if (ShowHint(window_->Canvas(), program_.skin, s, code)) Show(HintLineRect(s.CurrentView));
+}
 
 }  // namespace sx::mainwindow

@@ -8,10 +8,15 @@
 #include "controls/timed_wave.h"
 #include "engine/display.h"
 #include "mainwindow/panel_host.h"
+#include "mainwindow/panel_input.h"
 #include "platform/platform.h"
 
 namespace sx {
 class Program;
+}
+
+namespace sx::about {
+class AboutBox;
 }
 
 namespace sx::mainwindow {
@@ -50,6 +55,10 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   int ClockShown = -1;
 
   controls::DragPos& Slider() { return startEnd_; }
+  // The About box's window while it is open, else nullptr.
+  platform::Window* AboutWindow();
+  // Closes the About box if it is open.
+  void CloseAbout();
   controls::TimedWave& Chart() { return timedWave_; }
 
   // WindowHandler
@@ -103,11 +112,11 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   std::unique_ptr<platform::Window> window_;
   controls::DragPos startEnd_;
   controls::TimedWave timedWave_;
-  int dispatchDepth_ = 0;  // a dispatcher has not returned yet
+  std::unique_ptr<PanelInput> panelInput_;
+  about::AboutBox* aboutBox_ = nullptr;  // while the About box is open
+  int dispatchDepth_ = 0;                // a dispatcher has not returned yet
   bool closeRequested_ = false;
   bool closed_ = false;
-  bool aboutOpen_ = false;
-  bool draggingWindow_ = false;
 };
 
 // Dispatcher actions.

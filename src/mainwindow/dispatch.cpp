@@ -1,5 +1,8 @@
 // The mode dispatchers, the disk and close buttons, help and About, and where the window's
 // mouse and key events go.
+#include <cstdio>
+
+#include "about/about_box.h"
 #include "app/program.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
@@ -11,6 +14,7 @@
 #include "engine/scan.h"
 #include "mainwindow/bar_layout.h"
 #include "mainwindow/central.h"
+#include "mainwindow/regions.h"
 #include "render/panels.h"
 #include "render/views.h"
 
@@ -117,13 +121,31 @@ void Central::FinishCloseIfRequested() {
   program_.Quit();
 }
 
-void Central::OpenAbout() {}
+void Central::OpenAbout() {
+  engine::SharedState& s = program_.state;
+  s.MainWindowActive = false;
+  program_.platform.Yield();
+  {
+    about::AboutBox box(program_, *window_);
+    aboutBox_ = &box;
+    box.ShowModal();
+    aboutBox_ = nullptr;
+  }
+  s.MainWindowActive = true;
+}
+
+platform::Window* Central::AboutWindow() {
+  return aboutBox_ ? aboutBox_->Window() : nullptr;
+}
+
+void Central::CloseAbout() {
+  if (aboutBox_) aboutBox_->Close();
+}
 
 // Input --------------------------------------------------------------------------------------
 
-void Central::OnMouseDown(platform::MouseButton button, int x, int y) {
-  (void)button;
-  int barTop = BarTop();
+void Central::OnMouseDown(platform::MouseButton, int x, int y) {
+  if (panelInput_->MouseDown({x, y})) return;
   if (bar::kStartCursor.Contains(x, y)) {
     startEnd_.MouseOp(controls::drag_mode::kStart);
     return;
@@ -132,19 +154,18 @@ void Central::OnMouseDown(platform::MouseButton button, int x, int y) {
     startEnd_.MouseOp(controls::drag_mode::kEnd);
     return;
   }
+  int barTop = BarTop();
   bool onControl = bar::kGo.At(barTop).Contains(x, y) || bar::kDisk.At(barTop).Contains(x, y) ||
                    bar::kClose.At(barTop).Contains(x, y) || bar::kHelp.At(barTop).Contains(x, y) ||
                    bar::kMaker.At(barTop).Contains(x, y);
   for (const bar::Control& v : bar::kViewButtons)
     onControl = onControl || v.At(barTop).Contains(x, y);
-  if (render::PanelShown(program_.state.CurrentView) &&
-      Rect::FromSize(3, barTop + bar::kPanelOffsetBelowBar, 566, 98).Contains(x, y))
-    onControl = true;
+  // Any free spot of the window moves it.
   if (!onControl) window_->BeginSystemMove();
 }
 
-void Central::OnMouseUp(platform::MouseButton button, int x, int y) {
-  (void)button;
+void Central::OnMouseUp(platform::MouseButton, int x, int y) {
+  if (panelInput_->MouseUp({x, y})) return;
   if (startEnd_.DragMode() != controls::drag_mode::kNone) {
     startEnd_.MouseOp(controls::drag_mode::kNone);
     return;
@@ -157,21 +178,22 @@ void Central::OnMouseUp(platform::MouseButton button, int x, int y) {
   if (bar::kMaker.At(barTop).Contains(x, y)) return OpenAbout();
   for (int v = 0; v < 4; ++v)
     if (bar::kViewButtons[v].At(barTop).Contains(x, y)) return SwitchView(v);
+  panelInput_->ReleaseOverForm();
 }
 
-void Central::OnMouseMove(int buttons, int x, int y) {
-  (void)buttons;
-  if (bar::kGo.At(BarTop()).Contains(x, y))
-    GoHoverStart();
-  else
-    GoPressed = false;
+void Central::OnMouseMove(int, int x, int y) {
+  BarButton button = BarButtonAt({x, y}, program_.state.CurrentView);
+  if (button == BarButton::kGo) {
+    if (panelInput_->BeginGoHover()) GoHoverStart();
+    return;
+  }
+  panelInput_->HoverBarButton(button);
 }
 
-void Central::OnKeyDown(int keyCode) {
-  (void)keyCode;
-}
+void Central::OnKeyDown(int) {}
+
 void Central::OnKeyUp(int keyCode) {
-  (void)keyCode;
+  panelInput_->KeyUp(keyCode);
 }
 
 }  // namespace sx::mainwindow
