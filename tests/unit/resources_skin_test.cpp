@@ -149,6 +149,11 @@ TEST(ResourcesSkin, BarAndPanelPictures) {
   // Tabs raised, with black triangles; the clock face is the hands' erase colour.
   EXPECT_EQ(panel.GetPixel(264, 28), 0xF4F6F4u);
   EXPECT_EQ(panel.GetPixel(269, 33), 0x000000u);
+  // Tab captions in the tall face: the "S" of SCAN starts at (279, 33), the "E" of EDIT at
+  // (279, 87).
+  EXPECT_EQ(panel.GetPixel(279, 33), 0x53D5BBu);
+  EXPECT_EQ(panel.GetPixel(279, 87 + 6), 0x53D5BBu);
+  EXPECT_NE(panel.GetPixel(280, 87 + 1), 0x53D5BBu);
   EXPECT_EQ(panel.GetPixel(398 + 5, 60 + 3), 0x0B2322u);
   // The position read-out shows unlit segments.
   EXPECT_EQ(panel.GetPixel(538 + 2, 61), 0x0B2322u);
