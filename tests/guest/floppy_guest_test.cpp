@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <linux/fd.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -187,6 +188,21 @@ std::string StartUp(Bench& b) {
   if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
   b.channel.Say(std::string("info raw commands ") +
                 (b.floppy->UsesRawCommands() ? "available" : "refused"));
+  // What the open told the driver, asked back through a second, shared handle.
+  const int fd = ::open(b.device.c_str(), O_RDONLY | O_NDELAY);
+  if (fd < 0) return std::string("second handle: ") + std::strerror(errno);
+  floppy_struct geometry{};
+  floppy_max_errors limits{};
+  const bool asked =
+      ::ioctl(fd, FDGETPRM, &geometry) == 0 && ::ioctl(fd, FDGETMAXERRS, &limits) == 0;
+  ::close(fd);
+  if (!asked) return "FDGETPRM / FDGETMAXERRS failed";
+  if (geometry.size != 2880 || geometry.sect != 18 || geometry.head != 2 || geometry.track != 80) {
+    return "geometry " + std::to_string(geometry.size) + " sectors, " +
+           std::to_string(geometry.sect) + " a side";
+  }
+  if (limits.abort != 0)
+    return "the driver still retries " + std::to_string(limits.abort) + " times";
   // The driver starts with the change line of a freshly found drive: the first request may
   // answer 6, the next one reads.
   const int first = b.Io(bios::kRead, 0, 0, 1, 1);
@@ -389,6 +405,44 @@ std::string WriteElsewhere(Bench& b) {
   return AllBytes(b, 0, 18, 0x4B);
 }
 
+// ---- mounted: the disk (quick-formatted by our FORMAT code) is mounted in the guest.
+
+constexpr const char* kMountPoint = "/mnt";
+
+std::string Contains(const std::string& text, const std::string& part) {
+  if (text.find(part) != std::string::npos) return {};
+  return "\"" + text + "\" does not say \"" + part + "\"";
+}
+
+std::string MountedDrive(Bench& b) {
+  if (::mount(b.device.c_str(), kMountPoint, "msdos", MS_RDONLY, nullptr) != 0) {
+    return std::string("mounting our quick-formatted disk failed: ") + std::strerror(errno);
+  }
+  LinuxFloppy floppy(b.device, disk::MakeKernelFloppyDriver());
+  const std::string check = floppy.CheckUsable();
+  const bool opened = floppy.Open();
+  const std::string openError = floppy.LastError();
+  ::umount(kMountPoint);
+  SX_CHECK(Contains(check, "is mounted on /mnt"));
+  SX_CHECK(Contains(check, "umount /mnt"));
+  if (opened) return "opened while mounted";
+  return Contains(openError, "is mounted on /mnt");
+}
+
+std::string UnmountedDrive(Bench& b) {
+  LinuxFloppy floppy(b.device, disk::MakeKernelFloppyDriver());
+  if (std::string problem = floppy.CheckUsable(); !problem.empty()) return problem;
+  if (!b.Reopen()) return "open failed: " + b.floppy->LastError();
+  int status = b.Io(bios::kRead, 0, 0, 1, 1);
+  if (status == status::kDiskChanged) status = b.Io(bios::kRead, 0, 0, 1, 1);
+  SX_CHECK(Expect(status, status::kOk, "read the boot sector"));
+  if (b.buffer[510] != 0x55 || b.buffer[511] != 0xAA) return "no boot signature";
+  if (std::string(b.buffer.begin() + 54, b.buffer.begin() + 62) != "FAT12   ") {
+    return "no FAT12 type in the boot sector";
+  }
+  return {};
+}
+
 struct NamedCase {
   const char* name;
   Case run;
@@ -420,6 +474,7 @@ std::vector<Group> Groups() {
         {"failed_write", FailedWrite},
         {"driver_keeps_refused_data", DriverKeepsRefusedData},
         {"write_elsewhere", WriteElsewhere}}},
+      {"mounted", {{"mounted", MountedDrive}, {"unmounted", UnmountedDrive}}},
   };
 }
 

@@ -84,6 +84,8 @@ def main():
     ap.add_argument("--disk", action="append", default=[],
                     help="NAME=SEED: a disk image with the test pattern of SEED; the first is "
                          "in the drive at boot")
+    ap.add_argument("--disk-from", action="append", default=[],
+                    help="NAME=PROGRAM: a disk image that PROGRAM writes (PROGRAM OUT.img)")
     ap.add_argument("--drive", default="if=floppy,format=raw,file={image}",
                     help="the -drive option; {image} and {config} are filled in")
     ap.add_argument("--blkdebug-write-sector", type=int,
@@ -99,11 +101,18 @@ def main():
 
     work = tempfile.mkdtemp(prefix="sx-guest-")
     images = {}
+    order = []  # the first image is in the drive at boot
     for item in args.disk:
         name, seed = item.split("=", 1)
+        order.append(name)
         images[name] = os.path.join(work, name + ".img")
         with open(images[name], "wb") as f:
             f.write(disk_pattern(int(seed)))
+    for item in args.disk_from:
+        name, program = item.split("=", 1)
+        images[name] = os.path.join(work, name + ".img")
+        subprocess.run([program, images[name]], check=True)
+        order.append(name)
     config = os.path.join(work, "blkdebug.conf")
     if args.blkdebug_write_sector is not None:
         with open(config, "w") as f:
@@ -124,7 +133,7 @@ def main():
            "-append", f"console=ttyS0 quiet panic=-1 sx.groups={args.groups}",
            "-global", "isa-fdc.fallback=144"]
     if images:
-        first = images[args.disk[0].split("=", 1)[0]]
+        first = images[order[0]]
         cmd += ["-drive", args.drive.format(image=first, config=config)]
 
     started = time.monotonic()
