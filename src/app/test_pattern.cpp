@@ -56,6 +56,10 @@ class PatternWindow final : public platform::WindowHandler {
     }
   }
 
+  void OnMouseUp(platform::MouseButton, int x, int y) override {
+    Say("release " + std::to_string(x) + " " + std::to_string(y));
+  }
+
   void OnKeyDown(int keyCode) override { Say("keydown " + std::to_string(keyCode)); }
 
   void OnKeyUp(int keyCode) override {

@@ -6,6 +6,7 @@
 // Lines printed (each flushed):  click X Y      left button pressed at client pixel (X, Y)
 //                                move X Y       right button pressed there: the window moves with
 //                                               the pointer until it is released
+//                                release X Y    a button released at (X, Y)
 //                                keydown K / keyup K   key codes as the handlers see them
 //                                message -> BUTTON     after M: an Abort/Retry/Ignore message box
 //                                input -> "TEXT" / input -> cancel   after T: a text prompt

@@ -39,9 +39,11 @@ window_matches() {
 }
 
 headless_screenshot start
-headless_screenshot view "click $VIEW_X $VIEW_Y" "wait $REST_MS"
+headless_screenshot view "move $VIEW_X $VIEW_Y" "click $VIEW_X $VIEW_Y" "wait $REST_MS"
 cmp -s "$WORK/start-headless.png" "$WORK/view-headless.png" && fail "the view button changed nothing"
 
+# The pointer starts away from the window, as it does for the headless program.
+xdotool mousemove --sync 1000 700
 start_program --demo --speed 0 --print-window-id --dump "$WORK/dump.txt"
 xdotool windowmove --sync "$WINDOW_ID" "$OX" "$OY"
 window_matches start

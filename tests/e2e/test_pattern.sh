@@ -50,16 +50,20 @@ for point in "50 50" "99 60" "120 80" "299 199" "0 0"; do
   read -r x y <<<"$point"
   xdotool mousemove --sync $((OX + x)) $((OY + y)) click 1
 done
-wait_for_line '^click 0 0$'
+wait_for_line '^release 0 0$'
 
 focus_window
 xdotool key q
 expect_exit 0
 expect_output "window $WINDOW_ID
 click 50 50
+release 50 50
 click 99 60
+release 99 60
 click 299 199
+release 299 199
 click 0 0
+release 0 0
 keydown 81
 keyup 81"
 echo "PASS"

@@ -41,10 +41,12 @@ for ((i = 0; i < 100; i++)); do
   sleep 0.05
 done
 [ "$(window_position)" = "$((OX + 100)) $((OY + 60))" ] || fail "window at $(window_position) after the drag"
+# The release that ends the move reaches the handler, at the same client pixel.
+wait_for_line '^release 50 50$'
 OX=$((OX + 100))
 OY=$((OY + 60))
 xdotool mousemove --sync $((OX + 10)) $((OY + 20)) click 1
-wait_for_line '^click 10 20$'
+wait_for_line '^release 10 20$'
 screenshot_matches moved "$OX $OY $DARK top-left corner after the move
 $((OX + 120)) $((OY + 80)) $WHITE cut-out after the move"
 

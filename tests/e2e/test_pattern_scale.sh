@@ -41,16 +41,20 @@ for offset in "101 51" "100 50" "199 121" "240 160" "599 399"; do
   read -r x y <<<"$offset"
   xdotool mousemove --sync $((OX + x)) $((OY + y)) click 1
 done
-wait_for_line '^click 299 199$'
+wait_for_line '^release 299 199$'
 
 focus_window
 xdotool key q
 expect_exit 0
 expect_output "window $WINDOW_ID
 click 50 25
+release 50 25
 click 50 25
+release 50 25
 click 99 60
+release 99 60
 click 299 199
+release 299 199
 keydown 81
 keyup 81"
 echo "PASS"

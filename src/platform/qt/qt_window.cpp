@@ -85,9 +85,10 @@ void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
 
 void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (manualMove_) {
-    // The move ends with the buttons; the release belongs to the move, as with a system move.
-    if (event->buttons() == Qt::NoButton) manualMove_ = false;
-    return;
+    // The move ends with the last button; that release still reaches the handler, which
+    // resets its pointer tracking on it.
+    if (event->buttons() != Qt::NoButton) return;
+    manualMove_ = false;
   }
   MouseButton button;
   if (!owner_ || !ButtonOf(event->button(), button)) return;
