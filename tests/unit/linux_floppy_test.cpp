@@ -542,13 +542,13 @@ TEST(LinuxFloppyStartup, MessagesSayWhatToDo) {
        [](FakeDriver& d) {
          d.mounts = "proc /proc proc rw 0 0\n/dev/fd0 /media/my\\040floppy vfat rw 0 0\n";
        },
-       {"mounted on /media/my floppy", "umount /media/my floppy"}},
+       {"mounted on /media/my floppy", "umount \"/media/my floppy\""}},
       {"mounted under another name",
        [](FakeDriver& d) {
          d.nodes["/dev/disk/by-path/fd0"] = makedev(2, 0);
          d.mounts = "/dev/disk/by-path/fd0 /mnt vfat rw 0 0\n";
        },
-       {"mounted on /mnt"}},
+       {"mounted on /mnt.", "umount /mnt)"}},
       {"busy", [](FakeDriver& d) { d.openError = EBUSY; }, {"in use by another program"}},
       {"1.2 MB drive",
        [](FakeDriver& d) {

@@ -83,6 +83,13 @@ std::string UnescapeMountField(const std::string& field) {
   return out;
 }
 
+// What to do about a mounted drive; a mount point with blanks is quoted for the shell.
+std::string MountedMessage(const std::string& path, const std::string& where) {
+  const bool blanks = where.find_first_of(" \t") != std::string::npos;
+  const std::string argument = blanks ? "\"" + where + "\"" : where;
+  return path + " is mounted on " + where + ".\nUnmount it first (umount " + argument + ").";
+}
+
 }  // namespace
 
 LinuxFloppy::LinuxFloppy(std::string path, std::unique_ptr<FloppyDriver> driver)
@@ -133,9 +140,7 @@ std::string LinuxFloppy::OpenFailureMessage(int error) {
     }
     case EBUSY: {
       const std::string where = MountPoint();
-      if (!where.empty()) {
-        return path_ + " is mounted on " + where + ".\nUnmount it first (umount " + where + ").";
-      }
+      if (!where.empty()) return MountedMessage(path_, where);
       return path_ + " is in use by another program.\nClose that program and start again.";
     }
     default:
@@ -148,9 +153,7 @@ std::string LinuxFloppy::CheckUsable() {
   const int node = driver_->BlockDeviceNumber(path_, device);
   if (node == -ENOTBLK) return path_ + " is not a floppy drive.\nName a drive such as /dev/fd0.";
   if (node < 0) return OpenFailureMessage(-node);
-  if (const std::string where = MountPoint(); !where.empty()) {
-    return path_ + " is mounted on " + where + ".\nUnmount it first (umount " + where + ").";
-  }
+  if (const std::string where = MountPoint(); !where.empty()) return MountedMessage(path_, where);
   const int fd = driver_->Open(path_, kOpenFlags);
   if (fd < 0) return OpenFailureMessage(-fd);
   floppy_drive_params params{};
