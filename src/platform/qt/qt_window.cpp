@@ -175,6 +175,7 @@ QtWindow::QtWindow(WindowHost& host, WindowHandler& handler, int width, int heig
 }
 
 QtWindow::~QtWindow() {
+  *alive_ = false;
   host_.WindowDestroyed(this);
   if (modalLoop_) modalLoop_->exit();
   widget_->Detach();
@@ -287,7 +288,9 @@ void QtWindow::RunModal() {
   Show();
   QEventLoop loop;
   modalLoop_ = &loop;
+  std::shared_ptr<bool> alive = alive_;
   if (!endModal_) loop.exec();
+  if (!*alive) return;
   modalLoop_ = nullptr;
   if (!widget_->isVisible()) widget_->setWindowModality(Qt::NonModal);
 }

@@ -110,6 +110,8 @@ class QtWindow final : public Window {
   SurfaceWidget* widget_;  // deleted later by Qt: it may be inside one of its own events
   QEventLoop* modalLoop_ = nullptr;
   bool endModal_ = false;
+  // False once the window is gone: a modal loop may end because its window was destroyed.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace sx::platform::qt
