@@ -45,7 +45,6 @@ void AboutBox::Load() {
   window_->SetTitle("About Sectorix");
   window_->SetShape(ClientShape(pictures_.outlineMask, kMaskTransparent));
   animation_.Restart();
-  closeRequested_ = false;
   okPressed_ = false;
   framesShown_ = 0;
   window_->Canvas().Copy(pictures_.skin, 0, 0);
@@ -58,20 +57,22 @@ void AboutBox::Load() {
 }
 
 void AboutBox::ShowModal() {
-  if (open_) return;
+  if (open_) return;  // already open (a second request during the opening yield)
+  open_ = true;
+  closeRequested_ = false;
   state_.MainWindowActive = false;
   platform_.Yield();
-  Load();
-  open_ = true;
-  window_->Show();
-  NextFrame();
-  platform_.StartTimer(kFrameTimerId, kFrameIntervalMs, [this] { NextFrame(); });
-  window_->RunModal();
+  if (!closeRequested_) {
+    Load();
+    NextFrame();  // the first frame is there when the modal loop shows the window
+    platform_.StartTimer(kFrameTimerId, kFrameIntervalMs, [this] { NextFrame(); });
+    window_->RunModal();
+  }
   // Closed, or the program is quitting: either way the box is gone now.
   platform_.StopTimer(kFrameTimerId);
-  window_->Hide();
-  open_ = false;
+  if (window_) window_->Hide();
   window_.reset();
+  open_ = false;
   state_.MainWindowActive = true;
 }
 
@@ -79,6 +80,7 @@ void AboutBox::Close() {
   if (!open_ || closeRequested_) return;
   closeRequested_ = true;
   platform_.StopTimer(kFrameTimerId);
+  if (!window_) return;  // closed before it was shown
   window_->Hide();
   window_->EndModal();
 }

@@ -17,6 +17,7 @@ AboutFakeWindow::~AboutFakeWindow() {
 
 void AboutFakeWindow::RunModal() {
   modal_ = true;
+  visible_ = true;
   platform_.ModalLoop(*this, modal_);
 }
 

@@ -64,7 +64,11 @@ class AboutFakePlatform final : public platform::Platform {
   void StartTimer(int id, int intervalMs, platform::TimerCallback onTick) override;
   void StopTimer(int id) override { timers_.erase(id); }
   bool TimerRunning(int id) const override { return timers_.count(id) != 0; }
-  void Yield() override { ++yields_; }
+  void Yield() override {
+    ++yields_;
+    if (onYield_) onYield_();
+  }
+  void OnYield(std::function<void()> hook) { onYield_ = std::move(hook); }
   int Run() override { return 0; }
   void Quit(int) override {}
   std::uint32_t TickCount() const override { return static_cast<std::uint32_t>(now_); }
@@ -106,6 +110,7 @@ class AboutFakePlatform final : public platform::Platform {
   std::map<int, Timer> timers_;
   std::vector<AboutFakeWindow*> windows_;
   ModalStep modalStep_;
+  std::function<void()> onYield_;
   platform::FixedRandom random_;
 };
 

@@ -48,6 +48,8 @@ class AboutBoxTest : public ::testing::Test {
 TEST_F(AboutBoxTest, ModalWhileOpenAndMainWindowInactive) {
   std::vector<bool> activeWhileOpen;
   std::uint64_t closedAt = 0;
+  // The main window's pending events run once, already without the hint line.
+  platform_.OnYield([&] { activeWhileOpen.push_back(state_.MainWindowActive); });
   Open([&](AboutFakeWindow& w, int frames) {
     activeWhileOpen.push_back(state_.MainWindowActive);
     EXPECT_TRUE(w.Visible());
@@ -57,7 +59,8 @@ TEST_F(AboutBoxTest, ModalWhileOpenAndMainWindowInactive) {
       w.Handler().OnKeyUp(platform::key::kEscape);
     }
   });
-  ASSERT_FALSE(activeWhileOpen.empty());
+  EXPECT_EQ(platform_.Yields(), 1);
+  ASSERT_EQ(activeWhileOpen.size(), 11u);
   EXPECT_EQ(std::count(activeWhileOpen.begin(), activeWhileOpen.end(), true), 0);
   EXPECT_TRUE(state_.MainWindowActive);
   EXPECT_FALSE(box_.IsOpen());
@@ -163,7 +166,7 @@ TEST_F(AboutBoxTest, EveryOpeningStartsTheCreditsAgain) {
       if (frames == at) w.Handler().OnKeyUp(platform::key::kEscape);
     };
   };
-  Open(closeAt(100));
+  Open(closeAt(80));
   EXPECT_EQ(box_.Animation().CreditLines().State(), kHold);
   Star firstOpening = box_.Animation().Stars().At(0);
   Open(closeAt(1));
