@@ -48,6 +48,9 @@ class FakeDriver final : public FloppyDriver {
   bool present = true, writable = true;
   bool changedBit = false;  // FD_DISK_CHANGED
   bool lineActive = false;  // the change line: FD_DISK_NEWCHANGE
+  // FD_VERIFY: write protection not sensed since the last change; the driver reports the
+  // old FD_DISK_WRITABLE until the next seek.
+  bool protectionUnknown = false;
 
   void Eject() {
     present = false;
@@ -120,7 +123,7 @@ class FakeDriver final : public FloppyDriver {
     state = {};
     if (changedBit) state.flags |= FD_DISK_CHANGED;
     if (lineActive) state.flags |= FD_DISK_NEWCHANGE;
-    if (present && writable) state.flags |= FD_DISK_WRITABLE;
+    if (present && (writable || protectionUnknown)) state.flags |= FD_DISK_WRITABLE;
     return 0;
   }
   int FormatBegin(int) override {
@@ -240,6 +243,7 @@ class FakeDriver final : public FloppyDriver {
       return false;
     }
     lineActive = false;
+    protectionUnknown = false;
     return true;
   }
   int bufferedSide = -1;
@@ -367,6 +371,15 @@ TEST_F(LinuxFloppyTest, WriteProtectedDiskFailsWritesAndFormatsOnly) {
   EXPECT_EQ(fake->Count("fmtbeg"), 0);
   EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
   EXPECT_TRUE(floppy->WriteProtected());
+}
+
+TEST_F(LinuxFloppyTest, ProtectionSensedOnlyAtTheWriteIsStillReportedAsProtection) {
+  ASSERT_TRUE(floppy->Open());
+  fake->writable = false;
+  fake->protectionUnknown = true;
+  fake->writeErrno = EIO;
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kWriteProtected);
+  EXPECT_EQ(fake->Count("pwrite 0 512"), 1);
 }
 
 TEST_F(LinuxFloppyTest, WriteRefusedByTheDriverAsReadOnly) {

@@ -345,6 +345,13 @@ int LinuxFloppy::BlockTransfer(int function, std::int64_t offset, int count,
     if (done == static_cast<long long>(bytes)) return status::kOk;
     // The driver's track buffer now holds data that never reached the disk.
     driver_->Flush(fd_);
+    // The driver learns of write protection only at the seek of a transfer (after a disk
+    // change the flag polled before it may be stale), and then refuses the write as EIO.
+    floppy_drive_struct state{};
+    if (driver_->PollDriveState(fd_, state) == 0 && !(state.flags & kChangeFlags) &&
+        !(state.flags & FD_DISK_WRITABLE)) {
+      return status::kWriteProtected;
+    }
     return done < 0 ? floppy::StatusFromErrno(static_cast<int>(-done), kind)
                     : status::kSectorNotFound;
   }
