@@ -4,6 +4,7 @@
 
 #include "about/about_box.h"
 #include "about/about_pictures.h"
+#include "platform/headless/headless_platform.h"
 #include "support/about_fake_platform.h"
 
 namespace sx::about {
@@ -176,6 +177,40 @@ TEST_F(AboutBoxTest, EveryOpeningStartsTheCreditsAgain) {
   Star second = box_.Animation().Stars().At(0);
   EXPECT_FALSE(second.x == firstOpening.x && second.y == firstOpening.y &&
                second.z == firstOpening.z);
+}
+
+}  // namespace
+}  // namespace sx::about
+
+namespace sx::about {
+namespace {
+
+// The headless platform sends input to the modal window: a click on OK closes the box, and
+// the main window gets nothing while it is open.
+TEST(AboutBoxHeadlessTest, ClickOnOkReachesTheModalBox) {
+  struct CountingHandler : platform::WindowHandler {
+    void OnMouseDown(platform::MouseButton, int, int) override { ++presses; }
+    int presses = 0;
+  } mainHandler;
+  platform::HeadlessPlatform headless(0, {});
+  std::unique_ptr<platform::Window> mainWindow = headless.CreateWindow(mainHandler, 572, 405);
+  mainWindow->Show();
+  engine::SharedState state;
+  AboutBox box(headless, state, mainWindow.get());
+  constexpr int kClickAtMs = 500;
+  constexpr int kClickTimerId = 1;
+  headless.StartTimer(kClickTimerId, kClickAtMs, [&] {
+    headless.StopTimer(kClickTimerId);
+    EXPECT_EQ(headless.ModalWindow(), box.Window());
+    headless.PressButton(MouseButton::Left, kOkPoint.x, kOkPoint.y);
+    headless.ReleaseButton(MouseButton::Left, kOkPoint.x, kOkPoint.y);
+  });
+  box.ShowModal();
+  EXPECT_EQ(headless.Now(), static_cast<std::uint64_t>(kClickAtMs));
+  EXPECT_EQ(box.FramesShown(), kClickAtMs / kFrameIntervalMs + 1);  // frames at 0, 16 .. 496
+  EXPECT_EQ(mainHandler.presses, 0);
+  EXPECT_TRUE(state.MainWindowActive);
+  EXPECT_EQ(headless.ModalWindow(), nullptr);
 }
 
 }  // namespace
