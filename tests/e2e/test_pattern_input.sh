@@ -18,6 +18,7 @@ chmod +x "$WORK/bin/xdg-open"
 export PATH="$WORK/bin:$PATH"
 unset BROWSER XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 
+started_ms=$(date +%s%3N)
 start_program --test-pattern --print-window-id
 xdotool windowmove --sync "$WINDOW_ID" "$OX" "$OY"
 focus_window
@@ -50,13 +51,16 @@ wait_for_line '^release 10 20$'
 screenshot_matches moved "$OX $OY $DARK top-left corner after the move
 $((OX + 120)) $((OY + 80)) $WHITE cut-out after the move"
 
-# Timer: ten ticks a second (generous bounds: the program may run under sanitizers).
+# Timer: one tick per 100 ms since the start, never more; fewer only when the machine is slow
+# (the program may run under sanitizers next to other tests).
 sleep 1
 focus_window
 xdotool key k
 wait_for_line '^ticks '
+elapsed_ms=$(($(date +%s%3N) - started_ms))
 ticks=$(awk '/^ticks / {print $2}' "$WORK/out")
-[ "$ticks" -ge 8 ] && [ "$ticks" -le 40 ] || fail "$ticks timer ticks in about 1.5 s"
+[ "$ticks" -le $((elapsed_ms / 100)) ] || fail "$ticks timer ticks in $elapsed_ms ms: too many"
+[ "$ticks" -ge $((elapsed_ms / 300)) ] || fail "$ticks timer ticks in $elapsed_ms ms: too few"
 
 # Message box: Return takes the default (first) button; Esc does not close an
 # Abort/Retry/Ignore box; Tab then Space takes the next button.
