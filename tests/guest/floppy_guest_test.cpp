@@ -331,6 +331,25 @@ std::string ChangeWhileClosed(Bench& b) {
   return Holds(b, 0, 1, kSecondDisk, 0, 0, 1);
 }
 
+std::string ProtectedDiskSwappedIn(Bench& b) {
+  b.channel.Sync("insert-protected first");
+  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kDiskChanged, "first read"));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0x99);
+  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 18), status::kWriteProtected, "write"));
+  SX_CHECK(Expect(b.floppy->FormatSide(0, 2, 0, AddressFields(2, 0)), status::kWriteProtected,
+                  "format"));
+  if (!b.floppy->WriteProtected()) return "write protection not reported";
+  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read"));
+  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 2, 0, 1));
+  // And a writable disk again.
+  b.channel.Sync("insert second");
+  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 1), status::kDiskChanged, "first write"));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0x98);
+  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 1), status::kOk, "write"));
+  if (b.floppy->WriteProtected()) return "write protection still reported";
+  return {};
+}
+
 // ---- readonly: the disk is write protected.
 
 std::string Protected(Bench& b) {
@@ -467,7 +486,8 @@ std::vector<Group> Groups() {
         {"eject", Eject},
         {"insert", Insert},
         {"swap", SwapWithoutEject},
-        {"change_while_closed", ChangeWhileClosed}}},
+        {"change_while_closed", ChangeWhileClosed},
+        {"protected_disk_swapped_in", ProtectedDiskSwappedIn}}},
       {"readonly", {{"open", OpenFresh}, {"write_protected", Protected}}},
       {"write_errors",
        {{"open", OpenFresh},

@@ -8,7 +8,8 @@ socket here:
   info TEXT                                shown, not judged
   sync ACTION                              the guest waits until the host has done ACTION
   done                                     all cases of the run have ended
-ACTION is `eject` or `insert NAME` (a disk image of --disk), carried out on the QEMU monitor;
+ACTION is `eject`, `insert NAME` or `insert-protected NAME` (a disk image of --disk, write
+protected), carried out on the QEMU monitor;
 the host then answers "go" on the same port. Disk changes thus happen exactly between two
 steps of the guest, with no timing guesses.
 
@@ -170,8 +171,10 @@ def main():
                 if words[0] == "sync":
                     if words[1:] == ["eject"]:
                         monitor.command("eject -f floppy0")
-                    elif len(words) == 3 and words[1] == "insert" and words[2] in images:
-                        monitor.command(f"change floppy0 {images[words[2]]} raw")
+                    elif (len(words) == 3 and words[1] in ("insert", "insert-protected")
+                          and words[2] in images):
+                        mode = "read-only" if words[1] == "insert-protected" else "read-write"
+                        monitor.command(f"change floppy0 {images[words[2]]} raw {mode}")
                     else:
                         print(f"guest: unknown action: {line}", file=sys.stderr)
                         ok = False
