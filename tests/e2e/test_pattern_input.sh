@@ -81,12 +81,11 @@ grep -c '^message ->' "$WORK/out" | grep -qx 1 || fail "Esc answered an Abort/Re
 xdotool key Tab space
 wait_for_line '^message -> Retry$'
 
-# Text prompt: typed text with OK, then Cancel.
+# Text prompt: the initial text comes selected, so typing replaces it; OK, then Cancel.
 focus_window
 xdotool key t
 prompt=$(wait_for_window '^Sectorix$')
 focus_window "$prompt"
-xdotool key ctrl+a
 xdotool type --delay 30 'new name.sav'
 xdotool key Return
 wait_for_line '^input -> "new name.sav"$'
