@@ -81,17 +81,17 @@ void EngineFakePlatform::Yield() {
 }
 
 void EngineFakePlatform::RunFor(double ms) {
+  // Timers whose ticks take device time run back to back; the run ends once the time is up.
   const double end = now_ + ms;
   for (;;) {
-    while (DeliverOne()) {
+    while (now_ <= end && DeliverOne()) {
     }
+    if (now_ > end) break;
     std::optional<double> next = NextWakeUp();
     if (!next || *next > end) break;
     now_ = std::max(now_, *next);
   }
   now_ = std::max(now_, end);
-  while (DeliverOne()) {
-  }
 }
 
 void EngineFakePlatform::At(double ms, std::function<void()> fn) {

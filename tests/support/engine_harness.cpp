@@ -63,7 +63,7 @@ std::vector<std::uint8_t> MakeTestDisk(bool withFiles) {
   EngineTempDir tmp;
   const std::string img = tmp.Path("t.img");
   std::string out;
-  if (RunEngineCommand("mkfs.fat -C -i 12345678 -n TESTDISK '" + img + "' 1440", &out) != 0)
+  if (RunEngineCommand("mkfs.fat -C -i 12345678 '" + img + "' 1440", &out) != 0)
     throw std::runtime_error("mkfs.fat failed: " + out);
   if (withFiles) {
     std::vector<std::uint8_t> a(300), b(80 * 512);
