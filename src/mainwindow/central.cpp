@@ -238,7 +238,8 @@ void Central::DrawSegmentNumber(int x, int py, int value, int digits) {
 
 void Central::DrawHms(int x, int py, long long seconds) {
   int y = py + BarTop();
-  render::DrawBitmapText(window_->Canvas(), program_.skin, x, y, render::FormatHms(seconds), 2);
+  render::DrawBitmapText(window_->Canvas(), program_.skin, x, y, render::FormatHms(seconds),
+                         render::text_style::kDigits);
   Show(Rect::FromSize(x, y, 60, 9));
 }
 
