@@ -1,0 +1,110 @@
+// Recording results and marks in the map, the disk check and the reload.
+#include <gtest/gtest.h>
+
+#include "disk/sector_io.h"
+#include "engine/recording.h"
+#include "support/engine_harness.h"
+
+namespace sx::engine {
+namespace {
+
+using testing::EngineFakeDisplay;
+using testing::EngineHarness;
+
+TEST(EngineRecording, MarksTouchOnlyFreeOrBadSectors) {
+  EngineHarness h;
+  ASSERT_TRUE(CheckDisk(h.program));
+  SharedState& s = h.program.state;
+  // Used sectors (B.BIN on track 1): nothing changes, no flag.
+  MarkTransferBad(h.program, 1, 0, 1, 18);
+  EXPECT_FALSE(s.FatChanged);
+  EXPECT_TRUE(h.display.areaCells.empty());
+  // One free sector.
+  const int n = SectorNumber(30, 1, 7);
+  MarkTransferBad(h.program, 30, 1, 7, 1);
+  EXPECT_EQ(s.SectorArea[n], area::kBad);
+  EXPECT_EQ(s.SectorFat[n], kFatBadMark);
+  EXPECT_TRUE(s.FatChanged);
+  ASSERT_EQ(h.display.areaCells.size(), 1u);
+  EXPECT_EQ(h.display.areaCells[0].code, area::kBad);
+  s.FatChanged = false;
+  MarkTransferGood(h.program, 30, 1, 1, 18);
+  EXPECT_EQ(s.SectorArea[n], area::kFree);
+  EXPECT_EQ(s.SectorFat[n], 0);
+  EXPECT_TRUE(s.FatChanged);
+  EXPECT_EQ(h.display.areaCells.back().code, area::kFree);
+}
+
+TEST(EngineRecording, ResultsPerSectorOrOneSummaryCellInCompactViews) {
+  EngineHarness h;
+  SharedState& s = h.program.state;
+  RecordTransferResult(h.program, 5, 1, 1, 18, 0x10);
+  for (int i = 1; i <= 18; ++i)
+    EXPECT_EQ(s.SectorTest[SectorNumber(5, 1, i)], test::kBad);
+  EXPECT_EQ(h.display.testCells.size(), 18u);
+
+  h.display.testCells.clear();
+  s.CurrentView = view::kCentral;
+  RecordTransferResult(h.program, 6, 1, 4, 3, 0);
+  ASSERT_EQ(h.display.testCells.size(), 1u);
+  const auto& cell = h.display.testCells[0];
+  EXPECT_EQ(cell.track, 6);
+  EXPECT_EQ(cell.head, 0);
+  EXPECT_EQ(cell.sector, 2);  // the side's cell of head 1
+  EXPECT_EQ(cell.code, test::kGood);
+}
+
+TEST(EngineRecording, DiskCheckForgetsHeldSectorsOfAChangedDiskEvenOnAbort) {
+  EngineHarness h(testing::MakeTestDisk(), "change\nbad 1");
+  h.program.state.SectorHeld[100] = true;
+  h.program.state.SectorArea[500] = area::kBad;
+  h.platform.QueueAnswer(platform::MessageResult::Abort);
+  EXPECT_FALSE(CheckDisk(h.program));
+  EXPECT_FALSE(h.program.state.SectorHeld[100]);
+  EXPECT_EQ(h.program.state.SectorArea[500], area::kBad);  // the map is left as it was
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text, "Error Reading Disk");
+}
+
+TEST(EngineRecording, DiskCheckLoadsTheFatAndReloadForgetsTheMemoryCopy) {
+  EngineHarness h;
+  h.program.state.SectorHeld[100] = true;
+  ASSERT_TRUE(CheckDisk(h.program));
+  EXPECT_TRUE(h.program.state.SectorHeld[100]);  // no disk change
+  EXPECT_EQ(h.program.state.SectorArea[40], area::kUsed);
+  EXPECT_EQ(h.program.state.SectorArea[200], area::kFree);
+  EXPECT_EQ(h.program.state.SectorArea[5], area::kFat1);
+  EXPECT_EQ(h.display.mapRedraws, 1);
+  ReloadDisk(h.program);
+  EXPECT_FALSE(h.program.state.SectorHeld[100]);
+  EXPECT_EQ(h.display.mapRedraws, 2);
+  EXPECT_FALSE(h.program.disk.IsOpen());
+}
+
+TEST(EngineRecording, AnUnreadableFatWarnsOnceAndAGoodLoadClearsTheFlag) {
+  EngineHarness h(testing::MakeTestDisk(), "weak 2 2");
+  // Both loads answer No to the FAT2 question; the third finds the FAT readable.
+  h.platform.QueueAnswer(platform::MessageResult::No);
+  h.platform.QueueAnswer(platform::MessageResult::No);
+  ASSERT_TRUE(CheckDisk(h.program));
+  EXPECT_TRUE(h.program.engine.FatUnreadable);
+  ASSERT_TRUE(CheckDisk(h.program));
+  int warnings = 0;
+  for (const auto& d : h.platform.Dialogs())
+    warnings += d.text == kFatUnreadableText;
+  EXPECT_EQ(warnings, 1);
+  ASSERT_TRUE(CheckDisk(h.program));
+  EXPECT_FALSE(h.program.engine.FatUnreadable);
+  EXPECT_EQ(h.program.state.SectorArea[40], area::kUsed);
+  // While flagged, marks were kept from the disk.
+  h.program.state.FatChanged = true;
+  h.program.engine.FatUnreadable = true;
+  disk::OpenDevice(h.program);
+  h.ClearTrace();
+  WriteFatIfChanged(h.program);
+  disk::CloseDevice(h.program);
+  EXPECT_TRUE(h.Trace().empty());
+}
+
+}  // namespace
+}  // namespace sx::engine
