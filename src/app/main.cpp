@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/image_convert.h"
 #include "app/program.h"
 #include "app/script.h"
 #include "app/script_runner.h"
@@ -83,6 +84,13 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::fputs(sx::VersionText().c_str(), stdout);
     return 0;
+  }
+  if (options.exportImg || options.importImg) {
+    sx::ConvertResult r =
+        options.exportImg ? sx::ExportRawImage(options.exportImg->first, options.exportImg->second)
+                          : sx::ImportRawImage(options.importImg->first, options.importImg->second);
+    std::fprintf(r.exitCode == 0 ? stdout : stderr, "sectorix: %s\n", r.message.c_str());
+    return r.exitCode;
   }
   if (options.scriptFile) {
     std::string text;

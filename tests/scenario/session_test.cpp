@@ -79,3 +79,40 @@ TEST(Session, HelpAndVersion) {
 
 }  // namespace
 }  // namespace sx::testing
+
+namespace sx::testing {
+namespace {
+
+TEST(Session, ImagesConvertBothWaysAndShortSavedImagesArePadded) {
+  TempDir dir;
+  std::string raw(1474560, '\0');
+  for (std::size_t i = 0; i < raw.size(); i += 512)
+    raw[i] = static_cast<char>(i / 512 % 251 + 1);
+  dir.Write("disk.img", raw);
+  RunResult in = RunSectorix({"--import-img", "disk.img", "disk.sav"}, dir.Path());
+  ASSERT_EQ(in.exitCode, 0) << in.err;
+  std::string saved = dir.Read("disk.sav");
+  ASSERT_EQ(saved.size(), 31u + raw.size());
+  EXPECT_EQ(saved.substr(0, 30), "SCTRX-Saved Disk Image        ");
+  EXPECT_EQ(saved[30], '\x1a');
+  RunResult out = RunSectorix({"--export-img", "disk.sav", "back.img"}, dir.Path());
+  ASSERT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_EQ(dir.Read("back.img"), raw);
+
+  dir.Write("short.sav", saved.substr(0, 31 + 512 * 10));
+  RunResult pad = RunSectorix({"--export-img", "short.sav", "pad.img"}, dir.Path());
+  ASSERT_EQ(pad.exitCode, 0) << pad.err;
+  EXPECT_NE(pad.out.find("2870"), std::string::npos) << pad.out;
+  std::string padded = dir.Read("pad.img");
+  EXPECT_EQ(padded.size(), raw.size());
+  EXPECT_EQ(padded.substr(0, 5120), raw.substr(0, 5120));
+  EXPECT_EQ(padded.substr(5120), std::string(raw.size() - 5120, '\0'));
+
+  dir.Write("odd.img", "tiny");
+  EXPECT_EQ(RunSectorix({"--import-img", "odd.img", "x.sav"}, dir.Path()).exitCode, 2);
+  EXPECT_EQ(RunSectorix({"--export-img", "disk.img", "x.img"}, dir.Path()).exitCode, 2);
+  EXPECT_EQ(RunSectorix({"--import-img", "disk.img", "/dev/null"}, dir.Path()).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace sx::testing

@@ -1,0 +1,19 @@
+#pragma once
+// --export-img and --import-img: between the program's saved images and raw disk images, so a
+// rescued disk opens in mtools and emulators and a raw image can be written back with RECOVER.
+#include <string>
+
+namespace sx {
+
+struct ConvertResult {
+  int exitCode = 0;     // 0 done, 2 a file cannot be used
+  std::string message;  // what was done, or what went wrong
+};
+
+// A saved image to a raw image; a saved image shorter than a whole disk is padded with zero
+// sectors and the message says how many were missing.
+ConvertResult ExportRawImage(const std::string& savedPath, const std::string& rawPath);
+// A raw image of exactly 1,474,560 bytes to a saved image.
+ConvertResult ImportRawImage(const std::string& rawPath, const std::string& savedPath);
+
+}  // namespace sx
