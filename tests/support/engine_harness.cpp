@@ -59,7 +59,9 @@ void WriteEngineFile(const std::string& path, const std::vector<std::uint8_t>& b
             static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<std::uint8_t> MakeTestDisk(bool withFiles) {
+namespace {
+
+std::vector<std::uint8_t> BuildTestDisk(bool withFiles) {
   EngineTempDir tmp;
   const std::string img = tmp.Path("t.img");
   std::string out;
@@ -79,6 +81,15 @@ std::vector<std::uint8_t> MakeTestDisk(bool withFiles) {
     if (RunEngineCommand(cmd, &out) != 0) throw std::runtime_error("mcopy failed: " + out);
   }
   return ReadEngineFile(img);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeTestDisk(bool withFiles) {
+  // Made once per kind: the tools take longer than most operations under test.
+  static const std::vector<std::uint8_t> kWithFiles = BuildTestDisk(true);
+  static const std::vector<std::uint8_t> kEmpty = BuildTestDisk(false);
+  return withFiles ? kWithFiles : kEmpty;
 }
 
 std::vector<std::uint8_t> SectorOf(const std::vector<std::uint8_t>& disk, int n) {
