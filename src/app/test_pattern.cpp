@@ -32,6 +32,29 @@ void Say(const std::string& line) {
   std::fflush(stdout);
 }
 
+// A small window run modally over the pattern; a click closes it.
+class ModalWindow final : public platform::WindowHandler {
+ public:
+  ModalWindow(platform::Platform& platform, Point screen)
+      : window_(platform.CreateWindow(*this, kPatternModalWidth, kPatternModalHeight)) {
+    window_->Canvas().Clear(kPatternModalColor);
+    window_->SetTitle("Sectorix test modal");
+    window_->Move(screen.x, screen.y);
+  }
+  void Run() {
+    Say("modal open");
+    window_->RunModal();
+    Say("modal closed");
+  }
+  void OnMouseDown(platform::MouseButton, int, int) override {
+    window_->EndModal();
+    window_->Hide();
+  }
+
+ private:
+  std::unique_ptr<platform::Window> window_;
+};
+
 class PatternWindow final : public platform::WindowHandler {
  public:
   explicit PatternWindow(platform::Platform& platform) : platform_(platform) {}
@@ -87,6 +110,13 @@ class PatternWindow final : public platform::WindowHandler {
       case 'K':
         Say("ticks " + std::to_string(ticks_));
         break;
+      case 'W': {
+        Point origin = window_->Position();
+        ModalWindow modal(platform_,
+                          {origin.x + kPatternModalOffset.x, origin.y + kPatternModalOffset.y});
+        modal.Run();
+        break;
+      }
       default:
         break;
     }

@@ -12,6 +12,8 @@
 //                                input -> "TEXT" / input -> cancel   after T: a text prompt
 //                                help           after H: the help page was asked for
 //                                ticks N        after K: ticks of the 100 ms timer so far
+//                                modal open / modal closed   after W: a small modal window
+//                                               at (20, 20) of the pattern, closed by a click
 // Q (released), the window system's close request and SIGINT/SIGTERM end it with exit 0.
 #include "platform/platform.h"
 #include "render/color.h"
@@ -22,10 +24,14 @@ namespace sx {
 
 constexpr int kPatternWidth = 300;
 constexpr int kPatternHeight = 200;
-constexpr int kPatternCell = 8;                         // cells of 8 x 8 pixels
-constexpr Color kPatternDark = Rgb(0x20, 0x40, 0x80);   // the cell at (0, 0)
-constexpr Color kPatternLight = Rgb(0xE0, 0xC0, 0x10);  // its neighbours
-constexpr Rect kPatternHole{100, 60, 140, 100};         // 40 x 40, cut out of the shape
+constexpr int kPatternCell = 8;                              // cells of 8 x 8 pixels
+constexpr Color kPatternDark = Rgb(0x20, 0x40, 0x80);        // the cell at (0, 0)
+constexpr Color kPatternLight = Rgb(0xE0, 0xC0, 0x10);       // its neighbours
+constexpr Rect kPatternHole{100, 60, 140, 100};              // 40 x 40, cut out of the shape
+constexpr Color kPatternModalColor = Rgb(0xC0, 0x30, 0x30);  // the modal window, all over
+constexpr int kPatternModalWidth = 60;
+constexpr int kPatternModalHeight = 40;
+constexpr Point kPatternModalOffset{20, 20};  // from the pattern's top-left
 constexpr int kPatternTimerId = 1;
 constexpr int kPatternTimerMs = 100;
 

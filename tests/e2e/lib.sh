@@ -59,6 +59,17 @@ wait_for_line() {
   fail "no line matching '$regex' within $limit s"
 }
 
+# wait_for_count REGEX N [SECONDS]: waits until N lines of the program's stdout match.
+wait_for_count() {
+  local regex=$1 want=$2 limit=${3:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    [ "$(grep -c -- "$regex" "$WORK/out" 2>/dev/null)" -ge "$want" ] && return 0
+    kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended while waiting for '$regex'"
+    sleep 0.05
+  done
+  fail "fewer than $want lines matching '$regex' within $limit s"
+}
+
 # line_count: number of lines the program has printed so far.
 line_count() {
   wc -l <"$WORK/out"

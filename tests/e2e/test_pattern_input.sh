@@ -2,7 +2,8 @@
 # Input and services of the window platform, on the test pattern: a held key gives one press and
 # one release, a right-button drag moves the window with the pointer (no window manager here, so
 # the manual move), the 100 ms timer ticks in real time, message boxes and the text prompt
-# return what was chosen, help opens the help page, and SIGTERM ends the program with exit 0.
+# return what was chosen, help opens the help page, a modal window blocks the other and gives
+# the keyboard back when it closes, and SIGTERM ends the program with exit 0.
 source "$(dirname "$0")/lib.sh"
 
 OX=200
@@ -117,6 +118,23 @@ else
   wait_for_line '^help$'
   [ ! -e "$WORK/opened" ] || fail "help opened something although there is no help page"
 fi
+
+# A modal window over the pattern: it shows at its place, the pattern takes no clicks while it
+# runs, a click on it ends it, and then the keyboard is the pattern's again without any help.
+MODAL=c03030
+focus_window
+xdotool key w
+wait_for_line '^modal open$'
+wait_for_window '^Sectorix test modal$' >/dev/null
+screenshot_matches modal "$((OX + 20)) $((OY + 20)) $MODAL modal, top-left
+$((OX + 79)) $((OY + 59)) $MODAL modal, bottom-right
+$((OX + 80)) $((OY + 60)) $LIGHT pattern beside the modal window"
+xdotool mousemove --sync $((OX + 200)) $((OY + 150)) click 1
+xdotool mousemove --sync $((OX + 30)) $((OY + 30)) click 1
+wait_for_line '^modal closed$'
+grep -q '^click 200 150$' "$WORK/out" && fail "the pattern took a click while the modal window ran"
+xdotool key k
+wait_for_count '^keyup 75$' 2 5
 
 kill -TERM "$PROGRAM_PID"
 expect_exit 0

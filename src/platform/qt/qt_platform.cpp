@@ -176,6 +176,14 @@ class QtPlatform final : public Platform, public WindowHost {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
   }
 
+  void ActivateAnotherWindow(QtWindow* hidden) override {
+    for (QtWindow* w : windows_)
+      if (w != hidden && w->Visible()) {
+        w->Widget()->activateWindow();
+        return;
+      }
+  }
+
   void WindowPainted(QtWindow* window) override {
     if (!settings_.printWindowId || windowIdPrinted_) return;
     windowIdPrinted_ = true;

@@ -256,7 +256,9 @@ void QtWindow::Show() {
 }
 
 void QtWindow::Hide() {
+  bool wasActive = widget_->isActiveWindow();
   widget_->hide();
+  if (wasActive) host_.ActivateAnotherWindow(this);
 }
 
 bool QtWindow::Visible() const {

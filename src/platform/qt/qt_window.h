@@ -27,6 +27,9 @@ class WindowHost {
   virtual void WindowDestroyed(QtWindow* window) = 0;
   // After the window's first paint (the window is on the screen).
   virtual void WindowPainted(QtWindow* window) = 0;
+  // The active window was hidden: the keyboard goes back to another shown window, as it goes
+  // back to the owner when a modal box closes.
+  virtual void ActivateAnotherWindow(QtWindow* hidden) = 0;
 };
 
 // The widget of one window. It holds no state of the program: pixels come from the owner's
