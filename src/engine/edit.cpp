@@ -205,8 +205,16 @@ void StopRun(Program& program) {
   ReloadDisk(program);
 }
 
+// True when the cursor's transfer lies within its side (it always does once realigned).
+bool FitsSide(const Cursor& c) {
+  return c.count > 0 && c.pos.sector >= 1 && c.pos.sector + c.count - 1 <= kSectorsPerSide;
+}
+
 void RunRequest(Program& program, int code) {
   const Cursor c = CurrentCursor(program);
+  const bool onCursor =
+      code == kEditOverwrite || code == kEditSetBad || code == kEditSetGood || code == kEditTick;
+  if (onCursor && !FitsSide(c)) return;
   switch (code) {
     case kEditStart:
       StartRun(program);

@@ -83,6 +83,7 @@ bool SideHoldsData(const PerSector<int>& imageFat, int track, int head) {
 void TakeOverEntries(Program& program, const PerSector<int>& imageFat, int track, int head,
                      int count) {
   SharedState& s = program.state;
+  const bool surface = s.CurrentView == view::kSurface || s.CurrentView == view::kFull;
   for (int j = 1; j <= count; ++j) {
     const int n = SectorNumber(track, head, j);
     const int entry = imageFat[n];
@@ -91,7 +92,15 @@ void TakeOverEntries(Program& program, const PerSector<int>& imageFat, int track
     // A sector bad on this disk stays marked bad where the image's cluster is free.
     if (s.SectorArea[n] == area::kBad && EntryFree(entry)) continue;
     s.SectorFat[n] = entry;
-    program.engine.Draw().DrawAreaCell(disk::ClassifySector(s, track, head, j), track, head, j);
+    if (surface)
+      program.engine.Draw().DrawAreaCell(disk::ClassifySector(s, track, head, j), track, head, j);
+  }
+  // The compact views show the side as one cell, with its highest area.
+  if (!surface) {
+    int highest = 0;
+    for (int j = 1; j <= kSectorsPerSide; ++j)
+      highest = std::max(highest, disk::ClassifySector(s, track, head, j));
+    program.engine.Draw().DrawAreaCell(highest, track, 0, head + 1);
   }
 }
 

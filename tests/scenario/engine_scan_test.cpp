@@ -173,6 +173,19 @@ TEST(EngineScan, StopWritesTheMarksMadeSoFarAndClosesTheDevice) {
   EXPECT_FALSE(h.program.state.OperationDone);
 }
 
+TEST(EngineScan, StopDuringTheSearchLeavesTheStepRaised) {
+  EngineHarness h(testing::MakeTestDisk(), "bad " + std::to_string(kBadSector));
+  ScanOnlyTrack(h, 10);
+  h.program.state.ScanOptions[9] = true;
+  h.platform.OnEveryYield([&](int) {
+    if (h.program.state.SectorsPerRead == 4) h.program.state.ActiveOperation = mode::kNone;
+  });
+  ASSERT_TRUE(h.RunScan());
+  EXPECT_EQ(h.program.state.SectorsPerRead, 4);
+  EXPECT_TRUE(h.program.state.TransferShrunk);
+  EXPECT_FALSE(h.program.disk.IsOpen());
+}
+
 TEST(EngineScan, KeepsGoodSectorsInMemory) {
   EngineHarness h(testing::MakeTestDisk(), "bad 40");
   ScanOnlyTrack(h, 1);
