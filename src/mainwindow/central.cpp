@@ -83,6 +83,10 @@ void Central::Load() {
   GoPressed = false;
   SwitchView(engine::view::kFull);
   window_->SetTitle(kWindowText);
+  // Centred on the screen when first shown (FULL VIEW's size).
+  Rect screen = program_.platform.ScreenArea();
+  window_->Move(screen.left + (screen.Width() - window_->Canvas().Width()) / 2,
+                screen.top + (screen.Height() - window_->Canvas().Height()) / 2);
   program_.platform.StartTimer(timer::kTempo, timer::kTempoMs, [this] { TempoTick(); });
   program_.platform.StartTimer(timer::kToolTip, timer::kToolTipMs, [this] { ToolTipTick(); });
   window_->Show();

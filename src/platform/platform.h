@@ -112,6 +112,8 @@ class Platform {
   virtual double Random() = 0;
   // Pointer position in screen coordinates.
   virtual Point CursorPos() const = 0;
+  // The screen's available area, for placing windows (the headless screen is 1024 x 768).
+  virtual Rect ScreenArea() const { return Rect{0, 0, 1024, 768}; }
   // Window-to-screen conversion for the given window's client coordinates.
   virtual Point ClientToScreen(const Window& window, Point client) const = 0;
 

@@ -1,5 +1,8 @@
 #include "render/option_panels.h"
 
+#include <cctype>
+#include <string>
+
 #include <algorithm>
 #include <string_view>
 
@@ -111,11 +114,12 @@ void DrawRecoverOptions(Surface& target, const resources::Skin& skin,
   Mark(target, skin, y0, o[1], L::recover::kSaveMark);
   Mark(target, skin, y0, o[2], L::recover::kLoadMark);
   DrawRetryCount(target, state);
-  DrawBitmapText(
-      target, skin, L::recover::kFileName.x, y0 + L::recover::kFileName.y,
-      PadRight(L::recover::kFileNameWidth,
-               std::string_view(state.SavedFileName).substr(0, L::recover::kFileNameWidth)),
-      text_style::kSmall);
+  // The name as typed is kept; the panel shows it upper-cased and cut to its field.
+  std::string shown = state.SavedFileName.substr(0, L::recover::kFileNameWidth);
+  for (char& c : shown)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  DrawBitmapText(target, skin, L::recover::kFileName.x, y0 + L::recover::kFileName.y,
+                 PadRight(L::recover::kFileNameWidth, shown), text_style::kSmall);
   Number(target, y0, L::recover::kSectorsLeft, engine::CountSectorsNotHeld(state),
          L::recover::kCountDigits);
 }

@@ -154,3 +154,24 @@ TEST(HeadlessPlatform, InputGoesToTheModalWindowWhileItRuns) {
 
 }  // namespace
 }  // namespace sx::platform
+
+namespace sx::platform {
+namespace {
+
+TEST(HeadlessPlatform, TimerRestartedFromItsOwnCallbackKeepsFiring) {
+  HeadlessPlatform p(0, {});
+  std::vector<std::uint64_t> ticks;
+  std::function<void()> tick = [&] {
+    ticks.push_back(p.Now());
+    p.StartTimer(3, ticks.size() == 1 ? 300 : 100, tick);  // a slower first step, then faster
+  };
+  p.StartTimer(3, 20, tick);
+  for (int i = 0; i < 4; ++i) {
+    p.SpendDeviceTime(300);
+    p.Yield();
+  }
+  EXPECT_EQ(ticks, (std::vector<std::uint64_t>{300, 600, 900, 1200}));
+}
+
+}  // namespace
+}  // namespace sx::platform

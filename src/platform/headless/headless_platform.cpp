@@ -86,6 +86,7 @@ void HeadlessPlatform::StartTimer(int id, int intervalMs, TimerCallback onTick) 
   t.intervalMs = std::max(1, intervalMs);
   t.due = now_ + static_cast<std::uint64_t>(t.intervalMs);
   t.order = nextOrder_++;
+  t.firing = false;  // a timer restarted from its own callback is a new timer
   t.onTick = std::move(onTick);
 }
 
