@@ -39,7 +39,10 @@ window_matches() {
 }
 
 headless_screenshot start
-headless_screenshot view "move $VIEW_X $VIEW_Y" "click $VIEW_X $VIEW_Y" "wait $REST_MS"
+# After the click the pointer moves by one pixel: the window system also reports a move when the
+# window changes under a resting pointer, which the headless platform does not.
+headless_screenshot view "move $VIEW_X $VIEW_Y" "click $VIEW_X $VIEW_Y" "wait 100" \
+  "move $((VIEW_X + 1)) $VIEW_Y" "wait $REST_MS"
 cmp -s "$WORK/start-headless.png" "$WORK/view-headless.png" && fail "the view button changed nothing"
 
 # The pointer starts away from the window, as it does for the headless program.
@@ -49,6 +52,8 @@ xdotool windowmove --sync "$WINDOW_ID" "$OX" "$OY"
 window_matches start
 
 xdotool mousemove --sync $((OX + VIEW_X)) $((OY + VIEW_Y)) click 1
+sleep 0.1
+xdotool mousemove --sync $((OX + VIEW_X + 1)) $((OY + VIEW_Y))
 sleep "$(awk -v ms="$REST_MS" 'BEGIN {print ms / 1000}')"
 window_matches view
 
