@@ -97,6 +97,22 @@ TEST(EngineFormat, QuickFormatRewritesOnlyTheSystemArea) {
                                                           "1@0/1/1:0", "7@0/1/2:0", "7@0/1/9:0"}));
 }
 
+TEST(EngineFormat, QuickFormatOfAProtectedOrMissingDiskChangesNothingAndWarnsOfTheFat) {
+  for (const char* plan : {"protect", "nodisk"}) {
+    EngineHarness h(MakeTestDisk(), plan);
+    const auto before = h.Disk();
+    h.program.state.ActiveOperation = mode::kFormat;
+    QuickFormat(h.program);
+    ASSERT_EQ(h.platform.Dialogs().size(), 1u) << plan;
+    EXPECT_EQ(h.platform.Dialogs()[0].text, "Can't write disk File Allocation Table");
+    EXPECT_EQ(h.Requests(kWrite).size(), 6u) << plan;  // all tried, all failed
+    for (const auto& w : h.Requests(kWrite))
+      EXPECT_EQ(w.back(), plan[0] == 'p' ? '3' : '8');
+    EXPECT_EQ(h.Disk(), before) << plan;
+    EXPECT_FALSE(h.program.disk.IsOpen());
+  }
+}
+
 TEST(EngineFormat, StopEndsTheFullFormatAndStillWritesTheFat) {
   EngineHarness h(MakeTestDisk());
   h.platform.OnEveryYield([&](int) {
