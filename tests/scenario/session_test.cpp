@@ -1,7 +1,12 @@
 // Whole headless sessions of the real binary: command line, script, dump, exit codes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 
 #include "support/binary_runner.h"
 
@@ -112,6 +117,39 @@ TEST(Session, ImagesConvertBothWaysAndShortSavedImagesArePadded) {
   EXPECT_EQ(RunSectorix({"--import-img", "odd.img", "x.sav"}, dir.Path()).exitCode, 2);
   EXPECT_EQ(RunSectorix({"--export-img", "disk.img", "x.img"}, dir.Path()).exitCode, 2);
   EXPECT_EQ(RunSectorix({"--import-img", "disk.img", "/dev/null"}, dir.Path()).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace sx::testing
+
+namespace sx::testing {
+namespace {
+
+std::set<std::string> LongOptions(const std::string& text, const std::string& dashes) {
+  std::set<std::string> found;
+  for (std::size_t at = text.find(dashes); at != std::string::npos;
+       at = text.find(dashes, at + 1)) {
+    std::size_t start = at + dashes.size(), end = start;
+    while (end < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
+            (text[end] == '\\' && end + 1 < text.size() && text[end + 1] == '-'))) {
+      end += text[end] == '\\' ? 2 : 1;
+    }
+    std::string name;
+    for (std::size_t i = start; i < end; ++i)
+      if (text[i] != '\\') name += text[i];
+    if (!name.empty() && std::isalpha(static_cast<unsigned char>(name[0]))) found.insert(name);
+  }
+  return found;
+}
+
+TEST(Session, HelpAndManPageNameTheSameOptions) {
+  TempDir dir;
+  std::string help = RunSectorix({"--help"}, dir.Path()).out;
+  std::ifstream manFile(std::string(SECTORIX_SOURCE_DIR) + "/docs/sectorix.1");
+  std::string man((std::istreambuf_iterator<char>(manFile)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(man.empty());
+  EXPECT_EQ(LongOptions(help, "--"), LongOptions(man, "\\-\\-"));
 }
 
 }  // namespace
