@@ -39,21 +39,20 @@ window_matches() {
 }
 
 headless_screenshot start
-# After the click the pointer moves by one pixel: the window system also reports a move when the
-# window changes under a resting pointer, which the headless platform does not.
-headless_screenshot view "move $VIEW_X $VIEW_Y" "click $VIEW_X $VIEW_Y" "wait 100" \
-  "move $((VIEW_X + 1)) $VIEW_Y" "wait $REST_MS"
+# xdotool moves the pointer there before it clicks; the script does the same.
+headless_screenshot view "move $VIEW_X $VIEW_Y" "click $VIEW_X $VIEW_Y" "wait $REST_MS"
 cmp -s "$WORK/start-headless.png" "$WORK/view-headless.png" && fail "the view button changed nothing"
 
 # The pointer starts away from the window, as it does for the headless program.
 xdotool mousemove --sync 1000 700
 start_program --demo --speed 0 --print-window-id --dump "$WORK/dump.txt"
+# Centred on the 1024 x 768 screen.
+[ "$(window_position)" = "$(((1024 - 572) / 2)) $(((768 - 405) / 2))" ] ||
+  fail "the window starts at $(window_position), not centred"
 xdotool windowmove --sync "$WINDOW_ID" "$OX" "$OY"
 window_matches start
 
 xdotool mousemove --sync $((OX + VIEW_X)) $((OY + VIEW_Y)) click 1
-sleep 0.1
-xdotool mousemove --sync $((OX + VIEW_X + 1)) $((OY + VIEW_Y))
 sleep "$(awk -v ms="$REST_MS" 'BEGIN {print ms / 1000}')"
 window_matches view
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
@@ -159,6 +160,14 @@ class QtPlatform final : public Platform, public WindowHost {
   Point CursorPos() const override {
     QPoint p = QCursor::pos();
     return {FloorDivide(p.x()), FloorDivide(p.y())};
+  }
+
+  Rect ScreenArea() const override {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return Platform::ScreenArea();
+    QRect r = screen->availableGeometry();
+    return Rect{FloorDivide(r.left()), FloorDivide(r.top()), FloorDivide(r.right() + 1),
+                FloorDivide(r.bottom() + 1)};
   }
 
   Point ClientToScreen(const Window& window, Point client) const override {

@@ -1,6 +1,9 @@
 #pragma once
 // The windowed platform on Qt 6 Widgets. This header is Qt-free so main.cpp can include it;
 // everything that includes Qt lives in this folder's .cpp files.
+// With a scale N, screen coordinates passed to and from the platform (Move, Position, CursorPos,
+// ClientToScreen, ScreenArea) are screen pixels divided by N, so everything above the platform
+// sees surface pixels only.
 #include <memory>
 
 #include "platform/platform.h"
