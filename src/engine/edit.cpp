@@ -260,9 +260,16 @@ void EditAction(Program& program, int code) {
   }
   // A stop of a run that has already ended has nothing left to do.
   if (code == kEditStop && !e.EditRunning) return;
+  const Cursor before = CurrentCursor(program);
   s.EditBusy = true;
   RunRequest(program, code);
   s.EditBusy = false;
+  // The arrow keys moved the cursor meanwhile; their redraw request was dropped.
+  const Cursor after = CurrentCursor(program);
+  const bool moved = after.pos.track != before.pos.track || after.pos.head != before.pos.head ||
+                     after.pos.sector != before.pos.sector;
+  if (moved && e.EditRunning && !e.EditAlignHeld && code != kEditAlignCursor)
+    ShowPosition(program, after.pos.track, after.pos.head, after.pos.sector);
   while (e.EditRunning && (e.EditAlignHeld || e.EditStopHeld)) {
     if (e.EditAlignHeld) {
       e.EditAlignHeld = false;

@@ -190,6 +190,28 @@ TEST(EngineEdit, StopWhileATickIsBusyIsCarriedOutWhenItEnds) {
   EXPECT_EQ(h.Trace().size(), requests);
 }
 
+TEST(EngineEdit, ACursorMovedDuringATickIsShownWhenTheTickEnds) {
+  EngineHarness h;
+  StartEdit(h, 20);
+  bool moved = false;
+  h.platform.OnEveryYield([&](int) {
+    if (!moved && h.program.state.EditBusy) {
+      moved = true;
+      h.program.state.EditTrack = 21;  // a key release: its redraw request is dropped
+      EditAction(h.program, kEditShowCursor);
+    }
+  });
+  h.platform.RunFor(60);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(h.Requests(kRead).front(), "18@20/0/1:0");
+  EXPECT_EQ(h.display.segmentNumbers.at({550, 37}).first, 21);
+  bool cursorDrawn = false;
+  for (const auto& c : h.display.testCells)
+    if (c.code == test::kEditCursor && c.track == 21) cursorDrawn = true;
+  EXPECT_TRUE(cursorDrawn);
+  PressStop(h);
+}
+
 TEST(EngineEdit, RealignWhileBusyIsHeldAndTheTickKeepsItsOwnCursor) {
   EngineHarness h;
   h.program.state.SectorsPerRead = 4;
