@@ -40,8 +40,9 @@ int RunHeadless(sx::Options options, std::vector<sx::script::Command> commands) 
   try {
     sx::Program program(platform, std::move(options));
     sx::script::ScriptRunner runner(platform, program, std::move(commands));
-    platform.SetEvents(&runner);
+    // The script starts once the window is up: the start-up's own yields deliver nothing of it.
     if (int code = program.Start(); code != 0) return code;
+    platform.SetEvents(&runner);
     int code = platform.Run();
     platform.SetEvents(nullptr);
     return code;
