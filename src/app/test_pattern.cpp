@@ -64,6 +64,9 @@ class PatternWindow final : public platform::WindowHandler {
     DrawTestPattern(window_->Canvas());
     window_->SetShape(TestPatternShape());
     window_->SetTitle("Sectorix test pattern");
+    Rect screen = platform_.ScreenArea();
+    window_->Move(screen.left + (screen.Width() - kPatternWidth) / 2,
+                  screen.top + (screen.Height() - kPatternHeight) / 2);
     window_->Show();
     window_->Refresh();
     platform_.StartTimer(kPatternTimerId, kPatternTimerMs, [this] { ++ticks_; });

@@ -41,8 +41,8 @@ void DrawTestPattern(Surface& surface);
 // The whole client area without the hole, as a union of rectangles.
 Region TestPatternShape();
 
-// Creates the pattern window, shows it and runs the platform's loop until it is closed;
-// returns the exit code.
+// Creates the pattern window centred in the screen's area, shows it and runs the platform's loop
+// until it is closed; returns the exit code.
 int RunTestPattern(platform::Platform& platform);
 
 }  // namespace sx

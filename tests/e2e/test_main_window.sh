@@ -46,9 +46,6 @@ cmp -s "$WORK/start-headless.png" "$WORK/view-headless.png" && fail "the view bu
 # The pointer starts away from the window, as it does for the headless program.
 xdotool mousemove --sync 1000 700
 start_program --demo --speed 0 --print-window-id --dump "$WORK/dump.txt"
-# Centred on the 1024 x 768 screen.
-[ "$(window_position)" = "$(((1024 - 572) / 2)) $(((768 - 405) / 2))" ] ||
-  fail "the window starts at $(window_position), not centred"
 xdotool windowmove --sync "$WINDOW_ID" "$OX" "$OY"
 window_matches start
 

@@ -14,6 +14,8 @@ export QT_SCALE_FACTOR=2 QT_SCREEN_SCALE_FACTORS=2 QT_FONT_DPI=192 QT_ENABLE_HIG
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
 
 start_program --test-pattern --print-window-id
+# It starts centred on the 1024 x 768 screen.
+[ "$(window_position)" = "362 284" ] || fail "window starts at $(window_position), not centred"
 xdotool windowmove --sync "$WINDOW_ID" "$OX" "$OY"
 [ "$(window_position)" = "$OX $OY" ] || fail "window at $(window_position), expected $OX $OY"
 

@@ -9,6 +9,8 @@ OY=80
 N=2
 
 start_program --test-pattern --print-window-id --scale "$N"
+# Centred in the screen as the program sees it (512 x 384 surface pixels), at twice that place.
+[ "$(window_position)" = "212 184" ] || fail "window starts at $(window_position)"
 xdotool windowmove --sync "$WINDOW_ID" "$OX" "$OY"
 geometry=$(xdotool getwindowgeometry --shell "$WINDOW_ID" | awk -F= '/^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print w, h}')
 [ "$geometry" = "600 400" ] || fail "window is $geometry, expected 600 400"
