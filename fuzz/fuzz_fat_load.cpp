@@ -1,0 +1,102 @@
+// Loading the FAT of a disk in the simulated drive: the input's first three bytes choose the
+// faults of the FAT sectors (bad or weak, FAT1 and FAT2 each), no disk and a disk change; the
+// rest is the disk from sector 2 on (FAT1, FAT2, root, data), padded with zeros. The FAT2
+// prompt is answered with its default button. Afterwards the map must be a valid map of the
+// fixed layout, drawn from the FAT copy that could be read.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/program.h"
+#include "disk/backends/fault_plan.h"
+#include "disk/backends/sim_drive.h"
+#include "disk/fat.h"
+#include "engine/shared_state.h"
+#include "platform/headless/headless_platform.h"
+#include "support.h"
+
+namespace {
+
+namespace engine = sx::engine;
+
+constexpr std::size_t kFlagBytes = 3;
+constexpr std::size_t kSector = 512;
+
+struct Fixture {
+  sx::platform::HeadlessPlatform platform{0, sx::platform::LocalTime{}};
+  sx::Program program{platform, sx::Options{}};
+  Fixture() { platform.SetAutoAnswer(true); }
+};
+
+// Faults of the 18 FAT sectors 2..19 from bits 0..17, `weak` turning them into weak sectors
+// that fail one attempt.
+sx::disk::FaultPlan PlanFrom(std::uint32_t bits) {
+  sx::disk::FaultPlan plan;
+  const bool weak = bits & (1u << 18);
+  for (int n = engine::kFirstFat1; n <= engine::kLastFat2; ++n) {
+    if (!(bits & (1u << (n - engine::kFirstFat1)))) continue;
+    sx::disk::SectorFault fault;
+    fault.failRead = fault.failVerify = true;
+    if (weak) fault.weakCount = 1;
+    plan.sectors[n] = fault;
+  }
+  plan.nodisk = bits & (1u << 19);
+  if (bits & (1u << 20)) plan.changeAfter = 1;
+  return plan;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  sx::fuzz::SilenceStdout();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Fixture fixture;
+  sx::Program& program = fixture.program;
+  if (size < kFlagBytes) return -1;
+  const std::uint32_t bits = data[0] | data[1] << 8 | data[2] << 16;
+
+  std::vector<std::uint8_t> disk(engine::kDiskBytes, 0);
+  std::copy_n(data + kFlagBytes, std::min(size - kFlagBytes, disk.size() - kSector),
+              disk.begin() + kSector);
+  sx::disk::FatImage fat1{};
+  std::copy_n(disk.begin() + kSector, fat1.size(), fat1.begin());
+  auto drive = sx::disk::SimulatedDrive::FromImageBytes(fixture.platform, std::move(disk));
+  SX_FUZZ_CHECK(drive != nullptr);
+  drive->SetFaultPlan(PlanFrom(bits));
+  program.disk.Attach(std::move(drive));
+  // Whatever the last input left must be overwritten for every sector.
+  program.state.SectorArea.fill(-1);
+  program.state.SectorFat.fill(-1);
+  program.state.SectorTest.fill(-1);
+
+  const bool complete = sx::disk::LoadFatAndClassify(program);
+  const engine::SharedState& state = program.state;
+  SX_FUZZ_CHECK(program.engine.FatUnreadable == !complete);
+  SX_FUZZ_CHECK(!program.disk.IsOpen());
+  for (int n = 1; n <= engine::kSectorCount; ++n) {
+    SX_FUZZ_CHECK(state.SectorTest[n] == engine::test::kNotTested);
+    if (n < engine::kFirstData) {
+      SX_FUZZ_CHECK(state.SectorArea[n] == sx::disk::SystemAreaCode(n));
+      SX_FUZZ_CHECK(state.SectorFat[n] == state.SectorArea[n]);
+    } else {
+      SX_FUZZ_CHECK(state.SectorFat[n] >= 0 && state.SectorFat[n] <= 0xFFF);
+      SX_FUZZ_CHECK(state.SectorArea[n] == sx::disk::AreaFromEntry(state.SectorFat[n]));
+    }
+  }
+
+  // A disk whose first FAT reads in one go is classified from that FAT exactly.
+  const bool fat1Clean = (bits & 0x1FF) == 0 && !(bits & (1u << 19)) && !(bits & (1u << 20));
+  if (fat1Clean) {
+    SX_FUZZ_CHECK(complete);
+    engine::PerSector<int> expected{};
+    sx::disk::UnpackFat(fat1, expected);
+    SX_FUZZ_CHECK(std::equal(expected.begin() + 1, expected.end(), state.SectorFat.begin() + 1));
+  }
+  // Without a disk nothing can be read.
+  if (bits & (1u << 19)) SX_FUZZ_CHECK(!complete);
+  return 0;
+}
