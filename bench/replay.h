@@ -1,0 +1,43 @@
+#pragma once
+// Replays a sequence of drive requests through the simulated drive's floppy time model, so the
+// request sequences of different tools are compared in modelled drive time only. Requests may
+// be any run of sectors, also across sides and tracks (the model steps on as a real drive's
+// multi-track read would). The fault plan decides which requests fail, and where.
+#include <string>
+#include <vector>
+
+#include "disk/backends/fault_plan.h"
+
+namespace sx::bench {
+
+struct ReplayRequest {
+  int function = 0;  // disk::bios::kReset, kRead, kWrite, kVerify, kFormat
+  int count = 0;
+  int track = 0;
+  int head = 0;
+  int sector = 0;         // 1..18 (0 for a format)
+  int tracedStatus = -1;  // the status a trace recorded, -1 when unknown
+};
+
+struct ReplayResult {
+  int requests = 0;
+  int reads = 0;              // read and verify requests
+  long sectorsRequested = 0;  // sectors the reads asked for
+  int failed = 0;             // requests that failed in the replay
+  int statusMismatches = 0;   // replayed status differs from the traced one
+  double driveMs = 0;         // modelled drive time of the whole sequence
+};
+
+// A run of `count` sectors from the 0-based logical sector `lba`.
+ReplayRequest ReadAt(long lba, int count);
+// The reads of a GNU ddrescue --log-reads file (position and size of every read it tried).
+// False when the file cannot be read.
+bool ReadDdrescueLog(const std::string& path, std::vector<ReplayRequest>& out);
+// The requests of our own device trace (`tick function count track head sector status`).
+bool ReadTrace(const std::string& path, std::vector<ReplayRequest>& out);
+// `dd bs=BLOCK` over the whole disk: consecutive reads of `blockBytes`.
+std::vector<ReplayRequest> DdReads(int blockBytes);
+
+ReplayResult Replay(const std::vector<ReplayRequest>& requests, const disk::FaultPlan& plan);
+
+}  // namespace sx::bench
