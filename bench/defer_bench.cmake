@@ -2,7 +2,7 @@
 # given as -DCMAKE_PROJECT_INCLUDE=bench/defer_bench.cmake, it runs after project() and defers
 # the targets to the end of the root directory, when sectorix_core exists.
 function(sectorix_bench_targets_late)
-  if(NOT TARGET sectorix_bench)
+  if(NOT TARGET sectorix_benchtool)
     include(${CMAKE_SOURCE_DIR}/bench/targets.cmake)
   endif()
 endfunction()
