@@ -2,6 +2,9 @@
 # at --speed 0, placed at a known spot of the screen and driven with xdotool in client pixels.
 # Sourced after lib.sh, which provides start_program, expect_exit, fail and $WORK.
 
+# The program's path stays valid when a journey changes its working directory.
+SECTORIX=$(realpath "$SECTORIX")
+
 # Where the window's client area is put on the 1024 x 768 screen.
 OX=100
 OY=80

@@ -1,0 +1,42 @@
+#!/bin/bash
+# Journey: format a disk that holds a file, in the window: FORMAT tab, GO (full format, the
+# default). Afterwards the disk is an empty FAT12 file system: fsck.fat finds nothing but the
+# volume label the format leaves all zero, and mdir lists no file.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/journey_lib.sh"
+
+FIRST_DATA_SECTOR=34 # the file's first cluster
+AREA_FREE=043634
+
+pattern_file "$WORK/DATA.BIN" 30000
+fat_image "$WORK/disk.img" "$WORK/DATA.BIN"
+mdir -i "$WORK/disk.img" ::DATA.BIN >/dev/null || fail "the fixture holds no file"
+
+start_journey --sim "$WORK/disk.img" --dump "$WORK/dump.txt"
+click_at "$TAB_X" "$TAB_FORMAT_Y"
+t=$(((FIRST_DATA_SECTOR - 1) / 36)) h=$((((FIRST_DATA_SECTOR - 1) / 18) % 2)) s=$(((FIRST_DATA_SECTOR - 1) % 18 + 1))
+{
+  echo "$((7 * t + 9)) $((130 * h + 7 * s + 12)) $AREA_FREE area of sector $FIRST_DATA_SECTOR"
+  # The map is read again from the new disk: nothing shows as tested.
+  cell_box 2880 "$OUTLINE_NOT_TESTED"
+} >"$WORK/formatted.points"
+press_go
+wait_operation_end formatted 25 "$WORK/formatted.points"
+close_journey
+dump_value() { python3 "$DUMP" field "$WORK/dump.txt" "$1"; }
+[ "$(dump_value SelectedMode)" = 2 ] || fail "the FORMAT tab was not selected"
+[ "$(dump_value FormatOptions | awk '{print $1}')" = -1 ] || fail "not a full format: $(dump_value FormatOptions)"
+
+code=0
+fsck.fat -n "$WORK/disk.img" >"$WORK/fsck.out" 2>&1 || code=$?
+[ "$code" -le 1 ] || fail "fsck.fat failed ($code): $(cat "$WORK/fsck.out")"
+grep -q ': 0 files, 0/2847 clusters$' "$WORK/fsck.out" || fail "not an empty 2847-cluster volume: $(cat "$WORK/fsck.out")"
+findings=$(grep -v -e '^fsck.fat ' -e '^Leaving filesystem unchanged.$' -e '^$' \
+  -e ': 0 files, 0/2847 clusters$' "$WORK/fsck.out")
+expected="Label '' stored in boot sector is not valid.
+  Auto-removing label from boot sector."
+[ "$findings" = "$expected" ] || fail "fsck.fat findings:
+$findings"
+mdir -i "$WORK/disk.img" :: >"$WORK/mdir.out" 2>&1 || fail "mdir failed: $(cat "$WORK/mdir.out")"
+grep -qx 'No files' "$WORK/mdir.out" || fail "the root directory is not empty: $(cat "$WORK/mdir.out")"
+echo "PASS"
