@@ -15,6 +15,7 @@
 #include "app/program.h"
 #include "disk/backends/linux_floppy.h"
 #include "disk/backends/sim_drive.h"
+#include "disk/backends/usb_floppy.h"
 #include "disk/backends/volume.h"
 #include "disk/sector_io.h"
 
@@ -25,26 +26,6 @@ namespace {
 constexpr unsigned kFloppyMajor = 2;
 constexpr int kExitUsage = 1;
 constexpr int kExitCannotOpen = 2;
-
-std::string ReadSysfsLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
-// A removable SCSI disk on the USB bus holding a 1.44 MB disk (2880 sectors) or none.
-bool IsUsbFloppy(dev_t device) {
-  const std::string node =
-      "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-  char resolved[PATH_MAX];
-  if (!realpath(node.c_str(), resolved)) return false;
-  const std::string sysPath = resolved;
-  if (sysPath.find("/usb") == std::string::npos) return false;
-  if (ReadSysfsLine(sysPath + "/removable") != "1") return false;
-  const std::string size = ReadSysfsLine(sysPath + "/size");
-  return size == "0" || size == "2880";
-}
 
 SetupResult Fail(int exitCode, std::string message) {
   SetupResult result;
@@ -61,7 +42,7 @@ DriveKind ClassifyDrive(const std::string& path) {
   if (S_ISREG(st.st_mode)) return DriveKind::RegularFile;
   if (!S_ISBLK(st.st_mode)) return DriveKind::Other;
   if (major(st.st_rdev) == kFloppyMajor) return DriveKind::FloppyController;
-  if (IsUsbFloppy(st.st_rdev)) return DriveKind::UsbFloppy;
+  if (IsUsbFloppyDrive(*scsi::MakeKernelScsiTransport(), path)) return DriveKind::UsbFloppy;
   return DriveKind::OtherBlockDevice;
 }
 
@@ -73,9 +54,7 @@ SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path,
     case DriveKind::FloppyController:
       return MakeLinuxFloppy(path);
     case DriveKind::UsbFloppy:
-      return Fail(kExitCannotOpen, path +
-                                       ": the USB floppy backend is not built yet; use --volume "
-                                       "to reach it as a plain block device");
+      return MakeUsbFloppy(path);
     case DriveKind::Missing:
       return Fail(kExitCannotOpen,
                   "cannot open " + path + ": " + std::strerror(ENOENT) +

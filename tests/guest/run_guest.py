@@ -19,6 +19,7 @@ the image files hold afterwards.
 import argparse
 import os
 import select
+import shlex
 import shutil
 import socket
 import subprocess
@@ -92,6 +93,17 @@ def main():
     ap.add_argument("--blkdebug-write-sector", type=int,
                     help="a blkdebug configuration that fails every write of this sector "
                          "(0-based), as {config}")
+    ap.add_argument("--blkdebug-read-sector", type=int,
+                    help="a blkdebug configuration that fails every read of this sector "
+                         "(0-based) with --blkdebug-read-errno, as {config}")
+    ap.add_argument("--blkdebug-read-errno", type=int, default=61,
+                    help="61 (ENODATA): a medium error the guest sees without retries")
+    ap.add_argument("--monitor-drive", default="floppy0",
+                    help="the drive id the monitor's eject and change commands name")
+    ap.add_argument("--qemu-args", default="",
+                    help="more QEMU arguments (shell words), e.g. the USB controller and device; "
+                         "{NAME} is the image file of --disk NAME")
+    ap.add_argument("--append", default="", help="more words for the kernel command line")
     ap.add_argument("--expect-fill", action="append", default=[],
                     help="NAME:SECTOR:COUNT:HEXBYTE: after the run these sectors of the image "
                          "hold only that byte")
@@ -121,6 +133,11 @@ def main():
             # fail reads of the sector too (and QEMU's controller zero-fills a failed read).
             f.write('[inject-error]\nevent = "write_aio"\niotype = "write"\nerrno = "5"\n'
                     f'sector = "{args.blkdebug_write_sector}"\n')
+    if args.blkdebug_read_sector is not None:
+        with open(config, "a") as f:
+            f.write(f'[inject-error]\nevent = "read_aio"\niotype = "read"\n'
+                    f'errno = "{args.blkdebug_read_errno}"\n'
+                    f'sector = "{args.blkdebug_read_sector}"\n')
     monitor_path = os.path.join(work, "monitor.sock")
     results_path = os.path.join(work, "results.sock")
     console = os.path.join(work, "console.log")
@@ -131,11 +148,12 @@ def main():
            "-chardev", f"socket,id=results,path={results_path},server=on,wait=off",
            "-serial", "chardev:results",
            "-kernel", args.kernel, "-initrd", args.initrd,
-           "-append", f"console=ttyS0 quiet panic=-1 sx.groups={args.groups}",
+           "-append", f"console=ttyS0 quiet panic=-1 sx.groups={args.groups} {args.append}".strip(),
            "-global", "isa-fdc.fallback=144"]
     if images:
         first = images[order[0]]
         cmd += ["-drive", args.drive.format(image=first, config=config)]
+    cmd += [word.format(config=config, **images) for word in shlex.split(args.qemu_args)]
 
     started = time.monotonic()
     proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL)
@@ -170,11 +188,17 @@ def main():
                     continue
                 if words[0] == "sync":
                     if words[1:] == ["eject"]:
-                        monitor.command("eject -f floppy0")
+                        monitor.command(f"eject -f {args.monitor_drive}")
                     elif (len(words) == 3 and words[1] in ("insert", "insert-protected")
                           and words[2] in images):
                         mode = "read-only" if words[1] == "insert-protected" else "read-write"
-                        monitor.command(f"change floppy0 {images[words[2]]} raw {mode}")
+                        said = monitor.command(
+                            f"change {args.monitor_drive} {images[words[2]]} raw {mode}")
+                        # The monitor echoes the command; anything else it says is shown.
+                        said = "\n".join(line for line in said.splitlines()[1:]
+                                          if line.strip() and line.strip() != "(qemu)")
+                        if said:
+                            print(f"monitor: {said}", flush=True)
                     else:
                         print(f"guest: unknown action: {line}", file=sys.stderr)
                         ok = False

@@ -1,0 +1,427 @@
+#include "disk/backends/usb_floppy.h"
+
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "disk/backends/scsi_commands.h"
+#include "disk/bios.h"
+
+namespace sx::disk {
+namespace {
+
+using scsi::DataDirection;
+
+// Exclusive (a mounted drive or a second instance is refused) and without waiting for a disk.
+constexpr int kOpenFlags = O_RDWR | O_EXCL | O_NONBLOCK;
+constexpr int kReadOnlyFlags = O_RDONLY | O_EXCL | O_NONBLOCK;
+// Detection and state queries need neither write access nor exclusive use.
+constexpr int kQueryFlags = O_RDONLY | O_NONBLOCK;
+
+// A floppy drive retries a bad sector for a few seconds; a format of a side takes about one.
+constexpr unsigned kTransferTimeoutMs = 30000;
+constexpr unsigned kFormatTimeoutMs = 60000;
+constexpr unsigned kQueryTimeoutMs = 10000;
+// How often a unit attention right after an answered change is sent again before it counts.
+constexpr int kRepeatedAttentions = 3;
+constexpr std::uint8_t kSenseAllocation = 32;
+constexpr std::uint16_t kModeSenseAllocation = 192;
+
+std::uint32_t LbaOf(const BiosRequest& request) {
+  return static_cast<std::uint32_t>((request.track * kHeads + request.head) * kSectorsPerSide +
+                                    request.sector - 1);
+}
+
+// Mount table fields escape blanks and backslashes as \ooo.
+std::string UnescapeMountField(const std::string& field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() &&
+        std::all_of(field.begin() + static_cast<long>(i) + 1,
+                    field.begin() + static_cast<long>(i) + 4,
+                    [](char c) { return c >= '0' && c <= '7'; })) {
+      out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+      continue;
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+std::string MountedMessage(const std::string& path, const std::string& where) {
+  const bool blanks = where.find_first_of(" \t") != std::string::npos;
+  const std::string argument = blanks ? "\"" + where + "\"" : where;
+  return path + " is mounted on " + where + ".\nUnmount it first (umount " + argument + ").";
+}
+
+std::string ReadSysfsLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The sysfs directory of a block device, empty when unknown.
+std::string SysfsDirectory(dev_t device) {
+  const std::string node =
+      "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  char resolved[PATH_MAX];
+  if (!realpath(node.c_str(), resolved)) return {};
+  return resolved;
+}
+
+bool OnUsbBus(const std::string& sysfs) {
+  return sysfs.find("/usb") != std::string::npos;
+}
+
+}  // namespace
+
+UsbFloppy::UsbFloppy(std::string path, std::unique_ptr<scsi::ScsiTransport> transport)
+    : path_(std::move(path)), transport_(std::move(transport)) {}
+
+UsbFloppy::~UsbFloppy() {
+  Close();
+}
+
+std::string UsbFloppy::MountPoint() {
+  dev_t ours{};
+  if (transport_->BlockDeviceNumber(path_, ours) < 0) return {};
+  std::istringstream table(transport_->MountTable());
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string source, target;
+    if (!(fields >> source >> target)) continue;
+    source = UnescapeMountField(source);
+    if (source.empty() || source[0] != '/') continue;
+    dev_t theirs{};
+    if (transport_->BlockDeviceNumber(source, theirs) == 0 && theirs == ours) {
+      return UnescapeMountField(target);
+    }
+  }
+  return {};
+}
+
+std::string UsbFloppy::OpenFailureMessage(int error) {
+  switch (error) {
+    case ENOENT:
+      return "Cannot open " + path_ +
+             ": no such device.\nCheck the drive name; the drive may have been unplugged.";
+    case ENXIO:
+    case ENODEV:
+      return "Cannot open " + path_ +
+             ": no drive answers there.\nCheck that the USB floppy drive is plugged in.";
+    case EACCES:
+    case EPERM: {
+      const std::string group = transport_->GroupOwner(path_);
+      const std::string join = group.empty() || group == "root"
+                                   ? "Join the group \"disk\""
+                                   : "Join the group \"" + group + "\"";
+      return "Cannot open " + path_ + ": permission denied.\n" + join +
+             " and log in again, or ask your administrator.";
+    }
+    case EBUSY: {
+      const std::string where = MountPoint();
+      if (!where.empty()) return MountedMessage(path_, where);
+      return path_ + " is in use by another program.\nClose that program and start again.";
+    }
+    default:
+      return "Cannot open " + path_ + ": " + std::strerror(error) + ".";
+  }
+}
+
+std::string UsbFloppy::CheckUsable() {
+  dev_t device{};
+  const int node = transport_->BlockDeviceNumber(path_, device);
+  if (node == -ENOTBLK)
+    return path_ + " is not a USB floppy drive.\nName a drive such as /dev/sdb.";
+  if (node < 0) return OpenFailureMessage(-node);
+  if (const std::string where = MountPoint(); !where.empty()) return MountedMessage(path_, where);
+  bool readOnly = false;
+  const int fd = OpenFd(readOnly);
+  if (fd < 0) return OpenFailureMessage(-fd);
+  transport_->Close(fd);
+  return {};
+}
+
+int UsbFloppy::OpenFd(bool& readOnly) {
+  int fd = transport_->Open(path_, kOpenFlags);
+  readOnly = false;
+  // The kernel refuses to open a write-protected disk for writing.
+  if (fd == -EROFS) {
+    fd = transport_->Open(path_, kReadOnlyFlags);
+    readOnly = fd >= 0;
+  }
+  return fd;
+}
+
+bool UsbFloppy::Open() {
+  Close();
+  lastError_.clear();
+  const int fd = OpenFd(readOnly_);
+  if (fd < 0) {
+    lastError_ = OpenFailureMessage(-fd);
+    return false;
+  }
+  fd_ = fd;
+  changeAnswered_ = false;
+  return true;
+}
+
+void UsbFloppy::Close() {
+  if (fd_ >= 0) transport_->Close(fd_);
+  fd_ = -1;
+}
+
+UsbFloppy::Outcome UsbFloppy::Send(std::span<const std::uint8_t> cdb, DataDirection direction,
+                                   std::span<std::uint8_t> data, unsigned timeoutMs) {
+  const scsi::Reply reply = transport_->Execute(fd_, cdb, direction, data, timeoutMs);
+  Outcome outcome;
+  outcome.residual = reply.residual;
+  if (const int failed = scsi::StatusFromTransport(reply); failed != status::kOk) {
+    outcome.status = failed;
+    return outcome;
+  }
+  if (reply.status == scsi::kGood) return outcome;
+  if (reply.status != scsi::kCheckCondition) {
+    outcome.status = status::kControllerFailure;  // busy, reservation conflict, ...
+    return outcome;
+  }
+  outcome.sense = scsi::ParseSense(reply.sense);
+  if (!outcome.sense.valid) {
+    // The kernel fetched no sense: ask for it (the drive keeps it until the next command).
+    std::uint8_t senseData[kSenseAllocation] = {};
+    const auto request = scsi::RequestSense(kSenseAllocation);
+    const scsi::Reply asked =
+        transport_->Execute(fd_, request, DataDirection::FromDevice, senseData, kQueryTimeoutMs);
+    if (scsi::StatusFromTransport(asked) == status::kOk && asked.status == scsi::kGood) {
+      outcome.sense = scsi::ParseSense(senseData);
+    }
+  }
+  outcome.status = scsi::StatusFromSense(outcome.sense);
+  return outcome;
+}
+
+UsbFloppy::Outcome UsbFloppy::Command(std::span<const std::uint8_t> cdb, DataDirection direction,
+                                      std::span<std::uint8_t> data, unsigned timeoutMs) {
+  Outcome outcome;
+  for (int attempt = 0;; ++attempt) {
+    outcome = Send(cdb, direction, data, timeoutMs);
+    if (!scsi::IsMediumChange(outcome.sense)) break;
+    if (!changeAnswered_ || attempt >= kRepeatedAttentions) {
+      changeAnswered_ = true;
+      return outcome;
+    }
+  }
+  changeAnswered_ = false;
+  return outcome;
+}
+
+UsbFloppy::Outcome UsbFloppy::Query(std::span<const std::uint8_t> cdb, DataDirection direction,
+                                    std::span<std::uint8_t> data) {
+  Outcome outcome = Send(cdb, direction, data, kQueryTimeoutMs);
+  if (scsi::IsMediumChange(outcome.sense)) {
+    if (!changeAnswered_) changePending_ = true;
+    outcome = Send(cdb, direction, data, kQueryTimeoutMs);  // the attention is cleared now
+  }
+  return outcome;
+}
+
+int UsbFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+  if (fd_ < 0) return request.function;
+  switch (request.function) {
+    case bios::kReset: {
+      const Outcome ready = Query(scsi::TestUnitReady(), DataDirection::None, {});
+      // The drive answered (whatever it says of the disk), or it is gone.
+      return ready.sense.valid ? status::kOk : ready.status;
+    }
+    case bios::kRead:
+    case bios::kWrite:
+    case bios::kVerify:
+      return Transfer(request, buffer);
+    default:
+      return status::kBadCommand;
+  }
+}
+
+int UsbFloppy::EnsureWritable() {
+  if (!readOnly_) return status::kOk;
+  // What is in the drive now: a change or a missing disk comes first.
+  const Outcome ready = Command(scsi::TestUnitReady(), DataDirection::None, {}, kQueryTimeoutMs);
+  if (ready.status != status::kOk) return ready.status;
+  // Another disk may be writable: the kernel says so only to a new open (which needs the
+  // exclusive hold given up first).
+  transport_->Close(fd_);
+  fd_ = OpenFd(readOnly_);
+  if (fd_ < 0) {
+    lastError_ = OpenFailureMessage(-fd_);
+    return status::kTimeout;
+  }
+  return readOnly_ ? status::kWriteProtected : status::kOk;
+}
+
+int UsbFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+  const int function = request.function;
+  if (request.count < 1 || request.sector < 1 || request.sector > kSectorsPerSide ||
+      request.head < 0 || request.head >= kHeads || request.track < 0) {
+    return status::kBadCommand;
+  }
+  const std::uint32_t lba = LbaOf(request);
+  if (std::int64_t{lba} + request.count > kDiskSectors) return status::kSectorNotFound;
+  const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
+  if (function != bios::kVerify && buffer.size() < bytes) return status::kBadCommand;
+  if (changePending_) {
+    changePending_ = false;
+    changeAnswered_ = true;
+    return status::kDiskChanged;
+  }
+  if (function == bios::kWrite) {
+    if (const int writable = EnsureWritable(); writable != status::kOk) return writable;
+  }
+  return ReadWrite(function, lba, request.count, buffer);
+}
+
+int UsbFloppy::ReadWrite(int function, std::uint32_t lba, int count,
+                         std::span<std::uint8_t> buffer) {
+  const auto blocks = static_cast<std::uint16_t>(count);
+  const std::size_t bytes = static_cast<std::size_t>(count) * kSectorBytes;
+  if (function == bios::kVerify) {
+    return Command(scsi::Verify10(lba, blocks), DataDirection::None, {}, kTransferTimeoutMs).status;
+  }
+  const bool writing = function == bios::kWrite;
+  data_.assign(bytes, 0);
+  if (writing) std::copy_n(buffer.begin(), bytes, data_.begin());
+  for (;;) {
+    const auto cdb =
+        writing ? scsi::Write10(lba, blocks, useFua_) : scsi::Read10(lba, blocks, useFua_);
+    const Outcome outcome =
+        Command(cdb, writing ? DataDirection::ToDevice : DataDirection::FromDevice, data_,
+                kTransferTimeoutMs);
+    // A drive without force unit access has no buffer to bypass: send it plainly.
+    if (useFua_ && outcome.sense.valid && outcome.sense.key == scsi::sense_key::kIllegalRequest &&
+        outcome.sense.asc == scsi::asc::kInvalidFieldInCdb) {
+      useFua_ = false;
+      continue;
+    }
+    if (writing) return outcome.status;
+    std::size_t good = 0;
+    if (outcome.status == status::kOk) {
+      good = bytes;
+    } else if (outcome.sense.hasInformation && outcome.sense.information >= lba &&
+               outcome.sense.information < lba + std::uint64_t{blocks}) {
+      // The sectors before the failing one, as far as they arrived.
+      const std::size_t before =
+          static_cast<std::size_t>(outcome.sense.information - lba) * kSectorBytes;
+      const std::size_t arrived =
+          bytes -
+          std::min<std::size_t>(bytes, static_cast<std::size_t>(std::max(0, outcome.residual)));
+      good = std::min(before, arrived / kSectorBytes * kSectorBytes);
+    }
+    std::copy_n(data_.begin(), good, buffer.begin());
+    return outcome.status;
+  }
+}
+
+int UsbFloppy::FormatSide(int drive, int track, int head,
+                          std::span<const std::uint8_t> addressFields) {
+  (void)drive;          // the request's drive is this device
+  (void)addressFields;  // the drive lays down sectors 1..18 of 512 bytes itself
+  if (fd_ < 0) return bios::kFormat;
+  if (track < 0 || track >= kTracks || head < 0 || head >= kHeads) return status::kBadCommand;
+  if (!canFormat_) return status::kResetFailed;
+  if (changePending_) {
+    changePending_ = false;
+    changeAnswered_ = true;
+    return status::kDiskChanged;
+  }
+  if (const int writable = EnsureWritable(); writable != status::kOk) return writable;
+  auto parameters =
+      scsi::FormatTrackParameters(static_cast<std::uint8_t>(head), kDiskSectors, kSectorBytes);
+  const Outcome outcome = Command(scsi::FormatTrack(static_cast<std::uint8_t>(track)),
+                                  DataDirection::ToDevice, parameters, kFormatTimeoutMs);
+  if (scsi::IsRefused(outcome.sense)) {
+    // This drive has no single-track format: never report a side it did not format.
+    canFormat_ = false;
+    return status::kResetFailed;
+  }
+  return outcome.status;
+}
+
+bool UsbFloppy::DiskChangeLine() {
+  if (fd_ < 0) return changePending_;
+  if (!changePending_ && !changeAnswered_) Query(scsi::TestUnitReady(), DataDirection::None, {});
+  return changePending_;
+}
+
+bool UsbFloppy::WriteProtected() {
+  const bool temporary = fd_ < 0;
+  if (temporary) {
+    fd_ = transport_->Open(path_, kQueryFlags);
+    if (fd_ < 0) return false;
+  }
+  std::uint8_t header[kModeSenseAllocation] = {};
+  const Outcome outcome =
+      Query(scsi::ModeSense10(kModeSenseAllocation), DataDirection::FromDevice, header);
+  const bool isProtected =
+      (outcome.status == status::kOk && scsi::ModeHeaderWriteProtected(header, sizeof header)) ||
+      (readOnly_ && !temporary);
+  if (temporary) {
+    transport_->Close(fd_);
+    fd_ = -1;
+  }
+  return isProtected;
+}
+
+bool IsUsbFloppyDrive(scsi::ScsiTransport& transport, const std::string& path) {
+  dev_t device{};
+  if (transport.BlockDeviceNumber(path, device) < 0) return false;
+  const std::string sysfs = SysfsDirectory(device);
+  const int fd = transport.Open(path, kQueryFlags);
+  if (fd < 0) {
+    // Not ours to ask: the kernel's view of a removable USB disk of that size, or empty.
+    if (sysfs.empty() || !OnUsbBus(sysfs) || ReadSysfsLine(sysfs + "/removable") != "1")
+      return false;
+    const std::string size = ReadSysfsLine(sysfs + "/size");
+    return size == std::to_string(kDiskSectors) || size == "0";
+  }
+  std::uint8_t inquiry[scsi::kInquiryBytes] = {};
+  const auto cdb = scsi::Inquiry(static_cast<std::uint8_t>(sizeof inquiry));
+  const scsi::Reply reply =
+      transport.Execute(fd, cdb, DataDirection::FromDevice, inquiry, kQueryTimeoutMs);
+  std::uint64_t capacity = 0;
+  const bool sized = transport.CapacityBytes(fd, capacity) == 0;
+  transport.Close(fd);
+  const std::size_t missing =
+      std::min(sizeof inquiry, static_cast<std::size_t>(std::max(0, reply.residual)));
+  if (scsi::StatusFromTransport(reply) != status::kOk || reply.status != scsi::kGood ||
+      !scsi::IsRemovableDirectAccess(inquiry, sizeof inquiry - missing)) {
+    return false;
+  }
+  if (!sized) return false;
+  if (capacity == static_cast<std::uint64_t>(kDiskBytes)) return true;
+  // A drive without a disk in it has no size yet: a USB one is taken for a floppy drive.
+  return capacity == 0 && OnUsbBus(sysfs);
+}
+
+SetupResult MakeUsbFloppy(const std::string& path) {
+  auto floppy = std::make_unique<UsbFloppy>(path, scsi::MakeKernelScsiTransport());
+  SetupResult result;
+  if (std::string problem = floppy->CheckUsable(); !problem.empty()) {
+    result.exitCode = 2;
+    result.message = std::move(problem);
+    return result;
+  }
+  result.backend = std::move(floppy);
+  return result;
+}
+
+}  // namespace sx::disk

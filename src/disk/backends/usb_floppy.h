@@ -1,0 +1,111 @@
+#pragma once
+// UsbFloppy: a USB floppy drive (a removable SCSI disk of 2880 x 512 bytes, /dev/sdX) driven
+// with SCSI commands through SG_IO on its block device, answering BIOS disk-service requests
+// with BIOS status bytes.
+//
+// SG_IO bypasses the page cache and the kernel does not retry pass-through commands, so every
+// request is one attempt on the medium: READ(10), WRITE(10) and VERIFY(10) of the whole
+// transfer (LBA = SectorNumber - 1), FORMAT UNIT of one track side, and TEST UNIT READY for the
+// reset. The device is opened O_RDWR|O_EXCL|O_NONBLOCK (a mounted drive or a second instance is
+// refused, a missing disk is a status of the request, not a failed open); the kernel refuses a
+// read-write open of a write-protected disk, which is then held read-only and its writes and
+// formats answer 0x03 (after a disk change the read-write open is tried again).
+//
+// A unit attention of another medium (or none) answers 6 once; the command it stopped is not
+// carried out. One the drive repeats right after is not a new change: the command is sent
+// again. A unit attention seen by a reset or a state query is kept and answered by the next
+// transfer. The reset is TEST UNIT READY: it proves the drive answers (0) without touching the
+// disk; only a drive that does not answer makes it fail.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "disk/backends/backend.h"
+#include "disk/backends/scsi_sense.h"
+#include "disk/backends/scsi_transport.h"
+#include "disk/drive_setup.h"
+
+namespace sx::disk {
+
+class UsbFloppy final : public Backend {
+ public:
+  UsbFloppy(std::string path, std::unique_ptr<scsi::ScsiTransport> transport);
+  ~UsbFloppy() override;
+  UsbFloppy(const UsbFloppy&) = delete;
+  UsbFloppy& operator=(const UsbFloppy&) = delete;
+
+  // The start-up check, without touching the disk: the device exists, we may open it for
+  // reading and writing, it is not mounted or in use. Empty when usable, otherwise a message
+  // that says what to do.
+  std::string CheckUsable();
+
+  DevicePath Path() const override { return DevicePath::Bios; }
+  std::string Name() const override { return path_; }
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return fd_ >= 0; }
+  std::string LastError() const override { return lastError_; }
+
+  int Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
+  // FORMAT UNIT of the side; the drive numbers its sectors 1..18 itself, which is what the
+  // address fields always ask. A drive that refuses it cannot format tracks from then on.
+  int FormatSide(int drive, int track, int head,
+                 std::span<const std::uint8_t> addressFields) override;
+  bool CanFormatTracks() const override { return canFormat_; }
+
+  bool DiskChangeLine() override;
+  bool WriteProtected() override;
+
+  // Whether the disk is held read-only because the kernel refused a read-write open.
+  bool HeldReadOnly() const { return readOnly_; }
+
+ private:
+  // One command carried out, with the status byte its outcome maps to.
+  struct Outcome {
+    int status = 0;
+    scsi::Sense sense;  // valid after CHECK CONDITION
+    int residual = 0;
+  };
+
+  std::string OpenFailureMessage(int error);
+  std::string MountPoint();
+  int OpenFd(bool& readOnly);  // fd or negative errno
+  Outcome Send(std::span<const std::uint8_t> cdb, scsi::DataDirection direction,
+               std::span<std::uint8_t> data, unsigned timeoutMs);
+  // Send, with the unit attention rules: 6 once per change, repeats sent again.
+  Outcome Command(std::span<const std::uint8_t> cdb, scsi::DataDirection direction,
+                  std::span<std::uint8_t> data, unsigned timeoutMs);
+  // A command outside the transfers (reset, queries): a change it meets is kept for the next
+  // transfer.
+  Outcome Query(std::span<const std::uint8_t> cdb, scsi::DataDirection direction,
+                std::span<std::uint8_t> data);
+  // Before a write or format: 0 when the device is held read-write, else the status.
+  int EnsureWritable();
+  int Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
+  int ReadWrite(int function, std::uint32_t lba, int count, std::span<std::uint8_t> buffer);
+
+  std::string path_;
+  std::unique_ptr<scsi::ScsiTransport> transport_;
+  int fd_ = -1;
+  bool readOnly_ = false;
+  std::string lastError_;
+  bool canFormat_ = true;
+  bool useFua_ = true;              // cleared when the drive refuses force unit access
+  bool changePending_ = false;      // a change seen outside a transfer, not answered yet
+  bool changeAnswered_ = false;     // the last request answered 6; a repeated attention is no news
+  std::vector<std::uint8_t> data_;  // the transfer buffer of one request
+};
+
+// True when `path` is a USB floppy drive: a block device that answers INQUIRY as a removable
+// direct-access device and holds a 1.44 MB disk (2880 x 512 bytes). When the device cannot be
+// asked (no permission), the kernel's own view in sysfs decides: a removable USB disk of that
+// size or without a disk.
+bool IsUsbFloppyDrive(scsi::ScsiTransport& transport, const std::string& path);
+
+// The backend for a USB floppy drive over SG_IO, checked at start-up: exit code 2 and the
+// message when it cannot be used.
+SetupResult MakeUsbFloppy(const std::string& path);
+
+}  // namespace sx::disk

@@ -1,0 +1,358 @@
+// The USB floppy guest's test program: UsbFloppy through SG_IO against the SCSI and USB storage
+// drivers of a real Linux kernel and the USB mass-storage disk QEMU emulates (removable, over
+// blkdebug, so one sector fails every read as a medium error). Runs the cases of the groups
+// named on its command line and reports on the results channel (see run_guest.py). The disk
+// images are made by the host with DiskPattern's bytes.
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disk/backends/scsi_commands.h"
+#include "disk/backends/scsi_transport.h"
+#include "disk/backends/usb_floppy.h"
+#include "disk/bios.h"
+#include "guest_channel.h"
+
+namespace sx::guest {
+namespace {
+
+using disk::BiosRequest;
+using disk::UsbFloppy;
+namespace status = disk::status;
+namespace bios = disk::bios;
+constexpr int kSectorBytes = disk::kSectorBytes;
+
+constexpr int kFirstDisk = 1;
+constexpr int kSecondDisk = 2;
+
+std::uint8_t DiskPattern(int seed, int s, int j) {
+  return static_cast<std::uint8_t>((s * 131 + j + seed * 59) & 0xFF);
+}
+
+int SectorIndex(int track, int head, int sector) {
+  return (track * 2 + head) * 18 + sector - 1;
+}
+
+// The sector whose reads fail (track 12, head 0, sector 10, index 441); the host's blkdebug
+// configuration names it.
+constexpr int kBadTrack = 12;
+constexpr int kBadSector = 10;
+// The side the io group fills with kWriteFill; the host checks the image file afterwards.
+constexpr int kFillTrack = 10;
+constexpr std::uint8_t kWriteFill = 0x5A;
+
+struct Bench {
+  std::string device;           // the drive with a writable disk
+  std::string protectedDevice;  // the drive with a write-protected disk, if any
+  Channel& channel;
+  std::unique_ptr<UsbFloppy> floppy;
+  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(2 * disk::kSideBytes);
+
+  int Io(int function, int track, int head, int sector, int count) {
+    BiosRequest request;
+    request.function = function;
+    request.track = track;
+    request.head = head;
+    request.sector = sector;
+    request.count = count;
+    return floppy->Request(request, buffer);
+  }
+  int Format(int track, int head) {
+    return floppy->FormatSide(0, track, head, std::vector<std::uint8_t>(disk::kAddressFieldBytes));
+  }
+};
+
+using Case = std::function<std::string(Bench&)>;
+
+std::string Hex(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x", value);
+  return text;
+}
+
+std::string Expect(int got, int expected, const std::string& what) {
+  if (got == expected) return {};
+  return what + ": status " + Hex(got) + ", expected " + Hex(expected);
+}
+
+std::string Holds(const Bench& b, int from, int count, int seed, int track, int head, int sector) {
+  const int first = SectorIndex(track, head, sector);
+  for (int i = 0; i < count; ++i) {
+    for (int j = 0; j < kSectorBytes; ++j) {
+      const std::uint8_t got = b.buffer[static_cast<std::size_t>(from + i) * kSectorBytes + j];
+      if (got != DiskPattern(seed, first + i, j)) {
+        return "sector index " + std::to_string(first + i) + " byte " + std::to_string(j) + " is " +
+               Hex(got) + ", disk " + std::to_string(seed) + " holds " +
+               Hex(DiskPattern(seed, first + i, j));
+      }
+    }
+  }
+  return {};
+}
+
+std::string AllBytes(const Bench& b, int from, int count, std::uint8_t value) {
+  for (int i = from * kSectorBytes; i < (from + count) * kSectorBytes; ++i) {
+    if (b.buffer[i] != value) {
+      return "buffer byte " + std::to_string(i) + " is " + Hex(b.buffer[i]) + ", expected " +
+             Hex(value);
+    }
+  }
+  return {};
+}
+
+#define SX_CHECK(expr)                                      \
+  do {                                                      \
+    if (std::string why = (expr); !why.empty()) return why; \
+  } while (0)
+
+// The first request after the drive appeared may answer 6 (its power-on attention).
+std::string FirstRead(Bench& b) {
+  const int first = b.Io(bios::kRead, 0, 0, 1, 1);
+  if (first != status::kOk && first != status::kDiskChanged) {
+    return Expect(first, status::kOk, "first read");
+  }
+  b.channel.Say("info first request answered " + Hex(first));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "second read"));
+  return Holds(b, 0, 1, kFirstDisk, 0, 0, 1);
+}
+
+std::string StartUp(Bench& b) {
+  auto transport = disk::scsi::MakeKernelScsiTransport();
+  if (!disk::IsUsbFloppyDrive(*transport, b.device)) return "not detected as a USB floppy drive";
+  if (std::string problem = b.floppy->CheckUsable(); !problem.empty()) return problem;
+  if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
+  if (b.floppy->HeldReadOnly()) return "held read-only";
+  return FirstRead(b);
+}
+
+std::string OpenIsExclusive(Bench& b) {
+  UsbFloppy second(b.device, disk::scsi::MakeKernelScsiTransport());
+  if (second.Open()) return "a second open succeeded while the first holds the drive";
+  if (second.LastError().find("in use") == std::string::npos) {
+    return "unexpected message: " + second.LastError();
+  }
+  return {};
+}
+
+std::string ReadSides(Bench& b) {
+  SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), status::kOk, "read 5/1"));
+  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 5, 1, 1));
+  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 1), status::kOk, "read the last sector"));
+  SX_CHECK(Holds(b, 0, 1, kFirstDisk, 79, 1, 18));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
+  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 2), status::kSectorNotFound, "past the end"));
+  return AllBytes(b, 0, 2, 0xAA);
+}
+
+std::string MediumError(Bench& b) {
+  std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
+  SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, 1, 18), status::kCrcError, "read the side"));
+  SX_CHECK(
+      Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector, 1), status::kCrcError, "read the sector"));
+  SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector - 1, 1), status::kOk,
+                  "read the sector before"));
+  SX_CHECK(Holds(b, 0, 1, kFirstDisk, kBadTrack, 0, kBadSector - 1));
+  SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector + 1, 8), status::kOk,
+                  "read the sectors after"));
+  // The emulator checks only the range of a VERIFY without byte comparison; a real drive
+  // reads the medium.
+  b.channel.Say("info verify of the failing side answered " +
+                Hex(b.Io(bios::kVerify, kBadTrack, 0, 1, 18)));
+  return {};
+}
+
+std::string WriteAndReadBack(Bench& b) {
+  std::fill(b.buffer.begin(), b.buffer.end(), kWriteFill);
+  SX_CHECK(Expect(b.Io(bios::kWrite, kFillTrack, 0, 1, 18), status::kOk, "write a side"));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0);
+  SX_CHECK(Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 18), status::kOk, "read it back"));
+  SX_CHECK(AllBytes(b, 0, 18, kWriteFill));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0xC3);
+  SX_CHECK(Expect(b.Io(bios::kWrite, 11, 1, 5, 3), status::kOk, "write three sectors"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 11, 1, 1, 18), status::kOk, "read their side"));
+  SX_CHECK(Holds(b, 0, 4, kFirstDisk, 11, 1, 1));
+  SX_CHECK(AllBytes(b, 4, 3, 0xC3));
+  return Holds(b, 7, 11, kFirstDisk, 11, 1, 8);
+}
+
+std::string VerifyMovesNoData(Bench& b) {
+  std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
+  SX_CHECK(Expect(b.Io(bios::kVerify, 5, 1, 1, 18), status::kOk, "verify 5/1"));
+  return AllBytes(b, 0, 18, 0xAA);
+}
+
+std::string ResetThenRead(Bench& b) {
+  SX_CHECK(Expect(b.Io(bios::kReset, 0, 0, 0, 0), status::kOk, "reset"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 40, 0, 1, 18), status::kOk, "read after the reset"));
+  return Holds(b, 0, 18, kFirstDisk, 40, 0, 1);
+}
+
+std::string FormatSide(Bench& b) {
+  SX_CHECK(Expect(b.Format(20, 1), status::kOk, "format 20/1"));
+  if (!b.floppy->CanFormatTracks()) return "the format was taken for refused";
+  return Expect(b.Io(bios::kRead, 20, 1, 1, 18), status::kOk, "read the formatted side");
+}
+
+std::string DriveState(Bench& b) {
+  if (b.floppy->WriteProtected()) return "reports write protection";
+  if (b.floppy->DiskChangeLine()) return "reports a disk change";
+  return {};
+}
+
+std::string Eject(Bench& b) {
+  b.channel.Sync("eject");
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kTimeout, "second read"));
+  SX_CHECK(Expect(b.Io(bios::kWrite, 0, 0, 1, 1), status::kTimeout, "write"));
+  SX_CHECK(Expect(b.Io(bios::kVerify, 0, 0, 1, 1), status::kTimeout, "verify"));
+  SX_CHECK(Expect(b.Format(3, 0), status::kTimeout, "format"));
+  return Expect(b.Io(bios::kReset, 0, 0, 0, 0), status::kOk, "reset of the empty drive");
+}
+
+std::string Insert(Bench& b) {
+  b.channel.Sync("insert second");
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 18), status::kOk, "second read"));
+  SX_CHECK(Holds(b, 0, 18, kSecondDisk, 0, 0, 1));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0x11);
+  SX_CHECK(Expect(b.Io(bios::kWrite, 30, 1, 1, 1), status::kOk, "write on the new disk"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 30, 1, 1, 2), status::kOk, "read back"));
+  SX_CHECK(AllBytes(b, 0, 1, 0x11));
+  return Holds(b, 1, 1, kSecondDisk, 30, 1, 2);
+}
+
+// ---- usb_protected: the second drive holds a write-protected disk (QEMU cannot swap one into
+// a drive attached read-write).
+
+// The kernel refuses a read-write open of the protected disk: it is held read-only.
+std::string ProtectedOpen(Bench& b) {
+  b.floppy = std::make_unique<UsbFloppy>(b.protectedDevice, disk::scsi::MakeKernelScsiTransport());
+  if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
+  if (!b.floppy->HeldReadOnly()) return "a read-write open of a protected disk succeeded";
+  const int first = b.Io(bios::kRead, 2, 0, 1, 18);
+  if (first != status::kOk && first != status::kDiskChanged) return Expect(first, 0, "first read");
+  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read"));
+  return Holds(b, 0, 18, kFirstDisk, 2, 0, 1);
+}
+
+std::string ProtectedWrites(Bench& b) {
+  std::fill(b.buffer.begin(), b.buffer.end(), 0x99);
+  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 18), status::kWriteProtected, "write"));
+  SX_CHECK(Expect(b.Format(2, 0), status::kWriteProtected, "format"));
+  if (!b.floppy->WriteProtected()) return "write protection not reported";
+  SX_CHECK(Expect(b.Io(bios::kVerify, 2, 0, 1, 18), status::kOk, "verify"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read after them"));
+  return Holds(b, 0, 18, kFirstDisk, 2, 0, 1);
+}
+
+// What the drive itself answers to a write of the protected disk (root may send one on a
+// read-only handle), mapped by the sense table.
+std::string ProtectedSense(Bench& b) {
+  b.floppy->Close();
+  auto transport = disk::scsi::MakeKernelScsiTransport();
+  const int fd = transport->Open(b.protectedDevice, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return "open failed";
+  std::vector<std::uint8_t> sector(kSectorBytes, 0x99);
+  const auto reply = transport->Execute(fd, disk::scsi::Write10(72, 1, false),
+                                        disk::scsi::DataDirection::ToDevice, sector, 10000);
+  transport->Close(fd);
+  const disk::scsi::Sense sense = disk::scsi::ParseSense(reply.sense);
+  b.channel.Say("info the drive answers a write with " + Hex(reply.status) + " sense " +
+                Hex(sense.key) + "/" + Hex(sense.asc) + "/" + Hex(sense.ascq));
+  if (reply.status != disk::scsi::kCheckCondition) return "the write was not refused";
+  return Expect(disk::scsi::StatusFromSense(sense), status::kWriteProtected, "mapped");
+}
+
+struct NamedCase {
+  const char* name;
+  Case run;
+};
+struct Group {
+  const char* name;
+  std::vector<NamedCase> cases;
+};
+
+std::vector<Group> Groups() {
+  return {
+      {"usb_io",
+       {{"startup", StartUp},
+        {"open_is_exclusive", OpenIsExclusive},
+        {"read", ReadSides},
+        {"medium_error", MediumError},
+        {"write", WriteAndReadBack},
+        {"verify", VerifyMovesNoData},
+        {"reset", ResetThenRead},
+        {"format", FormatSide},
+        {"drive_state", DriveState},
+        {"eject", Eject},
+        {"insert", Insert}}},
+      {"usb_protected",
+       {{"open", ProtectedOpen}, {"writes", ProtectedWrites}, {"sense", ProtectedSense}}},
+  };
+}
+
+int Run(int argc, char** argv) {
+  std::string channelPath = "/dev/ttyS1";
+  std::vector<std::string> devices;
+  std::vector<std::string> wanted;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--channel" && i + 1 < argc) {
+      channelPath = argv[++i];
+    } else if (arg == "--device" && i + 1 < argc) {
+      devices.push_back(argv[++i]);
+    } else {
+      wanted.push_back(arg);
+    }
+  }
+  Channel channel(channelPath.c_str());
+  if (!channel.Ok()) {
+    std::perror(channelPath.c_str());
+    return 2;
+  }
+  // The drives come up in any order: the kernel's read-only flag tells them apart.
+  std::string device, protectedDevice;
+  for (const std::string& d : devices) {
+    std::ifstream ro("/sys/block/" + d.substr(d.rfind('/') + 1) + "/ro");
+    int flag = 0;
+    ro >> flag;
+    (flag ? protectedDevice : device) = d;
+  }
+  Bench bench{device, protectedDevice, channel,
+              std::make_unique<UsbFloppy>(device, disk::scsi::MakeKernelScsiTransport())};
+  int failed = 0;
+  for (const std::string& name : wanted) {
+    bool known = false;
+    for (const Group& group : Groups()) {
+      if (name != group.name) continue;
+      known = true;
+      for (const NamedCase& c : group.cases) {
+        const std::string why = c.run(bench);
+        channel.Say("case " + std::string(group.name) + "." + c.name +
+                    (why.empty() ? " ok" : " FAIL " + why));
+        if (!why.empty()) ++failed;
+      }
+    }
+    if (!known) {
+      channel.Say("case " + name + " FAIL no such group");
+      ++failed;
+    }
+  }
+  bench.floppy.reset();
+  channel.Say("done");
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace sx::guest
+
+int main(int argc, char** argv) {
+  return sx::guest::Run(argc, argv);
+}

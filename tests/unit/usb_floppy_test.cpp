@@ -1,0 +1,444 @@
+#include "disk/backends/usb_floppy.h"
+
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <deque>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "disk/backends/scsi_commands.h"
+#include "disk/bios.h"
+
+namespace sx::disk {
+namespace {
+
+using scsi::DataDirection;
+constexpr int kFd = 9;
+
+struct SenseCode {
+  int key, asc, ascq;
+};
+
+// Plays a UFI drive over an in-memory disk: unit attentions queue up and are reported to any
+// command but INQUIRY and REQUEST SENSE (which is then not carried out), a missing disk answers
+// NOT READY, a protected one DATA PROTECT on writes and formats, a bad block MEDIUM ERROR with
+// its LBA after the blocks before it have moved; the kernel refuses a read-write open of a
+// protected disk.
+class FakeUfiDrive final : public scsi::ScsiTransport {
+ public:
+  FakeUfiDrive() : disk(kDiskBytes) {
+    for (std::size_t i = 0; i < disk.size(); ++i)
+      disk[i] = static_cast<std::uint8_t>(i / kSectorBytes * 13 + i % 251);
+  }
+
+  std::vector<std::uint8_t> disk;
+  bool present = true, writeProtected = false;
+  std::deque<SenseCode> attentions;
+  std::set<std::uint32_t> badBlocks;
+  bool refuseFormat = false, refuseFua = false;
+  bool senseOnlyOnRequest = false;  // CHECK CONDITION comes without sense bytes
+  int openError = 0;
+  scsi::Reply transportFailure;  // used when failTransport is set
+  bool failTransport = false;
+  std::uint64_t capacity = kDiskBytes;
+  std::array<std::uint8_t, 2> inquiry{0x00, 0x80};
+  std::string mounts, group = "disk";
+
+  // What the backend did.
+  std::vector<std::vector<std::uint8_t>> cdbs;
+  std::vector<std::vector<std::uint8_t>> formatLists;
+  std::vector<int> openFlags;
+  int openFds = 0;
+
+  int Opcodes(std::uint8_t code) const {
+    return static_cast<int>(
+        std::count_if(cdbs.begin(), cdbs.end(), [&](const auto& c) { return c[0] == code; }));
+  }
+
+  int Open(const std::string&, int flags) override {
+    openFlags.push_back(flags);
+    if (openError) return -openError;
+    if ((flags & O_ACCMODE) == O_RDWR && present && writeProtected) return -EROFS;
+    ++openFds;
+    return kFd;
+  }
+  void Close(int fd) override {
+    EXPECT_EQ(fd, kFd);
+    --openFds;
+  }
+
+  scsi::Reply Execute(int fd, std::span<const std::uint8_t> cdb, DataDirection direction,
+                      std::span<std::uint8_t> data, unsigned) override {
+    EXPECT_EQ(fd, kFd);
+    cdbs.emplace_back(cdb.begin(), cdb.end());
+    if (failTransport) return transportFailure;
+    const std::uint8_t code = cdb[0];
+    if (code == scsi::opcode::kRequestSense) {
+      std::vector<std::uint8_t> s = SenseBytes(held_);
+      std::copy_n(s.begin(), std::min(s.size(), data.size()), data.begin());
+      held_ = {};
+      return {};
+    }
+    if (code == scsi::opcode::kInquiry) {
+      std::copy(inquiry.begin(), inquiry.end(), data.begin());
+      return {};
+    }
+    if (!attentions.empty()) {
+      const SenseCode ua = attentions.front();
+      attentions.pop_front();
+      return Check(ua);
+    }
+    const bool long10 = cdb.size() >= 10;
+    const std::uint32_t lba =
+        long10 ? std::uint32_t{cdb[2]} << 24 | std::uint32_t{cdb[3]} << 16 | cdb[4] << 8 | cdb[5]
+               : 0;
+    const int blocks = long10 ? cdb[7] << 8 | cdb[8] : 0;
+    switch (code) {
+      case scsi::opcode::kTestUnitReady:
+        return present ? scsi::Reply{} : Check({2, 0x3A, 0});
+      case scsi::opcode::kModeSense10:
+        data[3] = writeProtected ? 0x80 : 0x00;
+        return present ? scsi::Reply{} : Check({2, 0x3A, 0});
+      case scsi::opcode::kRead10:
+      case scsi::opcode::kWrite10:
+      case scsi::opcode::kVerify10: {
+        if (!present) return Check({2, 0x3A, 0});
+        if (refuseFua && (cdb[1] & scsi::kFua)) return Check({5, 0x24, 0});
+        const bool writing = code == scsi::opcode::kWrite10;
+        if (writing && writeProtected) return Check({7, 0x27, 0});
+        EXPECT_EQ(direction, writing                         ? DataDirection::ToDevice
+                             : code == scsi::opcode::kRead10 ? DataDirection::FromDevice
+                                                             : DataDirection::None);
+        for (int i = 0; i < blocks; ++i) {
+          if (badBlocks.count(lba + i)) {
+            scsi::Reply r = Check({3, writing ? 0x0C : 0x11, 0}, lba + i);
+            r.residual = (blocks - i) * kSectorBytes;
+            return r;
+          }
+          auto at = disk.begin() + static_cast<long>(lba + i) * kSectorBytes;
+          auto in = data.begin() + static_cast<long>(i) * kSectorBytes;
+          if (writing) std::copy_n(in, kSectorBytes, at);
+          if (code == scsi::opcode::kRead10) std::copy_n(at, kSectorBytes, in);
+        }
+        return {};
+      }
+      case scsi::opcode::kFormatUnit:
+        formatLists.emplace_back(data.begin(), data.end());
+        if (!present) return Check({2, 0x3A, 0});
+        if (writeProtected) return Check({7, 0x27, 0});
+        if (refuseFormat) return Check({5, 0x24, 0});
+        return {};
+      default:
+        return Check({5, 0x20, 0});
+    }
+  }
+
+  int CapacityBytes(int, std::uint64_t& bytes) override {
+    bytes = capacity;
+    return 0;
+  }
+  std::string MountTable() override { return mounts; }
+  int BlockDeviceNumber(const std::string& path, dev_t& device) override {
+    if (path != "/dev/sdb" && path != "/dev/sdb1") return -ENOENT;
+    device = makedev(8, path == "/dev/sdb" ? 16 : 17);
+    return 0;
+  }
+  std::string GroupOwner(const std::string&) override { return group; }
+
+ private:
+  static std::vector<std::uint8_t> SenseBytes(SenseCode c, long information = -1) {
+    std::vector<std::uint8_t> s(18, 0);
+    s[0] = information >= 0 ? 0xF0 : 0x70;
+    s[2] = static_cast<std::uint8_t>(c.key);
+    for (int i = 0; i < 4 && information >= 0; ++i)
+      s[3 + i] = static_cast<std::uint8_t>(information >> (24 - 8 * i));
+    s[7] = 10;
+    s[12] = static_cast<std::uint8_t>(c.asc);
+    s[13] = static_cast<std::uint8_t>(c.ascq);
+    return s;
+  }
+  scsi::Reply Check(SenseCode c, long information = -1) {
+    scsi::Reply r;
+    r.status = scsi::kCheckCondition;
+    if (senseOnlyOnRequest) {
+      held_ = c;
+    } else {
+      r.sense = SenseBytes(c, information);
+    }
+    return r;
+  }
+  SenseCode held_{};
+};
+
+class UsbFloppyTest : public ::testing::Test {
+ protected:
+  UsbFloppyTest() {
+    auto owned = std::make_unique<FakeUfiDrive>();
+    drive = owned.get();
+    floppy = std::make_unique<UsbFloppy>("/dev/sdb", std::move(owned));
+  }
+  int Io(int function, int track, int head, int sector, int count) {
+    BiosRequest r;
+    r.function = function;
+    r.track = track;
+    r.head = head;
+    r.sector = sector;
+    r.count = count;
+    return floppy->Request(r, buffer);
+  }
+  int Format(int track, int head) {
+    return floppy->FormatSide(0, track, head, std::vector<std::uint8_t>(kAddressFieldBytes));
+  }
+  bool BufferHoldsDisk(int fromSector, int lba, int count) const {
+    return std::equal(buffer.begin() + fromSector * kSectorBytes,
+                      buffer.begin() + (fromSector + count) * kSectorBytes,
+                      drive->disk.begin() + static_cast<long>(lba) * kSectorBytes);
+  }
+  bool BufferHolds(int fromSector, int count, std::uint8_t value) const {
+    return std::all_of(buffer.begin() + fromSector * kSectorBytes,
+                       buffer.begin() + (fromSector + count) * kSectorBytes,
+                       [&](std::uint8_t b) { return b == value; });
+  }
+  FakeUfiDrive* drive;
+  std::unique_ptr<UsbFloppy> floppy;
+  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(kSideBytes, 0xAA);
+};
+
+TEST_F(UsbFloppyTest, OpensExclusivelyWithoutWaitingForADisk) {
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_EQ(drive->openFlags.back(), O_RDWR | O_EXCL | O_NONBLOCK);
+  EXPECT_FALSE(floppy->HeldReadOnly());
+  EXPECT_TRUE(drive->cdbs.empty()) << "the open sends nothing";
+  floppy->Close();
+  EXPECT_EQ(drive->openFds, 0);
+}
+
+TEST_F(UsbFloppyTest, GoodDiskReadsWritesAndVerifiesWholeTransfers) {
+  ASSERT_TRUE(floppy->Open());
+  // Track 5, head 1: LBA (5 * 2 + 1) * 18 = 198.
+  EXPECT_EQ(Io(bios::kRead, 5, 1, 1, 18), status::kOk);
+  EXPECT_TRUE(BufferHoldsDisk(0, 198, 18));
+  EXPECT_EQ(drive->cdbs.back(), (std::vector<std::uint8_t>{0x28, 0x08, 0, 0, 0, 198, 0, 0, 18, 0}));
+
+  std::fill(buffer.begin(), buffer.end(), 0x5A);
+  EXPECT_EQ(Io(bios::kWrite, 11, 1, 5, 3), status::kOk);  // LBA 418..420
+  EXPECT_EQ(drive->cdbs.back(),
+            (std::vector<std::uint8_t>{0x2A, 0x08, 0, 0, 0x01, 0xA2, 0, 0, 3, 0}));
+  EXPECT_EQ(drive->disk[417 * kSectorBytes + 511], FakeUfiDrive().disk[417 * kSectorBytes + 511]);
+  EXPECT_EQ(drive->disk[418 * kSectorBytes], 0x5A);
+  EXPECT_EQ(drive->disk[421 * kSectorBytes - 1], 0x5A);
+  EXPECT_NE(drive->disk[421 * kSectorBytes], 0x5A);
+
+  std::fill(buffer.begin(), buffer.end(), 0xAA);
+  EXPECT_EQ(Io(bios::kVerify, 79, 1, 1, 18), status::kOk);
+  EXPECT_EQ(drive->cdbs.back(),
+            (std::vector<std::uint8_t>{0x2F, 0, 0, 0, 0x0B, 0x2E, 0, 0, 18, 0}));
+  EXPECT_TRUE(BufferHolds(0, 18, 0xAA)) << "a verify moves no data";
+
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kOk);
+  EXPECT_EQ(drive->cdbs.back()[0], scsi::opcode::kTestUnitReady);
+  // Outside the disk nothing is sent.
+  const std::size_t sent = drive->cdbs.size();
+  EXPECT_EQ(Io(bios::kRead, 79, 1, 18, 2), status::kSectorNotFound);
+  EXPECT_EQ(drive->cdbs.size(), sent);
+}
+
+TEST_F(UsbFloppyTest, MediumErrorKeepsTheSectorsBeforeIt) {
+  drive->badBlocks = {441};  // track 12, head 0, sector 10
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_EQ(Io(bios::kRead, 12, 0, 1, 18), status::kCrcError);
+  EXPECT_TRUE(BufferHoldsDisk(0, 432, 9));
+  EXPECT_TRUE(BufferHolds(9, 9, 0xAA)) << "the failing sector and the rest keep their bytes";
+  EXPECT_EQ(Io(bios::kVerify, 12, 0, 1, 18), status::kCrcError);
+  EXPECT_EQ(Io(bios::kWrite, 12, 0, 10, 1), status::kCrcError);
+  EXPECT_EQ(Io(bios::kRead, 12, 0, 9, 1), status::kOk);
+  // Each request is one command: no retries of our own.
+  EXPECT_EQ(drive->Opcodes(scsi::opcode::kRead10), 2);
+}
+
+TEST_F(UsbFloppyTest, SenseFetchedWhenTheKernelBroughtNone) {
+  drive->badBlocks = {0};
+  drive->senseOnlyOnRequest = true;
+  ASSERT_TRUE(floppy->Open());
+  std::fill(buffer.begin(), buffer.end(), 0xAA);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kCrcError);
+  EXPECT_EQ(drive->cdbs.back()[0], scsi::opcode::kRequestSense);
+  EXPECT_TRUE(BufferHolds(0, 1, 0xAA));
+}
+
+TEST_F(UsbFloppyTest, WriteProtectedDiskIsHeldReadOnly) {
+  drive->writeProtected = true;
+  EXPECT_EQ(floppy->CheckUsable(), "");
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_TRUE(floppy->HeldReadOnly());
+  EXPECT_EQ(drive->openFlags.back(), O_RDONLY | O_EXCL | O_NONBLOCK);
+  EXPECT_EQ(Io(bios::kRead, 2, 0, 1, 18), status::kOk);
+  EXPECT_EQ(Io(bios::kWrite, 2, 0, 1, 18), status::kWriteProtected);
+  EXPECT_EQ(Format(2, 0), status::kWriteProtected);
+  EXPECT_EQ(drive->Opcodes(scsi::opcode::kWrite10), 0);
+  EXPECT_EQ(drive->Opcodes(scsi::opcode::kFormatUnit), 0);
+  EXPECT_TRUE(floppy->WriteProtected());
+  EXPECT_TRUE(floppy->CanFormatTracks());
+
+  // A writable disk goes in: the change first, then the write reaches it.
+  drive->writeProtected = false;
+  drive->attentions.push_back({6, 0x28, 0});
+  std::fill(buffer.begin(), buffer.end(), 0x77);
+  EXPECT_EQ(Io(bios::kWrite, 2, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kWrite, 2, 0, 1, 1), status::kOk);
+  EXPECT_FALSE(floppy->HeldReadOnly());
+  EXPECT_EQ(drive->disk[2 * 36 * kSectorBytes], 0x77);
+  EXPECT_EQ(drive->openFds, 1);
+}
+
+TEST_F(UsbFloppyTest, ProtectionTheDriveReports) {
+  ASSERT_TRUE(floppy->Open());
+  drive->writeProtected = true;  // the kernel did not know at the open
+  EXPECT_EQ(Io(bios::kWrite, 3, 1, 1, 18), status::kWriteProtected);
+  EXPECT_EQ(Format(3, 1), status::kWriteProtected);
+  EXPECT_TRUE(floppy->WriteProtected());
+}
+
+TEST_F(UsbFloppyTest, EjectedThenInserted) {
+  ASSERT_TRUE(floppy->Open());
+  drive->present = false;
+  drive->attentions.push_back({6, 0x3A, 0});
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kTimeout);
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kTimeout);
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kTimeout);
+  EXPECT_EQ(Format(3, 0), status::kTimeout);
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kOk) << "the drive still answers";
+
+  drive->present = true;
+  drive->attentions.push_back({6, 0x28, 0});
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 18), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 18), status::kOk);
+  EXPECT_TRUE(BufferHoldsDisk(0, 0, 18));
+}
+
+TEST_F(UsbFloppyTest, OneChangeAnswersSixOnce) {
+  ASSERT_TRUE(floppy->Open());
+  // A drive that was reset and then saw a new disk reports two attentions back to back.
+  drive->attentions = {{6, 0x29, 0}, {6, 0x28, 0}};
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  EXPECT_TRUE(BufferHoldsDisk(0, 0, 1));
+  // Later attentions are new changes again.
+  drive->attentions = {{6, 0x28, 0}};
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
+}
+
+TEST_F(UsbFloppyTest, ChangeSeenOutsideATransferIsAnsweredByTheNext) {
+  ASSERT_TRUE(floppy->Open());
+  drive->attentions = {{6, 0x28, 0}};
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kOk);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+
+  drive->attentions = {{6, 0x28, 0}};
+  EXPECT_TRUE(floppy->DiskChangeLine());
+  EXPECT_FALSE(floppy->WriteProtected());
+  EXPECT_EQ(Format(4, 0), status::kDiskChanged);
+  EXPECT_EQ(Format(4, 0), status::kOk);
+  EXPECT_FALSE(floppy->DiskChangeLine());
+}
+
+TEST_F(UsbFloppyTest, FormatSendsTheSideInItsParameterList) {
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_EQ(Format(20, 1), status::kOk);
+  EXPECT_EQ(drive->cdbs.back(),
+            (std::vector<std::uint8_t>{0x04, 0x17, 20, 0, 0, 0, 0, 0, 12, 0, 0, 0}));
+  ASSERT_EQ(drive->formatLists.size(), 1u);
+  EXPECT_EQ(drive->formatLists[0][1], 0xB1);
+  EXPECT_EQ(Format(80, 0), status::kBadCommand);
+}
+
+TEST_F(UsbFloppyTest, RefusedFormatIsNeverASuccess) {
+  drive->refuseFormat = true;
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_TRUE(floppy->CanFormatTracks());
+  EXPECT_EQ(Format(0, 0), status::kResetFailed);
+  EXPECT_FALSE(floppy->CanFormatTracks());
+  EXPECT_EQ(Format(0, 1), status::kResetFailed);
+  EXPECT_EQ(drive->Opcodes(scsi::opcode::kFormatUnit), 1) << "asked once";
+  floppy->Close();
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_FALSE(floppy->CanFormatTracks());
+}
+
+TEST_F(UsbFloppyTest, DriveWithoutForceUnitAccess) {
+  drive->refuseFua = true;
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_EQ(Io(bios::kRead, 1, 0, 1, 18), status::kOk);
+  EXPECT_TRUE(BufferHoldsDisk(0, 36, 18));
+  EXPECT_EQ(drive->cdbs.back()[1], 0);
+  EXPECT_EQ(Io(bios::kWrite, 1, 0, 1, 1), status::kOk);
+  EXPECT_EQ(drive->Opcodes(scsi::opcode::kRead10) + drive->Opcodes(scsi::opcode::kWrite10), 3);
+}
+
+TEST_F(UsbFloppyTest, TransportFailures) {
+  ASSERT_TRUE(floppy->Open());
+  drive->failTransport = true;
+  drive->transportFailure.error = ENODEV;
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kTimeout);
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kTimeout);
+  drive->transportFailure = {};
+  drive->transportFailure.host = 0x07;
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kControllerFailure);
+  drive->transportFailure = {};
+  drive->transportFailure.status = 0x08;  // BUSY
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kControllerFailure);
+}
+
+TEST_F(UsbFloppyTest, ClosedDeviceFailsLikeADeadCall) {
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), bios::kRead);
+  EXPECT_EQ(Format(0, 0), bios::kFormat);
+  EXPECT_TRUE(drive->cdbs.empty());
+}
+
+TEST_F(UsbFloppyTest, StartUpMessagesSayWhatToDo) {
+  drive->openError = EACCES;
+  EXPECT_NE(floppy->CheckUsable().find("Join the group \"disk\""), std::string::npos);
+  drive->openError = EBUSY;
+  EXPECT_NE(floppy->CheckUsable().find("in use by another program"), std::string::npos);
+  drive->openError = 0;
+  drive->mounts = "/dev/sdb1 /media/x y vfat rw 0 0\n/dev/sdb /media/floppy\\040disk vfat rw 0 0\n";
+  const std::string mounted = floppy->CheckUsable();
+  EXPECT_NE(mounted.find("is mounted on /media/floppy disk"), std::string::npos) << mounted;
+  EXPECT_NE(mounted.find("umount \"/media/floppy disk\""), std::string::npos) << mounted;
+  drive->mounts.clear();
+  EXPECT_EQ(floppy->CheckUsable(), "");
+}
+
+TEST_F(UsbFloppyTest, DetectsARemovableDiskOfTheFloppySize) {
+  struct Case {
+    const char* what;
+    std::array<std::uint8_t, 2> inquiry;
+    std::uint64_t capacity;
+    bool floppy;
+  };
+  const Case cases[] = {
+      {"removable 1.44 MB", {0x00, 0x80}, kDiskBytes, true},
+      {"removable 16 MB", {0x00, 0x80}, 16u << 20, false},
+      {"fixed 1.44 MB", {0x00, 0x00}, kDiskBytes, false},
+      {"removable optical", {0x05, 0x80}, kDiskBytes, false},
+  };
+  for (const Case& c : cases) {
+    drive->inquiry = c.inquiry;
+    drive->capacity = c.capacity;
+    EXPECT_EQ(IsUsbFloppyDrive(*drive, "/dev/sdb"), c.floppy) << c.what;
+    EXPECT_EQ(drive->openFlags.back(), O_RDONLY | O_NONBLOCK);
+  }
+  EXPECT_EQ(drive->openFds, 0);
+  EXPECT_FALSE(IsUsbFloppyDrive(*drive, "/dev/nothing"));
+}
+
+}  // namespace
+}  // namespace sx::disk
