@@ -63,7 +63,7 @@ def seconds(ms):
 
 
 def pct(a, b):
-    return f"{100.0 * a / b:.1f} %"
+    return f"{100.0 * a / b:.3f} %"
 
 
 machine = kv("machine.txt")
@@ -95,7 +95,8 @@ say("sectors, one weak) on the simulated drive with the floppy time model, on th
 say("platform's virtual clock, in-process: the real main window draws every cell, clock and")
 say("read-out, timers fire, the save file is written. Wall time is the operation's own (from GO")
 say("to the end of the dispatcher), mean of 5 runs; virtual time is what the drive model charged.")
-say("Target: under 1 % of the device time.")
+say("The headless window takes the drawn pixels as they are; the Qt window's copy of changed")
+say("pixels to the screen is not part of these figures. Target: under 1 % of the device time.")
 say("")
 say("| operation | requests | device (virtual) time | engine wall time | per request | overhead | target |")
 say("|---|---:|---:|---:|---:|---:|---|")
@@ -222,19 +223,22 @@ for n in retries:
             f"{seconds(num(rep, 'drive_ms'))} | {len(got)} | {missing} |")
     # Goal: every sector ddrescue recovers, with no more drive time.
     ours = kv(f"ours_read-all_{n}_replay.txt")
-    ours_got = listed_sectors(os.path.join(W, f"ours_read-all_{n}.sav.recovered"))
-    own = kv(f"ours_read-all_{n}.txt")
-    if int(own["good_but_wrong_bytes"]) != 0:
-        behind.append(f"N={n}: {own['good_but_wrong_bytes']} sectors recorded good hold wrong bytes.")
-    if union - ours_got:
-        abandoned = abandoned_whole(os.path.join(W, f"ours_read-all_{n}.trace"))
+    for kind, label in (("read-all", "every sector read"), ("default", "start options")):
+        wrong = int(kv(f"ours_{kind}_{n}.txt")["good_but_wrong_bytes"])
+        if wrong:
+            behind.append(f"N={n}: our save ({label}) recorded {wrong} sectors good whose bytes "
+                          f"in the file are not the disk's.")
+        got = listed_sectors(os.path.join(W, f"ours_{kind}_{n}.sav.recovered"))
+        if not union - got:
+            continue
+        abandoned = abandoned_whole(os.path.join(W, f"ours_{kind}_{n}.trace"))
         why = ""
         if abandoned:
             why = (f" {len(abandoned)} failed transfers of several sectors were abandoned whole "
                    f"(no smaller read of their side followed: with RetryCounter {n} the save does "
                    f"not shrink a failed transfer), so the good sectors sharing a transfer with a "
                    f"bad one were lost; ddrescue's trimming and scraping still read them.")
-        behind.append(f"N={n}: our save (every sector read) misses {len(union - ours_got)} "
+        behind.append(f"N={n}: our save ({label}) misses {len(union - got)} "
                       f"sectors ddrescue recovers.{why}")
     best = min(num(kv(f"ddr_{c}_{n}_replay.txt"), "drive_ms") for c in clusters)
     ratio = num(ours, "drive_ms") / best
@@ -245,16 +249,21 @@ for n in retries:
     if ours["status_mismatches"] != "0":
         behind.append(f"N={n}: replaying our trace gave {ours['status_mismatches']} other statuses.")
 say("")
-say("Our own traces replayed through the model give the same statuses as the runs recorded, and")
-say("the drive time of each run's virtual clock:")
+say("Our own traces replayed through the model, against what the runs themselves recorded")
+say("(statuses, virtual time), and the engine's wall time of each run with its share of the")
+say("drive time, for a second look at the overhead:")
 say("")
-say("| N | run | virtual time of the run | replayed drive time | status mismatches |")
-say("|---:|---|---:|---:|---:|")
+say("| N | run | virtual time of the run | replayed drive time | status mismatches | engine wall time | overhead |")
+say("|---:|---|---:|---:|---:|---:|---:|")
+runs = [("—", "SCAN", kv("scan.txt"), scan_replay)]
 for n in retries:
     for kind in ("read-all", "default"):
-        own, rep = kv(f"ours_{kind}_{n}.txt"), kv(f"ours_{kind}_{n}_replay.txt")
-        say(f"| {n} | {kind} | {seconds(num(own, 'virtual_ms'))} | {seconds(num(rep, 'drive_ms'))} "
-            f"| {rep['status_mismatches']} |")
+        runs.append((n, f"save, {kind}", kv(f"ours_{kind}_{n}.txt"),
+                     kv(f"ours_{kind}_{n}_replay.txt")))
+for n, label, own, rep in runs:
+    say(f"| {n} | {label} | {seconds(num(own, 'virtual_ms'))} | {seconds(num(rep, 'drive_ms'))} "
+        f"| {rep['status_mismatches']} | {num(own, 'wall_ms'):.1f} ms | "
+        f"{pct(num(own, 'wall_ms'), num(own, 'virtual_ms'))} |")
 say("")
 say("The model gives back-to-back requests no host latency: a one-sector read right after the")
 say("previous one finds its sector under the head. ddrescue's trimming and scraping (one sector")
