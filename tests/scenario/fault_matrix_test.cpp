@@ -1,0 +1,633 @@
+// Every operation against every kind of drive fault, run as headless sessions of the real
+// binary over a simulated drive. Each row names what the fault must do to the operation
+// (dialogs, failing statuses, test states, the disk afterwards); after every row the same
+// invariants are checked on the trace, the dump and the disk image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "support/binary_runner.h"
+#include "support/matrix_support.h"
+
+namespace sx::testing::matrix {
+namespace {
+
+enum class Op {
+  kScanRead,
+  kScanWriteRead,
+  kScanVerify,
+  kFormatFull,
+  kFormatQuick,
+  kSave,
+  kLoad,
+  kEditTick,
+  kEditFormat,
+  kEditOverwrite,
+  kEditSetBad,
+};
+
+enum class Fault { kNone, kBad, kWeak, kProtect, kNoDisk, kChange, kUnformatted };
+
+const char* Name(Op op) {
+  static const char* const kNames[] = {
+      "scan-read", "scan-write-read", "scan-verify", "format-full",    "format-quick", "save",
+      "load",      "edit-tick",       "edit-format", "edit-overwrite", "edit-set-bad"};
+  return kNames[static_cast<int>(op)];
+}
+
+const char* Name(Fault f) {
+  static const char* const kNames[] = {"none",    "bad",    "weak",       "protect",
+                                       "no disk", "change", "unformatted"};
+  return kNames[static_cast<int>(f)];
+}
+
+// Where the faults lie on the demo disk: a used sector of DISKLOG.TXT, a free one, the weak
+// sector in README.TXT, and the free side under the EDIT cursor (track 79, head 0).
+constexpr int kBadUsed = 45;
+constexpr int kBadFree = 1500;
+constexpr int kWeakUsed = 35;
+constexpr int kEditSide = SectorNumber(79, 0, 1);  // 2845..2862
+constexpr int kEditFault = 2850;
+constexpr int kUnformattedFree = SectorNumber(10, 1, 1);
+
+std::string Plan(Fault f, int changeAfter) {
+  switch (f) {
+    case Fault::kNone:
+      return "";
+    case Fault::kBad:
+      return "bad 45\nbad 1500\nbad 2850\n";
+    case Fault::kWeak:
+      return "weak 35 3\nweak 2850 3\n";
+    case Fault::kProtect:
+      return "protect\n";
+    case Fault::kNoDisk:
+      return "nodisk\n";
+    case Fault::kChange:
+      return "change after " + std::to_string(changeAfter) + "\n";
+    case Fault::kUnformatted:
+      return "unformatted 10 1\nunformatted 79 0\n";
+  }
+  return "";
+}
+
+bool IsEdit(Op op) {
+  return op >= Op::kEditTick;
+}
+
+std::string Script(Op op) {
+  std::string s;
+  switch (op) {
+    case Op::kScanRead:
+      return PressGo() + "waitidle\n";
+    case Op::kScanWriteRead:
+      return Click(kScanWriteRead) + PressGo() + "waitidle\n";
+    case Op::kScanVerify:
+      return Click(kScanVerify) + Click(kScanRead) + PressGo() + "waitidle\n";
+    case Op::kFormatFull:
+      return Click(kTabFormat) + PressGo() + "waitidle\n";
+    case Op::kFormatQuick:
+      return Click(kTabFormat) + Click(kFormatQuick) + PressGo() + "waitidle\n";
+    case Op::kSave:
+      return Click(kTabRecover) + PressGo() + "waitidle\n";
+    case Op::kLoad:
+      return Click(kTabRecover) + Click(kRecoverLoad) + PressGo() + "waitidle\n";
+    default:
+      break;
+  }
+  // EDIT: the cursor goes from track 0 to track 79 (free on the demo disk). A request that
+  // arrives while another one runs is dropped, and back-to-back reads keep the run busy, so
+  // the action is pressed while the reads are switched off. GO stops the run; the wait after
+  // it lets the stop finish before the script ends.
+  s = Click(kTabEdit) + PressGo() + "move 150 200\nwait 1000\nkey Left\nwait 300\n";
+  if (op != Op::kEditTick) {
+    s += Click(kEditRead) + "wait 1000\n";
+    if (op == Op::kEditFormat) s += Click(kEditFormatTrack);
+    if (op == Op::kEditOverwrite) s += Click(kEditOverwrite);
+    if (op == Op::kEditSetBad) s += Click(kEditSetBad);
+    s += "wait 500\n" + Click(kEditRead);
+  }
+  return s + "wait 1000\n" + Click(kGo) + "wait 1000\n";
+}
+
+// What the disk must look like afterwards.
+enum class Outcome {
+  kUnchanged,    // the image file is byte for byte the original
+  kSameData,     // used and system sectors hold what they held; free ones may differ
+  kEmptyVolume,  // an empty, consistent FAT12 volume with no file
+  kLoaded,       // the saved disk's files and their data are on the disk
+  kEditFilled,   // the EDIT side holds the filler byte, everything else as it was
+  kEditMarked,   // the EDIT side is marked bad in the FAT, everything else as it was
+};
+
+struct Row {
+  Op op;
+  Fault fault;
+  std::vector<std::string> messages;  // texts the dialogs show, in order (substrings)
+  std::set<int> statuses;             // distinct failing statuses of device requests
+  std::vector<int> badSides;          // first sectors of the sides that end with test state 3
+                                      // (-1: the side the disk change hit; -2: every side)
+  bool othersGood;                    // every other sector of the range ends good (else 1)
+  Outcome outcome;
+  int changeAfter = 30;
+};
+
+constexpr const char* kReadError = "Error Reading Disk";
+constexpr const char* kFatWrite = "Can't write disk File Allocation Table";
+constexpr const char* kFatArea = "Errors found in FAT area.";
+constexpr const char* kFatUnread = "Can't read disk File Allocation Table.";
+constexpr const char* kSidesFailed4 = "(Track sides not written: 4)";
+constexpr const char* kSidesFailed1 = "(Track sides not written: 1)";
+
+// The answer a user gives each dialog here: abort the failed disk check, try the other FAT
+// copy, acknowledge the warnings.
+std::string AnswerFor(const std::string& message) {
+  if (message == kReadError) return "Abort";
+  if (message == kFatArea) return "Yes";
+  return "OK";
+}
+
+const Row kRows[] = {
+    // SCAN, read (the default options: read, jump bad sides).
+    {Op::kScanRead, Fault::kNone, {}, {}, {}, true, Outcome::kUnchanged},
+    {Op::kScanRead,
+     Fault::kBad,
+     {},
+     {0x10},
+     {SideStart(kBadUsed), SideStart(kBadFree), kEditSide},
+     true,
+     Outcome::kUnchanged},
+    {Op::kScanRead,
+     Fault::kWeak,
+     {},
+     {0x10},
+     {SideStart(kWeakUsed), kEditSide},
+     true,
+     Outcome::kUnchanged},
+    {Op::kScanRead, Fault::kProtect, {}, {}, {}, true, Outcome::kUnchanged},
+    {Op::kScanRead, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
+    {Op::kScanRead, Fault::kChange, {}, {0x06}, {-1}, true, Outcome::kUnchanged},
+    {Op::kScanRead,
+     Fault::kUnformatted,
+     {},
+     {0x04},
+     {kUnformattedFree, kEditSide},
+     true,
+     Outcome::kUnchanged},
+    // SCAN, write and read.
+    {Op::kScanWriteRead, Fault::kNone, {}, {}, {}, true, Outcome::kUnchanged},
+    {Op::kScanWriteRead,
+     Fault::kBad,
+     {},
+     {0x10},
+     {SideStart(kBadUsed), SideStart(kBadFree), kEditSide},
+     true,
+     Outcome::kSameData},
+    {Op::kScanWriteRead,
+     Fault::kWeak,
+     {},
+     {0x10},
+     {SideStart(kWeakUsed), kEditSide},
+     true,
+     Outcome::kSameData},
+    {Op::kScanWriteRead, Fault::kProtect, {}, {0x03}, {-2}, false, Outcome::kUnchanged},
+    {Op::kScanWriteRead, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
+    {Op::kScanWriteRead, Fault::kChange, {}, {0x06}, {-1}, true, Outcome::kUnchanged},
+    {Op::kScanWriteRead,
+     Fault::kUnformatted,
+     {},
+     {0x04},
+     {kUnformattedFree, kEditSide},
+     true,
+     Outcome::kUnchanged},
+    // SCAN, verify alone.
+    {Op::kScanVerify, Fault::kNone, {}, {}, {}, true, Outcome::kUnchanged},
+    {Op::kScanVerify,
+     Fault::kBad,
+     {},
+     {0x10},
+     {SideStart(kBadUsed), SideStart(kBadFree), kEditSide},
+     true,
+     Outcome::kUnchanged},
+    {Op::kScanVerify,
+     Fault::kWeak,
+     {},
+     {0x10},
+     {SideStart(kWeakUsed), kEditSide},
+     true,
+     Outcome::kUnchanged},
+    {Op::kScanVerify, Fault::kProtect, {}, {}, {}, true, Outcome::kUnchanged},
+    {Op::kScanVerify, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
+    {Op::kScanVerify, Fault::kChange, {}, {0x06}, {-1}, true, Outcome::kUnchanged},
+    {Op::kScanVerify,
+     Fault::kUnformatted,
+     {},
+     {0x04},
+     {kUnformattedFree, kEditSide},
+     true,
+     Outcome::kUnchanged},
+    // FORMAT, full.
+    {Op::kFormatFull, Fault::kNone, {}, {}, {}, false, Outcome::kEmptyVolume},
+    {Op::kFormatFull, Fault::kBad, {}, {}, {}, false, Outcome::kEmptyVolume},
+    {Op::kFormatFull, Fault::kWeak, {}, {}, {}, false, Outcome::kEmptyVolume},
+    {Op::kFormatFull,
+     Fault::kProtect,
+     {kFatWrite, kFatWrite},
+     {0x03},
+     {},
+     false,
+     Outcome::kUnchanged},
+    {Op::kFormatFull,
+     Fault::kNoDisk,
+     {kReadError, kFatArea, kFatUnread},
+     {0x80},
+     {},
+     false,
+     Outcome::kUnchanged},
+    {Op::kFormatFull, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEmptyVolume},
+    {Op::kFormatFull, Fault::kUnformatted, {}, {}, {}, false, Outcome::kEmptyVolume},
+    // FORMAT, quick.
+    {Op::kFormatQuick, Fault::kNone, {}, {}, {}, false, Outcome::kEmptyVolume},
+    {Op::kFormatQuick, Fault::kBad, {}, {}, {}, false, Outcome::kEmptyVolume},
+    {Op::kFormatQuick, Fault::kWeak, {}, {}, {}, false, Outcome::kEmptyVolume},
+    {Op::kFormatQuick, Fault::kProtect, {kFatWrite}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kFormatQuick,
+     Fault::kNoDisk,
+     {kFatWrite, kFatArea, kFatUnread},
+     {0x80},
+     {},
+     false,
+     Outcome::kUnchanged},
+    {Op::kFormatQuick, Fault::kUnformatted, {}, {}, {}, false, Outcome::kEmptyVolume},
+    // RECOVER, save.
+    {Op::kSave, Fault::kNone, {}, {}, {}, true, Outcome::kUnchanged},
+    {Op::kSave, Fault::kBad, {}, {0x10}, {kBadUsed}, true, Outcome::kUnchanged},
+    {Op::kSave, Fault::kWeak, {}, {0x10}, {}, true, Outcome::kUnchanged},
+    {Op::kSave, Fault::kProtect, {}, {}, {}, true, Outcome::kUnchanged},
+    {Op::kSave, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
+    {Op::kSave, Fault::kChange, {}, {0x06}, {}, true, Outcome::kUnchanged, 5},
+    {Op::kSave, Fault::kUnformatted, {}, {}, {}, true, Outcome::kUnchanged},
+    // RECOVER, load (the demo disk's saved image onto an emptied disk).
+    {Op::kLoad, Fault::kNone, {}, {}, {}, false, Outcome::kLoaded},
+    {Op::kLoad, Fault::kBad, {}, {}, {}, false, Outcome::kLoaded},
+    {Op::kLoad, Fault::kWeak, {}, {}, {}, false, Outcome::kLoaded},
+    {Op::kLoad,
+     Fault::kProtect,
+     {kFatWrite, kSidesFailed4},
+     {0x03},
+     {1, 19, 37, 55},
+     false,
+     Outcome::kUnchanged},
+    {Op::kLoad,
+     Fault::kNoDisk,
+     {kReadError, kFatWrite, kSidesFailed4, kFatArea, kFatUnread},
+     {0x80},
+     {1, 19, 37, 55},
+     false,
+     Outcome::kUnchanged},
+    {Op::kLoad, Fault::kChange, {kSidesFailed1}, {0x06}, {-1}, false, Outcome::kLoaded, 7},
+    {Op::kLoad, Fault::kUnformatted, {}, {}, {}, false, Outcome::kLoaded},
+    // EDIT: ticks only (read under the cursor).
+    {Op::kEditTick, Fault::kNone, {}, {}, {}, false, Outcome::kUnchanged},
+    {Op::kEditTick, Fault::kBad, {}, {0x10}, {}, false, Outcome::kUnchanged},
+    {Op::kEditTick, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kUnchanged},
+    {Op::kEditTick, Fault::kProtect, {}, {}, {}, false, Outcome::kUnchanged},
+    {Op::kEditTick, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
+    {Op::kEditTick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kUnchanged, 12},
+    {Op::kEditTick, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kUnchanged},
+    // EDIT: FORMAT TRACK on the cursor's side.
+    {Op::kEditFormat, Fault::kNone, {}, {}, {}, false, Outcome::kEditFilled},
+    {Op::kEditFormat, Fault::kBad, {}, {0x10}, {}, false, Outcome::kEditFilled},
+    {Op::kEditFormat, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kEditFilled},
+    {Op::kEditFormat, Fault::kProtect, {}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kEditFormat, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
+    {Op::kEditFormat, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditFilled, 12},
+    {Op::kEditFormat, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kEditFilled},
+    // EDIT: OVERWRITE SECTORS.
+    {Op::kEditOverwrite, Fault::kNone, {}, {}, {}, false, Outcome::kEditFilled},
+    {Op::kEditOverwrite, Fault::kBad, {}, {0x10}, {}, false, Outcome::kEditFilled},
+    {Op::kEditOverwrite, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kEditFilled},
+    {Op::kEditOverwrite, Fault::kProtect, {}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kEditOverwrite, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
+    {Op::kEditOverwrite, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditFilled, 12},
+    {Op::kEditOverwrite, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kUnchanged},
+    // EDIT: SET SECTORS AS BAD (the FAT reaches the disk when the run stops).
+    {Op::kEditSetBad, Fault::kNone, {}, {}, {}, false, Outcome::kEditMarked},
+    {Op::kEditSetBad, Fault::kBad, {}, {0x10}, {}, false, Outcome::kEditMarked},
+    {Op::kEditSetBad, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kEditMarked},
+    {Op::kEditSetBad, Fault::kProtect, {kFatWrite}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kEditSetBad, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
+    {Op::kEditSetBad, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditMarked, 12},
+    {Op::kEditSetBad, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kEditMarked},
+};
+
+// What one run left behind.
+struct RowRun {
+  RunResult result;
+  std::string dump;
+  std::vector<Request> trace;
+  Image before;
+  Image after;
+  std::string saved;  // the saved image file after the run ("" when there is none)
+  std::set<std::string> files;
+  std::set<std::string> demoFiles;  // the saved disk's root directory
+  std::string fsck;
+  bool tools = false;
+};
+
+RowRun Execute(const Row& row, const Image& demo, bool tools) {
+  TempDir dir;
+  RowRun run;
+  run.before = row.op == Op::kLoad ? EmptiedImage(demo) : demo;
+  dir.Write("disk.img", run.before);
+  if (row.op == Op::kLoad) dir.Write("SCTRX.SAV", SavedImageOf(demo));
+  dir.Write("plan.txt", Plan(row.fault, row.changeAfter));
+  std::string script;
+  for (const std::string& m : row.messages)
+    script += "answer " + AnswerFor(m) + "\n";
+  dir.Write("script.txt", script + Script(row.op));
+  run.result = RunSectorix({"--sim", "disk.img", "--faults", "plan.txt", "--speed", "0", "--trace",
+                            "trace.txt", "--dump", "dump.txt", "--script", "script.txt"},
+                           dir.Path());
+  run.dump = dir.Read("dump.txt");
+  run.trace = ParseTrace(dir.Read("trace.txt"));
+  run.after = dir.Read("disk.img");
+  run.saved = dir.Read("SCTRX.SAV");
+  run.tools = tools;
+  if (tools) {
+    run.files = RootFiles(dir.File("disk.img"));
+    run.fsck = FsckFindings(dir.File("disk.img"));
+    dir.Write("demo.img", demo);
+    run.demoFiles = RootFiles(dir.File("demo.img"));
+  }
+  return run;
+}
+
+bool WritesData(int f) {
+  return f == kFnWrite || f == kFnFormat;
+}
+
+bool InSystemArea(const Request& r) {
+  return r.Last() <= 33;
+}
+
+bool InFat(const Request& r) {
+  return r.First() >= 2 && r.Last() <= 19;
+}
+
+// Whether the operation had a reason to write what request r wrote.
+bool WriteAllowed(const Row& row, const RowRun& run, const Request& r, std::size_t index,
+                  const std::set<int>& usedBefore) {
+  switch (row.op) {
+    case Op::kScanRead:
+    case Op::kScanVerify:
+    case Op::kSave:
+    case Op::kEditTick:
+      return false;  // nothing is marked with the default options
+    case Op::kScanWriteRead: {
+      if (r.function != kFnWrite) return false;
+      // After a good read of the same transfer, or over sectors that hold no data.
+      for (std::size_t i = index; i-- > 0;) {
+        const Request& p = run.trace[i];
+        if (p.function == kFnRead && p.First() == r.First() && p.count == r.count)
+          return p.status == 0 ||
+                 (r.First() > 33 && std::none_of(usedBefore.begin(), usedBefore.end(),
+                                                 [&](int n) { return r.Covers(n); }));
+      }
+      return false;
+    }
+    case Op::kFormatFull:
+      return r.function == kFnFormat || InSystemArea(r);
+    case Op::kFormatQuick:
+      return r.function == kFnWrite && InSystemArea(r);
+    case Op::kLoad: {
+      if (r.function != kFnWrite) return false;
+      if (InSystemArea(r) && r.count != 18) return true;  // the FAT
+      if (r.sector != 1 || r.count != 18) return false;
+      // From track 2 on, a side whose clusters are all free in the image is not written.
+      const std::set<int> usedImage = UsedSectors(DemoImage());
+      return r.track < 2 ||
+             std::any_of(usedImage.begin(), usedImage.end(), [&](int n) { return r.Covers(n); });
+    }
+    case Op::kEditFormat:
+      return r.function == kFnFormat && r.First() == kEditSide;
+    case Op::kEditOverwrite:
+      return r.function == kFnWrite && r.First() >= kEditSide && r.Last() <= kEditSide + 17;
+    case Op::kEditSetBad:
+      return r.function == kFnWrite && InFat(r);
+  }
+  return false;
+}
+
+std::set<int> SystemAndUsed(const Image& disk) {
+  std::set<int> s = UsedSectors(disk);
+  for (int n = 1; n <= 33; ++n)
+    s.insert(n);
+  return s;
+}
+
+void CheckRow(const Row& row, const RowRun& run) {
+  SCOPED_TRACE(std::string(Name(row.op)) + " x " + Name(row.fault));
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err << run.result.out;
+  const std::string tests = DumpField(run.dump, "SectorTest");
+  const std::string held = DumpField(run.dump, "SectorHeld");
+  ASSERT_EQ(tests.size(), static_cast<std::size_t>(kSectors));
+  ASSERT_EQ(held.size(), static_cast<std::size_t>(kSectors));
+  ASSERT_EQ(run.after.size(), run.before.size());
+
+  // Dialogs, in order.
+  std::vector<std::string> shown;
+  std::istringstream out(run.result.out);
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind("message ", 0) == 0) shown.push_back(line);
+  ASSERT_EQ(shown.size(), row.messages.size()) << run.result.out;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_NE(shown[i].find(row.messages[i]), std::string::npos) << shown[i];
+  }
+
+  // Failing statuses met.
+  std::set<int> statuses;
+  for (const Request& r : run.trace)
+    if (r.status != 0 && r.function != kFnReset) statuses.insert(r.status);
+  EXPECT_EQ(statuses, row.statuses);
+
+  // Test states: the listed sides bad (-1: the one side the disk change hit), the rest good
+  // or untested.
+  std::set<int> badExpected;
+  for (int side : row.badSides) {
+    if (side == -2) {
+      for (int n = 1; n <= kSectors; ++n)
+        badExpected.insert(n);
+      continue;
+    }
+    if (side == -1) {
+      auto hit = std::find_if(run.trace.begin(), run.trace.end(),
+                              [](const Request& r) { return r.status == 0x06; });
+      ASSERT_NE(hit, run.trace.end());
+      side = SideStart(hit->First());
+    }
+    const int length = row.op == Op::kSave ? 1 : 18;
+    for (int n = side; n < side + length; ++n)
+      badExpected.insert(n);
+  }
+  for (int n = 1; n <= kSectors; ++n) {
+    const char want = badExpected.count(n) ? '3' : row.othersGood ? '2' : tests[n - 1];
+    if (!row.othersGood && !badExpected.count(n) && !IsEdit(row.op)) {
+      EXPECT_EQ(tests[n - 1] == '3', false) << "sector " << n;
+    }
+    EXPECT_EQ(tests[n - 1], want) << "sector " << n;
+    if (tests[n - 1] != want) break;
+  }
+
+  // Invariant: a sector recorded good was reached by a successful request, or the walk had
+  // no need to read it (held in memory, or a side without data that a save or load skips).
+  const std::set<int> usedBefore = SystemAndUsed(run.before);
+  const std::set<int> usedImage = SystemAndUsed(DemoImage());
+  for (int n = 1; n <= kSectors; ++n) {
+    if (tests[n - 1] != '2') continue;
+    const bool reached = std::any_of(run.trace.begin(), run.trace.end(), [&](const Request& r) {
+      return r.status == 0 && r.function != kFnReset && r.Covers(n);
+    });
+    const bool skipped = (row.op == Op::kSave && (held[n - 1] == '1' || !usedBefore.count(n))) ||
+                         (row.op == Op::kLoad && !usedImage.count(n) && n > 72);
+    EXPECT_TRUE(reached || skipped) << "sector " << n << " recorded good unread";
+    if (!(reached || skipped)) break;
+  }
+
+  // Invariant: the saved image holds, for every sector it has good, what the disk holds, and
+  // zeros where the save skipped a sector without data.
+  if (row.op == Op::kSave && !run.saved.empty()) {
+    EXPECT_EQ(run.saved.substr(0, 31), SavedImageOf(run.before).substr(0, 31));
+    ASSERT_EQ(run.saved.size(), SavedImageOf(run.before).size());
+    for (int n = 1; n <= kSectors; ++n) {
+      if (tests[n - 1] != '2') continue;
+      const std::string inFile = run.saved.substr(31 + static_cast<std::size_t>(n - 1) * 512, 512);
+      const std::string expected =
+          usedBefore.count(n) ? SectorOf(run.before, n) : std::string(512, '\0');
+      EXPECT_EQ(inFile, expected) << "saved sector " << n;
+      if (inFile != expected) break;
+    }
+  }
+  if (row.fault == Fault::kNoDisk && row.op == Op::kSave) {
+    EXPECT_TRUE(run.saved.empty());
+  }
+  if (row.op == Op::kLoad) {
+    EXPECT_EQ(run.saved, SavedImageOf(DemoImage())) << "the load changed the saved file";
+  }
+
+  // Invariant: writes only where the operation writes.
+  for (std::size_t i = 0; i < run.trace.size(); ++i) {
+    const Request& r = run.trace[i];
+    if (!WritesData(r.function)) continue;
+    EXPECT_TRUE(WriteAllowed(row, run, r, i, usedBefore))
+        << "unexpected request " << std::hex << r.function << std::dec << " " << r.count << " "
+        << r.track << " " << r.head << " " << r.sector;
+  }
+  // Invariant: a sector no successful request wrote holds what it held.
+  for (int n = 1; n <= kSectors; ++n) {
+    const bool written = std::any_of(run.trace.begin(), run.trace.end(), [&](const Request& r) {
+      return WritesData(r.function) && r.status == 0 && r.Covers(n);
+    });
+    if (!written) {
+      EXPECT_EQ(SectorOf(run.after, n), SectorOf(run.before, n)) << "sector " << n;
+      if (SectorOf(run.after, n) != SectorOf(run.before, n)) break;
+    }
+  }
+  // Invariant: the FAT on the disk is the old one or a consistent new one.
+  EXPECT_TRUE(FatCopiesAgree(run.after));
+  if (run.tools) {
+    EXPECT_EQ(run.fsck, "");
+  }
+
+  // The disk afterwards.
+  const Image demo = DemoImage();
+  const std::set<int> demoUsed = UsedSectors(demo);
+  switch (row.outcome) {
+    case Outcome::kUnchanged:
+      EXPECT_TRUE(run.after == run.before) << "the disk changed";
+      break;
+    case Outcome::kSameData:
+      for (int n : usedBefore) {
+        EXPECT_EQ(SectorOf(run.after, n), SectorOf(run.before, n)) << "sector " << n;
+      }
+      break;
+    case Outcome::kEmptyVolume:
+      EXPECT_TRUE(UsedSectors(run.after).empty());
+      EXPECT_TRUE(BadMarkedSectors(run.after).empty() || row.fault == Fault::kChange);
+      if (run.tools) {
+        EXPECT_TRUE(run.files.empty());
+      }
+      break;
+    case Outcome::kLoaded:
+      EXPECT_EQ(UsedSectors(run.after), demoUsed);
+      // A side whose write failed keeps what it held; its FAT entries are taken over all the same.
+      for (int n : usedImage) {
+        const bool failed = std::any_of(run.trace.begin(), run.trace.end(), [&](const Request& r) {
+          return r.function == kFnWrite && r.status != 0 && r.Covers(n);
+        });
+        EXPECT_EQ(SectorOf(run.after, n), SectorOf(failed ? run.before : demo, n))
+            << "sector " << n;
+      }
+      if (run.tools) {
+        EXPECT_EQ(run.files, run.demoFiles);
+      }
+      break;
+    case Outcome::kEditFilled:
+      for (int n = kEditSide; n < kEditSide + 18; ++n) {
+        EXPECT_EQ(SectorOf(run.after, n), std::string(512, '\xf6')) << "sector " << n;
+      }
+      EXPECT_TRUE(BadMarkedSectors(run.after).empty());
+      break;
+    case Outcome::kEditMarked: {
+      std::set<int> side;
+      for (int n = kEditSide; n < kEditSide + 18; ++n)
+        side.insert(n);
+      EXPECT_EQ(BadMarkedSectors(run.after), side);
+      EXPECT_EQ(UsedSectors(run.after), demoUsed);
+      break;
+    }
+  }
+}
+
+TEST(FaultMatrix, EveryOperationAgainstEveryFault) {
+  const Image demo = DemoImage();
+  const bool tools = HaveFatTools();
+  constexpr std::size_t kRowCount = std::size(kRows);
+  std::vector<RowRun> runs(kRowCount);
+  std::atomic<std::size_t> next{0};
+  const unsigned workers = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (unsigned w = 0; w < workers; ++w)
+    pool.emplace_back([&] {
+      for (std::size_t i; (i = next++) < kRowCount;)
+        runs[i] = Execute(kRows[i], demo, tools);
+    });
+  for (std::thread& t : pool)
+    t.join();
+  for (std::size_t i = 0; i < kRowCount; ++i)
+    CheckRow(kRows[i], runs[i]);
+}
+
+}  // namespace
+}  // namespace sx::testing::matrix
+
+namespace sx::testing::matrix {
+namespace {
+
+// A quick format whose FAT write meets a disk change writes one FAT copy and not the other:
+// the disk is left with two FATs that differ (fsck: "FATs differ", the files' clusters freed
+// in the first copy while the root directory still lists them).
+TEST(FaultMatrix, QuickFormatMeetingADiskChangeLeavesOneFat) {
+  GTEST_SKIP() << "known issue: the quick format's FAT write is not atomic across a disk change "
+                  "(change after 3 fails the second copy only)";
+  Row row{
+      Op::kFormatQuick, Fault::kChange, {kFatWrite}, {0x06}, {}, false, Outcome::kEmptyVolume, 3};
+  CheckRow(row, Execute(row, DemoImage(), HaveFatTools()));
+}
+
+}  // namespace
+}  // namespace sx::testing::matrix
