@@ -25,5 +25,9 @@ build-debug: deps
 test: build-debug
 	cd $(DEBUG_DIR) && ctest --output-on-failure --timeout 900 -j $(JOBS)
 
+# Benchmarks (never part of the tests): writes docs/performance.md.
+bench: build-release
+	bash bench/run
+
 clean:
 	rm -rf build
