@@ -12,7 +12,7 @@ OY=80
 # Client pixels of the full view (bar top at 284).
 GO_X=290
 GO_Y=299
-GO_REST_S=0.9 # the GO button opens in about 600 ms of rest
+GO_REST_S=0.7 # the GO button opens in about 600 ms of rest
 CLOSE_X=196
 CLOSE_Y=296
 # Mode tabs: tab i spans y 284 + 10 + 18i .. +17, x 264..314.
@@ -21,7 +21,9 @@ TAB_SCAN_Y=320
 TAB_FORMAT_Y=338
 TAB_RECOVER_Y=356
 TAB_EDIT_Y=374
-# The GO caption's field (x 273..307 at bar top + 12, 7 rows of text): left, top, right, bottom.
+# The GO button's picture, and the field of its caption (x 273..307 at bar top + 12, 7 rows
+# of text), as left, top, right, bottom.
+GO_BUTTON=262,291,319,308
 GO_CAPTION=273,296,308,303
 # The hint line: panel row 106, x 187..386, 8 rows.
 HINT_LINE=187,390,387,398
@@ -77,13 +79,22 @@ region_of() {
   python3 "$PIXELS" digest "$WORK/$1.png" "$OX" "$OY" "$2"
 }
 
-# press_go: rests the pointer on GO until it has opened, keeps the digest of its caption as
-# GO_IDLE (what it shows again once the operation has ended), then clicks it.
+# press_go TAB-Y: rests the pointer on GO until it shows the open GO of the mode whose tab is at
+# TAB-Y (as the headless program draws it), keeps the digest of its caption as GO_IDLE (what it
+# shows again once the operation has ended), then clicks it. A click on a GO that has not yet
+# opened would do nothing.
 GO_IDLE=
 press_go() {
+  local tab_y=$1
+  printf '%s\n' "click $TAB_X $tab_y" "move $GO_X $GO_Y" "wait 1500" \
+    "screenshot $WORK/go-reference.png" >"$WORK/go-reference.script"
+  "$SECTORIX" --demo --script "$WORK/go-reference.script" >"$WORK/go-reference.out" 2>&1 ||
+    fail "the headless run for the open GO failed: $(cat "$WORK/go-reference.out")"
+  local open
+  open=$(python3 "$PIXELS" digest "$WORK/go-reference.png" 0 0 "$GO_BUTTON")
   point_at "$GO_X" "$GO_Y"
   sleep "$GO_REST_S"
-  shot go-open
+  wait_until go-open 10 idle "$GO_BUTTON" "$open" /dev/null
   GO_IDLE=$(region_of go-open "$GO_CAPTION")
   xdotool click 1
 }

@@ -17,7 +17,7 @@ fat_image "$WORK/disk.img" "$WORK/DATA.BIN"
 cp "$WORK/disk.img" "$WORK/disk.orig"
 start_journey --sim "$WORK/disk.img" --dump "$WORK/dump.txt"
 click_at "$TAB_X" "$TAB_EDIT_Y"
-press_go
+press_go "$TAB_EDIT_Y"
 wait_until cursor-first 10 points <(cell_box "$(sector_number 0 0 1)" "$OUTLINE_CURSOR"
   cell_box "$(sector_number 0 0 18)" "$OUTLINE_CURSOR")
 

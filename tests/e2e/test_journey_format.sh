@@ -20,7 +20,7 @@ t=$(((FIRST_DATA_SECTOR - 1) / 36)) h=$((((FIRST_DATA_SECTOR - 1) / 18) % 2)) s=
   # The map is read again from the new disk: nothing shows as tested.
   cell_box 2880 "$OUTLINE_NOT_TESTED"
 } >"$WORK/formatted.points"
-press_go
+press_go "$TAB_FORMAT_Y"
 wait_operation_end formatted 25 "$WORK/formatted.points"
 close_journey
 dump_value() { python3 "$DUMP" field "$WORK/dump.txt" "$1"; }

@@ -37,7 +37,7 @@ click_at "$TAB_X" "$TAB_RECOVER_Y"
   cell_box "$WEAK_SECTOR" "$OUTLINE_GOOD"
   cell_box 2880 "$OUTLINE_GOOD"
 } >"$WORK/saved.points"
-press_go
+press_go "$TAB_RECOVER_Y"
 wait_operation_end saved 20 "$WORK/saved.points"
 close_journey
 [ "$(python3 "$DUMP" field save.dump SelectedMode)" = 3 ] || fail "the RECOVER tab was not selected"
@@ -58,7 +58,7 @@ python3 "$PIXELS" points blank.png "$OX" "$OY" <(area_point "$FIRST_DATA_SECTOR"
   area_point "$FIRST_DATA_SECTOR" "$AREA_USED"
   area_point "$WEAK_SECTOR" "$AREA_USED"
 } >"$WORK/loaded.points"
-press_go
+press_go "$TAB_RECOVER_Y"
 wait_operation_end loaded 20 "$WORK/loaded.points"
 close_journey
 [ "$(python3 "$DUMP" field load.dump RecoverOptions | awk '{print $1, $2}')" = "0 -1" ] ||

@@ -31,7 +31,7 @@ shot before
 python3 "$PIXELS" points "$WORK/before.png" "$OX" "$OY" <(cell_box 2880 "$OUTLINE_NOT_TESTED") ||
   fail "the last sector's cell is not shown untested before the scan"
 
-press_go
+press_go "$TAB_SCAN_Y"
 wait_operation_end scanned 20 "$WORK/scanned.points"
 close_journey
 
