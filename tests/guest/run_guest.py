@@ -8,8 +8,8 @@ socket here:
   info TEXT                                shown, not judged
   sync ACTION                              the guest waits until the host has done ACTION
   done                                     all cases of the run have ended
-ACTION is `eject`, `insert NAME` or `insert-protected NAME` (a disk image of --disk, write
-protected), carried out on the QEMU monitor;
+ACTION is `eject`, `insert NAME`, `insert-protected NAME` (a disk image of --disk, write
+protected) or `swap NAME` (eject by force, then insert), carried out on the QEMU monitor;
 the host then answers "go" on the same port. Disk changes thus happen exactly between two
 steps of the guest, with no timing guesses.
 
@@ -189,9 +189,13 @@ def main():
                 if words[0] == "sync":
                     if words[1:] == ["eject"]:
                         monitor.command(f"eject -f {args.monitor_drive}")
-                    elif (len(words) == 3 and words[1] in ("insert", "insert-protected")
+                    elif (len(words) == 3 and words[1] in ("insert", "insert-protected", "swap")
                           and words[2] in images):
                         mode = "read-only" if words[1] == "insert-protected" else "read-write"
+                        if words[1] == "swap":
+                            # A drive the guest holds is locked: the medium is pulled out by
+                            # force first, as a user presses a USB floppy drive's eject button.
+                            monitor.command(f"eject -f {args.monitor_drive}")
                         said = monitor.command(
                             f"change {args.monitor_drive} {images[words[2]]} raw {mode}")
                         # The monitor echoes the command; anything else it says is shown.

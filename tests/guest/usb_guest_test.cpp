@@ -4,13 +4,20 @@
 // named on its command line and reports on the results channel (see run_guest.py). The disk
 // images are made by the host with DiskPattern's bytes.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -270,6 +277,195 @@ std::string ProtectedSense(Bench& b) {
   return Expect(disk::scsi::StatusFromSense(sense), status::kWriteProtected, "mapped");
 }
 
+// ---- usb_engine: the whole program (a static headless sectorix) on the drives. The first drive
+// holds a disk quick-formatted by our FORMAT code whose sector index 441 fails every read; the
+// second one the same disk write protected.
+
+constexpr const char* kProgram = "/bin/sectorix_guest";
+constexpr const char* kWorkDir = "/tmp";
+// Client points of the main window in FULL VIEW (the control panel's bar at y 284).
+constexpr int kBarTop = 284;
+constexpr int kGoX = 290, kGoY = kBarTop + 16;
+constexpr int kTabX = 289;
+constexpr int kTabFormatY = kBarTop + 54;
+constexpr int kTabRecoverY = kBarTop + 72;
+constexpr int kFormatQuickX = 186, kFormatQuickY = kBarTop + 64;
+// Where the scan is held while the host swaps the disk: its first read of this track.
+constexpr int kChangeTrack = 30;
+
+std::string Click(int x, int y) {
+  const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+  return "move " + at + "wait 60\nclick " + at;
+}
+
+// Rests the pointer on GO until the button has opened, then clicks it.
+std::string PressGo() {
+  const std::string at = std::to_string(kGoX) + " " + std::to_string(kGoY) + "\n";
+  return "move " + at + "wait 700\nclick " + at + "waitidle\n";
+}
+
+struct TraceLine {
+  int function = 0, count = 0, track = 0, head = 0, sector = 0, status = 0;
+};
+
+std::vector<TraceLine> ReadTrace(const std::string& path) {
+  std::vector<TraceLine> lines;
+  std::ifstream in(path);
+  std::string text;
+  while (std::getline(in, text)) {
+    std::istringstream fields(text);
+    long long tick = 0;
+    std::string function, status;
+    TraceLine line;
+    if (fields >> tick >> function >> line.count >> line.track >> line.head >> line.sector >>
+        status) {
+      line.function = std::stoi(function, nullptr, 16);
+      line.status = std::stoi(status, nullptr, 16);
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Starts sectorix on `device` with `script`; its trace, dump and output go to NAME.* in /tmp.
+pid_t StartSectorix(const std::string& name, const std::string& device, const std::string& script) {
+  const std::string base = std::string(kWorkDir) + "/" + name;
+  if (!WriteFile(base + ".script", script)) return -1;
+  WriteFile(base + ".trace", "");
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (::chdir(kWorkDir) != 0) ::_exit(126);
+  const int out = ::open((base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out >= 0) {
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+  }
+  const std::string scriptArg = base + ".script", traceArg = base + ".trace",
+                    dumpArg = base + ".dump";
+  const char* argv[] = {kProgram, "--script",      scriptArg.c_str(), "--trace", traceArg.c_str(),
+                        "--dump", dumpArg.c_str(), device.c_str(),    nullptr};
+  ::execv(kProgram, const_cast<char* const*>(argv));
+  ::_exit(127);
+}
+
+// The exit status of sectorix, or an error text with its output.
+std::string Finish(pid_t pid, const std::string& name) {
+  int wstatus = 0;
+  if (::waitpid(pid, &wstatus, 0) != pid) return "waitpid failed";
+  if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) return {};
+  return "sectorix ended with " + std::to_string(wstatus) + ": " +
+         ReadAll(std::string(kWorkDir) + "/" + name + ".out");
+}
+
+// Blocks until the trace holds a read of `track` (inotify, no polling), with a deadline.
+bool WaitForTrack(const std::string& trace, int track, pid_t pid) {
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0) return false;
+  ::inotify_add_watch(watch, trace.c_str(), IN_MODIFY);
+  bool seen = false;
+  for (int rounds = 0; rounds < 100000 && !seen; ++rounds) {
+    for (const TraceLine& line : ReadTrace(trace)) {
+      if (line.function == bios::kRead && line.track >= track) seen = true;
+    }
+    if (seen) break;
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) break;  // it ended first
+    pollfd ready{watch, POLLIN, 0};
+    constexpr int kDeadlineMs = 30000;
+    if (::poll(&ready, 1, kDeadlineMs) <= 0) break;
+    char events[4096];
+    if (::read(watch, events, sizeof events) < 0) break;
+  }
+  ::close(watch);
+  return seen;
+}
+
+// A quick format of the protected disk: its writes answer 0x03.
+std::string EngineProtected(Bench& b) {
+  if (b.protectedDevice.empty()) return "no protected drive";
+  const std::string script = "autoanswer on\n" + Click(kTabX, kTabFormatY) +
+                             Click(kFormatQuickX, kFormatQuickY) + PressGo();
+  const pid_t pid = StartSectorix("format", b.protectedDevice, script);
+  if (pid < 0) return "cannot start sectorix";
+  SX_CHECK(Finish(pid, "format"));
+  const std::vector<TraceLine> trace = ReadTrace("/tmp/format.trace");
+  int refused = 0;
+  for (const TraceLine& line : trace) {
+    if (line.function == bios::kWrite && line.status == status::kWriteProtected) ++refused;
+    if (line.function == bios::kWrite && line.status == status::kOk) return "a write succeeded";
+  }
+  b.channel.Say("info quick format: " + std::to_string(trace.size()) + " requests, " +
+                std::to_string(refused) + " writes answered 03");
+  if (refused == 0) return "no write answered 03";
+  return {};
+}
+
+// SCAN (read) of the whole disk, held at track 30 while the host swaps the disk for the same
+// one without the failing sector, then RECOVER: save the disk image.
+std::string EngineScanAndSave(Bench& b) {
+  const std::string script = "autoanswer on\n" + PressGo() + "dump /tmp/scanned.dump\n" +
+                             Click(kTabX, kTabRecoverY) + PressGo();
+  const pid_t pid = StartSectorix("scan", b.device, script);
+  if (pid < 0) return "cannot start sectorix";
+  const bool reached = WaitForTrack("/tmp/scan.trace", kChangeTrack, pid);
+  if (reached) ::kill(pid, SIGSTOP);
+  b.channel.Sync("swap quick");
+  if (reached) ::kill(pid, SIGCONT);
+  SX_CHECK(Finish(pid, "scan"));
+  if (!reached) return "the scan never reached track " + std::to_string(kChangeTrack);
+
+  const std::vector<TraceLine> trace = ReadTrace("/tmp/scan.trace");
+  const int bad = SectorIndex(kBadTrack, 0, kBadSector);
+  bool failedAtBad = false, failedElsewhere = false, changed = false;
+  std::size_t heldAt = trace.size();
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    const TraceLine& t = trace[i];
+    if (t.function == bios::kRead && t.track >= kChangeTrack && heldAt == trace.size()) heldAt = i;
+    if (t.function != bios::kRead && t.function != bios::kVerify) continue;
+    const int first = SectorIndex(t.track, t.head, std::max(t.sector, 1));
+    const bool coversBad = first <= bad && bad < first + t.count;
+    if (t.status == status::kCrcError) (coversBad ? failedAtBad : failedElsewhere) = true;
+    if (t.status == status::kDiskChanged && i > heldAt) changed = true;
+  }
+  std::string failures;
+  for (const TraceLine& t : trace) {
+    if (t.status == status::kOk) continue;
+    failures += " " + Hex(t.function) + ":" + std::to_string(t.count) + "@" +
+                std::to_string(t.track) + "/" + std::to_string(t.head) + "/" +
+                std::to_string(t.sector) + "=" + Hex(t.status);
+  }
+  b.channel.Say("info scan and save: " + std::to_string(trace.size()) +
+                " requests, failed:" + failures);
+  if (!failedAtBad) return "no read of sector index 441 answered 10";
+  if (failedElsewhere) return "a read elsewhere answered 10";
+  if (!changed) return "no request after the swap answered 06";
+  // The dump after the scan records sector 442 (1-based) as tested bad (the save then reads
+  // it from the swapped disk).
+  const std::string dump = ReadAll("/tmp/scanned.dump");
+  const std::size_t at = dump.find("\nSectorTest ");
+  if (at == std::string::npos) return "no SectorTest in the dump";
+  const char result = dump[at + std::strlen("\nSectorTest ") + bad];
+  if (result != '3') return std::string("sector 442 recorded as ") + result + ", not bad (3)";
+  const std::string saved = ReadAll("/tmp/SCTRX.SAV");
+  if (saved.size() < static_cast<std::size_t>(disk::kDiskBytes)) {
+    return "the saved image has " + std::to_string(saved.size()) + " bytes";
+  }
+  if (saved.compare(0, 22, "SCTRX-Saved Disk Image") != 0) return "no saved-image magic";
+  return {};
+}
+
 struct NamedCase {
   const char* name;
   Case run;
@@ -295,6 +491,7 @@ std::vector<Group> Groups() {
         {"insert", Insert}}},
       {"usb_protected",
        {{"open", ProtectedOpen}, {"writes", ProtectedWrites}, {"sense", ProtectedSense}}},
+      {"usb_engine", {{"protected", EngineProtected}, {"scan_and_save", EngineScanAndSave}}},
   };
 }
 

@@ -218,7 +218,7 @@ UsbFloppy::Outcome UsbFloppy::Command(std::span<const std::uint8_t> cdb, DataDir
     outcome = Send(cdb, direction, data, timeoutMs);
     if (!scsi::IsMediumChange(outcome.sense)) break;
     if (!changeAnswered_ || attempt >= kRepeatedAttentions) {
-      changeAnswered_ = true;
+      AnswerChange();
       return outcome;
     }
   }
@@ -253,13 +253,20 @@ int UsbFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> buffe
   }
 }
 
+void UsbFloppy::AnswerChange() {
+  changeAnswered_ = true;
+  if (readOnly_) reopenForWrite_ = true;
+}
+
 int UsbFloppy::EnsureWritable() {
   if (!readOnly_) return status::kOk;
   // What is in the drive now: a change or a missing disk comes first.
   const Outcome ready = Command(scsi::TestUnitReady(), DataDirection::None, {}, kQueryTimeoutMs);
   if (ready.status != status::kOk) return ready.status;
-  // Another disk may be writable: the kernel says so only to a new open (which needs the
-  // exclusive hold given up first).
+  if (!reopenForWrite_) return status::kWriteProtected;
+  // Another disk went in, which may be writable: the kernel says so only to a new open (which
+  // needs the exclusive hold given up first).
+  reopenForWrite_ = false;
   transport_->Close(fd_);
   fd_ = OpenFd(readOnly_);
   if (fd_ < 0) {
@@ -281,7 +288,7 @@ int UsbFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buff
   if (function != bios::kVerify && buffer.size() < bytes) return status::kBadCommand;
   if (changePending_) {
     changePending_ = false;
-    changeAnswered_ = true;
+    AnswerChange();
     return status::kDiskChanged;
   }
   if (function == bios::kWrite) {
@@ -340,7 +347,7 @@ int UsbFloppy::FormatSide(int drive, int track, int head,
   if (!canFormat_) return status::kResetFailed;
   if (changePending_) {
     changePending_ = false;
-    changeAnswered_ = true;
+    AnswerChange();
     return status::kDiskChanged;
   }
   if (const int writable = EnsureWritable(); writable != status::kOk) return writable;

@@ -9,7 +9,9 @@
 // reset. The device is opened O_RDWR|O_EXCL|O_NONBLOCK (a mounted drive or a second instance is
 // refused, a missing disk is a status of the request, not a failed open); the kernel refuses a
 // read-write open of a write-protected disk, which is then held read-only and its writes and
-// formats answer 0x03 (after a disk change the read-write open is tried again).
+// formats answer 0x03 (after a disk change the read-write open is tried again; the kernel
+// learns of the new disk's protection only from changes it sees itself, so a protected disk
+// swapped for a writable one may stay refused until the next operation or longer).
 //
 // A unit attention of another medium (or none) answers 6 once; the command it stopped is not
 // carried out. One the drive repeats right after is not a new change: the command is sent
@@ -81,6 +83,8 @@ class UsbFloppy final : public Backend {
   // transfer.
   Outcome Query(std::span<const std::uint8_t> cdb, scsi::DataDirection direction,
                 std::span<std::uint8_t> data);
+  // The request answers 6 for a change.
+  void AnswerChange();
   // Before a write or format: 0 when the device is held read-write, else the status.
   int EnsureWritable();
   int Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
@@ -90,6 +94,7 @@ class UsbFloppy final : public Backend {
   std::unique_ptr<scsi::ScsiTransport> transport_;
   int fd_ = -1;
   bool readOnly_ = false;
+  bool reopenForWrite_ = false;  // held read-only and another disk went in since the open
   std::string lastError_;
   bool canFormat_ = true;
   bool useFua_ = true;              // cleared when the drive refuses force unit access
