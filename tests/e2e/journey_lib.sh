@@ -149,3 +149,11 @@ cell_box() {
 pattern_file() {
   python3 -c 'import sys; n = int(sys.argv[2]); open(sys.argv[1], "wb").write(bytes((i * 7 + i // 512) % 251 for i in range(n)))' "$1" "$2"
 }
+
+# points_file NAME LINES...: the points lines as $WORK/NAME.points (read again on every try).
+points_file() {
+  local name=$1
+  shift
+  printf '%s\n' "$@" >"$WORK/$name.points"
+  echo "$WORK/$name.points"
+}

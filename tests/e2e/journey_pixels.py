@@ -5,9 +5,9 @@ usage:
   journey_pixels.py digest SHOT.png OX OY L,T,R,B
       prints a digest of the half-open client rectangle
   journey_pixels.py points SHOT.png OX OY POINTS
-      checks the points of the file POINTS (see below)
+      checks the points of the file POINTS (see below; at least one)
   journey_pixels.py idle SHOT.png OX OY L,T,R,B DIGEST POINTS
-      the rectangle has the digest DIGEST and the points of POINTS match
+      the rectangle has the digest DIGEST and the points of POINTS (may be none) match
   journey_pixels.py differs SHOT.png OX OY L,T,R,B DIGEST
       the rectangle no longer has the digest DIGEST
 
@@ -55,9 +55,10 @@ def parse_rect(text):
     return values
 
 
-def check_points(shot, path):
-    """Number of mismatches of the points file; raises ValueError on a malformed line."""
-    failures = 0
+def check_points(shot, path, at_least_one):
+    """Number of mismatches of the points file; raises ValueError on a malformed line, and on
+    an empty file when at_least_one (a check of nothing must not pass)."""
+    failures, points = 0, 0
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.strip()
@@ -78,11 +79,14 @@ def check_points(shot, path):
                 x, y, want = int(parts[0]), int(parts[1]), parts[2].lower()
                 name = " ".join(parts[3:])
                 border = [(x, y)]
+            points += 1
             bad = [(px, py, shot.pixel(px, py)) for px, py in border if shot.pixel(px, py) != want]
             if bad:
                 failures += 1
                 shown = ", ".join(f"({px}, {py}) {got}" for px, py, got in bad[:4])
                 print(f"{name}: expected {want}, got {shown}")
+    if at_least_one and points == 0:
+        raise ValueError(f"{path}: no points")
     return failures
 
 
@@ -99,10 +103,10 @@ def main():
             print(shot.digest(parse_rect(rest[0])))
             return 0
         if command == "points" and len(rest) == 1:
-            return 1 if check_points(shot, rest[0]) else 0
+            return 1 if check_points(shot, rest[0], True) else 0
         if command == "idle" and len(rest) == 3:
             got = shot.digest(parse_rect(rest[0]))
-            failures = check_points(shot, rest[2])
+            failures = check_points(shot, rest[2], False)
             if got != rest[1]:
                 print(f"rectangle {rest[0]} differs from its idle look")
                 failures += 1

@@ -18,8 +18,9 @@ cp "$WORK/disk.img" "$WORK/disk.orig"
 start_journey --sim "$WORK/disk.img" --dump "$WORK/dump.txt"
 click_at "$TAB_X" "$TAB_EDIT_Y"
 press_go "$TAB_EDIT_Y"
-wait_until cursor-first 10 points <(cell_box "$(sector_number 0 0 1)" "$OUTLINE_CURSOR"
-  cell_box "$(sector_number 0 0 18)" "$OUTLINE_CURSOR")
+first=$(points_file first "$(cell_box "$(sector_number 0 0 1)" "$OUTLINE_CURSOR")" \
+  "$(cell_box "$(sector_number 0 0 18)" "$OUTLINE_CURSOR")")
+wait_until cursor-first 10 points "$first"
 
 focus_window
 for key in Left Left Down; do
@@ -27,13 +28,15 @@ for key in Left Left Down; do
   sleep 0.3
 done
 moved=$(sector_number 78 1 1)
-wait_until cursor-moved 10 points <(cell_box "$moved" "$OUTLINE_CURSOR"
-  cell_box "$(sector_number 78 1 18)" "$OUTLINE_CURSOR")
+moved_points=$(points_file moved "$(cell_box "$moved" "$OUTLINE_CURSOR")" \
+  "$(cell_box "$(sector_number 78 1 18)" "$OUTLINE_CURSOR")")
+wait_until cursor-moved 10 points "$moved_points"
 
 # The pointer still rests on GO: a click stops the run.
 xdotool click 1
-wait_until stopped 10 idle "$GO_CAPTION" "$GO_IDLE" <(cell_box "$moved" "$OUTLINE_NOT_TESTED"
-  cell_box "$(sector_number 0 0 1)" "$OUTLINE_NOT_TESTED")
+stopped_points=$(points_file stopped "$(cell_box "$moved" "$OUTLINE_NOT_TESTED")" \
+  "$(cell_box "$(sector_number 0 0 1)" "$OUTLINE_NOT_TESTED")")
+wait_until stopped 10 idle "$GO_CAPTION" "$GO_IDLE" "$stopped_points"
 close_journey
 
 dump_value() { python3 "$DUMP" field "$WORK/dump.txt" "$1"; }

@@ -8,8 +8,12 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/journey_lib.sh"
 
 SLIDER_STRIP=0,0,572,20
-START_CURSOR_X=23 # inside the start cursor's image at x 16..31, y 4..18
-START_CURSOR_Y=11
+# Where the start cursor is pressed. It is drawn at x 6..13, rows 8..16; its image (the press
+# target) should follow it (x 4..13, rows 4..12 at position 1), but the window still takes
+# presses on the image's first place, x 16..31, rows 4..18. The headless run tells which of
+# the two places takes the press; the window must then do the same.
+START_CURSOR_CANDIDATES=(8 23)
+START_CURSOR_Y=10
 SLIDE_TO_X=300
 MAP_SPOT_X=300 # a spot of the disk map: no control there
 MAP_SPOT_Y=150
@@ -17,7 +21,8 @@ MOVE_DX=60
 MOVE_DY=40
 
 # The same steps on the headless program, for its hint line, slider pixels and dump.
-cat >"$WORK/reference.script" <<SCRIPT
+reference_script() {
+  cat <<SCRIPT
 move $TAB_X $TAB_FORMAT_Y
 wait 1200
 screenshot $WORK/ref-format.png
@@ -38,13 +43,21 @@ wait 300
 screenshot $WORK/ref-slid.png
 dump $WORK/ref.dump
 SCRIPT
+}
 fat_image "$WORK/disk.img"
-cp "$WORK/disk.img" "$WORK/ref.img"
-"$SECTORIX" --sim "$WORK/ref.img" --script "$WORK/reference.script" >"$WORK/ref.out" 2>&1 ||
-  fail "the headless reference run failed: $(cat "$WORK/ref.out")"
+ref_start=1
+for START_CURSOR_X in "${START_CURSOR_CANDIDATES[@]}"; do
+  reference_script >"$WORK/reference.script"
+  cp "$WORK/disk.img" "$WORK/ref.img"
+  "$SECTORIX" --sim "$WORK/ref.img" --script "$WORK/reference.script" >"$WORK/ref.out" 2>&1 ||
+    fail "the headless reference run failed: $(cat "$WORK/ref.out")"
+  ref_start=$(python3 "$DUMP" field "$WORK/ref.dump" StartPosition)
+  [ "$ref_start" -gt 1 ] && break
+done
+[ "$ref_start" -gt 1 ] || fail "no headless drag moved the start cursor ($ref_start)"
+[ "$START_CURSOR_X" = "${START_CURSOR_CANDIDATES[0]}" ] ||
+  echo "NOTE: the start cursor takes presses at its first place (x $START_CURSOR_X), not where it is drawn"
 ref_digest() { python3 "$PIXELS" digest "$WORK/$1.png" 0 0 "$2"; }
-ref_start=$(python3 "$DUMP" field "$WORK/ref.dump" StartPosition)
-[ "$ref_start" -gt 1 ] || fail "the headless drag did not move the start cursor ($ref_start)"
 
 start_journey --sim "$WORK/disk.img" --dump "$WORK/dump.txt"
 shot blank
