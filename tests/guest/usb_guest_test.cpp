@@ -448,6 +448,10 @@ std::string EngineScanAndSave(Bench& b) {
   }
   b.channel.Say("info scan and save: " + std::to_string(trace.size()) +
                 " requests, failed:" + failures);
+  // BIOS status bytes, not the volume path's ff: the program chose UsbFloppy for the drive.
+  for (const TraceLine& t : trace) {
+    if (t.status == status::kVolumeFailure) return "a request answered ff (the volume path)";
+  }
   if (!failedAtBad) return "no read of sector index 441 answered 10";
   if (failedElsewhere) return "a read elsewhere answered 10";
   if (!changed) return "no request after the swap answered 06";

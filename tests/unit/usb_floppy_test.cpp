@@ -43,6 +43,7 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
   std::set<std::uint32_t> badBlocks;
   bool refuseFormat = false, refuseFua = false;
   bool senseOnlyOnRequest = false;  // CHECK CONDITION comes without sense bytes
+  bool reportResidual = true;       // a failed transfer says how much did not move
   int openError = 0;
   scsi::Reply transportFailure;  // used when failTransport is set
   bool failTransport = false;
@@ -118,7 +119,7 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
         for (int i = 0; i < blocks; ++i) {
           if (badBlocks.count(lba + i)) {
             scsi::Reply r = Check({3, writing ? 0x0C : 0x11, 0}, lba + i);
-            r.residual = (blocks - i) * kSectorBytes;
+            r.residual = reportResidual ? (blocks - i) * kSectorBytes : 0;
             return r;
           }
           auto at = disk.begin() + static_cast<long>(lba + i) * kSectorBytes;
@@ -260,6 +261,11 @@ TEST_F(UsbFloppyTest, MediumErrorKeepsTheSectorsBeforeIt) {
   EXPECT_EQ(Io(bios::kRead, 12, 0, 9, 1), status::kOk);
   // Each request is one command: no retries of our own.
   EXPECT_EQ(drive->Opcodes(scsi::opcode::kRead10), 2);
+  // Without a residual count nothing tells which sectors arrived: none is taken.
+  drive->reportResidual = false;
+  std::fill(buffer.begin(), buffer.end(), 0xAA);
+  EXPECT_EQ(Io(bios::kRead, 12, 0, 1, 18), status::kCrcError);
+  EXPECT_TRUE(BufferHolds(0, 18, 0xAA));
 }
 
 TEST_F(UsbFloppyTest, SenseFetchedWhenTheKernelBroughtNone) {

@@ -324,13 +324,13 @@ int UsbFloppy::ReadWrite(int function, std::uint32_t lba, int count,
     if (outcome.status == status::kOk) {
       good = bytes;
     } else if (outcome.sense.hasInformation && outcome.sense.information >= lba &&
-               outcome.sense.information < lba + std::uint64_t{blocks}) {
-      // The sectors before the failing one, as far as they arrived.
+               outcome.sense.information < lba + std::uint64_t{blocks} && outcome.residual > 0) {
+      // The sectors before the failing one, as far as the transport says they arrived (a
+      // failed command without a residual count may have moved anything).
       const std::size_t before =
           static_cast<std::size_t>(outcome.sense.information - lba) * kSectorBytes;
       const std::size_t arrived =
-          bytes -
-          std::min<std::size_t>(bytes, static_cast<std::size_t>(std::max(0, outcome.residual)));
+          bytes - std::min(bytes, static_cast<std::size_t>(outcome.residual));
       good = std::min(before, arrived / kSectorBytes * kSectorBytes);
     }
     std::copy_n(data_.begin(), good, buffer.begin());
