@@ -136,12 +136,22 @@ CELL_SIZE=6
 OUTLINE_NOT_TESTED=040204
 OUTLINE_GOOD=545654
 OUTLINE_BAD=fcfafc
+# The inner square (from 2 pixels in) shows the sector's area.
+AREA_USED=040204
+AREA_FREE=043634
 
 # cell_box N COLOUR: a `box` points line for the outline of sector N (numbered from 1).
 cell_box() {
   local n=$1 colour=$2
   local t=$(((n - 1) / 36)) h=$((((n - 1) / 18) % 2)) s=$(((n - 1) % 18 + 1))
   echo "box $((7 * t + 7)) $((130 * h + 7 * s + 10)) $CELL_SIZE $colour sector $n"
+}
+
+# cell_area N COLOUR: a points line for the inner square of sector N's cell.
+cell_area() {
+  local n=$1 colour=$2
+  local t=$(((n - 1) / 36)) h=$((((n - 1) / 18) % 2)) s=$(((n - 1) % 18 + 1))
+  echo "$((7 * t + 9)) $((130 * h + 7 * s + 12)) $colour area of sector $n"
 }
 
 # pattern_file FILE BYTES: a file of BYTES bytes of a fixed pattern that differs from sector to

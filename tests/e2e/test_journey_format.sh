@@ -6,7 +6,6 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/journey_lib.sh"
 
 FIRST_DATA_SECTOR=34 # the file's first cluster
-AREA_FREE=043634
 
 pattern_file "$WORK/DATA.BIN" 30000
 fat_image "$WORK/disk.img" "$WORK/DATA.BIN"
@@ -14,9 +13,8 @@ mdir -i "$WORK/disk.img" ::DATA.BIN >/dev/null || fail "the fixture holds no fil
 
 start_journey --sim "$WORK/disk.img" --dump "$WORK/dump.txt"
 click_at "$TAB_X" "$TAB_FORMAT_Y"
-t=$(((FIRST_DATA_SECTOR - 1) / 36)) h=$((((FIRST_DATA_SECTOR - 1) / 18) % 2)) s=$(((FIRST_DATA_SECTOR - 1) % 18 + 1))
 {
-  echo "$((7 * t + 9)) $((130 * h + 7 * s + 12)) $AREA_FREE area of sector $FIRST_DATA_SECTOR"
+  cell_area "$FIRST_DATA_SECTOR" "$AREA_FREE"
   # The map is read again from the new disk: nothing shows as tested.
   cell_box 2880 "$OUTLINE_NOT_TESTED"
 } >"$WORK/formatted.points"

@@ -13,8 +13,6 @@ LOAD_OPTION_Y=349
 BAD_SECTOR=60 # inside the file, as is the weak one
 WEAK_SECTOR=45
 FIRST_DATA_SECTOR=34 # the file's first cluster on an empty 1.44 MB FAT12 disk
-AREA_USED=040204
-AREA_FREE=043634
 
 pattern_file "$WORK/DATA.BIN" 30000
 fat_image "$WORK/first.img" "$WORK/DATA.BIN"
@@ -22,13 +20,6 @@ cp "$WORK/first.img" "$WORK/first.orig"
 fat_image "$WORK/second.img"
 printf 'bad %s\nweak %s 2\n' "$BAD_SECTOR" "$WEAK_SECTOR" >"$WORK/plan"
 cd "$WORK"
-
-# The inner square of sector N's cell shows its area.
-area_point() {
-  local n=$1 colour=$2
-  local t=$(((n - 1) / 36)) h=$((((n - 1) / 18) % 2)) s=$(((n - 1) % 18 + 1))
-  echo "$((7 * t + 9)) $((130 * h + 7 * s + 12)) $colour area of sector $n"
-}
 
 start_journey --sim "$WORK/first.img" --faults "$WORK/plan" --dump "$WORK/save.dump"
 click_at "$TAB_X" "$TAB_RECOVER_Y"
@@ -52,11 +43,11 @@ start_journey --sim "$WORK/second.img" --dump "$WORK/load.dump"
 click_at "$TAB_X" "$TAB_RECOVER_Y"
 click_at "$LOAD_OPTION_X" "$LOAD_OPTION_Y"
 shot blank
-python3 "$PIXELS" points blank.png "$OX" "$OY" <(area_point "$FIRST_DATA_SECTOR" "$AREA_FREE") ||
+python3 "$PIXELS" points blank.png "$OX" "$OY" <(cell_area "$FIRST_DATA_SECTOR" "$AREA_FREE") ||
   fail "the second disk does not start empty"
 {
-  area_point "$FIRST_DATA_SECTOR" "$AREA_USED"
-  area_point "$WEAK_SECTOR" "$AREA_USED"
+  cell_area "$FIRST_DATA_SECTOR" "$AREA_USED"
+  cell_area "$WEAK_SECTOR" "$AREA_USED"
 } >"$WORK/loaded.points"
 press_go "$TAB_RECOVER_Y"
 wait_operation_end loaded 20 "$WORK/loaded.points"
