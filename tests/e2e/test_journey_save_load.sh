@@ -19,7 +19,7 @@ fat_image "$WORK/first.img" "$WORK/DATA.BIN"
 cp "$WORK/first.img" "$WORK/first.orig"
 fat_image "$WORK/second.img"
 printf 'bad %s\nweak %s 2\n' "$BAD_SECTOR" "$WEAK_SECTOR" >"$WORK/plan"
-cd "$WORK"
+cd "$WORK" || fail "cannot enter $WORK"
 
 start_journey --sim "$WORK/first.img" --faults "$WORK/plan" --dump "$WORK/save.dump"
 click_at "$TAB_X" "$TAB_RECOVER_Y"
