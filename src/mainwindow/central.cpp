@@ -288,7 +288,8 @@ void Central::DrawEditReadouts() {
 // Panel host ---------------------------------------------------------------------------------
 
 bool Central::OperationInProgress() const {
-  return dispatchDepth_ > 0 || program_.state.ActiveOperation != 0;
+  // Also while a stopped EDIT run still finishes the request it was in.
+  return dispatchDepth_ > 0 || program_.state.ActiveOperation != 0 || program_.engine.EditRunning;
 }
 
 Point Central::ClientOrigin() const {
@@ -379,6 +380,10 @@ void Central::TempoTick() {
 }
 
 void Central::ToolTipTick() {
+  if (closeRequested_) {
+    FinishCloseIfRequested();
+    return;
+  }
   Point screen = program_.platform.CursorPos();
   Point origin = program_.platform.ClientToScreen(*window_, {0, 0});
   Point client{screen.x - origin.x, screen.y - origin.y};

@@ -15,6 +15,7 @@
 #include "mainwindow/bar_layout.h"
 #include "mainwindow/central.h"
 #include "mainwindow/regions.h"
+#include "mainwindow/timer_ids.h"
 #include "render/panels.h"
 #include "render/views.h"
 
@@ -113,7 +114,18 @@ void Central::CloseButton() {
 
 void Central::FinishCloseIfRequested() {
   if (!closeRequested_ || closed_ || dispatchDepth_ > 0) return;
-  if (program_.state.ActiveOperation == engine::mode::kEdit) return;  // its stop is under way
+  if (program_.engine.EditRunning) {
+    // An EDIT stop held while a request runs: close once the run has really ended.
+    program_.platform.StartTimer(timer::kCloseRetry, timer::kCloseRetryMs, [this] {
+      if (program_.engine.EditRunning) return;
+      program_.platform.StopTimer(timer::kCloseRetry);
+      FinishCloseIfRequested();
+    });
+    return;
+  }
+  // An EDIT request still running holds the device, and its stop waits for it to end: the
+  // close is finished by the hint timer once the run has stopped.
+  if (program_.state.EditBusy || program_.engine.EditRunning) return;
   closed_ = true;
   engine::WriteFatIfChanged(program_);
   disk::CloseDevice(program_);
@@ -146,11 +158,12 @@ void Central::CloseAbout() {
 
 void Central::OnMouseDown(platform::MouseButton, int x, int y) {
   if (panelInput_->MouseDown({x, y})) return;
-  if (bar::kStartCursor.Contains(x, y)) {
+  // The cursor images follow the positions: press them where they are drawn.
+  if (startEnd_.StartCursorImage().Contains(x, y)) {
     startEnd_.MouseOp(controls::drag_mode::kStart);
     return;
   }
-  if (bar::kEndCursor.Contains(x, y)) {
+  if (startEnd_.EndCursorImage().Contains(x, y)) {
     startEnd_.MouseOp(controls::drag_mode::kEnd);
     return;
   }

@@ -8,6 +8,8 @@ constexpr int kGo = 42;       // 100 ms: the GO animation
 constexpr int kTempoMs = 1000;
 constexpr int kToolTipMs = 500;
 constexpr int kGoMs = 100;
+constexpr int kCloseRetry = 43;  // a close waiting for a stopped EDIT run to end
+constexpr int kCloseRetryMs = 10;
 // Also in use: 46 EditTimer (engine/edit.h), 51 the slider's drag timer (controls/drag_pos.h),
 // the pointer tracker's Crono (mainwindow/panel_input.h).
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "support/binary_runner.h"
@@ -150,6 +151,34 @@ TEST(Session, HelpAndManPageNameTheSameOptions) {
   std::string man((std::istreambuf_iterator<char>(manFile)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(man.empty());
   EXPECT_EQ(LongOptions(help, "--"), LongOptions(man, "\\-\\-"));
+}
+
+}  // namespace
+}  // namespace sx::testing
+
+namespace sx::testing {
+namespace {
+
+// GO stops an EDIT run while its read is under way; the close that follows waits for that stop,
+// so no request ever reaches a closed drive (it would answer with its function number, 02).
+TEST(Session, CloseAfterStoppingEditWaitsForTheRunToEnd) {
+  TempDir dir;
+  dir.Write("edit.txt",
+            "click 289 374\nmove 290 300\nwait 700\nclick 290 300\nwait 1000\nclick 290 300\n"
+            "close\n");
+  RunResult r = RunSectorix({"--demo", "--trace", "trace.txt", "--script", "edit.txt"}, dir.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream trace(dir.Read("trace.txt"));
+  int lines = 0;
+  std::string lastFunction;
+  for (std::string line; std::getline(trace, line); ++lines) {
+    EXPECT_EQ(line.substr(line.size() - 3), " 00") << line;
+    std::istringstream fields(line);
+    std::string tick;
+    fields >> tick >> lastFunction;
+  }
+  EXPECT_GT(lines, 5);
+  EXPECT_EQ(lastFunction, "00");  // the close's reset comes last
 }
 
 }  // namespace
