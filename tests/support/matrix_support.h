@@ -87,6 +87,7 @@ constexpr ClientPoint kScanWriteRead = Panel(179, 69);  // row 5
 constexpr ClientPoint kScanVerify = Panel(192, 65);     // row 6
 constexpr ClientPoint kFormatQuick = Panel(186, 64);    // row 2
 constexpr ClientPoint kRecoverLoad = Panel(187, 65);    // row 2
+constexpr ClientPoint kRecoverJump = Panel(230, 53);    // row 4
 constexpr ClientPoint kRecoverFileName = Panel(232, 83);
 constexpr ClientPoint kEditRead = Panel(129, 63);         // row 3
 constexpr ClientPoint kEditFormatTrack = Panel(232, 38);  // row 6
