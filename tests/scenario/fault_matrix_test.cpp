@@ -29,14 +29,16 @@ enum class Op {
   kEditFormat,
   kEditOverwrite,
   kEditSetBad,
+  kEditSetGood,
 };
 
 enum class Fault { kNone, kBad, kWeak, kProtect, kNoDisk, kChange, kUnformatted };
 
 const char* Name(Op op) {
-  static const char* const kNames[] = {
-      "scan-read", "scan-write-read", "scan-verify", "format-full",    "format-quick", "save",
-      "load",      "edit-tick",       "edit-format", "edit-overwrite", "edit-set-bad"};
+  static const char* const kNames[] = {"scan-read",      "scan-write-read", "scan-verify",
+                                       "format-full",    "format-quick",    "save",
+                                       "load",           "edit-tick",       "edit-format",
+                                       "edit-overwrite", "edit-set-bad",    "edit-set-good"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -75,10 +77,6 @@ std::string Plan(Fault f, int changeAfter) {
   return "";
 }
 
-bool IsEdit(Op op) {
-  return op >= Op::kEditTick;
-}
-
 std::string Script(Op op) {
   std::string s;
   switch (op) {
@@ -108,7 +106,8 @@ std::string Script(Op op) {
     s += Click(kEditRead) + "wait 1000\n";
     if (op == Op::kEditFormat) s += Click(kEditFormatTrack);
     if (op == Op::kEditOverwrite) s += Click(kEditOverwrite);
-    if (op == Op::kEditSetBad) s += Click(kEditSetBad);
+    if (op == Op::kEditSetBad || op == Op::kEditSetGood) s += Click(kEditSetBad);
+    if (op == Op::kEditSetGood) s += "wait 500\n" + Click(kEditSetGood);
     s += "wait 500\n" + Click(kEditRead);
   }
   return s + "wait 1000\n" + Click(kGo) + "wait 1000\n";
@@ -323,6 +322,15 @@ const Row kRows[] = {
     {Op::kEditSetBad, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     {Op::kEditSetBad, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditMarked, 12},
     {Op::kEditSetBad, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kEditMarked},
+    // EDIT: SET SECTORS AS BAD, then SET SECTORS AS GOOD: the marks come and go in the map;
+    // the FAT written at the stop is the one the disk had.
+    {Op::kEditSetGood, Fault::kNone, {}, {}, {}, false, Outcome::kUnchanged},
+    {Op::kEditSetGood, Fault::kBad, {}, {0x10}, {}, false, Outcome::kUnchanged},
+    {Op::kEditSetGood, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kUnchanged},
+    {Op::kEditSetGood, Fault::kProtect, {kFatWrite}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kEditSetGood, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
+    {Op::kEditSetGood, Fault::kChange, {}, {0x06}, {}, false, Outcome::kUnchanged, 12},
+    {Op::kEditSetGood, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kUnchanged},
 };
 
 // What one run left behind.
@@ -418,6 +426,7 @@ bool WriteAllowed(const Row& row, const RowRun& run, const Request& r, std::size
     case Op::kEditOverwrite:
       return r.function == kFnWrite && r.First() >= kEditSide && r.Last() <= kEditSide + 17;
     case Op::kEditSetBad:
+    case Op::kEditSetGood:
       return r.function == kFnWrite && InFat(r);
   }
   return false;
@@ -456,7 +465,8 @@ void CheckRow(const Row& row, const RowRun& run) {
   EXPECT_EQ(statuses, row.statuses);
 
   // Test states: the listed sides bad (-1: the one side the disk change hit), the rest good
-  // or untested.
+  // or untested. FORMAT, LOAD and EDIT end with the disk reloaded, which starts the test states
+  // afresh: their results are checked in the trace.
   std::set<int> badExpected;
   for (int side : row.badSides) {
     if (side == -2) {
@@ -475,12 +485,10 @@ void CheckRow(const Row& row, const RowRun& run) {
       badExpected.insert(n);
   }
   for (int n = 1; n <= kSectors; ++n) {
-    const char want = badExpected.count(n) ? '3' : row.othersGood ? '2' : tests[n - 1];
-    if (!row.othersGood && !badExpected.count(n) && !IsEdit(row.op)) {
-      EXPECT_EQ(tests[n - 1] == '3', false) << "sector " << n;
-    }
-    EXPECT_EQ(tests[n - 1], want) << "sector " << n;
-    if (tests[n - 1] != want) break;
+    const char got = tests[n - 1];
+    const bool ok = badExpected.count(n) ? got == '3' : row.othersGood ? got == '2' : got != '3';
+    EXPECT_TRUE(ok) << "sector " << n << " has test state " << got;
+    if (!ok) break;
   }
 
   // Invariant: a sector recorded good was reached by a successful request, or the walk had
