@@ -565,7 +565,16 @@ void CheckRow(const Row& row, const RowRun& run) {
       break;
     case Outcome::kEmptyVolume:
       EXPECT_TRUE(UsedSectors(run.after).empty());
-      EXPECT_TRUE(BadMarkedSectors(run.after).empty() || row.fault == Fault::kChange);
+      {
+        // The free sectors of a side whose format failed are marked bad (the default keeps and
+        // adds marks); nothing else is.
+        std::set<int> marked;
+        for (const Request& r : run.trace)
+          if (r.function == kFnFormat && r.status != 0)
+            for (int n = std::max(r.First(), 34); n <= r.Last(); ++n)
+              marked.insert(n);
+        EXPECT_EQ(BadMarkedSectors(run.after), marked);
+      }
       if (run.tools) {
         EXPECT_TRUE(run.files.empty());
       }
