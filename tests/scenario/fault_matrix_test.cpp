@@ -21,6 +21,7 @@ enum class Op {
   kScanRead,
   kScanWriteRead,
   kScanVerify,
+  kScanMark,
   kFormatFull,
   kFormatQuick,
   kSave,
@@ -35,10 +36,11 @@ enum class Op {
 enum class Fault { kNone, kBad, kWeak, kProtect, kNoDisk, kChange, kUnformatted };
 
 const char* Name(Op op) {
-  static const char* const kNames[] = {"scan-read",      "scan-write-read", "scan-verify",
-                                       "format-full",    "format-quick",    "save",
-                                       "load",           "edit-tick",       "edit-format",
-                                       "edit-overwrite", "edit-set-bad",    "edit-set-good"};
+  static const char* const kNames[] = {
+      "scan-read",    "scan-write-read", "scan-verify",    "scan-mark",
+      "format-full",  "format-quick",    "save",           "load",
+      "edit-tick",    "edit-format",     "edit-overwrite", "edit-set-bad",
+      "edit-set-good"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -86,6 +88,8 @@ std::string Script(Op op) {
       return Click(kScanWriteRead) + PressGo() + "waitidle\n";
     case Op::kScanVerify:
       return Click(kScanVerify) + Click(kScanRead) + PressGo() + "waitidle\n";
+    case Op::kScanMark:
+      return Click(kScanMarkBad) + PressGo() + "waitidle\n";
     case Op::kFormatFull:
       return Click(kTabFormat) + PressGo() + "waitidle\n";
     case Op::kFormatQuick:
@@ -115,12 +119,13 @@ std::string Script(Op op) {
 
 // What the disk must look like afterwards.
 enum class Outcome {
-  kUnchanged,    // the image file is byte for byte the original
-  kSameData,     // used and system sectors hold what they held; free ones may differ
-  kEmptyVolume,  // an empty, consistent FAT12 volume with no file
-  kLoaded,       // the saved disk's files and their data are on the disk
-  kEditFilled,   // the EDIT side holds the filler byte, everything else as it was
-  kEditMarked,   // the EDIT side is marked bad in the FAT, everything else as it was
+  kUnchanged,                // the image file is byte for byte the original
+  kSameData,                 // used and system sectors hold what they held; free ones may differ
+  kEmptyVolume,              // an empty, consistent FAT12 volume with no file
+  kLoaded,                   // the saved disk's files and their data are on the disk
+  kEditFilled,               // the EDIT side holds the filler byte, everything else as it was
+  kEditMarked,               // the EDIT side is marked bad in the FAT, everything else as it was
+  kFreeOfFailedSidesMarked,  // the free sectors of the sides found bad are marked bad
 };
 
 struct Row {
@@ -229,6 +234,33 @@ const Row kRows[] = {
      {kUnformattedFree, kEditSide},
      true,
      Outcome::kUnchanged},
+    // SCAN, read, marking the free sectors of failed transfers bad: the FAT reaches the disk
+    // at the end of the scan.
+    {Op::kScanMark, Fault::kNone, {}, {}, {}, true, Outcome::kUnchanged},
+    {Op::kScanMark,
+     Fault::kBad,
+     {},
+     {0x10},
+     {SideStart(kBadUsed), SideStart(kBadFree), kEditSide},
+     true,
+     Outcome::kFreeOfFailedSidesMarked},
+    {Op::kScanMark,
+     Fault::kWeak,
+     {},
+     {0x10},
+     {SideStart(kWeakUsed), kEditSide},
+     true,
+     Outcome::kFreeOfFailedSidesMarked},
+    {Op::kScanMark, Fault::kProtect, {}, {}, {}, true, Outcome::kUnchanged},
+    {Op::kScanMark, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
+    {Op::kScanMark, Fault::kChange, {}, {0x06}, {-1}, true, Outcome::kFreeOfFailedSidesMarked},
+    {Op::kScanMark,
+     Fault::kUnformatted,
+     {},
+     {0x04},
+     {kUnformattedFree, kEditSide},
+     true,
+     Outcome::kFreeOfFailedSidesMarked},
     // FORMAT, full.
     {Op::kFormatFull, Fault::kNone, {}, {}, {}, false, Outcome::kEmptyVolume},
     {Op::kFormatFull, Fault::kBad, {}, {}, {}, false, Outcome::kEmptyVolume},
@@ -391,6 +423,8 @@ bool InFat(const Request& r) {
 bool WriteAllowed(const Row& row, const RowRun& run, const Request& r, std::size_t index,
                   const std::set<int>& usedBefore) {
   switch (row.op) {
+    case Op::kScanMark:
+      return r.function == kFnWrite && InFat(r);
     case Op::kScanRead:
     case Op::kScanVerify:
     case Op::kSave:
@@ -593,6 +627,15 @@ void CheckRow(const Row& row, const RowRun& run) {
         EXPECT_EQ(run.files, run.demoFiles);
       }
       break;
+    case Outcome::kFreeOfFailedSidesMarked: {
+      std::set<int> marked;
+      for (int n = 34; n <= kSectors; ++n)
+        if (tests[n - 1] == '3' && !usedBefore.count(n)) marked.insert(n);
+      EXPECT_FALSE(marked.empty());
+      EXPECT_EQ(BadMarkedSectors(run.after), marked);
+      EXPECT_EQ(UsedSectors(run.after), UsedSectors(run.before));
+      break;
+    }
     case Outcome::kEditFilled:
       for (int n = kEditSide; n < kEditSide + 18; ++n) {
         EXPECT_EQ(SectorOf(run.after, n), std::string(512, '\xf6')) << "sector " << n;

@@ -85,6 +85,7 @@ constexpr ClientPoint kTabEdit = Panel(289, 90);
 constexpr ClientPoint kScanRead = Panel(182, 55);       // row 4
 constexpr ClientPoint kScanWriteRead = Panel(179, 69);  // row 5
 constexpr ClientPoint kScanVerify = Panel(192, 65);     // row 6
+constexpr ClientPoint kScanMarkBad = Panel(230, 38);    // row 7
 constexpr ClientPoint kFormatQuick = Panel(186, 64);    // row 2
 constexpr ClientPoint kRecoverLoad = Panel(187, 65);    // row 2
 constexpr ClientPoint kRecoverJump = Panel(230, 53);    // row 4
