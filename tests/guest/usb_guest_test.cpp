@@ -235,6 +235,18 @@ std::string Insert(Bench& b) {
   return Holds(b, 1, 1, kSecondDisk, 30, 1, 2);
 }
 
+// The kernel takes the drive's attention when the device is opened; its disk sequence number
+// tells the backend.
+std::string ChangeWhileClosed(Bench& b) {
+  b.floppy->Close();
+  b.channel.Sync("swap first");
+  if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 18), status::kOk, "second read"));
+  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 0, 0, 1));
+  return Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 1), status::kOk, "third read");
+}
+
 // ---- usb_protected: the second drive holds a write-protected disk (QEMU cannot swap one into
 // a drive attached read-write).
 
@@ -492,7 +504,8 @@ std::vector<Group> Groups() {
         {"format", FormatSide},
         {"drive_state", DriveState},
         {"eject", Eject},
-        {"insert", Insert}}},
+        {"insert", Insert},
+        {"change_while_closed", ChangeWhileClosed}}},
       {"usb_protected",
        {{"open", ProtectedOpen}, {"writes", ProtectedWrites}, {"sense", ProtectedSense}}},
       {"usb_engine", {{"protected", EngineProtected}, {"scan_and_save", EngineScanAndSave}}},

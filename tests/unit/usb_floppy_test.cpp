@@ -45,6 +45,9 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
   bool senseOnlyOnRequest = false;  // CHECK CONDITION comes without sense bytes
   bool reportResidual = true;       // a failed transfer says how much did not move
   int openError = 0;
+  // The kernel tests the unit at every open and takes a pending attention; a change it sees
+  // this way grows the disk sequence number.
+  std::uint64_t sequence = 1;
   scsi::Reply transportFailure;  // used when failTransport is set
   bool failTransport = false;
   std::uint64_t capacity = kDiskBytes;
@@ -65,6 +68,10 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
   int Open(const std::string&, int flags) override {
     openFlags.push_back(flags);
     if (openError) return -openError;
+    if (!attentions.empty()) {
+      attentions.pop_front();
+      ++sequence;
+    }
     if ((flags & O_ACCMODE) == O_RDWR && present && writeProtected) return -EROFS;
     ++openFds;
     return kFd;
@@ -140,6 +147,11 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
     }
   }
 
+  int DiskSequence(int fd, std::uint64_t& value) override {
+    EXPECT_EQ(fd, kFd);
+    value = sequence;
+    return 0;
+  }
   int CapacityBytes(int, std::uint64_t& bytes) override {
     bytes = capacity;
     return 0;
@@ -327,6 +339,30 @@ TEST_F(UsbFloppyTest, EjectedThenInserted) {
   EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 18), status::kDiskChanged);
   EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 18), status::kOk);
   EXPECT_TRUE(BufferHoldsDisk(0, 0, 18));
+}
+
+TEST_F(UsbFloppyTest, DiskSwappedBetweenOperations) {
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  floppy->Close();
+  // Another disk goes in while the device is closed; the kernel takes the attention at the open.
+  drive->attentions.push_back({6, 0x28, 0});
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_TRUE(drive->attentions.empty());
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  // Or the kernel's polling notices one while the device is open.
+  ++drive->sequence;
+  EXPECT_EQ(Format(1, 0), status::kDiskChanged);
+  EXPECT_EQ(Format(1, 0), status::kOk);
+  // A swap that shows both ways (the kernel saw its eject, the drive reports the insert) is
+  // one change.
+  floppy->Close();
+  ASSERT_TRUE(floppy->Open());
+  ++drive->sequence;
+  drive->attentions.push_back({6, 0x28, 0});
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kOk);
 }
 
 TEST_F(UsbFloppyTest, OneChangeAnswersSixOnce) {

@@ -76,6 +76,9 @@ class KernelScsiTransport final : public ScsiTransport {
   int CapacityBytes(int fd, std::uint64_t& bytes) override {
     return ::ioctl(fd, BLKGETSIZE64, &bytes) < 0 ? -errno : 0;
   }
+  int DiskSequence(int fd, std::uint64_t& sequence) override {
+    return ::ioctl(fd, BLKGETDISKSEQ, &sequence) < 0 ? -errno : 0;
+  }
   std::string MountTable() override {
     std::ifstream in("/proc/self/mounts");
     std::ostringstream text;

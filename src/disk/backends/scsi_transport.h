@@ -51,6 +51,10 @@ class ScsiTransport {
 
   // The size of the medium as the kernel knows it (BLKGETSIZE64); 0 or a negative errno value.
   virtual int CapacityBytes(int fd, std::uint64_t& bytes) = 0;
+  // The kernel's sequence number of the medium (BLKGETDISKSEQ): it grows with every disk change
+  // the kernel itself notices (when the device is opened, or by polling). 0 or a negative errno
+  // value (-ENOTTY before Linux 5.15).
+  virtual int DiskSequence(int fd, std::uint64_t& sequence) = 0;
   // The mount table of this process (the text of /proc/self/mounts), empty when unreadable.
   virtual std::string MountTable() = 0;
   // The device number of a block device node; -ENOENT, -EACCES, ... or -ENOTBLK when the path

@@ -174,12 +174,24 @@ bool UsbFloppy::Open() {
   }
   fd_ = fd;
   changeAnswered_ = false;
+  FollowDiskSequence();  // the open made the kernel look at the drive
   return true;
 }
 
 void UsbFloppy::Close() {
-  if (fd_ >= 0) transport_->Close(fd_);
+  if (fd_ >= 0) {
+    FollowDiskSequence();
+    transport_->Close(fd_);
+  }
   fd_ = -1;
+}
+
+void UsbFloppy::FollowDiskSequence() {
+  std::uint64_t sequence = 0;
+  if (transport_->DiskSequence(fd_, sequence) < 0) return;
+  if (sequenceKnown_ && sequence != diskSequence_ && !changeAnswered_) changePending_ = true;
+  sequenceKnown_ = true;
+  diskSequence_ = sequence;
 }
 
 UsbFloppy::Outcome UsbFloppy::Send(std::span<const std::uint8_t> cdb, DataDirection direction,
@@ -255,25 +267,29 @@ int UsbFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> buffe
 
 void UsbFloppy::AnswerChange() {
   changeAnswered_ = true;
-  if (readOnly_) reopenForWrite_ = true;
 }
 
 int UsbFloppy::EnsureWritable() {
   if (!readOnly_) return status::kOk;
-  // What is in the drive now: a change or a missing disk comes first.
-  const Outcome ready = Command(scsi::TestUnitReady(), DataDirection::None, {}, kQueryTimeoutMs);
-  if (ready.status != status::kOk) return ready.status;
-  if (!reopenForWrite_) return status::kWriteProtected;
-  // Another disk went in, which may be writable: the kernel says so only to a new open (which
-  // needs the exclusive hold given up first).
-  reopenForWrite_ = false;
+  // Another disk may have gone in, and it may be writable: the kernel says so only to a new
+  // open (which needs the exclusive hold given up first), and only when it saw the change
+  // itself, so it looks at the drive before we do.
   transport_->Close(fd_);
   fd_ = OpenFd(readOnly_);
   if (fd_ < 0) {
     lastError_ = OpenFailureMessage(-fd_);
     return status::kTimeout;
   }
-  return readOnly_ ? status::kWriteProtected : status::kOk;
+  FollowDiskSequence();
+  if (changePending_) {
+    changePending_ = false;
+    AnswerChange();
+    return status::kDiskChanged;
+  }
+  if (!readOnly_) return status::kOk;
+  // A missing disk, or a change the kernel did not see, comes before the protection.
+  const Outcome ready = Command(scsi::TestUnitReady(), DataDirection::None, {}, kQueryTimeoutMs);
+  return ready.status != status::kOk ? ready.status : status::kWriteProtected;
 }
 
 int UsbFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
@@ -286,6 +302,7 @@ int UsbFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buff
   if (std::int64_t{lba} + request.count > kDiskSectors) return status::kSectorNotFound;
   const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
   if (function != bios::kVerify && buffer.size() < bytes) return status::kBadCommand;
+  FollowDiskSequence();
   if (changePending_) {
     changePending_ = false;
     AnswerChange();
@@ -345,6 +362,7 @@ int UsbFloppy::FormatSide(int drive, int track, int head,
   if (fd_ < 0) return bios::kFormat;
   if (track < 0 || track >= kTracks || head < 0 || head >= kHeads) return status::kBadCommand;
   if (!canFormat_) return status::kResetFailed;
+  FollowDiskSequence();
   if (changePending_) {
     changePending_ = false;
     AnswerChange();

@@ -9,13 +9,16 @@
 // reset. The device is opened O_RDWR|O_EXCL|O_NONBLOCK (a mounted drive or a second instance is
 // refused, a missing disk is a status of the request, not a failed open); the kernel refuses a
 // read-write open of a write-protected disk, which is then held read-only and its writes and
-// formats answer 0x03 (after a disk change the read-write open is tried again; the kernel
-// learns of the new disk's protection only from changes it sees itself, so a protected disk
-// swapped for a writable one may stay refused until the next operation or longer).
+// formats answer 0x03 (each one tries the read-write open again, which lets the kernel look at
+// the drive first; it learns a new disk's protection only from a change it sees itself, so
+// after a change that a read of ours took, a writable disk may stay refused).
 //
 // A unit attention of another medium (or none) answers 6 once; the command it stopped is not
-// carried out. One the drive repeats right after is not a new change: the command is sent
-// again. A unit attention seen by a reset or a state query is kept and answered by the next
+// carried out. The kernel takes the attention itself when it looks at the drive (every open of
+// the block device, and its media polling): a change it noticed shows as a new disk sequence
+// number, which the next transfer answers with 6 the same way, so a disk swapped between two
+// operations is a change too. One the drive repeats right after is not a new change: the command is
+// sent again. A unit attention seen by a reset or a state query is kept and answered by the next
 // transfer. The reset is TEST UNIT READY: it proves the drive answers (0) without touching the
 // disk; only a drive that does not answer makes it fail.
 #include <cstdint>
@@ -85,6 +88,8 @@ class UsbFloppy final : public Backend {
                 std::span<std::uint8_t> data);
   // The request answers 6 for a change.
   void AnswerChange();
+  // Notes a change the kernel saw since the sequence number was last read.
+  void FollowDiskSequence();
   // Before a write or format: 0 when the device is held read-write, else the status.
   int EnsureWritable();
   int Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
@@ -94,13 +99,14 @@ class UsbFloppy final : public Backend {
   std::unique_ptr<scsi::ScsiTransport> transport_;
   int fd_ = -1;
   bool readOnly_ = false;
-  bool reopenForWrite_ = false;  // held read-only and another disk went in since the open
   std::string lastError_;
   bool canFormat_ = true;
   bool useFua_ = true;              // cleared when the drive refuses force unit access
   bool changePending_ = false;      // a change seen outside a transfer, not answered yet
   bool changeAnswered_ = false;     // the last request answered 6; a repeated attention is no news
   std::vector<std::uint8_t> data_;  // the transfer buffer of one request
+  bool sequenceKnown_ = false;
+  std::uint64_t diskSequence_ = 0;  // the kernel's medium sequence number last seen
 };
 
 // True when `path` is a USB floppy drive: a block device that answers INQUIRY as a removable
