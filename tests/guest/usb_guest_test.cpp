@@ -7,10 +7,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -404,6 +407,27 @@ bool WaitForTrack(const std::string& trace, int track, pid_t pid) {
   return seen;
 }
 
+// The disk (quick-formatted by our FORMAT code) mounted in the guest: refused with what to do.
+std::string Mounted(Bench& b) {
+  if (::mkdir("/mnt", 0755) != 0 && errno != EEXIST) return "no /mnt";
+  if (::mount(b.device.c_str(), "/mnt", "msdos", MS_RDONLY, nullptr) != 0) {
+    return std::string("mounting our quick-formatted disk failed: ") + std::strerror(errno);
+  }
+  UsbFloppy floppy(b.device, disk::scsi::MakeKernelScsiTransport());
+  const std::string check = floppy.CheckUsable();
+  const bool opened = floppy.Open();
+  const std::string openError = floppy.LastError();
+  ::umount("/mnt");
+  for (const std::string& text : {check, openError}) {
+    if (text.find("is mounted on /mnt") == std::string::npos ||
+        text.find("umount /mnt") == std::string::npos) {
+      return "\"" + text + "\" does not say where it is mounted and how to unmount it";
+    }
+  }
+  if (opened) return "opened while mounted";
+  return {};
+}
+
 // A quick format of the protected disk: its writes answer 0x03.
 std::string EngineProtected(Bench& b) {
   if (b.protectedDevice.empty()) return "no protected drive";
@@ -508,7 +532,10 @@ std::vector<Group> Groups() {
         {"change_while_closed", ChangeWhileClosed}}},
       {"usb_protected",
        {{"open", ProtectedOpen}, {"writes", ProtectedWrites}, {"sense", ProtectedSense}}},
-      {"usb_engine", {{"protected", EngineProtected}, {"scan_and_save", EngineScanAndSave}}},
+      {"usb_engine",
+       {{"mounted", Mounted},
+        {"protected", EngineProtected},
+        {"scan_and_save", EngineScanAndSave}}},
   };
 }
 
