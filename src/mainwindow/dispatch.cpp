@@ -51,7 +51,9 @@ void Central::Dispatch(int mode, int action) {
         engine::FullFormat(program_);
       } else {
         startEnd_.SetStartPosition(1);
-        disk::DiskChanged(program_);
+        // After a disk change the map is another disk's: start from an empty disk's map, so
+        // no bad mark of that disk is written onto this one.
+        if (disk::DiskChanged(program_)) disk::ResetSectorMap(program_);
         engine::QuickFormat(program_);
       }
       engine::ReloadDisk(program_);
