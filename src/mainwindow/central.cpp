@@ -380,10 +380,6 @@ void Central::TempoTick() {
 }
 
 void Central::ToolTipTick() {
-  if (closeRequested_) {
-    FinishCloseIfRequested();
-    return;
-  }
   Point screen = program_.platform.CursorPos();
   Point origin = program_.platform.ClientToScreen(*window_, {0, 0});
   Point client{screen.x - origin.x, screen.y - origin.y};

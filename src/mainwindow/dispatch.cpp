@@ -116,18 +116,16 @@ void Central::CloseButton() {
 
 void Central::FinishCloseIfRequested() {
   if (!closeRequested_ || closed_ || dispatchDepth_ > 0) return;
-  if (program_.engine.EditRunning) {
-    // An EDIT stop held while a request runs: close once the run has really ended.
+  if (program_.state.EditBusy || program_.engine.EditRunning) {
+    // An EDIT request still holds the device and its stop waits for it: close once the run
+    // has really ended.
     program_.platform.StartTimer(timer::kCloseRetry, timer::kCloseRetryMs, [this] {
-      if (program_.engine.EditRunning) return;
+      if (program_.state.EditBusy || program_.engine.EditRunning) return;
       program_.platform.StopTimer(timer::kCloseRetry);
       FinishCloseIfRequested();
     });
     return;
   }
-  // An EDIT request still running holds the device, and its stop waits for it to end: the
-  // close is finished by the hint timer once the run has stopped.
-  if (program_.state.EditBusy || program_.engine.EditRunning) return;
   closed_ = true;
   engine::WriteFatIfChanged(program_);
   disk::CloseDevice(program_);
