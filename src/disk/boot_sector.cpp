@@ -111,6 +111,10 @@ int FormatTrack(Program& program, int drive, int track, int head, bool keepBad) 
   WriteAddressFields(buffer, track, head);
   const int result = FormatRequest(program, drive, track, head);
   if (result != status::kOk) SectorIo(program, bios::kReset, drive, 0, 0, 0, 0);
+  // A drive that has just refused the track format as such (not a failing side) formatted
+  // nothing: no system area goes over the disk it holds.
+  const Backend* backend = program.disk.GetBackend();
+  if (result != status::kOk && backend && !backend->CanFormatTracks()) return result;
   if (track == 0 && head == 0) {
     WriteBootSector(program);
     std::fill_n(buffer.begin(), kFatBytes, 0);

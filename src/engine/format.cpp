@@ -64,6 +64,7 @@ void FullFormat(Program& program) {
   BeginOperation(program);
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
+  bool refused = false;
   while (s.ActiveOperation == mode::kFormat && !s.OperationDone) {
     ShowPosition(program, pos.track, pos.head, 1);
     if (!TransferAllBad(s, pos.track, pos.head, 1, s.FormatOptions[kRowJumpBad])) {
@@ -71,6 +72,12 @@ void FullFormat(Program& program) {
       YieldToWindow(program);
       const int result =
           disk::FormatTrack(program, 0, pos.track, pos.head, s.FormatOptions[kRowKeepBad]);
+      if (result != 0 && !DriveFormatsTracks(program)) {
+        // The drive refused the track format itself (a USB drive may): nothing was formatted,
+        // so stop without marking sides bad or writing a FAT over the unformatted disk.
+        refused = true;
+        break;
+      }
       if (pos.track == 0 && pos.head == 0) NoteDataAreaCleared(program);
       RecordTransferResult(program, pos.track, pos.head, 1, kSectorsPerSide, result);
       if (s.FormatOptions[kRowKeepBad] && result != 0)
@@ -83,6 +90,11 @@ void FullFormat(Program& program) {
     pos = {next.track, next.head, 1};
     s.CurrentSector = SectorNumber(pos.track, pos.head, 1);
     ShowTimes(program);
+  }
+  if (refused) {
+    disk::CloseDevice(program);
+    ShowWarning(program, kCannotFormatTracksText);
+    return;
   }
   // The FAT is written whatever the marks, except over a map built from an unreadable FAT.
   if (!program.engine.FatUnreadable) disk::WriteFat(program, true);

@@ -157,6 +157,23 @@ TEST(EngineFormat, ADriveWithoutTrackFormatWarnsAndDoesNotStart) {
   EXPECT_EQ(h.Disk(), before);
 }
 
+// A drive that claims a track format and refuses the first one (some USB drives do): the walk
+// stops there with the warning, marks nothing bad and writes no FAT over the unformatted disk.
+TEST(EngineFormat, ADriveThatRefusesItsFirstTrackFormatStopsTheWalk) {
+  EngineHarness h(MakeTestDisk(), "", /*formatsTracks=*/true, /*refusesFormatWhenTried=*/true);
+  const auto before = h.Disk();
+  h.program.state.ActiveOperation = mode::kFormat;
+  FullFormat(h.program);
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text, kCannotFormatTracksText);
+  EXPECT_EQ(h.Requests(disk::bios::kFormat).size(), 1u);
+  EXPECT_TRUE(h.Requests(kWrite).empty());
+  EXPECT_FALSE(h.program.state.FatChanged);
+  for (int n = 1; n <= 2880; ++n)
+    ASSERT_NE(h.program.state.SectorArea[n], area::kBad) << n;
+  EXPECT_EQ(h.Disk(), before);
+}
+
 TEST(EngineFormat, AMapFromAnUnreadableFatIsNotWrittenBack) {
   EngineHarness h(MakeTestDisk(), "bad 2-19\nbad 1000");
   h.platform.QueueAnswer(platform::MessageResult::No);  // "Try to read good sectors in FAT2 ?"

@@ -106,10 +106,12 @@ engine::PerSector<int> FatOf(const std::vector<std::uint8_t>& disk) {
 
 namespace {
 
-// The simulated drive behind a backend that has no track format.
+// The simulated drive behind a backend that has no track format, or (refusesWhenTried) one
+// that claims a track format until the drive refuses the first one, as some USB drives do.
 class NoTrackFormat final : public disk::Backend {
  public:
-  explicit NoTrackFormat(std::unique_ptr<disk::SimulatedDrive> drive) : drive_(std::move(drive)) {}
+  explicit NoTrackFormat(std::unique_ptr<disk::SimulatedDrive> drive, bool refusesWhenTried)
+      : drive_(std::move(drive)), claimsFormat_(refusesWhenTried) {}
   disk::DevicePath Path() const override { return drive_->Path(); }
   std::string Name() const override { return drive_->Name(); }
   bool Open() override { return drive_->Open(); }
@@ -119,19 +121,21 @@ class NoTrackFormat final : public disk::Backend {
     return drive_->Request(request, buffer);
   }
   int FormatSide(int, int, int, std::span<const std::uint8_t>) override {
+    claimsFormat_ = false;
     return disk::status::kResetFailed;
   }
-  bool CanFormatTracks() const override { return false; }
+  bool CanFormatTracks() const override { return claimsFormat_; }
   bool ModelsTime() const override { return true; }
 
  private:
   std::unique_ptr<disk::SimulatedDrive> drive_;
+  bool claimsFormat_;
 };
 
 }  // namespace
 
 EngineHarness::EngineHarness(std::vector<std::uint8_t> diskBytes, const std::string& faultPlan,
-                             bool formatsTracks)
+                             bool formatsTracks, bool refusesFormatWhenTried)
     : program(platform, Options{}) {
   program.engine.display = &display;
   auto sim = disk::SimulatedDrive::FromImageBytes(platform, std::move(diskBytes));
@@ -143,10 +147,10 @@ EngineHarness::EngineHarness(std::vector<std::uint8_t> diskBytes, const std::str
     sim->SetFaultPlan(std::get<disk::FaultPlan>(parsed));
   }
   drive = sim.get();
-  if (formatsTracks)
+  if (formatsTracks && !refusesFormatWhenTried)
     program.disk.Attach(std::move(sim));
   else
-    program.disk.Attach(std::make_unique<NoTrackFormat>(std::move(sim)));
+    program.disk.Attach(std::make_unique<NoTrackFormat>(std::move(sim), refusesFormatWhenTried));
   tracePath_ = dir.Path("trace.txt");
   program.disk.trace.Open(tracePath_);
 }

@@ -51,9 +51,11 @@ struct EngineTraceEntry {
 class EngineHarness {
  public:
   // With formatsTracks false the drive is behind a backend without a track format (as a
-  // block device on the volume path is).
+  // block device on the volume path is); with refusesFormatWhenTried it claims one until the
+  // first format request, which it refuses (as some USB drives do).
   explicit EngineHarness(std::vector<std::uint8_t> disk = MakeTestDisk(),
-                         const std::string& faultPlan = "", bool formatsTracks = true);
+                         const std::string& faultPlan = "", bool formatsTracks = true,
+                         bool refusesFormatWhenTried = false);
   ~EngineHarness();
 
   EngineFakePlatform platform;
