@@ -101,6 +101,9 @@ void Central::DiskButton() {
 
 void Central::CloseButton() {
   if (closed_) return;
+  // A close (script, SIGINT, SIGTERM) while the About box is open closes the box first: an
+  // operation whose yield opened it cannot return to its dispatcher while the box runs.
+  CloseAbout();
   engine::SharedState& s = program_.state;
   if (OperationInProgress()) {
     // Stop what runs as STOP does; the close completes when its dispatcher has returned.
@@ -137,6 +140,11 @@ void Central::OpenAbout() {
   engine::SharedState& s = program_.state;
   s.MainWindowActive = false;
   program_.platform.Yield();
+  // A close that came during that yield wins: the box would keep it waiting.
+  if (closeRequested_ || closed_) {
+    s.MainWindowActive = true;
+    return;
+  }
   {
     about::AboutBox box(program_, *window_);
     aboutBox_ = &box;

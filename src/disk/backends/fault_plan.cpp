@@ -90,7 +90,7 @@ class LineParser {
       if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
       if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
       if (digit < 0) ok = false;
-      value = value * 16 + digit;
+      if (ok) value = value * 16 + digit;  // a long word must not overflow before it is refused
     }
     if (!ok) return Fail("bad status byte \"" + word + "\"");
     return value != 0 || Fail("status 00 is success, not a failure");
