@@ -66,7 +66,10 @@ TEST_P(Monkey, RandomSessionEndsCleanly) {
     ADD_FAILURE() << "dump: " << p << "\ncase kept in " << kept;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Values(1u, 2u, 3u, 4u));
+INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Values(1u, 2u, 3u, 4u),
+                         [](const ::testing::TestParamInfo<std::uint32_t>& info) {
+                           return "seed" + std::to_string(info.param);
+                         });
 
 // Cases the monkey found, reduced. A close that arrives while the About box opens from a yield
 // of a running SCAN (the close's time has passed before the box's modal loop starts) used to

@@ -130,6 +130,9 @@ class Monkey {
            (which == 4 ? std::string(kMonkeyOtherDisk) : std::string()));
     }
     if (Chance(40)) Line("wait " + std::to_string(WaitMs()));
+    // Escape means something only to the About box. Input that was due while the box was
+    // still opening went to the main window, so an Escape meant for it may have been missed.
+    if (Chance(6)) Line("key Escape");
   }
 
   static bool InMaker(int x, int y) {
@@ -142,10 +145,10 @@ class Monkey {
 
   // Mostly short pauses, sometimes long enough for an operation to get far.
   int WaitMs() {
-    const int kind = Below(10);
-    if (kind < 6) return Between(1, 120);
-    if (kind < 9) return Between(100, 1500);
-    return Between(1500, 8000);
+    const int kind = Below(20);
+    if (kind < 12) return Between(1, 120);
+    if (kind < 19) return Between(100, 1000);
+    return Between(1000, 5000);
   }
 
   std::string FaultPlan() {
