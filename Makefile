@@ -29,5 +29,9 @@ test: build-debug
 bench: build-release
 	bash bench/run
 
+# Long fuzzing runs (30 minutes a target by default; FUZZ_SECONDS=N to change).
+fuzz: deps
+	bash fuzz/run-long
+
 clean:
 	rm -rf build
