@@ -1,0 +1,77 @@
+// RECOVER's load over arbitrary saved-image files: the input is the whole file, loaded onto a
+// blank disk in the simulated drive as the RECOVER dispatcher does it (disk check, load, reload),
+// every prompt answered with its default button. Whatever the file holds, the walk must end
+// with a sane sector map, and sectors it did not write keep the blank disk's zeros.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "app/program.h"
+#include "disk/backends/sim_drive.h"
+#include "disk/image_file.h"
+#include "engine/load_image.h"
+#include "engine/recording.h"
+#include "engine/shared_state.h"
+#include "platform/headless/headless_platform.h"
+#include "support.h"
+
+namespace {
+
+namespace engine = sx::engine;
+
+constexpr std::size_t kSector = 512;
+
+struct Fixture {
+  sx::platform::HeadlessPlatform platform{0, sx::platform::LocalTime{}};
+  sx::Program program{platform, sx::Options{}};
+  Fixture() { platform.SetAutoAnswer(true); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  sx::fuzz::SilenceStdout();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Fixture fixture;
+  sx::Program& program = fixture.program;
+  const sx::fuzz::MemoryFile saved(std::span<const std::uint8_t>(data, size));
+
+  auto drive = sx::disk::SimulatedDrive::Blank(fixture.platform);
+  SX_FUZZ_CHECK(drive != nullptr);
+  const sx::disk::SimulatedDrive* disk = drive.get();
+  program.disk.Attach(std::move(drive));
+  program.state.SavedFileName = saved.Path();
+  program.state.SectorHeld.fill(false);
+
+  program.state.ActiveOperation = engine::mode::kRecover;
+  engine::CheckDisk(program);
+  engine::LoadImageToDisk(program);
+  engine::ReloadDisk(program);
+  program.state.ActiveOperation = engine::mode::kNone;
+
+  const engine::SharedState& s = program.state;
+  SX_FUZZ_CHECK(!program.disk.IsOpen());
+  for (int n = 1; n <= engine::kSectorCount; ++n) {
+    SX_FUZZ_CHECK(s.SectorArea[n] >= engine::area::kBoot && s.SectorArea[n] <= engine::area::kBad);
+    SX_FUZZ_CHECK(s.SectorFat[n] >= 0 && s.SectorFat[n] <= 0xFFF);
+    SX_FUZZ_CHECK(s.SectorTest[n] >= engine::test::kNotTested &&
+                  s.SectorTest[n] <= engine::test::kBad);
+  }
+  // Only whole sectors of the file's data can have reached the disk, each in its own place:
+  // past them (and on a disk the file could not be loaded onto) the data area stays zero.
+  const std::span<const std::uint8_t> bytes = disk->Disk();
+  const std::size_t fileSectors = size > static_cast<std::size_t>(sx::disk::kImageDataStart)
+                                      ? (size - sx::disk::kImageDataStart) / kSector
+                                      : 0;
+  static const std::vector<std::uint8_t> kZeros(kSector, 0);
+  const std::size_t firstUntouched = std::max<std::size_t>(fileSectors, engine::kFirstData - 1);
+  for (std::size_t i = firstUntouched; i < static_cast<std::size_t>(engine::kSectorCount); ++i)
+    SX_FUZZ_CHECK(std::memcmp(bytes.data() + i * kSector, kZeros.data(), kSector) == 0);
+  return 0;
+}
