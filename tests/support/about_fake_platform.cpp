@@ -6,7 +6,7 @@ namespace sx::testing {
 
 AboutFakeWindow::AboutFakeWindow(AboutFakePlatform& platform, platform::WindowHandler& handler,
                                  int w, int h)
-    : platform_(platform), handler_(handler), canvas_(w, h) {
+    : StubWindow(w, h), platform_(platform), handler_(handler) {
   platform_.windows_.push_back(this);
 }
 
@@ -17,7 +17,7 @@ AboutFakeWindow::~AboutFakeWindow() {
 
 void AboutFakeWindow::RunModal() {
   modal_ = true;
-  visible_ = true;
+  Show();
   platform_.ModalLoop(*this, modal_);
 }
 
@@ -26,27 +26,18 @@ std::unique_ptr<platform::Window> AboutFakePlatform::CreateWindow(platform::Wind
   return std::make_unique<AboutFakeWindow>(*this, handler, width, height);
 }
 
-void AboutFakePlatform::StartTimer(int id, int intervalMs, platform::TimerCallback onTick) {
-  timers_[id] = Timer{intervalMs, now_ + static_cast<std::uint64_t>(intervalMs), std::move(onTick)};
-}
-
-int AboutFakePlatform::TimerInterval(int id) const {
-  auto it = timers_.find(id);
-  return it == timers_.end() ? 0 : it->second.intervalMs;
-}
-
 void AboutFakePlatform::ModalLoop(AboutFakeWindow& w, const bool& running) {
   while (running) {
     if (modalStep_ && !modalStep_(w)) return;
     if (!running) return;
-    auto next = std::min_element(timers_.begin(), timers_.end(), [](const auto& a, const auto& b) {
+    // The timer due first; of those due at once, the lowest id.
+    const auto& timers = timers_.Entries();
+    auto next = std::min_element(timers.begin(), timers.end(), [](const auto& a, const auto& b) {
       return a.second.due < b.second.due;
     });
-    if (next == timers_.end()) return;  // nothing can ever happen again
+    if (next == timers.end()) return;  // nothing can ever happen again
     now_ = std::max(now_, next->second.due);
-    next->second.due = now_ + static_cast<std::uint64_t>(next->second.intervalMs);
-    platform::TimerCallback tick = next->second.onTick;
-    tick();
+    timers_.Fire(next->first, now_);
   }
 }
 
