@@ -42,7 +42,11 @@ fail() {
 # start_program ARGS...: starts the program in the background, output in $WORK/out and
 # $WORK/err, and waits for its `window ID` line (needs --print-window-id among ARGS).
 start_program() {
-  "$SECTORIX" "$@" >"$WORK/out" 2>"$WORK/err" &
+  # Emptied here, not by the background start: a second run must never find the first run's
+  # window line while its own start has not yet truncated the file.
+  : >"$WORK/out"
+  : >"$WORK/err"
+  "$SECTORIX" "$@" >>"$WORK/out" 2>>"$WORK/err" &
   PROGRAM_PID=$!
   wait_for_line '^window [0-9][0-9]*$' 30
   WINDOW_ID=$(awk '/^window [0-9]+$/ {print $2; exit}' "$WORK/out")
