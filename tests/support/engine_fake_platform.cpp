@@ -5,32 +5,12 @@
 
 namespace sx::testing {
 
-using platform::MessageButtons;
-using platform::MessageResult;
-
 EngineFakePlatform::EngineFakePlatform(std::uint32_t startTick, platform::LocalTime startTime)
     : startTick_(startTick), startTime_(startTime) {}
 
-void EngineFakePlatform::StartTimer(int id, int intervalMs, platform::TimerCallback onTick) {
-  Timer& t = timers_[id];
-  t.intervalMs = intervalMs;
-  t.due = now_ + intervalMs;
-  t.order = nextOrder_++;
-  t.onTick = std::move(onTick);
-}
-
-void EngineFakePlatform::StopTimer(int id) {
-  timers_.erase(id);
-}
-
-bool EngineFakePlatform::TimerRunning(int id) const {
-  return timers_.count(id) != 0;
-}
-
 std::optional<double> EngineFakePlatform::NextWakeUp() const {
   std::optional<double> next;
-  for (const auto& [id, t] : timers_)
-    if (!t.firing && (!next || t.due < *next)) next = t.due;
+  if (std::optional<int> timer = timers_.EarliestDue()) next = timers_.Find(*timer)->due;
   for (const Event& e : events_)
     if (!next || e.due < *next) next = e.due;
   return next;
@@ -38,15 +18,7 @@ std::optional<double> EngineFakePlatform::NextWakeUp() const {
 
 bool EngineFakePlatform::DeliverOne() {
   // The earliest due timer, then the earliest due event; at equal times timers go first.
-  int timerId = 0;
-  const Timer* timer = nullptr;
-  for (const auto& [id, t] : timers_) {
-    if (t.firing || t.due > now_) continue;
-    if (!timer || t.due < timer->due || (t.due == timer->due && t.order < timer->order)) {
-      timer = &t;
-      timerId = id;
-    }
-  }
+  const std::optional<int> timer = timers_.EarliestDue(now_);
   auto event = events_.end();
   for (auto it = events_.begin(); it != events_.end(); ++it) {
     if (it->due > now_) continue;
@@ -54,14 +26,8 @@ bool EngineFakePlatform::DeliverOne() {
         (it->due == event->due && it->order < event->order))
       event = it;
   }
-  if (timer && (event == events_.end() || timer->due <= event->due)) {
-    Timer& t = timers_[timerId];
-    t.due = now_ + t.intervalMs;  // an overdue timer fires once, rescheduled from now
-    t.firing = true;
-    platform::TimerCallback tick = t.onTick;
-    tick();
-    auto again = timers_.find(timerId);
-    if (again != timers_.end()) again->second.firing = false;
+  if (timer && (event == events_.end() || timers_.Find(*timer)->due <= event->due)) {
+    timers_.Fire(*timer, now_);  // an overdue timer fires once, rescheduled from now
     return true;
   }
   if (event != events_.end()) {
@@ -74,8 +40,8 @@ bool EngineFakePlatform::DeliverOne() {
 }
 
 void EngineFakePlatform::Yield() {
-  ++yields_;
-  if (onYield_) onYield_(yields_);
+  StubPlatform::Yield();
+  if (onEveryYield_) onEveryYield_(Yields());
   while (DeliverOne()) {
   }
 }
@@ -95,7 +61,7 @@ void EngineFakePlatform::RunFor(double ms) {
 }
 
 void EngineFakePlatform::At(double ms, std::function<void()> fn) {
-  events_.push_back(Event{ms, nextOrder_++, std::move(fn)});
+  events_.push_back(Event{ms, nextEventOrder_++, std::move(fn)});
 }
 
 std::uint32_t EngineFakePlatform::TickCount() const {
@@ -112,43 +78,6 @@ platform::LocalTime EngineFakePlatform::LocalNow() const {
   t.minute = static_cast<int>(seconds % 3600 / 60);
   t.second = static_cast<int>(seconds % 60);
   return t;
-}
-
-void EngineFakePlatform::SpendDeviceTime(double ms) {
-  now_ += ms;
-}
-
-static MessageResult DefaultButton(MessageButtons buttons) {
-  switch (buttons) {
-    case MessageButtons::Ok:
-    case MessageButtons::OkCancel:
-      return MessageResult::Ok;
-    case MessageButtons::AbortRetryIgnore:
-      return MessageResult::Abort;
-    case MessageButtons::YesNo:
-    case MessageButtons::YesNoCancel:
-      return MessageResult::Yes;
-    case MessageButtons::RetryCancel:
-      return MessageResult::Retry;
-  }
-  return MessageResult::Ok;
-}
-
-MessageResult EngineFakePlatform::MessageBox(const std::string& text, const std::string& title,
-                                             platform::MessageIcon icon, MessageButtons buttons) {
-  ShownDialog d{text, title, icon, buttons, DefaultButton(buttons), false};
-  if (!answers_.empty()) {
-    d.answer = answers_.front();
-    d.answered = true;
-    answers_.pop_front();
-  }
-  dialogs_.push_back(d);
-  return d.answer;
-}
-
-int EngineFakePlatform::UnansweredDialogs() const {
-  return static_cast<int>(
-      std::count_if(dialogs_.begin(), dialogs_.end(), [](const auto& d) { return !d.answered; }));
 }
 
 }  // namespace sx::testing

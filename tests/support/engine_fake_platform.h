@@ -3,55 +3,35 @@
 // RunFor, timers and scheduled events delivered inside Yield in time order, and queued dialog
 // answers. Every dialog shown is recorded.
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "support/stub_platform.h"
 
 namespace sx::testing {
 
-struct ShownDialog {
-  std::string text;
-  std::string title;
-  platform::MessageIcon icon = platform::MessageIcon::None;
-  platform::MessageButtons buttons = platform::MessageButtons::Ok;
-  platform::MessageResult answer = platform::MessageResult::Ok;
-  bool answered = false;  // false: no answer was queued, the default button was taken
-};
-
-class EngineFakePlatform final : public platform::Platform {
+class EngineFakePlatform final : public StubPlatform {
  public:
   explicit EngineFakePlatform(std::uint32_t startTick = 0, platform::LocalTime startTime = {});
 
   // Platform
-  std::unique_ptr<platform::Window> CreateWindow(platform::WindowHandler&, int, int) override {
-    return nullptr;
+  void StartTimer(int id, int intervalMs, platform::TimerCallback onTick) override {
+    timers_.Start(id, intervalMs, now_, std::move(onTick));
   }
-  void StartTimer(int id, int intervalMs, platform::TimerCallback onTick) override;
-  void StopTimer(int id) override;
-  bool TimerRunning(int id) const override;
+  void StopTimer(int id) override { timers_.Stop(id); }
+  bool TimerRunning(int id) const override { return timers_.Running(id); }
   void Yield() override;
-  int Run() override { return 0; }
-  void Quit(int) override {}
   std::uint32_t TickCount() const override;
   platform::LocalTime LocalNow() const override;
-  void SpendDeviceTime(double ms) override;
+  void SpendDeviceTime(double ms) override { now_ += ms; }
   void NoteRealDeviceRequest() override { SpendDeviceTime(1.0); }
   platform::MessageResult MessageBox(const std::string& text, const std::string& title,
                                      platform::MessageIcon icon,
-                                     platform::MessageButtons buttons) override;
-  std::optional<std::string> InputText(const std::string&, const std::string&,
-                                       const std::string&) override {
-    return std::nullopt;
+                                     platform::MessageButtons buttons) override {
+    return answers_.Answer(text, title, icon, buttons);
   }
-  void OpenHelp() override {}
-  double Random() override { return 0.5; }
-  Point CursorPos() const override { return {}; }
-  Point ClientToScreen(const platform::Window&, Point client) const override { return client; }
 
   // Virtual milliseconds since the start.
   double Now() const { return now_; }
@@ -61,21 +41,14 @@ class EngineFakePlatform final : public platform::Platform {
   // Runs fn inside the first Yield (or RunFor) at or after virtual time ms.
   void At(double ms, std::function<void()> fn);
   // Runs fn at every Yield, with the number of that Yield (1 for the first).
-  void OnEveryYield(std::function<void(int)> fn) { onYield_ = std::move(fn); }
-  int YieldCount() const { return yields_; }
+  void OnEveryYield(std::function<void(int)> fn) { onEveryYield_ = std::move(fn); }
+  int YieldCount() const { return Yields(); }
 
-  void QueueAnswer(platform::MessageResult answer) { answers_.push_back(answer); }
-  const std::vector<ShownDialog>& Dialogs() const { return dialogs_; }
-  int UnansweredDialogs() const;
+  void QueueAnswer(platform::MessageResult answer) { answers_.Queue(answer); }
+  const std::vector<ShownDialog>& Dialogs() const { return answers_.Shown(); }
+  int UnansweredDialogs() const { return answers_.Unanswered(); }
 
  private:
-  struct Timer {
-    int intervalMs = 0;
-    double due = 0;
-    std::uint64_t order = 0;
-    bool firing = false;
-    platform::TimerCallback onTick;
-  };
   struct Event {
     double due = 0;
     std::uint64_t order = 0;
@@ -88,13 +61,11 @@ class EngineFakePlatform final : public platform::Platform {
   double now_ = 0;
   std::uint32_t startTick_;
   platform::LocalTime startTime_;
-  std::map<int, Timer> timers_;
+  TimerTable<double> timers_;
   std::vector<Event> events_;
-  std::uint64_t nextOrder_ = 0;
-  std::function<void(int)> onYield_;
-  int yields_ = 0;
-  std::deque<platform::MessageResult> answers_;
-  std::vector<ShownDialog> dialogs_;
+  std::uint64_t nextEventOrder_ = 0;
+  std::function<void(int)> onEveryYield_;
+  QueuedAnswers answers_;
 };
 
 }  // namespace sx::testing
