@@ -4,37 +4,11 @@
 
 namespace sx::testing {
 
-void PanelFakePlatform::StartTimer(int id, int intervalMs, platform::TimerCallback onTick) {
-  Timer& t = timers_[id];
-  t.intervalMs = intervalMs;
-  t.due = now_ + intervalMs;
-  t.order = nextOrder_++;
-  t.onTick = std::move(onTick);
-}
-
-void PanelFakePlatform::StopTimer(int id) {
-  timers_.erase(id);
-}
-
-int PanelFakePlatform::IntervalOf(int id) const {
-  auto it = timers_.find(id);
-  return it == timers_.end() ? 0 : it->second.intervalMs;
-}
-
 void PanelFakePlatform::Advance(std::int64_t ms) {
   const std::int64_t end = now_ + ms;
-  for (;;) {
-    auto next = timers_.end();
-    for (auto it = timers_.begin(); it != timers_.end(); ++it)
-      if (it->second.due <= end &&
-          (next == timers_.end() || it->second.due < next->second.due ||
-           (it->second.due == next->second.due && it->second.order < next->second.order)))
-        next = it;
-    if (next == timers_.end()) break;
-    now_ = next->second.due;
-    next->second.due = now_ + next->second.intervalMs;
-    platform::TimerCallback tick = next->second.onTick;
-    tick();  // may stop or restart its own timer
+  while (std::optional<int> next = timers_.EarliestDue(end)) {
+    now_ = timers_.Find(*next)->due;
+    timers_.Fire(*next, now_);  // may stop or restart its own timer
   }
   now_ = end;
 }

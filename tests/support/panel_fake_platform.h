@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,41 +11,27 @@
 #include "engine/shared_state.h"
 #include "mainwindow/panel_host.h"
 #include "mainwindow/panel_input.h"
-#include "platform/platform.h"
+#include "support/stub_platform.h"
 
 namespace sx::testing {
 
-class PanelFakePlatform final : public platform::Platform {
+class PanelFakePlatform final : public StubPlatform {
  public:
-  std::unique_ptr<platform::Window> CreateWindow(platform::WindowHandler&, int, int) override {
-    return nullptr;
+  void StartTimer(int id, int intervalMs, platform::TimerCallback onTick) override {
+    timers_.Start(id, intervalMs, now_, std::move(onTick));
   }
-  void StartTimer(int id, int intervalMs, platform::TimerCallback onTick) override;
-  void StopTimer(int id) override;
-  bool TimerRunning(int id) const override { return timers_.count(id) != 0; }
-  void Yield() override {}
-  int Run() override { return 0; }
-  void Quit(int) override {}
+  void StopTimer(int id) override { timers_.Stop(id); }
+  bool TimerRunning(int id) const override { return timers_.Running(id); }
   std::uint32_t TickCount() const override { return static_cast<std::uint32_t>(now_); }
-  platform::LocalTime LocalNow() const override { return {}; }
-  void SpendDeviceTime(double) override {}
-  void NoteRealDeviceRequest() override {}
-  platform::MessageResult MessageBox(const std::string&, const std::string&, platform::MessageIcon,
-                                     platform::MessageButtons) override {
-    return platform::MessageResult::Ok;
-  }
   std::optional<std::string> InputText(const std::string& prompt, const std::string& title,
                                        const std::string& initial) override;
-  void OpenHelp() override {}
-  double Random() override { return 0.5; }
   Point CursorPos() const override { return cursor_; }
-  Point ClientToScreen(const platform::Window&, Point client) const override { return client; }
 
   // Moves the clock by ms, firing every timer that falls due on the way, in time order; a
   // timer restarted from its own tick counts its new interval from that tick.
   void Advance(std::int64_t ms);
   std::int64_t Now() const { return now_; }
-  int IntervalOf(int id) const;  // 0 when the timer does not run
+  int IntervalOf(int id) const { return timers_.Interval(id).value_or(0); }  // 0: not running
 
   void SetCursor(Point screen) { cursor_ = screen; }
 
@@ -57,15 +42,8 @@ class PanelFakePlatform final : public platform::Platform {
   const std::vector<Prompt>& Prompts() const { return prompts_; }
 
  private:
-  struct Timer {
-    int intervalMs = 0;
-    std::int64_t due = 0;
-    std::uint64_t order = 0;
-    platform::TimerCallback onTick;
-  };
   std::int64_t now_ = 0;
-  std::uint64_t nextOrder_ = 0;
-  std::map<int, Timer> timers_;
+  TimerTable<std::int64_t> timers_;
   Point cursor_{};
   std::deque<std::optional<std::string>> answers_;
   std::vector<Prompt> prompts_;
