@@ -1,4 +1,5 @@
 #include "disk/backends/floppy_driver.h"
+#include "disk/backends/device_node.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -87,36 +88,11 @@ class KernelFloppyDriver final : public FloppyDriver {
     return ByteResult(rc);
   }
 
-  std::string MountTable() override {
-    std::ifstream in("/proc/self/mounts");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string MountTable() override { return device_node::ReadMountTable(); }
   int BlockDeviceNumber(const std::string& path, dev_t& device) override {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) < 0) return -errno;
-    if (!S_ISBLK(info.st_mode)) return -ENOTBLK;
-    device = info.st_rdev;
-    return 0;
+    return device_node::BlockDeviceNumber(path, device);
   }
-  std::string GroupOwner(const std::string& path) override {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) < 0) return {};
-    // Read /etc/group directly: the name service library does not work in a static program.
-    std::ifstream groups("/etc/group");
-    std::string line;
-    while (std::getline(groups, line)) {
-      const auto first = line.find(':');
-      const auto second = line.find(':', first == std::string::npos ? first : first + 1);
-      const auto third = line.find(':', second == std::string::npos ? second : second + 1);
-      if (third == std::string::npos) continue;
-      if (line.substr(second + 1, third - second - 1) == std::to_string(info.st_gid)) {
-        return line.substr(0, first);
-      }
-    }
-    return {};
-  }
+  std::string GroupOwner(const std::string& path) override { return device_node::GroupOwner(path); }
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <utility>
 
+#include "disk/backends/device_node.h"
 #include "disk/backends/floppy_status.h"
 #include "disk/bios.h"
 
@@ -65,31 +66,6 @@ floppy::Transfer TransferOf(int function) {
   }
 }
 
-// Mount table fields escape blanks and backslashes as \ooo.
-std::string UnescapeMountField(const std::string& field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      const std::string digits = field.substr(i + 1, 3);
-      if (digits.size() == 3 &&
-          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
-        out += static_cast<char>(std::stoi(digits, nullptr, 8));
-        i += 3;
-        continue;
-      }
-    }
-    out += field[i];
-  }
-  return out;
-}
-
-// What to do about a mounted drive; a mount point with blanks is quoted for the shell.
-std::string MountedMessage(const std::string& path, const std::string& where) {
-  const bool blanks = where.find_first_of(" \t") != std::string::npos;
-  const std::string argument = blanks ? "\"" + where + "\"" : where;
-  return path + " is mounted on " + where + ".\nUnmount it first (umount " + argument + ").";
-}
-
 }  // namespace
 
 LinuxFloppy::LinuxFloppy(std::string path, std::unique_ptr<FloppyDriver> driver)
@@ -100,22 +76,10 @@ LinuxFloppy::~LinuxFloppy() {
 }
 
 std::string LinuxFloppy::MountPoint() {
-  dev_t ours{};
-  if (driver_->BlockDeviceNumber(path_, ours) < 0) return {};
-  std::istringstream table(driver_->MountTable());
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string source, target;
-    if (!(fields >> source >> target)) continue;
-    source = UnescapeMountField(source);
-    if (source.empty() || source[0] != '/') continue;
-    dev_t theirs{};
-    if (driver_->BlockDeviceNumber(source, theirs) == 0 && theirs == ours) {
-      return UnescapeMountField(target);
-    }
-  }
-  return {};
+  return device_node::FindMountPoint(path_, driver_->MountTable(),
+                                     [this](const std::string& node, dev_t& device) {
+                                       return driver_->BlockDeviceNumber(node, device);
+                                     });
 }
 
 std::string LinuxFloppy::OpenFailureMessage(int error) {
@@ -140,7 +104,7 @@ std::string LinuxFloppy::OpenFailureMessage(int error) {
     }
     case EBUSY: {
       const std::string where = MountPoint();
-      if (!where.empty()) return MountedMessage(path_, where);
+      if (!where.empty()) return device_node::MountedMessage(path_, where);
       return path_ + " is in use by another program.\nClose that program and start again.";
     }
     default:
@@ -153,7 +117,8 @@ std::string LinuxFloppy::CheckUsable() {
   const int node = driver_->BlockDeviceNumber(path_, device);
   if (node == -ENOTBLK) return path_ + " is not a floppy drive.\nName a drive such as /dev/fd0.";
   if (node < 0) return OpenFailureMessage(-node);
-  if (const std::string where = MountPoint(); !where.empty()) return MountedMessage(path_, where);
+  if (const std::string where = MountPoint(); !where.empty())
+    return device_node::MountedMessage(path_, where);
   const int fd = driver_->Open(path_, kOpenFlags);
   if (fd < 0) return OpenFailureMessage(-fd);
   floppy_drive_params params{};

@@ -1,4 +1,5 @@
 #include "disk/backends/scsi_transport.h"
+#include "disk/backends/device_node.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -79,36 +80,11 @@ class KernelScsiTransport final : public ScsiTransport {
   int DiskSequence(int fd, std::uint64_t& sequence) override {
     return ::ioctl(fd, BLKGETDISKSEQ, &sequence) < 0 ? -errno : 0;
   }
-  std::string MountTable() override {
-    std::ifstream in("/proc/self/mounts");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string MountTable() override { return device_node::ReadMountTable(); }
   int BlockDeviceNumber(const std::string& path, dev_t& device) override {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) < 0) return -errno;
-    if (!S_ISBLK(info.st_mode)) return -ENOTBLK;
-    device = info.st_rdev;
-    return 0;
+    return device_node::BlockDeviceNumber(path, device);
   }
-  std::string GroupOwner(const std::string& path) override {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) < 0) return {};
-    // Read /etc/group directly: the name service library does not work in a static program.
-    std::ifstream groups("/etc/group");
-    std::string line;
-    const std::string gid = std::to_string(info.st_gid);
-    while (std::getline(groups, line)) {
-      std::istringstream fields(line);
-      std::string name, password, id;
-      if (std::getline(fields, name, ':') && std::getline(fields, password, ':') &&
-          std::getline(fields, id, ':') && id == gid) {
-        return name;
-      }
-    }
-    return {};
-  }
+  std::string GroupOwner(const std::string& path) override { return device_node::GroupOwner(path); }
 };
 
 }  // namespace

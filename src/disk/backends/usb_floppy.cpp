@@ -12,6 +12,7 @@
 #include <sstream>
 #include <utility>
 
+#include "disk/backends/device_node.h"
 #include "disk/backends/scsi_commands.h"
 #include "disk/bios.h"
 
@@ -38,29 +39,6 @@ constexpr std::uint16_t kModeSenseAllocation = 192;
 std::uint32_t LbaOf(const BiosRequest& request) {
   return static_cast<std::uint32_t>((request.track * kHeads + request.head) * kSectorsPerSide +
                                     request.sector - 1);
-}
-
-// Mount table fields escape blanks and backslashes as \ooo.
-std::string UnescapeMountField(const std::string& field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size() &&
-        std::all_of(field.begin() + static_cast<long>(i) + 1,
-                    field.begin() + static_cast<long>(i) + 4,
-                    [](char c) { return c >= '0' && c <= '7'; })) {
-      out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
-      i += 3;
-      continue;
-    }
-    out += field[i];
-  }
-  return out;
-}
-
-std::string MountedMessage(const std::string& path, const std::string& where) {
-  const bool blanks = where.find_first_of(" \t") != std::string::npos;
-  const std::string argument = blanks ? "\"" + where + "\"" : where;
-  return path + " is mounted on " + where + ".\nUnmount it first (umount " + argument + ").";
 }
 
 std::string ReadSysfsLine(const std::string& path) {
@@ -93,22 +71,10 @@ UsbFloppy::~UsbFloppy() {
 }
 
 std::string UsbFloppy::MountPoint() {
-  dev_t ours{};
-  if (transport_->BlockDeviceNumber(path_, ours) < 0) return {};
-  std::istringstream table(transport_->MountTable());
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string source, target;
-    if (!(fields >> source >> target)) continue;
-    source = UnescapeMountField(source);
-    if (source.empty() || source[0] != '/') continue;
-    dev_t theirs{};
-    if (transport_->BlockDeviceNumber(source, theirs) == 0 && theirs == ours) {
-      return UnescapeMountField(target);
-    }
-  }
-  return {};
+  return device_node::FindMountPoint(path_, transport_->MountTable(),
+                                     [this](const std::string& node, dev_t& device) {
+                                       return transport_->BlockDeviceNumber(node, device);
+                                     });
 }
 
 std::string UsbFloppy::OpenFailureMessage(int error) {
@@ -131,7 +97,7 @@ std::string UsbFloppy::OpenFailureMessage(int error) {
     }
     case EBUSY: {
       const std::string where = MountPoint();
-      if (!where.empty()) return MountedMessage(path_, where);
+      if (!where.empty()) return device_node::MountedMessage(path_, where);
       return path_ + " is in use by another program.\nClose that program and start again.";
     }
     default:
@@ -145,7 +111,8 @@ std::string UsbFloppy::CheckUsable() {
   if (node == -ENOTBLK)
     return path_ + " is not a USB floppy drive.\nName a drive such as /dev/sdb.";
   if (node < 0) return OpenFailureMessage(-node);
-  if (const std::string where = MountPoint(); !where.empty()) return MountedMessage(path_, where);
+  if (const std::string where = MountPoint(); !where.empty())
+    return device_node::MountedMessage(path_, where);
   bool readOnly = false;
   const int fd = OpenFd(readOnly);
   if (fd < 0) return OpenFailureMessage(-fd);
