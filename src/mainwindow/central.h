@@ -101,6 +101,10 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   // Pixels changed: show them.
   void Show(const Rect& r);
 
+  // The pointer's look: the arrow, the hand over the links, the two-way arrow over the slider.
+  enum class PointerLook { kArrow, kLink, kTrack };
+  void ShowPointer(PointerLook look);
+
  private:
   int BarTop() const;
   void TempoTick();
@@ -114,7 +118,8 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   controls::TimedWave timedWave_;
   std::unique_ptr<PanelInput> panelInput_;
   about::AboutBox* aboutBox_ = nullptr;  // while the About box is open
-  int dispatchDepth_ = 0;                // a dispatcher has not returned yet
+  PointerLook pointerLook_ = PointerLook::kArrow;
+  int dispatchDepth_ = 0;  // a dispatcher has not returned yet
   bool closeRequested_ = false;
   bool closed_ = false;
 };

@@ -137,6 +137,7 @@ void Central::FinishCloseIfRequested() {
 }
 
 void Central::OpenAbout() {
+  ShowPointer(PointerLook::kArrow);
   engine::SharedState& s = program_.state;
   s.MainWindowActive = false;
   program_.platform.Yield();
@@ -202,7 +203,31 @@ void Central::OnMouseUp(platform::MouseButton, int x, int y) {
   panelInput_->ReleaseOverForm();
 }
 
+void Central::ShowPointer(PointerLook look) {
+  if (look == pointerLook_) return;
+  pointerLook_ = look;
+  switch (look) {
+    case PointerLook::kArrow:
+      window_->SetPointer(nullptr, {});
+      break;
+    case PointerLook::kLink:
+      window_->SetPointer(&program_.skin.LinkPointer(), resources::Skin::kLinkPointerHotspot);
+      break;
+    case PointerLook::kTrack:
+      window_->SetPointer(&program_.skin.TrackPointer(), resources::Skin::kTrackPointerHotspot);
+      break;
+  }
+}
+
 void Central::OnMouseMove(int, int x, int y) {
+  const int barTop = BarTop();
+  if (bar::kHelp.At(barTop).Contains(x, y) || bar::kMaker.At(barTop).Contains(x, y))
+    ShowPointer(PointerLook::kLink);
+  else if (startEnd_.DragMode() != controls::drag_mode::kNone ||
+           startEnd_.StartCursorImage().Contains(x, y) || startEnd_.EndCursorImage().Contains(x, y))
+    ShowPointer(PointerLook::kTrack);
+  else
+    ShowPointer(PointerLook::kArrow);
   BarButton button = BarButtonAt({x, y}, program_.state.CurrentView);
   if (button == BarButton::kGo) {
     if (panelInput_->BeginGoHover()) GoHoverStart();

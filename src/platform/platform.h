@@ -61,10 +61,19 @@ class Window {
   void Refresh() { Refresh(Canvas().Bounds()); }
   // Starts moving the window with the pointer (the button is held down).
   virtual void BeginSystemMove() = 0;
+  // The pointer's look over this window: a picture (kPointerTransparent pixels see-through) with
+  // its hot spot, or nullptr for the standard arrow.
+  virtual void SetPointer(const Surface* picture, Point hotspot) {
+    (void)picture;
+    (void)hotspot;
+  }
   // Runs a modal loop until EndModal is called; other windows get no input meanwhile.
   virtual void RunModal() = 0;
   virtual void EndModal() = 0;
 };
+
+// Pixels of this colour in a pointer picture are see-through.
+constexpr Color kPointerTransparent = 0xFF00FF;
 
 enum class MessageIcon { None, Warning, Information, Question };
 enum class MessageButtons { Ok, OkCancel, AbortRetryIgnore, YesNo, YesNoCancel, RetryCancel };

@@ -39,4 +39,8 @@ Surface MakeAboutMask();
 Surface MakeAboutAnimationMask();
 Surface MakeIcon();
 
+// Pointers (kPointerTransparent where see-through).
+Surface MakeLinkPointer();   // 16 x 20, hot spot at the fingertip (5, 1)
+Surface MakeTrackPointer();  // 17 x 9, hot spot in the middle (8, 4)
+
 }  // namespace sx::resources

@@ -41,6 +41,8 @@ Skin::Skin() {
   aboutMask_ = MakeAboutMask();
   aboutAnimationMask_ = MakeAboutAnimationMask();
   icon_ = MakeIcon();
+  linkPointer_ = MakeLinkPointer();
+  trackPointer_ = MakeTrackPointer();
 }
 
 const Surface& Skin::Picture(int number) const {

@@ -56,6 +56,12 @@ class Skin {
   const Surface& AboutAnimationMask() const { return aboutAnimationMask_; }
   // The window icon, 32 × 32.
   const Surface& Icon() const { return icon_; }
+  // Pointers: the hand over the help and About links, the two-way arrow over the slider's
+  // cursors, with their hot spots.
+  const Surface& LinkPointer() const { return linkPointer_; }
+  const Surface& TrackPointer() const { return trackPointer_; }
+  static constexpr Point kLinkPointerHotspot{5, 1};
+  static constexpr Point kTrackPointerHotspot{8, 4};
 
  private:
   std::array<Surface, picture::kLast - picture::kFirst + 1> programPictures_;
@@ -68,6 +74,8 @@ class Skin {
   Surface aboutMask_;
   Surface aboutAnimationMask_;
   Surface icon_;
+  Surface linkPointer_;
+  Surface trackPointer_;
   Surface empty_;
 };
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegion>
 #include <QWindow>
 #include <algorithm>
@@ -300,6 +301,23 @@ void QtWindow::RunModal() {
 void QtWindow::EndModal() {
   endModal_ = true;
   if (modalLoop_) modalLoop_->exit();
+}
+
+void QtWindow::SetPointer(const Surface* picture, Point hotspot) {
+  if (!picture || picture->Width() == 0) {
+    widget_->unsetCursor();
+    return;
+  }
+  // The picture at the window's scale, its see-through colour cut out by a mask.
+  const int n = Scale();
+  QImage image(picture->Width() * n, picture->Height() * n, QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      Color c = picture->GetPixel(x / n, y / n);
+      image.setPixel(x, y, c == kPointerTransparent ? 0u : (0xFF000000u | c));
+    }
+  }
+  widget_->setCursor(QCursor(QPixmap::fromImage(image), hotspot.x * n, hotspot.y * n));
 }
 
 }  // namespace sx::platform::qt

@@ -88,6 +88,7 @@ class QtWindow final : public Window {
   bool Visible() const override;
   void Refresh(const Rect& changed) override;
   void BeginSystemMove() override;
+  void SetPointer(const Surface* picture, Point hotspot) override;
   void RunModal() override;
   void EndModal() override;
 
