@@ -9,7 +9,8 @@ socket here:
   sync ACTION                              the guest waits until the host has done ACTION
   done                                     all cases of the run have ended
 ACTION is `eject`, `insert NAME`, `insert-protected NAME` (a disk image of --disk, write
-protected) or `swap NAME` (eject by force, then insert), carried out on the QEMU monitor;
+protected) or `swap NAME` (eject by force, then insert), carried out on the QEMU monitor, or
+`snapshot NAME TAG` (a copy of image NAME as it is now, for --expect-same and --expect-fsck);
 the host then answers "go" on the same port. Disk changes thus happen exactly between two
 steps of the guest, with no timing guesses.
 
@@ -107,6 +108,11 @@ def main():
     ap.add_argument("--expect-fill", action="append", default=[],
                     help="NAME:SECTOR:COUNT:HEXBYTE: after the run these sectors of the image "
                          "hold only that byte")
+    ap.add_argument("--expect-same", action="append", default=[],
+                    help="A:B: after the run image or snapshot A equals image B")
+    ap.add_argument("--expect-fsck", action="append", default=[],
+                    help="NAME: fsck.fat -n finds nothing in image or snapshot NAME but the "
+                         "blank volume label of our boot sector")
     ap.add_argument("--timeout", type=float, default=150)
     ap.add_argument("--qemu", default="qemu-system-x86_64")
     ap.add_argument("--keep", action="store_true", help="keep the work folder, show the console")
@@ -159,6 +165,7 @@ def main():
     proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL)
     deadline = started + args.timeout
     cases = []
+    snapshots = {}
     ok = True
     finished = False
     try:
@@ -187,7 +194,11 @@ def main():
                 if not words:
                     continue
                 if words[0] == "sync":
-                    if words[1:] == ["eject"]:
+                    if len(words) == 4 and words[1] == "snapshot" and words[2] in images:
+                        # QEMU wrote the guest's completed writes to the file already.
+                        snapshots[words[3]] = os.path.join(work, words[3] + ".snapshot")
+                        shutil.copyfile(images[words[2]], snapshots[words[3]])
+                    elif words[1:] == ["eject"]:
                         monitor.command(f"eject -f {args.monitor_drive}")
                     elif (len(words) == 3 and words[1] in ("insert", "insert-protected", "swap")
                           and words[2] in images):
@@ -233,6 +244,44 @@ def main():
         if data != bytes([int(byte, 16)]) * (int(count) * SECTOR):
             print(f"guest: image {name} sectors {sector}+{count} do not hold {byte}",
                   file=sys.stderr)
+            ok = False
+
+    def image_or_snapshot(name):
+        return snapshots.get(name) or images.get(name)
+
+    for item in args.expect_same:
+        first, second = item.split(":")
+        paths = [image_or_snapshot(first), image_or_snapshot(second)]
+        if None in paths:
+            print(f"guest: no image or snapshot for {item}", file=sys.stderr)
+            ok = False
+            continue
+        with open(paths[0], "rb") as f, open(paths[1], "rb") as g:
+            a, b = f.read(), g.read()
+        if a != b:
+            differ = [s for s in range(min(len(a), len(b)) // SECTOR)
+                      if a[s * SECTOR:(s + 1) * SECTOR] != b[s * SECTOR:(s + 1) * SECTOR]]
+            print(f"guest: {first} differs from {second} in {len(differ)} sectors "
+                  f"(first {differ[:8]}, sizes {len(a)}/{len(b)})", file=sys.stderr)
+            ok = False
+    # What fsck.fat says of a blank label and its summary lines are not findings.
+    not_findings = ("fsck.fat ", "Label '' stored in boot sector is not valid.",
+                    "Auto-removing label from boot sector.", "Leaving filesystem unchanged.")
+    for name in args.expect_fsck:
+        path = image_or_snapshot(name)
+        if path is None:
+            print(f"guest: no image or snapshot {name} for fsck.fat", file=sys.stderr)
+            ok = False
+            continue
+        run = subprocess.run(["fsck.fat", "-n", path], capture_output=True, text=True)
+        said = (run.stdout + run.stderr).splitlines()
+        findings = [line for line in said if line.strip()
+                    and not line.strip().startswith(not_findings)
+                    and not line.startswith(path + ":")]
+        print(f"guest: fsck.fat -n {name}: exit {run.returncode}, {len(findings)} findings",
+              flush=True)
+        if run.returncode not in (0, 1) or findings:
+            print(f"guest: fsck.fat on {name}:\n" + "\n".join(said), file=sys.stderr)
             ok = False
 
     if not ok or args.keep:

@@ -304,7 +304,12 @@ constexpr int kGoX = 290, kGoY = kBarTop + 16;
 constexpr int kTabX = 289;
 constexpr int kTabFormatY = kBarTop + 54;
 constexpr int kTabRecoverY = kBarTop + 72;
+constexpr int kTabEditY = kBarTop + 90;
 constexpr int kFormatQuickX = 186, kFormatQuickY = kBarTop + 64;
+constexpr int kFormatFullX = 186, kFormatFullY = kBarTop + 47;
+constexpr int kRecoverLoadX = 187, kRecoverLoadY = kBarTop + 65;
+// A point away from every control: the pointer leaves GO there so that it opens again.
+constexpr int kAwayX = 100, kAwayY = 100;
 // Where the scan is held while the host swaps the disk: its first read of this track.
 constexpr int kChangeTrack = 30;
 
@@ -317,6 +322,13 @@ std::string Click(int x, int y) {
 std::string PressGo() {
   const std::string at = std::to_string(kGoX) + " " + std::to_string(kGoY) + "\n";
   return "move " + at + "wait 700\nclick " + at + "waitidle\n";
+}
+
+// GO in EDIT: the run goes on after the click, so no waitidle.
+std::string PressGoKeepRunning() {
+  const std::string at = std::to_string(kGoX) + " " + std::to_string(kGoY) + "\n";
+  return "move " + std::to_string(kAwayX) + " " + std::to_string(kAwayY) + "\nwait 100\nmove " +
+         at + "wait 700\nclick " + at + "wait 400\n";
 }
 
 struct TraceLine {
@@ -506,6 +518,230 @@ std::string EngineScanAndSave(Bench& b) {
   return {};
 }
 
+// Fills `count` sectors from LBA `first` of `device` with `byte`, past the page cache.
+bool FillSectors(const std::string& device, int first, int count, std::uint8_t byte) {
+  const int fd = ::open(device.c_str(), O_RDWR | O_DIRECT | O_SYNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  void* memory = nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(count) * kSectorBytes;
+  bool ok = ::posix_memalign(&memory, 4096, bytes) == 0;
+  if (ok) {
+    std::memset(memory, byte, bytes);
+    ok = ::pwrite(fd, memory, bytes, static_cast<off_t>(first) * kSectorBytes) ==
+         static_cast<ssize_t>(bytes);
+  }
+  std::free(memory);
+  ::close(fd);
+  return ok;
+}
+
+// The whole disk of `device`, read past the page cache; empty on failure.
+std::string ReadDisk(const std::string& device) {
+  const int fd = ::open(device.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+  if (fd < 0) return {};
+  void* memory = nullptr;
+  std::string disk;
+  if (::posix_memalign(&memory, 4096, disk::kDiskBytes) == 0 &&
+      ::pread(fd, memory, disk::kDiskBytes, 0) == disk::kDiskBytes) {
+    disk.assign(static_cast<const char*>(memory), disk::kDiskBytes);
+  }
+  std::free(memory);
+  ::close(fd);
+  return disk;
+}
+
+std::string TraceFailures(const std::vector<TraceLine>& trace) {
+  std::string failures;
+  for (const TraceLine& t : trace) {
+    if (t.status == status::kOk) continue;
+    failures += " " + Hex(t.function) + ":" + std::to_string(t.count) + "@" +
+                std::to_string(t.track) + "/" + std::to_string(t.head) + "/" +
+                std::to_string(t.sector) + "=" + Hex(t.status);
+  }
+  return failures;
+}
+
+std::string Output(const std::string& name) {
+  return ReadAll(std::string(kWorkDir) + "/" + name + ".out");
+}
+
+constexpr const char* kLoadWarning = "Can't write all the image to the floppy disk.";
+
+// EDIT on the disk with the failing sector: the run reads the side at its cursor; Right moves it
+// twelve tracks on, over the side holding sector index 441, and Down on to the other side.
+std::string EngineEdit(Bench& b) {
+  std::string script = "autoanswer on\n" + Click(kTabX, kTabEditY) + PressGoKeepRunning();
+  for (int i = 0; i < kBadTrack; ++i)
+    script += "key Right\nwait 150\n";
+  script += "key Down\nwait 600\n" + PressGoKeepRunning() + "waitidle\n";
+  const pid_t pid = StartSectorix("edit", b.device, script);
+  if (pid < 0) return "cannot start sectorix";
+  SX_CHECK(Finish(pid, "edit"));
+  const std::vector<TraceLine> trace = ReadTrace("/tmp/edit.trace");
+  b.channel.Say("info edit: " + std::to_string(trace.size()) +
+                " requests, failed:" + TraceFailures(trace));
+  const int bad = SectorIndex(kBadTrack, 0, kBadSector);
+  bool atStart = false, atBad = false, okElsewhere = true, otherSide = false;
+  std::vector<bool> tracksRead(kBadTrack + 1, false);
+  for (const TraceLine& t : trace) {
+    if (t.function != bios::kRead) continue;
+    if (t.status == status::kVolumeFailure) return "a request answered ff (the volume path)";
+    if (t.track <= kBadTrack && t.head == 0 && t.sector == 1) tracksRead[t.track] = true;
+    const int first = SectorIndex(t.track, t.head, std::max(t.sector, 1));
+    const bool coversBad = first <= bad && bad < first + t.count;
+    if (t.track == 0 && t.head == 0 && t.sector == 1 && t.status == status::kOk) atStart = true;
+    if (t.track == kBadTrack && t.head == 1 && t.status == status::kOk) otherSide = true;
+    if (coversBad && t.status == status::kCrcError) atBad = true;
+    if (!coversBad && t.status != status::kOk) okElsewhere = false;
+  }
+  if (!atStart) return "no good read at the start cursor (0/0/1)";
+  for (int track = 0; track <= kBadTrack; ++track) {
+    if (!tracksRead[track]) return "no read at the cursor on track " + std::to_string(track);
+  }
+  if (!atBad) return "no read of the block with sector index 441 answered 10";
+  if (!otherSide) return "no good read of the other side after Down";
+  if (!okElsewhere) return "a read away from sector index 441 failed";
+  return {};
+}
+
+// LOAD of the saved image onto the write-protected disk: every write answers 03 and the
+// program says it could not write the whole image.
+std::string EngineLoadProtected(Bench& b) {
+  if (b.protectedDevice.empty()) return "no protected drive";
+  const std::string script = "autoanswer on\n" + Click(kTabX, kTabRecoverY) +
+                             Click(kRecoverLoadX, kRecoverLoadY) + PressGo();
+  const pid_t pid = StartSectorix("loadro", b.protectedDevice, script);
+  if (pid < 0) return "cannot start sectorix";
+  SX_CHECK(Finish(pid, "loadro"));
+  const std::vector<TraceLine> trace = ReadTrace("/tmp/loadro.trace");
+  int refused = 0;
+  for (const TraceLine& t : trace) {
+    if (t.function == bios::kWrite && t.status == status::kWriteProtected) ++refused;
+    if (t.function == bios::kWrite && t.status == status::kOk) return "a write succeeded";
+  }
+  b.channel.Say("info load onto the protected disk: " + std::to_string(trace.size()) +
+                " requests, " + std::to_string(refused) + " writes answered 03");
+  if (refused == 0) return "no write answered 03";
+  const std::string out = Output("loadro");
+  const std::size_t at = out.find("message \"Error\" \"" + std::string(kLoadWarning));
+  if (at == std::string::npos) return "no \"" + std::string(kLoadWarning) + "\" warning: " + out;
+  if (out.find("-> OK", at) == std::string::npos) return "the warning was not answered OK";
+  return {};
+}
+
+// LOAD of the saved image onto the writable disk after its root directory and the first data
+// sectors (tracks 0 and 1, which a load always writes) were overwritten; the disk then holds
+// the image's sectors again (checked here and by the host against a copy taken before).
+std::string EngineLoad(Bench& b) {
+  constexpr int kScrambledFirst = 19, kScrambledCount = 53;  // sector indexes 19..71
+  b.channel.Sync("snapshot quick saved");
+  if (!FillSectors(b.device, kScrambledFirst, kScrambledCount, 0xA5)) {
+    return "cannot overwrite the root directory";
+  }
+  const std::string script = "autoanswer on\n" + Click(kTabX, kTabRecoverY) +
+                             Click(kRecoverLoadX, kRecoverLoadY) + PressGo();
+  const pid_t pid = StartSectorix("load", b.device, script);
+  if (pid < 0) return "cannot start sectorix";
+  SX_CHECK(Finish(pid, "load"));
+  const std::vector<TraceLine> trace = ReadTrace("/tmp/load.trace");
+  int writes = 0;
+  constexpr int kAlwaysWritten = 4 * disk::kSectorsPerSide;  // tracks 0 and 1, both sides
+  std::vector<bool> written(kAlwaysWritten, false);
+  for (const TraceLine& t : trace) {
+    if (t.status != status::kOk) return "a request failed:" + TraceFailures(trace);
+    if (t.function != bios::kWrite) continue;
+    writes += t.count;
+    for (int i = 0; i < t.count; ++i) {
+      const int index = SectorIndex(t.track, t.head, t.sector) + i;
+      if (index < kAlwaysWritten) written[index] = true;
+    }
+  }
+  b.channel.Say("info load: " + std::to_string(trace.size()) + " requests, " +
+                std::to_string(writes) + " sectors written");
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (!written[i]) return "sector index " + std::to_string(i) + " was not written";
+  }
+  if (Output("load").find(kLoadWarning) != std::string::npos) return "the load warned";
+  // The disk now holds the image's sectors, which start after its header and the 1A byte.
+  constexpr std::size_t kImageDataStart = 31;
+  const std::string saved = ReadAll("/tmp/SCTRX.SAV");
+  const std::string disk = ReadDisk(b.device);
+  if (disk.empty()) return "cannot read the disk back";
+  if (saved.size() < kImageDataStart + disk.size()) return "the saved image is short";
+  for (std::size_t at = 0; at < disk.size(); at += kSectorBytes) {
+    if (disk.compare(at, kSectorBytes, saved, kImageDataStart + at, kSectorBytes) != 0) {
+      return "sector index " + std::to_string(at / kSectorBytes) + " differs from the image";
+    }
+  }
+  b.channel.Sync("snapshot quick loaded");
+  return {};
+}
+
+// QUICK FORMAT of the writable disk whose FATs and root directory were overwritten first; the
+// host runs fsck.fat on the result.
+std::string EngineQuickFormat(Bench& b) {
+  constexpr int kFatAndRootFirst = 1, kFatAndRootSectors = 32;
+  if (!FillSectors(b.device, kFatAndRootFirst, kFatAndRootSectors, 0xA5)) {
+    return "cannot overwrite the FATs and the root directory";
+  }
+  const std::string script = "autoanswer on\n" + Click(kTabX, kTabFormatY) +
+                             Click(kFormatQuickX, kFormatQuickY) + PressGo();
+  const pid_t pid = StartSectorix("quick", b.device, script);
+  if (pid < 0) return "cannot start sectorix";
+  SX_CHECK(Finish(pid, "quick"));
+  const std::vector<TraceLine> trace = ReadTrace("/tmp/quick.trace");
+  int writes = 0;
+  for (const TraceLine& t : trace) {
+    if (t.function == bios::kWrite) ++writes;
+    if (t.status != status::kOk) return "a request failed:" + TraceFailures(trace);
+  }
+  b.channel.Say("info quick format: " + std::to_string(trace.size()) + " requests, " +
+                std::to_string(writes) + " writes; output: " + Output("quick"));
+  if (writes == 0) return "nothing was written";
+  b.channel.Sync("snapshot quick quickformatted");
+  return {};
+}
+
+// FULL FORMAT of the writable disk. QEMU's drive takes FORMAT UNIT and does nothing, so its
+// old data stays: a marked data track shows whether the program claims it was cleared. Reports what
+// happened; the host runs fsck.fat on the result.
+std::string EngineFullFormat(Bench& b) {
+  constexpr int kMarked = 2200;
+  if (!FillSectors(b.device, kMarked, disk::kSideBytes / kSectorBytes, 0x5C)) {
+    return "cannot mark a data track";
+  }
+  const std::string script =
+      "autoanswer on\n" + Click(kTabX, kTabFormatY) + Click(kFormatFullX, kFormatFullY) + PressGo();
+  const pid_t pid = StartSectorix("full", b.device, script);
+  if (pid < 0) return "cannot start sectorix";
+  SX_CHECK(Finish(pid, "full"));
+  const std::vector<TraceLine> trace = ReadTrace("/tmp/full.trace");
+  int formats = 0, formatFailures = 0, writes = 0;
+  for (const TraceLine& t : trace) {
+    if (t.function == bios::kFormat) (t.status == status::kOk ? formats : formatFailures)++;
+    if (t.function == bios::kWrite) ++writes;
+  }
+  b.channel.Say("info full format: " + std::to_string(trace.size()) + " requests, " +
+                std::to_string(formats) + " sides formatted ok, " + std::to_string(formatFailures) +
+                " refused, " + std::to_string(writes) + " writes, failed:" + TraceFailures(trace) +
+                "; output: " + Output("full"));
+  b.channel.Sync("snapshot quick fullformatted");
+  if (formatFailures != 0 || formats != 2 * disk::kTracks) return "not every side was formatted";
+  // The drive did not touch the data: the marked track keeps its bytes (a real format would
+  // have filled it with F6). Either is sound; anything else would be corruption.
+  const std::string disk = ReadDisk(b.device);
+  if (disk.empty()) return "cannot read the disk back";
+  const std::string marked = disk.substr(std::size_t{kMarked} * kSectorBytes, disk::kSideBytes);
+  const bool kept = marked == std::string(marked.size(), '\x5c');
+  const bool filled = marked == std::string(marked.size(), '\xf6');
+  b.channel.Say(std::string("info full format: the marked data track ") +
+                (kept     ? "kept its bytes (FORMAT UNIT did nothing)"
+                 : filled ? "was filled with F6"
+                          : "holds other bytes"));
+  if (!kept && !filled) return "the marked data track holds neither its bytes nor F6";
+  return {};
+}
+
 struct NamedCase {
   const char* name;
   Case run;
@@ -535,7 +771,12 @@ std::vector<Group> Groups() {
       {"usb_engine",
        {{"mounted", Mounted},
         {"protected", EngineProtected},
-        {"scan_and_save", EngineScanAndSave}}},
+        {"edit", EngineEdit},
+        {"scan_and_save", EngineScanAndSave},
+        {"load_protected", EngineLoadProtected},
+        {"load", EngineLoad},
+        {"quick_format", EngineQuickFormat},
+        {"full_format", EngineFullFormat}}},
   };
 }
 
