@@ -83,6 +83,7 @@ void Central::Load() {
   GoPressed = false;
   SwitchView(engine::view::kFull);
   window_->SetTitle(kWindowText);
+  window_->SetIcon(program_.skin.Icon());
   // Centred on the screen when first shown (FULL VIEW's size).
   Rect screen = program_.platform.ScreenArea();
   window_->Move(screen.left + (screen.Width() - window_->Canvas().Width()) / 2,

@@ -61,6 +61,8 @@ class Window {
   void Refresh() { Refresh(Canvas().Bounds()); }
   // Starts moving the window with the pointer (the button is held down).
   virtual void BeginSystemMove() = 0;
+  // The window's icon, for the desktop's task bar and window list.
+  virtual void SetIcon(const Surface& picture) { (void)picture; }
   // The pointer's look over this window: a picture (kPointerTransparent pixels see-through) with
   // its hot spot, or nullptr for the standard arrow.
   virtual void SetPointer(const Surface* picture, Point hotspot) {

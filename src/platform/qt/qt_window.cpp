@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -318,6 +319,14 @@ void QtWindow::SetPointer(const Surface* picture, Point hotspot) {
     }
   }
   widget_->setCursor(QCursor(QPixmap::fromImage(image), hotspot.x * n, hotspot.y * n));
+}
+
+void QtWindow::SetIcon(const Surface& picture) {
+  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x)
+      image.setPixel(x, y, 0xFF000000u | picture.GetPixel(x, y));
+  widget_->setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 }  // namespace sx::platform::qt

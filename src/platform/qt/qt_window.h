@@ -89,6 +89,7 @@ class QtWindow final : public Window {
   void Refresh(const Rect& changed) override;
   void BeginSystemMove() override;
   void SetPointer(const Surface* picture, Point hotspot) override;
+  void SetIcon(const Surface& picture) override;
   void RunModal() override;
   void EndModal() override;
 
