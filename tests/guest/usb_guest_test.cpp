@@ -710,6 +710,12 @@ std::string EngineFullFormat(Bench& b) {
   if (!FillSectors(b.device, kMarked, disk::kSideBytes / kSectorBytes, 0x5C)) {
     return "cannot mark a data track";
   }
+  // The FATs and the root directory too: the program's own writes after the format of track 0
+  // must put them right even where FORMAT UNIT did nothing (the host's fsck.fat shows it).
+  constexpr int kFatAndRootFirst = 1, kFatAndRootSectors = 32;
+  if (!FillSectors(b.device, kFatAndRootFirst, kFatAndRootSectors, 0xA5)) {
+    return "cannot overwrite the FATs and the root directory";
+  }
   const std::string script =
       "autoanswer on\n" + Click(kTabX, kTabFormatY) + Click(kFormatFullX, kFormatFullY) + PressGo();
   const pid_t pid = StartSectorix("full", b.device, script);
