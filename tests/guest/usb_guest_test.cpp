@@ -294,7 +294,8 @@ std::string ProtectedSense(Bench& b) {
 
 // ---- usb_engine: the whole program (a static headless sectorix) on the drives. The first drive
 // holds a disk quick-formatted by our FORMAT code whose sector index 441 fails every read; the
-// second one the same disk write protected.
+// second one the same disk write protected. The cases run in order: EDIT needs the failing
+// sector, which the scan's disk swap takes away; LOAD needs the image the save wrote.
 
 constexpr const char* kProgram = "/bin/sectorix_guest";
 constexpr const char* kWorkDir = "/tmp";
