@@ -81,4 +81,18 @@ std::string MountedMessage(const std::string& path, const std::string& where) {
   return path + " is mounted on " + where + ".\nUnmount it first (umount " + argument + ").";
 }
 
+std::string BusyMessage(const std::string& path, const std::string& where) {
+  if (!where.empty()) return MountedMessage(path, where);
+  return path + " is in use by another program.\nClose that program and start again.";
+}
+
+std::string PermissionMessage(const std::string& path, const std::string& owningGroup,
+                              const std::string& usualGroups) {
+  const std::string join = owningGroup.empty() || owningGroup == "root"
+                               ? "Join the group " + usualGroups
+                               : "Join the group \"" + owningGroup + "\"";
+  return "Cannot open " + path + ": permission denied.\n" + join +
+         " and log in again, or ask your administrator.";
+}
+
 }  // namespace sx::disk::device_node

@@ -25,5 +25,11 @@ std::string FindMountPoint(const std::string& path, const std::string& mountTabl
                            const std::function<int(const std::string&, dev_t&)>& deviceNumber);
 // What to do about a mounted drive; a mount point with blanks is quoted for the shell.
 std::string MountedMessage(const std::string& path, const std::string& where);
+// A drive that is busy: mounted on `where` (MountedMessage), or else in use by a program.
+std::string BusyMessage(const std::string& path, const std::string& where);
+// Permission denied: join the group owning the node, or (when that is unknown or root) one of
+// `usualGroups` (e.g. "\"floppy\" or \"disk\"").
+std::string PermissionMessage(const std::string& path, const std::string& owningGroup,
+                              const std::string& usualGroups);
 
 }  // namespace sx::disk::device_node

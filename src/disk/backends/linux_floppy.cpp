@@ -94,19 +94,11 @@ std::string LinuxFloppy::OpenFailureMessage(int error) {
              ": no floppy drive answers there.\nCheck the drive name and that the drive is "
              "connected and enabled in the BIOS setup.";
     case EACCES:
-    case EPERM: {
-      const std::string group = driver_->GroupOwner(path_);
-      const std::string join = group.empty() || group == "root"
-                                   ? "Join the group \"floppy\" or \"disk\""
-                                   : "Join the group \"" + group + "\"";
-      return "Cannot open " + path_ + ": permission denied.\n" + join +
-             " and log in again, or ask your administrator.";
-    }
-    case EBUSY: {
-      const std::string where = MountPoint();
-      if (!where.empty()) return device_node::MountedMessage(path_, where);
-      return path_ + " is in use by another program.\nClose that program and start again.";
-    }
+    case EPERM:
+      return device_node::PermissionMessage(path_, driver_->GroupOwner(path_),
+                                            "\"floppy\" or \"disk\"");
+    case EBUSY:
+      return device_node::BusyMessage(path_, MountPoint());
     default:
       return "Cannot open " + path_ + ": " + std::strerror(error) + ".";
   }

@@ -87,19 +87,10 @@ std::string UsbFloppy::OpenFailureMessage(int error) {
       return "Cannot open " + path_ +
              ": no drive answers there.\nCheck that the USB floppy drive is plugged in.";
     case EACCES:
-    case EPERM: {
-      const std::string group = transport_->GroupOwner(path_);
-      const std::string join = group.empty() || group == "root"
-                                   ? "Join the group \"disk\""
-                                   : "Join the group \"" + group + "\"";
-      return "Cannot open " + path_ + ": permission denied.\n" + join +
-             " and log in again, or ask your administrator.";
-    }
-    case EBUSY: {
-      const std::string where = MountPoint();
-      if (!where.empty()) return device_node::MountedMessage(path_, where);
-      return path_ + " is in use by another program.\nClose that program and start again.";
-    }
+    case EPERM:
+      return device_node::PermissionMessage(path_, transport_->GroupOwner(path_), "\"disk\"");
+    case EBUSY:
+      return device_node::BusyMessage(path_, MountPoint());
     default:
       return "Cannot open " + path_ + ": " + std::strerror(error) + ".";
   }
