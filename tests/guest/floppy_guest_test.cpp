@@ -9,7 +9,6 @@
 #include <linux/fd.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,30 +23,16 @@
 #include "disk/backends/floppy_driver.h"
 #include "disk/backends/linux_floppy.h"
 #include "disk/bios.h"
+#include "guest_support.h"
 
 namespace sx::guest {
 namespace {
 
-using disk::BiosRequest;
 using disk::LinuxFloppy;
 namespace status = disk::status;
 namespace bios = disk::bios;
 constexpr int kSectorBytes = disk::kSectorBytes;
 constexpr int kSideBytes = disk::kSideBytes;
-
-// The images the host makes: disk "first" has seed 1, disk "second" seed 2.
-constexpr int kFirstDisk = 1;
-constexpr int kSecondDisk = 2;
-
-// Byte j of the sector with 0-based index s on the disk made with `seed`; the host's
-// run_guest.py computes the same.
-std::uint8_t DiskPattern(int seed, int s, int j) {
-  return static_cast<std::uint8_t>((s * 131 + j + seed * 59) & 0xFF);
-}
-
-int SectorIndex(int track, int head, int sector) {
-  return (track * 2 + head) * 18 + sector - 1;
-}
 
 // The side the io group fills with kWriteFill; the host checks the image file afterwards.
 constexpr int kFillTrack = 10;
@@ -57,50 +42,6 @@ constexpr std::uint8_t kWriteFill = 0x5A;
 constexpr int kFailTrack = 12;
 constexpr int kFailSector = 10;
 
-class Channel {
- public:
-  explicit Channel(const char* path) {
-    fd_ = ::open(path, O_RDWR | O_NOCTTY);
-    if (fd_ < 0) return;
-    termios t{};
-    if (tcgetattr(fd_, &t) == 0) {
-      cfmakeraw(&t);
-      tcsetattr(fd_, TCSANOW, &t);
-    }
-  }
-  ~Channel() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool Ok() const { return fd_ >= 0; }
-  void Say(const std::string& line) {
-    const std::string text = line + "\n";
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
-    tcdrain(fd_);
-  }
-  // Asks the host for a disk event and waits until it says it is done.
-  void Sync(const std::string& action) {
-    Say("sync " + action);
-    std::string line;
-    char c;
-    while (::read(fd_, &c, 1) == 1) {
-      if (c == '\n') {
-        if (line == "go") return;
-        line.clear();
-      } else if (c != '\r') {
-        line += c;
-      }
-    }
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // What the cases share: the device, the channel and one transfer buffer.
 struct Bench {
   std::string device;
@@ -109,59 +50,13 @@ struct Bench {
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(2 * kSideBytes);
 
   int Io(int function, int track, int head, int sector, int count) {
-    BiosRequest request;
-    request.function = function;
-    request.track = track;
-    request.head = head;
-    request.sector = sector;
-    request.count = count;
-    return floppy->Request(request, buffer);
+    return floppy->Request(Request(function, track, head, sector, count), buffer);
   }
   bool Reopen() {
     floppy = std::make_unique<LinuxFloppy>(device, disk::MakeKernelFloppyDriver());
     return floppy->Open();
   }
 };
-
-using Case = std::function<std::string(Bench&)>;  // empty: passed; otherwise why it failed
-
-std::string Hex(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x", value);
-  return text;
-}
-
-std::string Expect(int got, int expected, const std::string& what) {
-  if (got == expected) return {};
-  return what + ": status " + Hex(got) + ", expected " + Hex(expected);
-}
-
-// Empty when `count` sectors of the buffer from `from` hold the pattern of `seed` for the
-// sectors from (track, head, sector).
-std::string Holds(const Bench& b, int from, int count, int seed, int track, int head, int sector) {
-  const int first = SectorIndex(track, head, sector);
-  for (int i = 0; i < count; ++i) {
-    for (int j = 0; j < kSectorBytes; ++j) {
-      const std::uint8_t got = b.buffer[static_cast<std::size_t>(from + i) * kSectorBytes + j];
-      if (got != DiskPattern(seed, first + i, j)) {
-        return "sector index " + std::to_string(first + i) + " byte " + std::to_string(j) + " is " +
-               Hex(got) + ", disk " + std::to_string(seed) + " holds " +
-               Hex(DiskPattern(seed, first + i, j));
-      }
-    }
-  }
-  return {};
-}
-
-std::string AllBytes(const Bench& b, int from, int count, std::uint8_t value) {
-  for (int i = from * kSectorBytes; i < (from + count) * kSectorBytes; ++i) {
-    if (b.buffer[i] != value) {
-      return "buffer byte " + std::to_string(i) + " is " + Hex(b.buffer[i]) + ", expected " +
-             Hex(value);
-    }
-  }
-  return {};
-}
 
 std::vector<std::uint8_t> AddressFields(int track, int head) {
   std::vector<std::uint8_t> fields(disk::kAddressFieldBytes);
@@ -173,11 +68,6 @@ std::vector<std::uint8_t> AddressFields(int track, int head) {
   }
   return fields;
 }
-
-#define SX_CHECK(expr)                                      \
-  do {                                                      \
-    if (std::string why = (expr); !why.empty()) return why; \
-  } while (0)
 
 // ---- io: an ordinary disk, then ejected, inserted and swapped on the monitor.
 
@@ -211,7 +101,7 @@ std::string StartUp(Bench& b) {
   }
   b.channel.Say("info first request answered " + Hex(first));
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "second read"));
-  return Holds(b, 0, 1, kFirstDisk, 0, 0, 1);
+  return Holds(b.buffer, 0, 1, kFirstDisk, 0, 0, 1);
 }
 
 // Opens the drive for a group of its own; the first request after the boot may answer 6.
@@ -235,20 +125,20 @@ std::string OpenIsExclusive(Bench& b) {
 
 std::string ReadSides(Bench& b) {
   SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), status::kOk, "read 5/1"));
-  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 5, 1, 1));
+  SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 5, 1, 1));
   SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 1), status::kOk, "read the last sector"));
-  SX_CHECK(Holds(b, 0, 1, kFirstDisk, 79, 1, 18));
+  SX_CHECK(Holds(b.buffer, 0, 1, kFirstDisk, 79, 1, 18));
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "read the boot sector"));
-  SX_CHECK(Holds(b, 0, 1, kFirstDisk, 0, 0, 1));
+  SX_CHECK(Holds(b.buffer, 0, 1, kFirstDisk, 0, 0, 1));
   // A run over the end of a side continues on the next one.
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 1, 17, 4), status::kOk, "read across sides"));
-  return Holds(b, 0, 4, kFirstDisk, 0, 1, 17);
+  return Holds(b.buffer, 0, 4, kFirstDisk, 0, 1, 17);
 }
 
 std::string OutsideTheDisk(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
   SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 2), status::kSectorNotFound, "read past the end"));
-  return AllBytes(b, 0, 2, 0xAA);
+  return AllBytes(b.buffer, 0, 2, 0xAA);
 }
 
 std::string WriteAndReadBack(Bench& b) {
@@ -256,26 +146,26 @@ std::string WriteAndReadBack(Bench& b) {
   SX_CHECK(Expect(b.Io(bios::kWrite, kFillTrack, 0, 1, 18), status::kOk, "write a side"));
   std::fill(b.buffer.begin(), b.buffer.end(), 0);
   SX_CHECK(Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 18), status::kOk, "read it back"));
-  SX_CHECK(AllBytes(b, 0, 18, kWriteFill));
+  SX_CHECK(AllBytes(b.buffer, 0, 18, kWriteFill));
   // Three sectors in the middle of a side; their neighbours keep the disk's bytes.
   std::fill(b.buffer.begin(), b.buffer.end(), 0xC3);
   SX_CHECK(Expect(b.Io(bios::kWrite, 11, 1, 5, 3), status::kOk, "write three sectors"));
   SX_CHECK(Expect(b.Io(bios::kRead, 11, 1, 1, 18), status::kOk, "read their side"));
-  SX_CHECK(Holds(b, 0, 4, kFirstDisk, 11, 1, 1));
-  SX_CHECK(AllBytes(b, 4, 3, 0xC3));
-  return Holds(b, 7, 11, kFirstDisk, 11, 1, 8);
+  SX_CHECK(Holds(b.buffer, 0, 4, kFirstDisk, 11, 1, 1));
+  SX_CHECK(AllBytes(b.buffer, 4, 3, 0xC3));
+  return Holds(b.buffer, 7, 11, kFirstDisk, 11, 1, 8);
 }
 
 std::string VerifyMovesNoData(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
   SX_CHECK(Expect(b.Io(bios::kVerify, 5, 1, 1, 18), status::kOk, "verify 5/1"));
-  return AllBytes(b, 0, 18, 0xAA);
+  return AllBytes(b.buffer, 0, 18, 0xAA);
 }
 
 std::string ResetThenRead(Bench& b) {
   SX_CHECK(Expect(b.Io(bios::kReset, 0, 0, 0, 0), status::kOk, "reset"));
   SX_CHECK(Expect(b.Io(bios::kRead, 40, 0, 1, 18), status::kOk, "read after the reset"));
-  return Holds(b, 0, 18, kFirstDisk, 40, 0, 1);
+  return Holds(b.buffer, 0, 18, kFirstDisk, 40, 0, 1);
 }
 
 std::string FormatSide(Bench& b) {
@@ -304,22 +194,22 @@ std::string Insert(Bench& b) {
   b.channel.Sync("insert second");
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 18), status::kOk, "second read"));
-  SX_CHECK(Holds(b, 0, 18, kSecondDisk, 0, 0, 1));
+  SX_CHECK(Holds(b.buffer, 0, 18, kSecondDisk, 0, 0, 1));
   std::fill(b.buffer.begin(), b.buffer.end(), 0x11);
   SX_CHECK(Expect(b.Io(bios::kWrite, 30, 1, 1, 1), status::kOk, "write on the new disk"));
   SX_CHECK(Expect(b.Io(bios::kRead, 30, 1, 1, 2), status::kOk, "read back"));
-  SX_CHECK(AllBytes(b, 0, 1, 0x11));
-  return Holds(b, 1, 1, kSecondDisk, 30, 1, 2);
+  SX_CHECK(AllBytes(b.buffer, 0, 1, 0x11));
+  return Holds(b.buffer, 1, 1, kSecondDisk, 30, 1, 2);
 }
 
 std::string SwapWithoutEject(Bench& b) {
   b.channel.Sync("insert first");
   SX_CHECK(Expect(b.Io(bios::kVerify, 5, 1, 1, 18), status::kDiskChanged, "first verify"));
   SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), status::kOk, "read"));
-  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 5, 1, 1));
+  SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 5, 1, 1));
   // The same medium as before: what was written on it is still there.
   SX_CHECK(Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 18), status::kOk, "read the filled side"));
-  return AllBytes(b, 0, 18, kWriteFill);
+  return AllBytes(b.buffer, 0, 18, kWriteFill);
 }
 
 std::string ChangeWhileClosed(Bench& b) {
@@ -328,7 +218,7 @@ std::string ChangeWhileClosed(Bench& b) {
   if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "second read"));
-  return Holds(b, 0, 1, kSecondDisk, 0, 0, 1);
+  return Holds(b.buffer, 0, 1, kSecondDisk, 0, 0, 1);
 }
 
 std::string ProtectedDiskSwappedIn(Bench& b) {
@@ -340,7 +230,7 @@ std::string ProtectedDiskSwappedIn(Bench& b) {
                   "format"));
   if (!b.floppy->WriteProtected()) return "write protection not reported";
   SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read"));
-  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 2, 0, 1));
+  SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 2, 0, 1));
   // And a writable disk again.
   b.channel.Sync("insert second");
   SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 1), status::kDiskChanged, "first write"));
@@ -359,7 +249,7 @@ std::string Protected(Bench& b) {
   SX_CHECK(Expect(b.floppy->FormatSide(0, 2, 0, AddressFields(2, 0)), status::kWriteProtected,
                   "format"));
   SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read"));
-  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 2, 0, 1));
+  SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 2, 0, 1));
   return Expect(b.Io(bios::kVerify, 2, 0, 1, 18), status::kOk, "verify");
 }
 
@@ -377,7 +267,7 @@ std::string FailedWrite(Bench& b) {
     written += b.buffer[static_cast<std::size_t>(r - 1) * kSectorBytes] == 0x3C ? 'w' : '-';
   }
   b.channel.Say("info sectors written by the failed write: " + written);
-  return Holds(b, kFailSector - 1, 1, kFirstDisk, kFailTrack, 0, kFailSector);
+  return Holds(b.buffer, kFailSector - 1, 1, kFirstDisk, kFailTrack, 0, kFailSector);
 }
 
 // Why the flush matters: the kernel's track buffer keeps the data of a refused write and hands
@@ -421,7 +311,7 @@ std::string WriteElsewhere(Bench& b) {
   SX_CHECK(Expect(b.Io(bios::kWrite, kFailTrack + 1, 0, 1, 18), status::kOk, "write"));
   std::fill(b.buffer.begin(), b.buffer.end(), 0);
   SX_CHECK(Expect(b.Io(bios::kRead, kFailTrack + 1, 0, 1, 18), status::kOk, "read back"));
-  return AllBytes(b, 0, 18, 0x4B);
+  return AllBytes(b.buffer, 0, 18, 0x4B);
 }
 
 // ---- mounted: the disk (quick-formatted by our FORMAT code) is mounted in the guest.
@@ -462,16 +352,7 @@ std::string UnmountedDrive(Bench& b) {
   return {};
 }
 
-struct NamedCase {
-  const char* name;
-  Case run;
-};
-struct Group {
-  const char* name;
-  std::vector<NamedCase> cases;
-};
-
-std::vector<Group> Groups() {
+std::vector<Group<Bench>> Groups() {
   return {
       {"io",
        {{"startup", StartUp},
@@ -519,24 +400,7 @@ int Run(int argc, char** argv) {
   }
   Bench bench{device, channel,
               std::make_unique<LinuxFloppy>(device, disk::MakeKernelFloppyDriver())};
-  int failed = 0;
-  for (const std::string& name : wanted) {
-    bool known = false;
-    for (const Group& group : Groups()) {
-      if (name != group.name) continue;
-      known = true;
-      for (const NamedCase& c : group.cases) {
-        const std::string why = c.run(bench);
-        channel.Say("case " + std::string(group.name) + "." + c.name +
-                    (why.empty() ? " ok" : " FAIL " + why));
-        if (!why.empty()) ++failed;
-      }
-    }
-    if (!known) {
-      channel.Say("case " + name + " FAIL no such group");
-      ++failed;
-    }
-  }
+  const int failed = RunGroups(channel, Groups(), wanted, bench);
   bench.floppy.reset();
   channel.Say("done");
   return failed == 0 ? 0 : 1;

@@ -28,27 +28,15 @@
 #include "disk/backends/scsi_transport.h"
 #include "disk/backends/usb_floppy.h"
 #include "disk/bios.h"
-#include "guest_channel.h"
+#include "guest_support.h"
 
 namespace sx::guest {
 namespace {
 
-using disk::BiosRequest;
 using disk::UsbFloppy;
 namespace status = disk::status;
 namespace bios = disk::bios;
 constexpr int kSectorBytes = disk::kSectorBytes;
-
-constexpr int kFirstDisk = 1;
-constexpr int kSecondDisk = 2;
-
-std::uint8_t DiskPattern(int seed, int s, int j) {
-  return static_cast<std::uint8_t>((s * 131 + j + seed * 59) & 0xFF);
-}
-
-int SectorIndex(int track, int head, int sector) {
-  return (track * 2 + head) * 18 + sector - 1;
-}
 
 // The sector whose reads fail (track 12, head 0, sector 10, index 441); the host's blkdebug
 // configuration names it.
@@ -66,61 +54,12 @@ struct Bench {
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(2 * disk::kSideBytes);
 
   int Io(int function, int track, int head, int sector, int count) {
-    BiosRequest request;
-    request.function = function;
-    request.track = track;
-    request.head = head;
-    request.sector = sector;
-    request.count = count;
-    return floppy->Request(request, buffer);
+    return floppy->Request(Request(function, track, head, sector, count), buffer);
   }
   int Format(int track, int head) {
     return floppy->FormatSide(0, track, head, std::vector<std::uint8_t>(disk::kAddressFieldBytes));
   }
 };
-
-using Case = std::function<std::string(Bench&)>;
-
-std::string Hex(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x", value);
-  return text;
-}
-
-std::string Expect(int got, int expected, const std::string& what) {
-  if (got == expected) return {};
-  return what + ": status " + Hex(got) + ", expected " + Hex(expected);
-}
-
-std::string Holds(const Bench& b, int from, int count, int seed, int track, int head, int sector) {
-  const int first = SectorIndex(track, head, sector);
-  for (int i = 0; i < count; ++i) {
-    for (int j = 0; j < kSectorBytes; ++j) {
-      const std::uint8_t got = b.buffer[static_cast<std::size_t>(from + i) * kSectorBytes + j];
-      if (got != DiskPattern(seed, first + i, j)) {
-        return "sector index " + std::to_string(first + i) + " byte " + std::to_string(j) + " is " +
-               Hex(got) + ", disk " + std::to_string(seed) + " holds " +
-               Hex(DiskPattern(seed, first + i, j));
-      }
-    }
-  }
-  return {};
-}
-
-std::string AllBytes(const Bench& b, int from, int count, std::uint8_t value) {
-  for (int i = from * kSectorBytes; i < (from + count) * kSectorBytes; ++i) {
-    if (b.buffer[i] != value) {
-      return "buffer byte " + std::to_string(i) + " is " + Hex(b.buffer[i]) + ", expected " +
-             Hex(value);
-    }
-  }
-  return {};
-}
-
-#define SX_CHECK(expr)                                      \
-  do {                                                      \
-    if (std::string why = (expr); !why.empty()) return why; \
-  } while (0)
 
 // The first request after the drive appeared may answer 6 (its power-on attention).
 std::string FirstRead(Bench& b) {
@@ -130,7 +69,7 @@ std::string FirstRead(Bench& b) {
   }
   b.channel.Say("info first request answered " + Hex(first));
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "second read"));
-  return Holds(b, 0, 1, kFirstDisk, 0, 0, 1);
+  return Holds(b.buffer, 0, 1, kFirstDisk, 0, 0, 1);
 }
 
 std::string StartUp(Bench& b) {
@@ -153,12 +92,12 @@ std::string OpenIsExclusive(Bench& b) {
 
 std::string ReadSides(Bench& b) {
   SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), status::kOk, "read 5/1"));
-  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 5, 1, 1));
+  SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 5, 1, 1));
   SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 1), status::kOk, "read the last sector"));
-  SX_CHECK(Holds(b, 0, 1, kFirstDisk, 79, 1, 18));
+  SX_CHECK(Holds(b.buffer, 0, 1, kFirstDisk, 79, 1, 18));
   std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
   SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 2), status::kSectorNotFound, "past the end"));
-  return AllBytes(b, 0, 2, 0xAA);
+  return AllBytes(b.buffer, 0, 2, 0xAA);
 }
 
 std::string MediumError(Bench& b) {
@@ -168,7 +107,7 @@ std::string MediumError(Bench& b) {
       Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector, 1), status::kCrcError, "read the sector"));
   SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector - 1, 1), status::kOk,
                   "read the sector before"));
-  SX_CHECK(Holds(b, 0, 1, kFirstDisk, kBadTrack, 0, kBadSector - 1));
+  SX_CHECK(Holds(b.buffer, 0, 1, kFirstDisk, kBadTrack, 0, kBadSector - 1));
   SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector + 1, 8), status::kOk,
                   "read the sectors after"));
   // The emulator checks only the range of a VERIFY without byte comparison; a real drive
@@ -183,25 +122,25 @@ std::string WriteAndReadBack(Bench& b) {
   SX_CHECK(Expect(b.Io(bios::kWrite, kFillTrack, 0, 1, 18), status::kOk, "write a side"));
   std::fill(b.buffer.begin(), b.buffer.end(), 0);
   SX_CHECK(Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 18), status::kOk, "read it back"));
-  SX_CHECK(AllBytes(b, 0, 18, kWriteFill));
+  SX_CHECK(AllBytes(b.buffer, 0, 18, kWriteFill));
   std::fill(b.buffer.begin(), b.buffer.end(), 0xC3);
   SX_CHECK(Expect(b.Io(bios::kWrite, 11, 1, 5, 3), status::kOk, "write three sectors"));
   SX_CHECK(Expect(b.Io(bios::kRead, 11, 1, 1, 18), status::kOk, "read their side"));
-  SX_CHECK(Holds(b, 0, 4, kFirstDisk, 11, 1, 1));
-  SX_CHECK(AllBytes(b, 4, 3, 0xC3));
-  return Holds(b, 7, 11, kFirstDisk, 11, 1, 8);
+  SX_CHECK(Holds(b.buffer, 0, 4, kFirstDisk, 11, 1, 1));
+  SX_CHECK(AllBytes(b.buffer, 4, 3, 0xC3));
+  return Holds(b.buffer, 7, 11, kFirstDisk, 11, 1, 8);
 }
 
 std::string VerifyMovesNoData(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
   SX_CHECK(Expect(b.Io(bios::kVerify, 5, 1, 1, 18), status::kOk, "verify 5/1"));
-  return AllBytes(b, 0, 18, 0xAA);
+  return AllBytes(b.buffer, 0, 18, 0xAA);
 }
 
 std::string ResetThenRead(Bench& b) {
   SX_CHECK(Expect(b.Io(bios::kReset, 0, 0, 0, 0), status::kOk, "reset"));
   SX_CHECK(Expect(b.Io(bios::kRead, 40, 0, 1, 18), status::kOk, "read after the reset"));
-  return Holds(b, 0, 18, kFirstDisk, 40, 0, 1);
+  return Holds(b.buffer, 0, 18, kFirstDisk, 40, 0, 1);
 }
 
 std::string FormatSide(Bench& b) {
@@ -230,12 +169,12 @@ std::string Insert(Bench& b) {
   b.channel.Sync("insert second");
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 18), status::kOk, "second read"));
-  SX_CHECK(Holds(b, 0, 18, kSecondDisk, 0, 0, 1));
+  SX_CHECK(Holds(b.buffer, 0, 18, kSecondDisk, 0, 0, 1));
   std::fill(b.buffer.begin(), b.buffer.end(), 0x11);
   SX_CHECK(Expect(b.Io(bios::kWrite, 30, 1, 1, 1), status::kOk, "write on the new disk"));
   SX_CHECK(Expect(b.Io(bios::kRead, 30, 1, 1, 2), status::kOk, "read back"));
-  SX_CHECK(AllBytes(b, 0, 1, 0x11));
-  return Holds(b, 1, 1, kSecondDisk, 30, 1, 2);
+  SX_CHECK(AllBytes(b.buffer, 0, 1, 0x11));
+  return Holds(b.buffer, 1, 1, kSecondDisk, 30, 1, 2);
 }
 
 // The kernel takes the drive's attention when the device is opened; its disk sequence number
@@ -246,7 +185,7 @@ std::string ChangeWhileClosed(Bench& b) {
   if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
   SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 18), status::kOk, "second read"));
-  SX_CHECK(Holds(b, 0, 18, kFirstDisk, 0, 0, 1));
+  SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 0, 0, 1));
   return Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 1), status::kOk, "third read");
 }
 
@@ -261,7 +200,7 @@ std::string ProtectedOpen(Bench& b) {
   const int first = b.Io(bios::kRead, 2, 0, 1, 18);
   if (first != status::kOk && first != status::kDiskChanged) return Expect(first, 0, "first read");
   SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read"));
-  return Holds(b, 0, 18, kFirstDisk, 2, 0, 1);
+  return Holds(b.buffer, 0, 18, kFirstDisk, 2, 0, 1);
 }
 
 std::string ProtectedWrites(Bench& b) {
@@ -271,7 +210,7 @@ std::string ProtectedWrites(Bench& b) {
   if (!b.floppy->WriteProtected()) return "write protection not reported";
   SX_CHECK(Expect(b.Io(bios::kVerify, 2, 0, 1, 18), status::kOk, "verify"));
   SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read after them"));
-  return Holds(b, 0, 18, kFirstDisk, 2, 0, 1);
+  return Holds(b.buffer, 0, 18, kFirstDisk, 2, 0, 1);
 }
 
 // What the drive itself answers to a write of the protected disk (root may send one on a
@@ -749,16 +688,7 @@ std::string EngineFullFormat(Bench& b) {
   return {};
 }
 
-struct NamedCase {
-  const char* name;
-  Case run;
-};
-struct Group {
-  const char* name;
-  std::vector<NamedCase> cases;
-};
-
-std::vector<Group> Groups() {
+std::vector<Group<Bench>> Groups() {
   return {
       {"usb_io",
        {{"startup", StartUp},
@@ -816,24 +746,7 @@ int Run(int argc, char** argv) {
   }
   Bench bench{device, protectedDevice, channel,
               std::make_unique<UsbFloppy>(device, disk::scsi::MakeKernelScsiTransport())};
-  int failed = 0;
-  for (const std::string& name : wanted) {
-    bool known = false;
-    for (const Group& group : Groups()) {
-      if (name != group.name) continue;
-      known = true;
-      for (const NamedCase& c : group.cases) {
-        const std::string why = c.run(bench);
-        channel.Say("case " + std::string(group.name) + "." + c.name +
-                    (why.empty() ? " ok" : " FAIL " + why));
-        if (!why.empty()) ++failed;
-      }
-    }
-    if (!known) {
-      channel.Say("case " + name + " FAIL no such group");
-      ++failed;
-    }
-  }
+  const int failed = RunGroups(channel, Groups(), wanted, bench);
   bench.floppy.reset();
   channel.Say("done");
   return failed == 0 ? 0 : 1;
