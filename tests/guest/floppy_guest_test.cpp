@@ -34,9 +34,6 @@ namespace bios = disk::bios;
 constexpr int kSectorBytes = disk::kSectorBytes;
 constexpr int kSideBytes = disk::kSideBytes;
 
-// The side the io group fills with kWriteFill; the host checks the image file afterwards.
-constexpr int kFillTrack = 10;
-constexpr std::uint8_t kWriteFill = 0x5A;
 // The sector blkdebug fails every write of in the write_errors group (track 12, head 0,
 // sector 10, index 441); the host's drive configuration names it.
 constexpr int kFailTrack = 12;
@@ -141,43 +138,10 @@ std::string OutsideTheDisk(Bench& b) {
   return AllBytes(b.buffer, 0, 2, 0xAA);
 }
 
-std::string WriteAndReadBack(Bench& b) {
-  std::fill(b.buffer.begin(), b.buffer.end(), kWriteFill);
-  SX_CHECK(Expect(b.Io(bios::kWrite, kFillTrack, 0, 1, 18), status::kOk, "write a side"));
-  std::fill(b.buffer.begin(), b.buffer.end(), 0);
-  SX_CHECK(Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 18), status::kOk, "read it back"));
-  SX_CHECK(AllBytes(b.buffer, 0, 18, kWriteFill));
-  // Three sectors in the middle of a side; their neighbours keep the disk's bytes.
-  std::fill(b.buffer.begin(), b.buffer.end(), 0xC3);
-  SX_CHECK(Expect(b.Io(bios::kWrite, 11, 1, 5, 3), status::kOk, "write three sectors"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 11, 1, 1, 18), status::kOk, "read their side"));
-  SX_CHECK(Holds(b.buffer, 0, 4, kFirstDisk, 11, 1, 1));
-  SX_CHECK(AllBytes(b.buffer, 4, 3, 0xC3));
-  return Holds(b.buffer, 7, 11, kFirstDisk, 11, 1, 8);
-}
-
-std::string VerifyMovesNoData(Bench& b) {
-  std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
-  SX_CHECK(Expect(b.Io(bios::kVerify, 5, 1, 1, 18), status::kOk, "verify 5/1"));
-  return AllBytes(b.buffer, 0, 18, 0xAA);
-}
-
-std::string ResetThenRead(Bench& b) {
-  SX_CHECK(Expect(b.Io(bios::kReset, 0, 0, 0, 0), status::kOk, "reset"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 40, 0, 1, 18), status::kOk, "read after the reset"));
-  return Holds(b.buffer, 0, 18, kFirstDisk, 40, 0, 1);
-}
-
 std::string FormatSide(Bench& b) {
   SX_CHECK(
       Expect(b.floppy->FormatSide(0, 20, 1, AddressFields(20, 1)), status::kOk, "format 20/1"));
   return Expect(b.Io(bios::kRead, 20, 1, 1, 18), status::kOk, "read the formatted side");
-}
-
-std::string DriveState(Bench& b) {
-  if (b.floppy->WriteProtected()) return "reports write protection";
-  if (b.floppy->DiskChangeLine()) return "reports a disk change";
-  return {};
 }
 
 std::string Eject(Bench& b) {
@@ -188,18 +152,6 @@ std::string Eject(Bench& b) {
   SX_CHECK(Expect(b.Io(bios::kWrite, 0, 0, 1, 1), status::kTimeout, "write"));
   SX_CHECK(Expect(b.Io(bios::kVerify, 0, 0, 1, 1), status::kTimeout, "verify"));
   return Expect(b.floppy->FormatSide(0, 3, 0, AddressFields(3, 0)), status::kTimeout, "format");
-}
-
-std::string Insert(Bench& b) {
-  b.channel.Sync("insert second");
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 18), status::kOk, "second read"));
-  SX_CHECK(Holds(b.buffer, 0, 18, kSecondDisk, 0, 0, 1));
-  std::fill(b.buffer.begin(), b.buffer.end(), 0x11);
-  SX_CHECK(Expect(b.Io(bios::kWrite, 30, 1, 1, 1), status::kOk, "write on the new disk"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 30, 1, 1, 2), status::kOk, "read back"));
-  SX_CHECK(AllBytes(b.buffer, 0, 1, 0x11));
-  return Holds(b.buffer, 1, 1, kSecondDisk, 30, 1, 2);
 }
 
 std::string SwapWithoutEject(Bench& b) {
@@ -359,13 +311,13 @@ std::vector<Group<Bench>> Groups() {
         {"open_is_exclusive", OpenIsExclusive},
         {"read", ReadSides},
         {"outside_the_disk", OutsideTheDisk},
-        {"write", WriteAndReadBack},
-        {"verify", VerifyMovesNoData},
-        {"reset", ResetThenRead},
+        {"write", WriteAndReadBack<Bench>},
+        {"verify", VerifyMovesNoData<Bench>},
+        {"reset", ResetThenRead<Bench>},
         {"format", FormatSide},
-        {"drive_state", DriveState},
+        {"drive_state", DriveState<Bench>},
         {"eject", Eject},
-        {"insert", Insert},
+        {"insert", Insert<Bench>},
         {"swap", SwapWithoutEject},
         {"change_while_closed", ChangeWhileClosed},
         {"protected_disk_swapped_in", ProtectedDiskSwappedIn}}},

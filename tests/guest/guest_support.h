@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -172,6 +173,67 @@ int RunGroups(Channel& channel, const std::vector<Group<Bench>>& groups,
     }
   }
   return failed;
+}
+
+// ---- Cases both drives run alike. A Bench has `buffer`, `Io(function, track, head, sector,
+// count)`, `floppy` (the backend) and `channel`.
+
+// The side the io group fills with kWriteFill; the host checks the image file afterwards.
+constexpr int kFillTrack = 10;
+constexpr std::uint8_t kWriteFill = 0x5A;
+
+template <typename Bench>
+std::string WriteAndReadBack(Bench& b) {
+  std::fill(b.buffer.begin(), b.buffer.end(), kWriteFill);
+  SX_CHECK(
+      Expect(b.Io(disk::bios::kWrite, kFillTrack, 0, 1, 18), disk::status::kOk, "write a side"));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0);
+  SX_CHECK(
+      Expect(b.Io(disk::bios::kRead, kFillTrack, 0, 1, 18), disk::status::kOk, "read it back"));
+  SX_CHECK(AllBytes(b.buffer, 0, 18, kWriteFill));
+  // Three sectors in the middle of a side; their neighbours keep the disk's bytes.
+  std::fill(b.buffer.begin(), b.buffer.end(), 0xC3);
+  SX_CHECK(Expect(b.Io(disk::bios::kWrite, 11, 1, 5, 3), disk::status::kOk, "write three sectors"));
+  SX_CHECK(Expect(b.Io(disk::bios::kRead, 11, 1, 1, 18), disk::status::kOk, "read their side"));
+  SX_CHECK(Holds(b.buffer, 0, 4, kFirstDisk, 11, 1, 1));
+  SX_CHECK(AllBytes(b.buffer, 4, 3, 0xC3));
+  return Holds(b.buffer, 7, 11, kFirstDisk, 11, 1, 8);
+}
+
+template <typename Bench>
+std::string VerifyMovesNoData(Bench& b) {
+  std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
+  SX_CHECK(Expect(b.Io(disk::bios::kVerify, 5, 1, 1, 18), disk::status::kOk, "verify 5/1"));
+  return AllBytes(b.buffer, 0, 18, 0xAA);
+}
+
+template <typename Bench>
+std::string ResetThenRead(Bench& b) {
+  SX_CHECK(Expect(b.Io(disk::bios::kReset, 0, 0, 0, 0), disk::status::kOk, "reset"));
+  SX_CHECK(
+      Expect(b.Io(disk::bios::kRead, 40, 0, 1, 18), disk::status::kOk, "read after the reset"));
+  return Holds(b.buffer, 0, 18, kFirstDisk, 40, 0, 1);
+}
+
+template <typename Bench>
+std::string DriveState(Bench& b) {
+  if (b.floppy->WriteProtected()) return "reports write protection";
+  if (b.floppy->DiskChangeLine()) return "reports a disk change";
+  return {};
+}
+
+template <typename Bench>
+std::string Insert(Bench& b) {
+  b.channel.Sync("insert second");
+  SX_CHECK(Expect(b.Io(disk::bios::kRead, 0, 0, 1, 1), disk::status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(disk::bios::kRead, 0, 0, 1, 18), disk::status::kOk, "second read"));
+  SX_CHECK(Holds(b.buffer, 0, 18, kSecondDisk, 0, 0, 1));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0x11);
+  SX_CHECK(
+      Expect(b.Io(disk::bios::kWrite, 30, 1, 1, 1), disk::status::kOk, "write on the new disk"));
+  SX_CHECK(Expect(b.Io(disk::bios::kRead, 30, 1, 1, 2), disk::status::kOk, "read back"));
+  SX_CHECK(AllBytes(b.buffer, 0, 1, 0x11));
+  return Holds(b.buffer, 1, 1, kSecondDisk, 30, 1, 2);
 }
 
 }  // namespace sx::guest

@@ -42,9 +42,6 @@ constexpr int kSectorBytes = disk::kSectorBytes;
 // configuration names it.
 constexpr int kBadTrack = 12;
 constexpr int kBadSector = 10;
-// The side the io group fills with kWriteFill; the host checks the image file afterwards.
-constexpr int kFillTrack = 10;
-constexpr std::uint8_t kWriteFill = 0x5A;
 
 struct Bench {
   std::string device;           // the drive with a writable disk
@@ -117,42 +114,10 @@ std::string MediumError(Bench& b) {
   return {};
 }
 
-std::string WriteAndReadBack(Bench& b) {
-  std::fill(b.buffer.begin(), b.buffer.end(), kWriteFill);
-  SX_CHECK(Expect(b.Io(bios::kWrite, kFillTrack, 0, 1, 18), status::kOk, "write a side"));
-  std::fill(b.buffer.begin(), b.buffer.end(), 0);
-  SX_CHECK(Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 18), status::kOk, "read it back"));
-  SX_CHECK(AllBytes(b.buffer, 0, 18, kWriteFill));
-  std::fill(b.buffer.begin(), b.buffer.end(), 0xC3);
-  SX_CHECK(Expect(b.Io(bios::kWrite, 11, 1, 5, 3), status::kOk, "write three sectors"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 11, 1, 1, 18), status::kOk, "read their side"));
-  SX_CHECK(Holds(b.buffer, 0, 4, kFirstDisk, 11, 1, 1));
-  SX_CHECK(AllBytes(b.buffer, 4, 3, 0xC3));
-  return Holds(b.buffer, 7, 11, kFirstDisk, 11, 1, 8);
-}
-
-std::string VerifyMovesNoData(Bench& b) {
-  std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
-  SX_CHECK(Expect(b.Io(bios::kVerify, 5, 1, 1, 18), status::kOk, "verify 5/1"));
-  return AllBytes(b.buffer, 0, 18, 0xAA);
-}
-
-std::string ResetThenRead(Bench& b) {
-  SX_CHECK(Expect(b.Io(bios::kReset, 0, 0, 0, 0), status::kOk, "reset"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 40, 0, 1, 18), status::kOk, "read after the reset"));
-  return Holds(b.buffer, 0, 18, kFirstDisk, 40, 0, 1);
-}
-
 std::string FormatSide(Bench& b) {
   SX_CHECK(Expect(b.Format(20, 1), status::kOk, "format 20/1"));
   if (!b.floppy->CanFormatTracks()) return "the format was taken for refused";
   return Expect(b.Io(bios::kRead, 20, 1, 1, 18), status::kOk, "read the formatted side");
-}
-
-std::string DriveState(Bench& b) {
-  if (b.floppy->WriteProtected()) return "reports write protection";
-  if (b.floppy->DiskChangeLine()) return "reports a disk change";
-  return {};
 }
 
 std::string Eject(Bench& b) {
@@ -163,18 +128,6 @@ std::string Eject(Bench& b) {
   SX_CHECK(Expect(b.Io(bios::kVerify, 0, 0, 1, 1), status::kTimeout, "verify"));
   SX_CHECK(Expect(b.Format(3, 0), status::kTimeout, "format"));
   return Expect(b.Io(bios::kReset, 0, 0, 0, 0), status::kOk, "reset of the empty drive");
-}
-
-std::string Insert(Bench& b) {
-  b.channel.Sync("insert second");
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 18), status::kOk, "second read"));
-  SX_CHECK(Holds(b.buffer, 0, 18, kSecondDisk, 0, 0, 1));
-  std::fill(b.buffer.begin(), b.buffer.end(), 0x11);
-  SX_CHECK(Expect(b.Io(bios::kWrite, 30, 1, 1, 1), status::kOk, "write on the new disk"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 30, 1, 1, 2), status::kOk, "read back"));
-  SX_CHECK(AllBytes(b.buffer, 0, 1, 0x11));
-  return Holds(b.buffer, 1, 1, kSecondDisk, 30, 1, 2);
 }
 
 // The kernel takes the drive's attention when the device is opened; its disk sequence number
@@ -695,13 +648,13 @@ std::vector<Group<Bench>> Groups() {
         {"open_is_exclusive", OpenIsExclusive},
         {"read", ReadSides},
         {"medium_error", MediumError},
-        {"write", WriteAndReadBack},
-        {"verify", VerifyMovesNoData},
-        {"reset", ResetThenRead},
+        {"write", WriteAndReadBack<Bench>},
+        {"verify", VerifyMovesNoData<Bench>},
+        {"reset", ResetThenRead<Bench>},
         {"format", FormatSide},
-        {"drive_state", DriveState},
+        {"drive_state", DriveState<Bench>},
         {"eject", Eject},
-        {"insert", Insert},
+        {"insert", Insert<Bench>},
         {"change_while_closed", ChangeWhileClosed}}},
       {"usb_protected",
        {{"open", ProtectedOpen}, {"writes", ProtectedWrites}, {"sense", ProtectedSense}}},
