@@ -353,6 +353,18 @@ std::string EngineProtected(Bench& b) {
   return {};
 }
 
+// The failed requests of a trace, as " FN:COUNT@T/H/S=STATUS" items.
+std::string TraceFailures(const std::vector<TraceLine>& trace) {
+  std::string failures;
+  for (const TraceLine& t : trace) {
+    if (t.status == status::kOk) continue;
+    failures += " " + Hex(t.function) + ":" + std::to_string(t.count) + "@" +
+                std::to_string(t.track) + "/" + std::to_string(t.head) + "/" +
+                std::to_string(t.sector) + "=" + Hex(t.status);
+  }
+  return failures;
+}
+
 // SCAN (read) of the whole disk, held at track 30 while the host swaps the disk for the same
 // one without the failing sector, then RECOVER: save the disk image.
 std::string EngineScanAndSave(Bench& b) {
@@ -380,15 +392,8 @@ std::string EngineScanAndSave(Bench& b) {
     if (t.status == status::kCrcError) (coversBad ? failedAtBad : failedElsewhere) = true;
     if (t.status == status::kDiskChanged && i > heldAt) changed = true;
   }
-  std::string failures;
-  for (const TraceLine& t : trace) {
-    if (t.status == status::kOk) continue;
-    failures += " " + Hex(t.function) + ":" + std::to_string(t.count) + "@" +
-                std::to_string(t.track) + "/" + std::to_string(t.head) + "/" +
-                std::to_string(t.sector) + "=" + Hex(t.status);
-  }
   b.channel.Say("info scan and save: " + std::to_string(trace.size()) +
-                " requests, failed:" + failures);
+                " requests, failed:" + TraceFailures(trace));
   // BIOS status bytes, not the volume path's ff: the program chose UsbFloppy for the drive.
   for (const TraceLine& t : trace) {
     if (t.status == status::kVolumeFailure) return "a request answered ff (the volume path)";
@@ -441,17 +446,6 @@ std::string ReadDisk(const std::string& device) {
   std::free(memory);
   ::close(fd);
   return disk;
-}
-
-std::string TraceFailures(const std::vector<TraceLine>& trace) {
-  std::string failures;
-  for (const TraceLine& t : trace) {
-    if (t.status == status::kOk) continue;
-    failures += " " + Hex(t.function) + ":" + std::to_string(t.count) + "@" +
-                std::to_string(t.track) + "/" + std::to_string(t.head) + "/" +
-                std::to_string(t.sector) + "=" + Hex(t.status);
-  }
-  return failures;
 }
 
 std::string Output(const std::string& name) {
