@@ -1,22 +1,15 @@
 #pragma once
-// Places of the main window's controls: fixed lefts, tops as offsets below the bar top, sizes.
+// Places of the main window's controls that the renderer's bar layout (render/panel_layout.h)
+// and the region table (mainwindow/regions.h) do not hold: the slider, the chart and the clock.
 #include "render/geometry.h"
+#include "render/panel_layout.h"
 
 namespace sx::mainwindow::bar {
 
-struct Control {
-  int left, offsetBelowBar, width, height;
-  Rect At(int barTop) const { return Rect::FromSize(left, barTop + offsetBelowBar, width, height); }
-};
-
-constexpr Control kClose{173, 7, 47, 11};
-constexpr Control kDisk{233, 6, 14, 13};
-constexpr Control kGo{262, 7, 57, 17};
-constexpr Control kViewButtons[4] = {
-    {337, 7, 11, 11}, {354, 7, 11, 11}, {371, 7, 11, 11}, {388, 7, 11, 11}};
-constexpr Control kHelp{428, 6, 137, 13};
-constexpr Control kMaker{8, 6, 97, 13};   // `Quentrix`: opens the About box
-constexpr int kPanelOffsetBelowBar = 21;  // `PicCentral`
+// A button-bar area of the renderer's layout (y counted from the bar top) in client pixels.
+constexpr Rect OnBar(const Rect& area, int barTop) {
+  return Rect{area.left, area.top + barTop, area.right, area.bottom + barTop};
+}
 
 // The track slider and its two cursor images, client pixels (the same in every view).
 constexpr Rect kSlider = Rect::FromSize(4, 8, 565, 9);
@@ -33,8 +26,5 @@ constexpr int kChartHeight = 25;
 constexpr int kClockX = 398;
 constexpr int kClockOffsetBelowBar = 60;
 constexpr int kClockRadius = 15;
-
-// The GO caption: y = bar top + 12; the field x 273..307, words centred on x = 290.
-constexpr int kGoCaptionOffsetBelowBar = 12;
 
 }  // namespace sx::mainwindow::bar

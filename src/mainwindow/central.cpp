@@ -9,6 +9,7 @@
 #include "mainwindow/hints.h"
 #include "mainwindow/regions.h"
 #include "mainwindow/timer_ids.h"
+#include "render/bar_buttons.h"
 #include "render/bitmap_text.h"
 #include "render/clock_hands.h"
 #include "render/option_panels.h"
@@ -138,34 +139,13 @@ void Central::DrawModeOptions() {
 // GO button ---------------------------------------------------------------------------------
 
 void Central::PaintGoFrame() {
-  int frame = GoFrame < 0 ? 0 : GoFrame > 5 ? 5 : GoFrame;
-  const Surface& picture = program_.skin.Picture(resources::picture::kGoOpen - frame);
-  Rect place = bar::kGo.At(BarTop());
-  window_->Canvas().Copy(picture, place.left, place.top);
-  Show(place);
+  render::DrawGoFrame(window_->Canvas(), program_.skin, program_.state.CurrentView, GoFrame);
+  Show(bar::OnBar(render::layout::bar::kGo, BarTop()));
 }
 
 void Central::DrawGoCaption() {
-  if (GoFrame != 0) return;
-  const engine::SharedState& s = program_.state;
-  int y = BarTop() + bar::kGoCaptionOffsetBelowBar;
-  Surface& canvas = window_->Canvas();
-  render::DrawBitmapText(canvas, program_.skin, 273, y, "       ", 1);
-  if (s.ActiveOperation != 0 && s.SelectedMode >= 1 && s.SelectedMode <= 4) {
-    render::DrawBitmapText(canvas, program_.skin, 280, y, "STOP", 4);
-  } else {
-    struct Caption {
-      int x;
-      const char* text;
-    };
-    static const Caption kCaptions[] = {
-        {280, "SCAN"}, {275, "FORMAT"}, {273, "RECOVER"}, {280, "EDIT"}};
-    if (s.SelectedMode >= 1 && s.SelectedMode <= 4) {
-      const Caption& c = kCaptions[s.SelectedMode - 1];
-      render::DrawBitmapText(canvas, program_.skin, c.x, y, c.text, 1);
-    }
-  }
-  Show(bar::kGo.At(BarTop()));
+  render::DrawGoCaption(window_->Canvas(), program_.skin, program_.state, GoFrame);
+  Show(bar::OnBar(render::layout::bar::kGo, BarTop()));
 }
 
 void Central::GoHoverStart() {
@@ -331,28 +311,19 @@ void Central::DrawRetryReadout() {
 }
 
 void Central::ShowCloseButton(bool lit) {
-  Rect place = bar::kClose.At(BarTop());
-  window_->Canvas().Copy(
-      program_.skin.Picture(lit ? resources::picture::kCloseLit : resources::picture::kCloseNormal),
-      place.left, place.top);
-  Show(place);
+  render::DrawCloseButton(window_->Canvas(), program_.skin, program_.state.CurrentView, lit);
+  Show(bar::OnBar(render::layout::bar::kClose, BarTop()));
 }
 
 void Central::ShowDiskButton(bool lit) {
-  Rect place = bar::kDisk.At(BarTop());
-  window_->Canvas().Copy(
-      program_.skin.Picture(lit ? resources::picture::kDiskLit : resources::picture::kDiskNormal),
-      place.left, place.top);
-  Show(place);
+  render::DrawDiskButton(window_->Canvas(), program_.skin, program_.state.CurrentView, lit);
+  Show(bar::OnBar(render::layout::bar::kDisk, BarTop()));
 }
 
 void Central::ShowViewButton(int index, bool lit) {
-  if (index < 0 || index > 3) return;
-  Rect place = bar::kViewButtons[index].At(BarTop());
-  window_->Canvas().Copy(
-      program_.skin.Picture(resources::picture::kViewButtonFirst + 2 * index + (lit ? 1 : 0)),
-      place.left, place.top);
-  Show(place);
+  render::DrawViewButton(window_->Canvas(), program_.skin, program_.state.CurrentView, index, lit);
+  Show(BarButtonRect(static_cast<BarButton>(static_cast<int>(BarButton::kView0) + index),
+                     program_.state.CurrentView));
 }
 
 void Central::SelectMode(int mode) {

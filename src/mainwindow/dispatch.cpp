@@ -165,6 +165,12 @@ void Central::CloseAbout() {
 
 // Input --------------------------------------------------------------------------------------
 
+// Help and the maker's name: the two links of the bar.
+static bool OnLink(int x, int y, int barTop) {
+  return bar::OnBar(render::layout::bar::kHelp, barTop).Contains(x, y) ||
+         bar::OnBar(render::layout::bar::kMaker, barTop).Contains(x, y);
+}
+
 void Central::OnMouseDown(platform::MouseButton, int x, int y) {
   if (panelInput_->MouseDown({x, y})) return;
   // The cursor images follow the positions: press them where they are drawn.
@@ -176,12 +182,9 @@ void Central::OnMouseDown(platform::MouseButton, int x, int y) {
     startEnd_.MouseOp(controls::drag_mode::kEnd);
     return;
   }
-  int barTop = BarTop();
-  bool onControl = bar::kGo.At(barTop).Contains(x, y) || bar::kDisk.At(barTop).Contains(x, y) ||
-                   bar::kClose.At(barTop).Contains(x, y) || bar::kHelp.At(barTop).Contains(x, y) ||
-                   bar::kMaker.At(barTop).Contains(x, y);
-  for (const bar::Control& v : bar::kViewButtons)
-    onControl = onControl || v.At(barTop).Contains(x, y);
+  const int barTop = BarTop();
+  const bool onControl =
+      BarButtonAt({x, y}, program_.state.CurrentView) != BarButton::kNone || OnLink(x, y, barTop);
   // Any free spot of the window moves it.
   if (!onControl) window_->BeginSystemMove();
 }
@@ -192,14 +195,26 @@ void Central::OnMouseUp(platform::MouseButton, int x, int y) {
     startEnd_.MouseOp(controls::drag_mode::kNone);
     return;
   }
-  int barTop = BarTop();
-  if (bar::kGo.At(barTop).Contains(x, y)) return GoRelease();
-  if (bar::kDisk.At(barTop).Contains(x, y)) return DiskButton();
-  if (bar::kClose.At(barTop).Contains(x, y)) return CloseButton();
-  if (bar::kHelp.At(barTop).Contains(x, y)) return program_.platform.OpenHelp();
-  if (bar::kMaker.At(barTop).Contains(x, y)) return OpenAbout();
-  for (int v = 0; v < 4; ++v)
-    if (bar::kViewButtons[v].At(barTop).Contains(x, y)) return SwitchView(v);
+  switch (BarButtonAt({x, y}, program_.state.CurrentView)) {
+    case BarButton::kGo:
+      return GoRelease();
+    case BarButton::kDisk:
+      return DiskButton();
+    case BarButton::kClose:
+      return CloseButton();
+    case BarButton::kView0:
+    case BarButton::kView1:
+    case BarButton::kView2:
+    case BarButton::kView3:
+      return SwitchView(static_cast<int>(BarButtonAt({x, y}, program_.state.CurrentView)) -
+                        static_cast<int>(BarButton::kView0));
+    case BarButton::kNone:
+      break;
+  }
+  const int barTop = BarTop();
+  if (bar::OnBar(render::layout::bar::kHelp, barTop).Contains(x, y))
+    return program_.platform.OpenHelp();
+  if (bar::OnBar(render::layout::bar::kMaker, barTop).Contains(x, y)) return OpenAbout();
   panelInput_->ReleaseOverForm();
 }
 
@@ -220,8 +235,7 @@ void Central::ShowPointer(PointerLook look) {
 }
 
 void Central::OnMouseMove(int, int x, int y) {
-  const int barTop = BarTop();
-  if (bar::kHelp.At(barTop).Contains(x, y) || bar::kMaker.At(barTop).Contains(x, y))
+  if (OnLink(x, y, BarTop()))
     ShowPointer(PointerLook::kLink);
   else if (startEnd_.DragMode() != controls::drag_mode::kNone ||
            startEnd_.StartCursorImage().Contains(x, y) || startEnd_.EndCursorImage().Contains(x, y))
