@@ -33,10 +33,7 @@ Surface MakeDiskButton(bool lit);            // 112, 113
 Surface MakeLampPicture(bool lit);           // 115, 116
 Surface MakeGoFrame(int frame);              // 201 + frame, frame 0 closed .. 5 open
 
-// About box and icon.
-Surface MakeAboutSkin();
-Surface MakeAboutMask();
-Surface MakeAboutAnimationMask();
+// The program icon.
 Surface MakeIcon();
 
 // Pointers (kPointerTransparent where see-through).

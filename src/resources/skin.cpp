@@ -37,9 +37,6 @@ Skin::Skin() {
   centralPics_[central::kEditPanel] = MakeEditPicture();
 
   sliderStrip_ = MakeSliderStrip();
-  aboutSkin_ = MakeAboutSkin();
-  aboutMask_ = MakeAboutMask();
-  aboutAnimationMask_ = MakeAboutAnimationMask();
   icon_ = MakeIcon();
   linkPointer_ = MakeLinkPointer();
   trackPointer_ = MakeTrackPointer();

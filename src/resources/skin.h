@@ -2,7 +2,8 @@
 // Skin: every picture of the program's skin, drawn by code once at start-up and kept for the
 // program's life (Program owns one). Numbered program pictures: 101..116 (bar buttons, lamps,
 // selector bar, bar alone) and 201..206 (GO button frames, closed to open); the `CentralPics`
-// skin pictures 0..7; the glyph strips; the track slider's strip; the About box pictures.
+// skin pictures 0..7; the glyph strips; the track slider's strip; the pointers and the icon.
+// (The About box draws its own pictures: src/about/about_pictures.)
 #include <array>
 
 #include "render/surface.h"
@@ -49,11 +50,6 @@ class Skin {
   const Surface& Numbers() const { return numbers_; }
   // The track slider's strip under its cursors, 565 × 9: a notch per track, longer every 10.
   const Surface& SliderStrip() const { return sliderStrip_; }
-  // About box: the skin (328 × 234, black where the animation shows), the outline mask (white
-  // outside the window) and the animation mask (white where the animation shows).
-  const Surface& AboutSkin() const { return aboutSkin_; }
-  const Surface& AboutMask() const { return aboutMask_; }
-  const Surface& AboutAnimationMask() const { return aboutAnimationMask_; }
   // The window icon, 32 × 32.
   const Surface& Icon() const { return icon_; }
   // Pointers: the hand over the help and About links, the two-way arrow over the slider's
@@ -70,9 +66,6 @@ class Skin {
   std::array<Surface, 2> letters_;
   Surface numbers_;
   Surface sliderStrip_;
-  Surface aboutSkin_;
-  Surface aboutMask_;
-  Surface aboutAnimationMask_;
   Surface icon_;
   Surface linkPointer_;
   Surface trackPointer_;

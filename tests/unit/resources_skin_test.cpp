@@ -23,31 +23,14 @@ TEST(ResourcesSkin, PictureSizes) {
     int width, height;
   };
   const Case cases[] = {
-      {k.Picture(101), 47, 11},
-      {k.Picture(102), 47, 11},
-      {k.Picture(103), 11, 11},
-      {k.Picture(110), 11, 11},
-      {k.Picture(111), 14, 3},
-      {k.Picture(112), 14, 13},
-      {k.Picture(113), 14, 13},
-      {k.Picture(114), 572, 26},
-      {k.Picture(115), 6, 6},
-      {k.Picture(116), 6, 6},
-      {k.Picture(201), 57, 17},
-      {k.Picture(206), 57, 17},
-      {k.CentralPics(0), 572, 121},
-      {k.CentralPics(1), 572, 405},
-      {k.CentralPics(2), 572, 284},
-      {k.CentralPics(3), 572, 32},
-      {k.CentralPics(4), 145, 68},
-      {k.CentralPics(7), 145, 68},
-      {k.Letters(0), 295, 8},
-      {k.Letters(1), 296, 5},
-      {k.Numbers(), 40, 5},
+      {k.Picture(101), 47, 11},     {k.Picture(102), 47, 11},     {k.Picture(103), 11, 11},
+      {k.Picture(110), 11, 11},     {k.Picture(111), 14, 3},      {k.Picture(112), 14, 13},
+      {k.Picture(113), 14, 13},     {k.Picture(114), 572, 26},    {k.Picture(115), 6, 6},
+      {k.Picture(116), 6, 6},       {k.Picture(201), 57, 17},     {k.Picture(206), 57, 17},
+      {k.CentralPics(0), 572, 121}, {k.CentralPics(1), 572, 405}, {k.CentralPics(2), 572, 284},
+      {k.CentralPics(3), 572, 32},  {k.CentralPics(4), 145, 68},  {k.CentralPics(7), 145, 68},
+      {k.Letters(0), 295, 8},       {k.Letters(1), 296, 5},       {k.Numbers(), 40, 5},
       {k.SliderStrip(), 565, 9},
-      {k.AboutSkin(), 328, 234},
-      {k.AboutMask(), 328, 234},
-      {k.AboutAnimationMask(), 328, 234},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.picture.Width(), c.width);
@@ -184,18 +167,6 @@ TEST(ResourcesSkin, MapsAndSlider) {
   EXPECT_EQ(k.SliderStrip().GetPixel(5, 1), 0x21A58Cu);
   EXPECT_NE(k.SliderStrip().GetPixel(12, 1), 0x21A58Cu);
   EXPECT_NE(k.SliderStrip().GetPixel(12, 7), k.SliderStrip().GetPixel(9, 7));
-}
-
-TEST(ResourcesSkin, AboutPictures) {
-  const Skin& k = TheSkin();
-  EXPECT_EQ(k.AboutMask().GetPixel(0, 0), kWhite);
-  EXPECT_EQ(k.AboutMask().GetPixel(164, 0), 0x000000u);
-  EXPECT_EQ(k.AboutMask().GetPixel(0, 100), 0x000000u);
-  EXPECT_EQ(k.AboutAnimationMask().GetPixel(164, 95), kWhite);
-  EXPECT_EQ(k.AboutAnimationMask().GetPixel(1, 1), 0x000000u);
-  EXPECT_EQ(k.AboutAnimationMask().GetPixel(164, 200), 0x000000u);
-  EXPECT_EQ(k.AboutSkin().GetPixel(164, 95), 0x000000u);
-  EXPECT_EQ(k.AboutSkin().GetPixel(228, 208), 0xF4F6F4u);  // the OK button's raised edge
 }
 
 }  // namespace
