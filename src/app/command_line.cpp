@@ -18,6 +18,7 @@ std::string UsageText() {
          "  --sim IMAGE        a simulated drive over a raw image file; the disk is written\n"
          "                     back to it on exit\n"
          "  --faults PLAN      fault plan for the simulated drive (with --demo or --sim)\n"
+         "  --sim-usb          drive the simulated disk as a USB floppy drive (SCSI commands)\n"
          "  --speed F          real-time factor of the simulated drive (default 1; 0 = no "
          "waiting)\n"
          "  --volume           force the plain volume path (byte ranges of the device)\n"
@@ -68,6 +69,8 @@ std::variant<Options, CommandLineError> ParseCommandLine(const std::vector<std::
       o.version = true;
     } else if (a == "--demo") {
       o.demo = true;
+    } else if (a == "--sim-usb") {
+      o.simUsb = true;
     } else if (a == "--volume") {
       o.forceVolume = true;
     } else if (a == "--print-window-id") {
@@ -116,6 +119,7 @@ std::variant<Options, CommandLineError> ParseCommandLine(const std::vector<std::
   int sources = (o.demo ? 1 : 0) + (o.simImage ? 1 : 0) + (o.driveGiven ? 1 : 0);
   if (sources > 1) return error("--demo, --sim and a DRIVE exclude each other");
   if (o.faultPlan && !o.demo && !o.simImage) return error("--faults needs --demo or --sim");
+  if (o.simUsb && !o.demo && !o.simImage) return error("--sim-usb needs --demo or --sim");
   if (o.exportImg && o.importImg) return error("--export-img and --import-img exclude each other");
   return o;
 }

@@ -13,6 +13,7 @@ struct Options {
   bool demo = false;
   std::optional<std::string> simImage;    // --sim IMAGE
   std::optional<std::string> faultPlan;   // --faults PLAN
+  bool simUsb = false;                    // --sim-usb: the simulated drive as a USB drive
   double speed = 1.0;                     // --speed F
   bool forceVolume = false;               // --volume
   std::optional<std::string> traceFile;   // --trace FILE

@@ -15,7 +15,7 @@ void Device::Attach(std::unique_ptr<Backend> backend) {
 }
 
 SimulatedDrive* Device::Simulated() const {
-  return dynamic_cast<SimulatedDrive*>(backend_.get());
+  return backend_ ? backend_->Simulation() : nullptr;
 }
 
 bool Device::Open() {

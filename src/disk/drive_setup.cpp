@@ -15,6 +15,7 @@
 #include "app/program.h"
 #include "disk/backends/linux_floppy.h"
 #include "disk/backends/sim_drive.h"
+#include "disk/backends/sim_usb_drive.h"
 #include "disk/backends/usb_floppy.h"
 #include "disk/backends/volume.h"
 #include "disk/sector_io.h"
@@ -87,7 +88,11 @@ SetupResult MakeBackend(const Options& options, platform::Platform& platform) {
     }
     if (plan) drive->SetFaultPlan(*plan);
     SetupResult result;
-    result.backend = std::move(drive);
+    if (options.simUsb) {
+      result.backend = MakeSimulatedUsbFloppy(std::move(drive));
+    } else {
+      result.backend = std::move(drive);
+    }
     return result;
   }
 

@@ -379,7 +379,11 @@ struct RowRun {
   bool tools = false;
 };
 
-RowRun Execute(const Row& row, const Image& demo, bool tools) {
+// The drive the rows run on: the simulated floppy drive on the BIOS path, or the same disk
+// played as a USB floppy drive under the USB backend's SCSI commands.
+enum class Drive { kFloppy, kUsb };
+
+RowRun Execute(const Row& row, Drive drive, const Image& demo, bool tools) {
   TempDir dir;
   RowRun run;
   run.before = row.op == Op::kLoad ? EmptiedImage(demo) : demo;
@@ -390,9 +394,11 @@ RowRun Execute(const Row& row, const Image& demo, bool tools) {
   for (const std::string& m : row.messages)
     script += "answer " + AnswerFor(m) + "\n";
   dir.Write("script.txt", script + Script(row.op));
-  run.result = RunSectorix({"--sim", "disk.img", "--faults", "plan.txt", "--speed", "0", "--trace",
-                            "trace.txt", "--dump", "dump.txt", "--script", "script.txt"},
-                           dir.Path());
+  std::vector<std::string> args = {"--sim",   "disk.img", "--faults", "plan.txt",
+                                   "--speed", "0",        "--trace",  "trace.txt",
+                                   "--dump",  "dump.txt", "--script", "script.txt"};
+  if (drive == Drive::kUsb) args.push_back("--sim-usb");
+  run.result = RunSectorix(args, dir.Path());
   run.dump = dir.Read("dump.txt");
   run.trace = ParseTrace(dir.Read("trace.txt"));
   run.after = dir.Read("disk.img");
@@ -473,8 +479,9 @@ std::set<int> SystemAndUsed(const Image& disk) {
   return s;
 }
 
-void CheckRow(const Row& row, const RowRun& run) {
-  SCOPED_TRACE(std::string(Name(row.op)) + " x " + Name(row.fault));
+void CheckRow(const Row& row, Drive drive, const RowRun& run) {
+  SCOPED_TRACE(std::string(drive == Drive::kUsb ? "usb " : "floppy ") + Name(row.op) + " x " +
+               Name(row.fault));
   ASSERT_EQ(run.result.exitCode, 0) << run.result.err << run.result.out;
   const std::string tests = DumpField(run.dump, "SectorTest");
   const std::string held = DumpField(run.dump, "SectorHeld");
@@ -653,7 +660,7 @@ void CheckRow(const Row& row, const RowRun& run) {
   }
 }
 
-TEST(FaultMatrix, EveryOperationAgainstEveryFault) {
+void RunMatrix(Drive drive) {
   const Image demo = DemoImage();
   const bool tools = HaveFatTools();
   constexpr std::size_t kRowCount = std::size(kRows);
@@ -664,12 +671,20 @@ TEST(FaultMatrix, EveryOperationAgainstEveryFault) {
   for (unsigned w = 0; w < workers; ++w)
     pool.emplace_back([&] {
       for (std::size_t i; (i = next++) < kRowCount;)
-        runs[i] = Execute(kRows[i], demo, tools);
+        runs[i] = Execute(kRows[i], drive, demo, tools);
     });
   for (std::thread& t : pool)
     t.join();
   for (std::size_t i = 0; i < kRowCount; ++i)
-    CheckRow(kRows[i], runs[i]);
+    CheckRow(kRows[i], drive, runs[i]);
+}
+
+TEST(FaultMatrix, FloppyDriveAgainstEveryFault) {
+  RunMatrix(Drive::kFloppy);
+}
+
+TEST(FaultMatrix, UsbDriveAgainstEveryFault) {
+  RunMatrix(Drive::kUsb);
 }
 
 }  // namespace
@@ -686,7 +701,7 @@ TEST(FaultMatrix, QuickFormatMeetingADiskChangeLeavesOneFat) {
                   "(change after 3 fails the second copy only)";
   Row row{
       Op::kFormatQuick, Fault::kChange, {kFatWrite}, {0x06}, {}, false, Outcome::kEmptyVolume, 3};
-  CheckRow(row, Execute(row, DemoImage(), HaveFatTools()));
+  CheckRow(row, Drive::kFloppy, Execute(row, Drive::kFloppy, DemoImage(), HaveFatTools()));
 }
 
 }  // namespace

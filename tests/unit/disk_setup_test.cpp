@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "disk/backends/sim_drive.h"
+#include "disk/backends/usb_floppy.h"
 #include "disk/drive_setup.h"
 #include "support/fake_platform.h"
 
@@ -110,6 +111,29 @@ TEST_F(DriveSetup, FaultPlanReachesTheDriveAndTheTraceOpens) {
   EXPECT_FALSE(program.disk.IsWinNT);
   EXPECT_TRUE(program.disk.trace.IsOpen());
   EXPECT_EQ(program.disk.Finish(), "");
+}
+
+// --sim-usb: the USB backend over the simulated disk; the script's disk events and the write-back
+// at exit still reach the simulated drive.
+TEST_F(DriveSetup, SimulatedUsbDriveWritesBackThroughTheUsbBackend) {
+  Options options;
+  options.simImage = File("sim.img", kDiskBytes);
+  options.simUsb = true;
+  Program program{platform, options};
+  ASSERT_EQ(SetUpDrive(program).exitCode, 0);
+  EXPECT_TRUE(dynamic_cast<UsbFloppy*>(program.disk.GetBackend()));
+  EXPECT_TRUE(program.disk.GetBackend()->ModelsTime());
+  ASSERT_TRUE(program.disk.Simulated());
+  ASSERT_TRUE(program.disk.Open());
+  std::vector<std::uint8_t> sector(kSectorBytes, 0x5A);
+  EXPECT_EQ(program.disk.Request(platform, bios::kWrite, 0, 1, 79, 1, 18, sector), status::kOk);
+  EXPECT_EQ(program.disk.DiskEvent("protect", ""), "");
+  EXPECT_EQ(program.disk.Request(platform, bios::kWrite, 0, 1, 0, 0, 1, sector),
+            status::kWriteProtected);
+  EXPECT_EQ(program.disk.Finish(), "");
+  std::ifstream in(*options.simImage, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes, std::string(kDiskBytes - kSectorBytes, '\0') + std::string(kSectorBytes, 'Z'));
 }
 
 TEST_F(DriveSetup, MalformedPlanLeavesTheSimImageAloneAndUnlocked) {

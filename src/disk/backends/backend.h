@@ -11,6 +11,8 @@
 
 namespace sx::disk {
 
+class SimulatedDrive;
+
 enum class DevicePath { Bios, Volume };
 
 // One BIOS disk-service request as its registers carry it.
@@ -80,6 +82,10 @@ class Backend {
   // for every other backend the disk layer calls Platform::NoteRealDeviceRequest once per
   // request that reached it.
   virtual bool ModelsTime() const { return false; }
+
+  // The simulated drive behind this backend (itself, or the one a simulated USB drive plays),
+  // for the script's disk events and the write-back at exit; nullptr for real devices.
+  virtual SimulatedDrive* Simulation() { return nullptr; }
 };
 
 }  // namespace sx::disk

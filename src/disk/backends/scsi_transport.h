@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace sx::disk {
+class SimulatedDrive;
+}
+
 namespace sx::disk::scsi {
 
 enum class DataDirection { None, FromDevice, ToDevice };
@@ -62,6 +66,10 @@ class ScsiTransport {
   virtual int BlockDeviceNumber(const std::string& path, dev_t& device) = 0;
   // The name of the group owning the file (for the permission message); empty when unknown.
   virtual std::string GroupOwner(const std::string& path) = 0;
+
+  // The simulated drive a simulated transport plays (its time is modelled); nullptr for the
+  // kernel's.
+  virtual SimulatedDrive* Simulation() const { return nullptr; }
 };
 
 // The pass-through to the kernel.

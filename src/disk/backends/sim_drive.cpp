@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -234,6 +235,18 @@ int SimulatedDrive::Refusal(bool writes, double& ms) {
   return status::kOk;
 }
 
+int SimulatedDrive::Probe() {
+  BeginRequest();
+  double ms = 0.0;
+  const int result = Refusal(false, ms);
+  EndRequest(ms);
+  return result;
+}
+
+bool SimulatedDrive::TakeChange() {
+  return std::exchange(changePending_, false);
+}
+
 int SimulatedDrive::SectorAttempt(int n, int function) {
   const auto it = plan_.sectors.find(n);
   if (it == plan_.sectors.end()) return status::kOk;
@@ -253,6 +266,7 @@ int SimulatedDrive::SectorAttempt(int n, int function) {
 
 int SimulatedDrive::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
   BeginRequest();
+  lastTransferred_ = 0;
   double ms = 0.0;
   int result = status::kOk;
   if (request.function == bios::kReset) {
@@ -311,6 +325,7 @@ int SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8_t>
       dirty_ = dirty_ || &disk == &simMedium_;
     }
     ms += mechanics_.Pass(1);
+    ++lastTransferred_;
   }
   return status::kOk;
 }

@@ -53,6 +53,14 @@ class SimulatedDrive final : public Backend {
   std::span<const std::uint8_t> Disk() const;
   std::span<std::uint8_t> MutableDisk();
   bool SideUnformatted(int track, int head) const;
+  // A request that reaches the drive and touches no disk (a USB drive's TEST UNIT READY): no
+  // disk answers 0x80, a pending change 6 (once), otherwise 0. It counts as a request.
+  int Probe();
+  // Takes a pending change without a request (the kernel looking at a USB drive when its device
+  // is opened); true when there was one.
+  bool TakeChange();
+  // Sectors the last read, write or verify moved (or checked) before it stopped.
+  int LastTransferred() const { return lastTransferred_; }
   // Requests taken so far (every request counts, resets included).
   int RequestCount() const { return requests_; }
   const SimMechanics& Mechanics() const { return mechanics_; }
@@ -75,6 +83,7 @@ class SimulatedDrive final : public Backend {
   bool DiskChangeLine() override { return changePending_; }
   bool WriteProtected() override { return protect_; }
   bool ModelsTime() const override { return true; }
+  SimulatedDrive* Simulation() override { return this; }
 
  private:
   struct Medium {
@@ -106,6 +115,7 @@ class SimulatedDrive final : public Backend {
   bool protect_ = false;
   bool changePending_ = false;
   int requests_ = 0;
+  int lastTransferred_ = 0;
   std::map<int, int> weakAttempts_;  // failed attempts so far, by sector; kept for the run
   std::uint32_t lastEndTick_ = 0;
   bool haveLastTick_ = false;

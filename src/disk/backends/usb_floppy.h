@@ -62,6 +62,8 @@ class UsbFloppy final : public Backend {
 
   bool DiskChangeLine() override;
   bool WriteProtected() override;
+  bool ModelsTime() const override { return transport_->Simulation() != nullptr; }
+  SimulatedDrive* Simulation() override { return transport_->Simulation(); }
 
   // Whether the disk is held read-only because the kernel refused a read-write open.
   bool HeldReadOnly() const { return readOnly_; }
