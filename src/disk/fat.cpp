@@ -147,18 +147,36 @@ void BuildFatImage(engine::SharedState& state) {
   std::copy(image.begin(), image.end(), state.SectorBuffer.begin());
 }
 
-bool WriteFat(Program& program, bool alsoLastFat2Sector) {
+bool FatWrites::AllWritten() const {
+  return std::all_of(std::begin(statuses), std::end(statuses), [](int s) { return s == 0; });
+}
+
+bool FatWrites::MetDiskChange() const {
+  return std::any_of(std::begin(statuses), std::end(statuses),
+                     [](int s) { return s == status::kDiskChanged; });
+}
+
+FatWrites WriteFatCopies(Program& program, bool alsoLastFat2Sector) {
   auto& buffer = program.state.SectorBuffer;
   BuildFatImage(program.state);
-  bool ok = SectorIo(program, bios::kWrite, 0, kFatSectors, 0, 0, engine::kFirstFat1) == 0;
-  ok = SectorIo(program, bios::kWrite, 0, kFat2FirstRun, 0, 0, engine::kFirstFat2) == 0 && ok;
+  FatWrites writes;
+  writes.statuses[0] = SectorIo(program, bios::kWrite, 0, kFatSectors, 0, 0, engine::kFirstFat1);
+  writes.statuses[1] = SectorIo(program, bios::kWrite, 0, kFat2FirstRun, 0, 0, engine::kFirstFat2);
   if (alsoLastFat2Sector) {
     std::copy_n(buffer.begin() + kFat2FirstRun * kSectorBytes, kSectorBytes, buffer.begin());
-    ok = SectorIo(program, bios::kWrite, 0, 1, 0, 1, 1) == 0 && ok;
+    writes.statuses[2] = SectorIo(program, bios::kWrite, 0, 1, 0, 1, 1);
   }
-  if (!ok)
-    program.platform.MessageBox(kFatWriteError, kErrorTitle, platform::MessageIcon::Warning,
-                                platform::MessageButtons::Ok);
+  return writes;
+}
+
+void ShowFatWriteError(Program& program) {
+  program.platform.MessageBox(kFatWriteError, kErrorTitle, platform::MessageIcon::Warning,
+                              platform::MessageButtons::Ok);
+}
+
+bool WriteFat(Program& program, bool alsoLastFat2Sector) {
+  const bool ok = WriteFatCopies(program, alsoLastFat2Sector).AllWritten();
+  if (!ok) ShowFatWriteError(program);
   return ok;
 }
 

@@ -62,6 +62,16 @@ void BuildFatImage(engine::SharedState& state);
 // are still made. True when every write succeeded. The device must be open.
 bool WriteFat(Program& program, bool alsoLastFat2Sector);
 
+// The writes of WriteFat without the message: the status of every write, in order.
+struct FatWrites {
+  int statuses[3] = {};
+  bool AllWritten() const;
+  bool MetDiskChange() const;
+};
+FatWrites WriteFatCopies(Program& program, bool alsoLastFat2Sector);
+// "Can't write disk File Allocation Table", the warning of a failed FAT write.
+void ShowFatWriteError(Program& program);
+
 struct SpaceCounts {
   int bad = 0;          // sectors with area 7
   int dataSectors = 0;  // sectors with area 3 or 4

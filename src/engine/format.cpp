@@ -103,16 +103,46 @@ void FullFormat(Program& program) {
   disk::ResetDrive(program);
 }
 
+namespace {
+
+// What the quick format's writes met.
+struct SystemAreaWrites {
+  bool fatWritten = true;
+  bool metDiskChange = false;
+};
+
+// The boot sector, both FATs (from the map) and the empty root directory; every write is made.
+SystemAreaWrites WriteSystemArea(Program& program) {
+  SharedState& s = program.state;
+  SystemAreaWrites writes;
+  auto note = [&](int result) { writes.metDiskChange |= result == disk::status::kDiskChanged; };
+  note(disk::WriteBootSector(program));
+  const disk::FatWrites fat = disk::WriteFatCopies(program, true);
+  writes.fatWritten = fat.AllWritten();
+  writes.metDiskChange |= fat.MetDiskChange();
+  std::fill_n(s.SectorBuffer.begin(), kRootWriteSectors * kSectorSize, std::uint8_t{0});
+  note(disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootFirstPart));
+  note(disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootSecondPart));
+  return writes;
+}
+
+}  // namespace
+
 void QuickFormat(Program& program) {
   SharedState& s = program.state;
   BeginOperation(program);
-  disk::WriteBootSector(program);
   disk::ClearDataArea(s, s.FormatOptions[kRowKeepBad]);
   NoteDataAreaCleared(program);
-  disk::WriteFat(program, true);
-  std::fill_n(s.SectorBuffer.begin(), kRootWriteSectors * kSectorSize, std::uint8_t{0});
-  disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootFirstPart);
-  disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootSecondPart);
+  SystemAreaWrites writes = WriteSystemArea(program);
+  if (writes.metDiskChange) {
+    // A write met a disk change: the writes before it went to the disk that was in the drive,
+    // the ones after it to the disk that is in it now. Writing the whole system area again
+    // leaves the disk in the drive with one consistent new file system instead of two different
+    // FATs; its bad marks are not known, so it starts from an empty disk's map.
+    disk::ResetSectorMap(program);
+    writes = WriteSystemArea(program);
+  }
+  if (!writes.fatWritten) disk::ShowFatWriteError(program);
   disk::CloseDevice(program);
   DrawFormatReadoutsIfShown(program);
 }
