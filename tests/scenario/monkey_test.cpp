@@ -20,7 +20,7 @@ namespace {
 constexpr int kEventsPerRun = 2500;
 
 // A failed run is kept for replay: sectorix --demo --speed 0 --faults plan.txt --script
-// monkey.txt in the folder named by the failure.
+// monkey.txt (with --sim-usb for the USB runs) in the folder named by the failure.
 std::string KeepCase(std::uint32_t seed, const MonkeyCase& c) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("sectorix-monkey-" + std::to_string(seed));
@@ -44,18 +44,25 @@ bool SanitizerReport(const std::string& err) {
   return false;
 }
 
-class Monkey : public ::testing::TestWithParam<std::uint32_t> {};
+// A seed, and whether the session runs on the simulated drive played as a USB drive.
+struct MonkeyRun {
+  std::uint32_t seed;
+  bool usb;
+};
+
+class Monkey : public ::testing::TestWithParam<MonkeyRun> {};
 
 TEST_P(Monkey, RandomSessionEndsCleanly) {
-  const std::uint32_t seed = GetParam();
+  const std::uint32_t seed = GetParam().seed;
   const MonkeyCase c = MakeMonkeyCase(seed, kEventsPerRun);
   TempDir dir;
   dir.Write("monkey.txt", c.script);
   dir.Write("plan.txt", c.faultPlan);
   dir.Write(kMonkeyOtherDisk, std::string(1474560, '\0'));  // a blank disk
-  const RunResult r = RunQuiet({"--demo", "--speed", "0", "--faults", "plan.txt", "--dump",
-                                "out.txt", "--script", "monkey.txt"},
-                               dir);
+  std::vector<std::string> args = {"--demo", "--speed", "0",        "--faults",  "plan.txt",
+                                   "--dump", "out.txt", "--script", "monkey.txt"};
+  if (GetParam().usb) args.push_back("--sim-usb");
+  const RunResult r = RunQuiet(args, dir);
   const std::string dump = dir.Read("out.txt");
   const std::vector<std::string> problems = MonkeyDumpProblems(dump);
   const bool failed = r.exitCode != 0 || SanitizerReport(r.err) || !problems.empty();
@@ -66,9 +73,13 @@ TEST_P(Monkey, RandomSessionEndsCleanly) {
     ADD_FAILURE() << "dump: " << p << "\ncase kept in " << kept;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Values(1u, 2u, 3u, 4u),
-                         [](const ::testing::TestParamInfo<std::uint32_t>& info) {
-                           return "seed" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(Seeds, Monkey,
+                         ::testing::Values(MonkeyRun{1, false}, MonkeyRun{2, false},
+                                           MonkeyRun{3, false}, MonkeyRun{4, false},
+                                           MonkeyRun{5, true}, MonkeyRun{6, true}),
+                         [](const ::testing::TestParamInfo<MonkeyRun>& info) {
+                           return std::string(info.param.usb ? "usb_seed" : "seed") +
+                                  std::to_string(info.param.seed);
                          });
 
 // Cases the monkey found, reduced. A close that arrives while the About box opens from a yield
