@@ -3,7 +3,11 @@
 // (function, count, track, head, sector). A plan that parses must print back to a text that
 // parses to the same plan; a refused plan must name a line of the text and a reason. The
 // requests then run on a drive holding a patterned disk: every status is a byte, and a read
-// that succeeds delivers the disk's bytes.
+// that succeeds delivers the disk's bytes. The same requests also go to a second drive played as
+// a USB drive (UsbFloppy over SimulatedUsbDrive): for a request the USB backend takes as it is
+// and a plan whose statuses have a sense of their own and no `change after` (which counts the USB
+// path's extra commands), it must answer what the simulated drive answers, deliver the same
+// bytes and leave the same disk.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -16,6 +20,7 @@
 
 #include "disk/backends/fault_plan.h"
 #include "disk/backends/sim_drive.h"
+#include "disk/backends/sim_usb_drive.h"
 #include "disk/bios.h"
 #include "engine/shared_state.h"
 #include "platform/headless/headless_platform.h"
@@ -98,6 +103,31 @@ std::vector<std::uint8_t> PatternedDisk() {
   return disk;
 }
 
+// Statuses the USB drive reports as themselves (the others come back as 0x20).
+bool UsbReportsStatus(int status) {
+  return status == 0x02 || status == 0x04 || status == 0x10 || status == 0x40;
+}
+
+// Whether the two drives must answer alike under this plan.
+bool Comparable(const FaultPlan& plan) {
+  if (plan.changeAfter) return false;
+  return std::all_of(plan.sectors.begin(), plan.sectors.end(),
+                     [](const auto& entry) { return UsbReportsStatus(entry.second.status); });
+}
+
+// A request UsbFloppy passes to the drive unchanged: a reset, or a read, write or verify within
+// the disk and the buffer.
+bool UsbTakesAsItIs(const sx::disk::BiosRequest& r, int first) {
+  using namespace sx::disk;
+  if (r.function == bios::kReset) return true;
+  const bool transfer =
+      r.function == bios::kRead || r.function == bios::kWrite || r.function == bios::kVerify;
+  const bool fits = r.function == bios::kVerify ||
+                    static_cast<std::size_t>(r.count) * kSector <= sx::engine::kSectorBufferSize;
+  return transfer && fits && r.count >= 1 && r.track >= 0 && r.head >= 0 && r.head <= 1 &&
+         r.sector >= 1 && r.sector <= 18 && first + r.count - 1 <= sx::engine::kSectorCount;
+}
+
 void RunRequests(const FaultPlan& plan, std::span<const std::uint8_t> requests) {
   static sx::platform::HeadlessPlatform platform{0, sx::platform::LocalTime{}};
   static const std::vector<std::uint8_t> kDisk = PatternedDisk();
@@ -105,7 +135,15 @@ void RunRequests(const FaultPlan& plan, std::span<const std::uint8_t> requests) 
   SX_FUZZ_CHECK(drive != nullptr);
   drive->SetFaultPlan(plan);
   SX_FUZZ_CHECK(drive->Open());
+  auto usbDrive = sx::disk::SimulatedDrive::FromImageBytes(platform, kDisk);
+  usbDrive->SetFaultPlan(plan);
+  const sx::disk::SimulatedDrive& usbDisk = *usbDrive;
+  auto usb = sx::disk::MakeSimulatedUsbFloppy(std::move(usbDrive));
+  SX_FUZZ_CHECK(usb->Open());
+  // The drives answer alike until a request one of them would take otherwise.
+  bool inStep = Comparable(plan);
   static std::array<std::uint8_t, sx::engine::kSectorBufferSize> buffer;
+  static std::array<std::uint8_t, sx::engine::kSectorBufferSize> usbBuffer;
   for (std::size_t i = 0; i + kRequestBytes <= requests.size() && i / kRequestBytes < kMostRequests;
        i += kRequestBytes) {
     sx::disk::BiosRequest request;
@@ -115,6 +153,7 @@ void RunRequests(const FaultPlan& plan, std::span<const std::uint8_t> requests) 
     request.head = requests[i + 3] % 3;
     request.sector = requests[i + 4] % 20;
     std::fill(buffer.begin(), buffer.end(), 0xA5);
+    std::fill(usbBuffer.begin(), usbBuffer.end(), 0xA5);
     // What a successful read must deliver: the disk as it is before the request.
     const int first = request.track * 36 + request.head * 18 + request.sector;
     std::vector<std::uint8_t> expected;
@@ -129,6 +168,12 @@ void RunRequests(const FaultPlan& plan, std::span<const std::uint8_t> requests) 
       SX_FUZZ_CHECK(!expected.empty());
       SX_FUZZ_CHECK(std::equal(expected.begin(), expected.end(), buffer.begin()));
     }
+    inStep = inStep && UsbTakesAsItIs(request, first);
+    if (!inStep) continue;
+    const int usbStatus = usb->Request(request, usbBuffer);
+    SX_FUZZ_CHECK(usbStatus == status);
+    SX_FUZZ_CHECK(buffer == usbBuffer);
+    SX_FUZZ_CHECK(std::equal(drive->Disk().begin(), drive->Disk().end(), usbDisk.Disk().begin()));
   }
 }
 

@@ -317,12 +317,14 @@ int SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8_t>
       ms += mechanics_.Spin(kGiveUpMs);
       return failure;
     }
-    std::uint8_t* sector = disk.bytes.data() + SectorOffset(n);
-    std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * kSectorBytes;
-    if (request.function == bios::kRead) std::memcpy(slot, sector, kSectorBytes);
-    if (request.function == bios::kWrite) {
-      std::memcpy(sector, slot, kSectorBytes);
-      dirty_ = dirty_ || &disk == &simMedium_;
+    if (movesData) {  // a verify may come without a buffer
+      std::uint8_t* sector = disk.bytes.data() + SectorOffset(n);
+      std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * kSectorBytes;
+      if (request.function == bios::kRead) std::memcpy(slot, sector, kSectorBytes);
+      if (request.function == bios::kWrite) {
+        std::memcpy(sector, slot, kSectorBytes);
+        dirty_ = dirty_ || &disk == &simMedium_;
+      }
     }
     ms += mechanics_.Pass(1);
     ++lastTransferred_;
