@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const sx::Options& o = std::get<sx::Options>(parsed);
   SX_FUZZ_CHECK(o.demo + o.simImage.has_value() + o.driveGiven <= 1);
   if (o.faultPlan) SX_FUZZ_CHECK(o.demo || o.simImage);
+  if (o.simUsb) SX_FUZZ_CHECK(o.demo || o.simImage);
   SX_FUZZ_CHECK(std::isfinite(o.speed) && o.speed >= 0);
   SX_FUZZ_CHECK(o.scale >= 1);
   if (o.localTime) SX_FUZZ_CHECK(sx::platform::ParseLocalTime(*o.localTime).has_value());
