@@ -95,6 +95,7 @@ bool ReadFatSectors(Program& program) {
 
 bool LoadFatAndClassify(Program& program) {
   auto& state = program.state;
+  program.engine.ChangeSinceFatLoad = false;
   OpenDevice(program);
   const bool complete = ReadFatSectors(program);
   UnpackFat(std::span<const std::uint8_t, kFatBytes>(state.SectorBuffer.data(), kFatBytes),
@@ -121,6 +122,24 @@ void ResetSectorMap(engine::SharedState& state) {
 void ResetSectorMap(Program& program) {
   ResetSectorMap(program.state);
   program.engine.FatUnreadable = false;
+  program.engine.ChangeSinceFatLoad = false;
+}
+
+bool DiskFatDiffersOnlyByMarks(Program& program) {
+  if (SectorIo(program, bios::kRead, 0, kFatSectors, 0, 0, engine::kFirstFat1) != status::kOk)
+    return false;
+  engine::PerSector<int> onDisk{};
+  UnpackFat(std::span<const std::uint8_t, kFatBytes>(program.state.SectorBuffer.data(), kFatBytes),
+            onDisk);
+  const auto& inMap = program.state.SectorFat;
+  for (int n = engine::kFirstData; n <= engine::kSectorCount; ++n) {
+    const int disk = onDisk[n];
+    const int map = inMap[n] & kEntryMask;
+    const bool marked = disk == 0 && AreaFromEntry(map) == engine::area::kBad;
+    const bool unmarked = map == 0 && AreaFromEntry(disk) == engine::area::kBad;
+    if (disk != map && !marked && !unmarked) return false;
+  }
+  return true;
 }
 
 void ClearDataArea(engine::SharedState& state, bool keepBad) {

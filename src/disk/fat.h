@@ -48,6 +48,12 @@ bool LoadFatAndClassify(Program& program);
 void ResetSectorMap(engine::SharedState& state);
 void ResetSectorMap(Program& program);
 
+// Reads the first FAT of the disk in the drive (into SectorBuffer): true when its entries differ
+// from the map's only where a sector was marked bad or good, so the map was read from this disk
+// (or from one with the same files). False when it differs or cannot be read. The device must
+// be open.
+bool DiskFatDiffersOnlyByMarks(Program& program);
+
 // Sectors 34..2880 become free (3, 0) unless bad (7) and keepBad.
 void ClearDataArea(engine::SharedState& state, bool keepBad);
 

@@ -30,16 +30,25 @@ void CloseDevice(Program& program) {
   program.disk.Close();
 }
 
+namespace {
+int NoteChange(Program& program, int result) {
+  if (result == status::kDiskChanged) program.engine.ChangeSinceFatLoad = true;
+  return result;
+}
+}  // namespace
+
 int SectorIo(Program& program, int operation, int drive, int count, int track, int head,
              int sector) {
-  return program.disk.Request(program.platform, operation, drive, count, track, head, sector,
-                              program.state.SectorBuffer);
+  return NoteChange(program, program.disk.Request(program.platform, operation, drive, count, track,
+                                                  head, sector, program.state.SectorBuffer));
 }
 
 int FormatRequest(Program& program, int drive, int track, int head) {
-  return program.disk.Format(
-      program.platform, drive, track, head,
-      std::span<const std::uint8_t>(program.state.SectorBuffer).first(kAddressFieldBytes));
+  return NoteChange(
+      program,
+      program.disk.Format(
+          program.platform, drive, track, head,
+          std::span<const std::uint8_t>(program.state.SectorBuffer).first(kAddressFieldBytes)));
 }
 
 void ResetDrive(Program& program) {

@@ -18,6 +18,11 @@ struct EngineState {
   // back while this is set.
   bool FatUnreadable = false;
 
+  // A request answered 6 (disk changed) since the map's FAT entries were read from the disk:
+  // the disk in the drive may not be the one they describe. Set by SectorIo and the track
+  // format, cleared when the FAT is loaded or the map becomes an empty disk's.
+  bool ChangeSinceFatLoad = false;
+
   // EDIT: true from the start request (1) to the stop request (9).
   bool EditRunning = false;
   // EDIT: a stop (request 9) or a realignment (request 8) that arrived while a request was in

@@ -97,10 +97,20 @@ void ReloadDisk(Program& program) {
   program.engine.Draw().RedrawSectorMap();
 }
 
+const char* const kDiskChangedMarksText =
+    "The disk in the drive was changed.\r\nSector marks will not be saved on this disk.";
+
 void WriteFatIfChanged(Program& program) {
   SharedState& s = program.state;
   if (!s.FatChanged || program.engine.FatUnreadable) return;
-  disk::WriteFat(program, true);
+  // After a disk change the map's FAT may belong to another disk: written over this one, it
+  // would take its files away. It is written only when this disk's FAT is the map's but for
+  // the marks.
+  if (program.engine.ChangeSinceFatLoad && !disk::DiskFatDiffersOnlyByMarks(program)) {
+    ShowWarning(program, kDiskChangedMarksText);
+  } else {
+    disk::WriteFat(program, true);
+  }
   s.FatChanged = false;
 }
 

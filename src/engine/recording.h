@@ -26,8 +26,9 @@ void ReloadDisk(Program& program);
 
 // Writes the map's FAT back (both copies in full) when FatChanged is set, then clears the flag.
 // Marks made on a map whose FAT could not be read are not written: the table on the disk would
-// be replaced by one built from unreadable sectors. The device must be open. The close button
-// calls it too.
+// be replaced by one built from unreadable sectors; nor, after a disk change, over a disk whose
+// FAT is not the map's but for the marks (a warning says so). The device must be open. The
+// close button calls it too.
 void WriteFatIfChanged(Program& program);
 
 // Loads the disk's FAT into the map (LoadFatAndClassify). A FAT that could not be read flags
@@ -39,5 +40,7 @@ void NoteDataAreaCleared(Program& program);
 
 // The warning shown when the FAT could not be read.
 extern const char* const kFatUnreadableText;
+// The warning of WriteFatIfChanged when the disk in the drive is not the one the marks are for.
+extern const char* const kDiskChangedMarksText;
 
 }  // namespace sx::engine

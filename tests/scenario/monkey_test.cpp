@@ -50,6 +50,10 @@ struct MonkeyRun {
   bool usb;
 };
 
+void PrintTo(const MonkeyRun& run, std::ostream* os) {
+  *os << "seed " << run.seed << (run.usb ? " on the USB drive" : "");
+}
+
 class Monkey : public ::testing::TestWithParam<MonkeyRun> {};
 
 TEST_P(Monkey, RandomSessionEndsCleanly) {
