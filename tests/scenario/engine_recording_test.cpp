@@ -1,6 +1,7 @@
 // Recording results and marks in the map, the disk check and the reload.
 #include <gtest/gtest.h>
 
+#include "disk/fat.h"
 #include "disk/sector_io.h"
 #include "engine/recording.h"
 #include "support/engine_harness.h"
@@ -104,6 +105,45 @@ TEST(EngineRecording, AnUnreadableFatWarnsOnceAndAGoodLoadClearsTheFlag) {
   WriteFatIfChanged(h.program);
   disk::CloseDevice(h.program);
   EXPECT_TRUE(h.Trace().empty());
+}
+
+}  // namespace
+}  // namespace sx::engine
+
+namespace sx::engine {
+namespace {
+
+// Whether the disk in the drive is the one the map's FAT was read from, but for the marks.
+TEST(EngineRecording, DiskFatMatchesTheMapOnlyWhenItDiffersByMarks) {
+  const int kFree = SectorNumber(30, 1, 7);  // free on the test disk
+  constexpr int kUsed = 40;                  // a cluster of B.BIN
+  struct Case {
+    const char* what;
+    int sector, diskEntry, mapEntry;  // sector 0: both as read
+    const char* plan;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"the same FAT", 0, 0, 0, "", true},
+      {"a sector marked bad", kFree, 0, kFatBadMark, "", true},
+      {"a bad sector marked good", kFree, kFatBadMark, 0, "", true},
+      {"a used sector free in the map", kUsed, -1, 0, "", false},
+      {"a free sector used in the map", kFree, 0, 0x123, "", false},
+      {"an unreadable FAT", 0, 0, 0, "bad 2\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineHarness h(testing::MakeTestDisk(), c.plan);
+    PerSector<int> onDisk = testing::FatOf(h.Disk());
+    if (c.sector && c.diskEntry >= 0) onDisk[c.sector] = c.diskEntry;
+    const disk::FatImage image = disk::PackFat(onDisk);
+    std::copy(image.begin(), image.end(), h.drive->MutableDisk().begin() + kSectorSize);
+    h.program.state.SectorFat = testing::FatOf(h.Disk());
+    if (c.sector) h.program.state.SectorFat[c.sector] = c.mapEntry;
+    disk::OpenDevice(h.program);
+    EXPECT_EQ(disk::DiskFatDiffersOnlyByMarks(h.program), c.matches);
+    disk::CloseDevice(h.program);
+  }
 }
 
 }  // namespace
