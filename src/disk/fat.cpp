@@ -166,26 +166,16 @@ void BuildFatImage(engine::SharedState& state) {
   std::copy(image.begin(), image.end(), state.SectorBuffer.begin());
 }
 
-bool FatWrites::AllWritten() const {
-  return std::all_of(std::begin(statuses), std::end(statuses), [](int s) { return s == 0; });
-}
-
-bool FatWrites::MetDiskChange() const {
-  return std::any_of(std::begin(statuses), std::end(statuses),
-                     [](int s) { return s == status::kDiskChanged; });
-}
-
-FatWrites WriteFatCopies(Program& program, bool alsoLastFat2Sector) {
+bool WriteFatCopies(Program& program, bool alsoLastFat2Sector) {
   auto& buffer = program.state.SectorBuffer;
   BuildFatImage(program.state);
-  FatWrites writes;
-  writes.statuses[0] = SectorIo(program, bios::kWrite, 0, kFatSectors, 0, 0, engine::kFirstFat1);
-  writes.statuses[1] = SectorIo(program, bios::kWrite, 0, kFat2FirstRun, 0, 0, engine::kFirstFat2);
+  bool ok = SectorIo(program, bios::kWrite, 0, kFatSectors, 0, 0, engine::kFirstFat1) == 0;
+  ok = SectorIo(program, bios::kWrite, 0, kFat2FirstRun, 0, 0, engine::kFirstFat2) == 0 && ok;
   if (alsoLastFat2Sector) {
     std::copy_n(buffer.begin() + kFat2FirstRun * kSectorBytes, kSectorBytes, buffer.begin());
-    writes.statuses[2] = SectorIo(program, bios::kWrite, 0, 1, 0, 1, 1);
+    ok = SectorIo(program, bios::kWrite, 0, 1, 0, 1, 1) == 0 && ok;
   }
-  return writes;
+  return ok;
 }
 
 void ShowFatWriteError(Program& program) {
@@ -194,7 +184,7 @@ void ShowFatWriteError(Program& program) {
 }
 
 bool WriteFat(Program& program, bool alsoLastFat2Sector) {
-  const bool ok = WriteFatCopies(program, alsoLastFat2Sector).AllWritten();
+  const bool ok = WriteFatCopies(program, alsoLastFat2Sector);
   if (!ok) ShowFatWriteError(program);
   return ok;
 }

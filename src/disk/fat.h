@@ -68,13 +68,8 @@ void BuildFatImage(engine::SharedState& state);
 // are still made. True when every write succeeded. The device must be open.
 bool WriteFat(Program& program, bool alsoLastFat2Sector);
 
-// The writes of WriteFat without the message: the status of every write, in order.
-struct FatWrites {
-  int statuses[3] = {};
-  bool AllWritten() const;
-  bool MetDiskChange() const;
-};
-FatWrites WriteFatCopies(Program& program, bool alsoLastFat2Sector);
+// The writes of WriteFat without the message; true when every write succeeded.
+bool WriteFatCopies(Program& program, bool alsoLastFat2Sector);
 // "Can't write disk File Allocation Table", the warning of a failed FAT write.
 void ShowFatWriteError(Program& program);
 

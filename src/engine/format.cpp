@@ -105,25 +105,16 @@ void FullFormat(Program& program) {
 
 namespace {
 
-// What the quick format's writes met.
-struct SystemAreaWrites {
-  bool fatWritten = true;
-  bool metDiskChange = false;
-};
-
 // The boot sector, both FATs (from the map) and the empty root directory; every write is made.
-SystemAreaWrites WriteSystemArea(Program& program) {
+// True when both FATs were written.
+bool WriteSystemArea(Program& program) {
   SharedState& s = program.state;
-  SystemAreaWrites writes;
-  auto note = [&](int result) { writes.metDiskChange |= result == disk::status::kDiskChanged; };
-  note(disk::WriteBootSector(program));
-  const disk::FatWrites fat = disk::WriteFatCopies(program, true);
-  writes.fatWritten = fat.AllWritten();
-  writes.metDiskChange |= fat.MetDiskChange();
+  disk::WriteBootSector(program);
+  const bool fatWritten = disk::WriteFatCopies(program, true);
   std::fill_n(s.SectorBuffer.begin(), kRootWriteSectors * kSectorSize, std::uint8_t{0});
-  note(disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootFirstPart));
-  note(disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootSecondPart));
-  return writes;
+  disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootFirstPart);
+  disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootSecondPart);
+  return fatWritten;
 }
 
 }  // namespace
@@ -133,16 +124,18 @@ void QuickFormat(Program& program) {
   BeginOperation(program);
   disk::ClearDataArea(s, s.FormatOptions[kRowKeepBad]);
   NoteDataAreaCleared(program);
-  SystemAreaWrites writes = WriteSystemArea(program);
-  if (writes.metDiskChange) {
+  // SectorIo notes every disk change; only one these writes meet counts here.
+  program.engine.ChangeSinceFatLoad = false;
+  bool fatWritten = WriteSystemArea(program);
+  if (program.engine.ChangeSinceFatLoad) {
     // A write met a disk change: the writes before it went to the disk that was in the drive,
     // the ones after it to the disk that is in it now. Writing the whole system area again
     // leaves the disk in the drive with one consistent new file system instead of two different
     // FATs; its bad marks are not known, so it starts from an empty disk's map.
     disk::ResetSectorMap(program);
-    writes = WriteSystemArea(program);
+    fatWritten = WriteSystemArea(program);
   }
-  if (!writes.fatWritten) disk::ShowFatWriteError(program);
+  if (!fatWritten) disk::ShowFatWriteError(program);
   disk::CloseDevice(program);
   DrawFormatReadoutsIfShown(program);
 }
