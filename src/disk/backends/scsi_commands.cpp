@@ -40,6 +40,13 @@ Cdb10 Transfer10(std::uint8_t code, std::uint8_t flags, std::uint32_t lba, std::
 
 }  // namespace
 
+std::uint64_t GetBig(std::span<const std::uint8_t> bytes) {
+  std::uint64_t value = 0;
+  for (std::uint8_t b : bytes)
+    value = value << 8 | b;
+  return value;
+}
+
 Cdb6 TestUnitReady() {
   return Cdb6{opcode::kTestUnitReady, 0, 0, 0, 0, 0};
 }

@@ -3,6 +3,7 @@
 // SCSI block commands) lays them out. Multi-byte fields are big-endian.
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace sx::disk::scsi {
 
@@ -16,6 +17,9 @@ constexpr std::uint8_t kWrite10 = 0x2A;
 constexpr std::uint8_t kVerify10 = 0x2F;
 constexpr std::uint8_t kModeSense10 = 0x5A;
 }  // namespace opcode
+
+// A big-endian field of up to 8 bytes (command blocks, sense data).
+std::uint64_t GetBig(std::span<const std::uint8_t> bytes);
 
 using Cdb6 = std::array<std::uint8_t, 6>;
 using Cdb10 = std::array<std::uint8_t, 10>;

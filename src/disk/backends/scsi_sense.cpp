@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 
+#include "disk/backends/scsi_commands.h"
 #include "disk/bios.h"
 
 namespace sx::disk::scsi {
@@ -67,13 +68,6 @@ bool Matches(int rule, int value) {
   return rule == kAny || rule == value;
 }
 
-std::uint64_t Big(std::span<const std::uint8_t> bytes) {
-  std::uint64_t value = 0;
-  for (std::uint8_t b : bytes)
-    value = value << 8 | b;
-  return value;
-}
-
 }  // namespace
 
 Sense ParseSense(std::span<const std::uint8_t> bytes) {
@@ -87,7 +81,7 @@ Sense ParseSense(std::span<const std::uint8_t> bytes) {
     sense.asc = bytes[12];
     sense.ascq = bytes[13];
     sense.hasInformation = (bytes[0] & kFixedValidBit) != 0;
-    sense.information = Big(bytes.subspan(3, 4));
+    sense.information = GetBig(bytes.subspan(3, 4));
   } else if (code == kDescriptorCurrent || code == kDescriptorDeferred) {
     if (bytes.size() < 4) return sense;
     sense.valid = true;
@@ -103,7 +97,7 @@ Sense ParseSense(std::span<const std::uint8_t> bytes) {
       if (at + length > end) break;
       if (bytes[at] == kInformationDescriptor && length >= 12) {
         sense.hasInformation = (bytes[at + 2] & kInformationValidBit) != 0;
-        sense.information = Big(bytes.subspan(at + 4, 8));
+        sense.information = GetBig(bytes.subspan(at + 4, 8));
       }
       at += length;
     }

@@ -10,6 +10,7 @@
 #include "disk/backends/scsi_sense.h"
 #include "disk/backends/usb_floppy.h"
 #include "disk/bios.h"
+#include "disk/boot_sector.h"
 
 namespace sx::disk {
 namespace {
@@ -30,13 +31,6 @@ constexpr std::size_t kSenseBytes = 18;
 // FORMAT UNIT's defect list header byte 1: one track, the side in bit 0.
 constexpr std::uint8_t kSingleTrack = 0x10;
 constexpr std::uint8_t kSideBit = 0x01;
-
-std::uint32_t Big(std::span<const std::uint8_t> bytes) {
-  std::uint32_t value = 0;
-  for (std::uint8_t b : bytes)
-    value = value << 8 | b;
-  return value;
-}
 
 // CHECK CONDITION with fixed-format sense; `lba` >= 0 fills the INFORMATION field.
 scsi::Reply Check(int key, int asc, long lba = -1) {
@@ -136,8 +130,8 @@ scsi::Reply SimulatedUsbDrive::Execute(int, std::span<const std::uint8_t> cdb, s
 scsi::Reply SimulatedUsbDrive::Transfer(std::span<const std::uint8_t> cdb,
                                         std::span<std::uint8_t> data) {
   if (cdb.size() < 10) return Check(scsi::sense_key::kIllegalRequest, scsi::asc::kInvalidCommand);
-  const std::uint32_t lba = Big(cdb.subspan(2, 4));
-  const int blocks = static_cast<int>(Big(cdb.subspan(7, 2)));
+  const auto lba = static_cast<std::uint32_t>(scsi::GetBig(cdb.subspan(2, 4)));
+  const auto blocks = static_cast<int>(scsi::GetBig(cdb.subspan(7, 2)));
   if (blocks == 0) return {};
   if (std::uint64_t{lba} + static_cast<std::uint64_t>(blocks) > kDiskSectors)
     return Check(scsi::sense_key::kIllegalRequest, kAscLbaOutOfRange);
@@ -169,12 +163,7 @@ scsi::Reply SimulatedUsbDrive::Format(std::span<const std::uint8_t> cdb,
   const int track = cdb[2];
   const int head = parameters[1] & kSideBit;
   std::uint8_t fields[kAddressFieldBytes];
-  for (int s = 0; s < kSectorsPerSide; ++s) {
-    fields[4 * s] = static_cast<std::uint8_t>(track);
-    fields[4 * s + 1] = static_cast<std::uint8_t>(head);
-    fields[4 * s + 2] = static_cast<std::uint8_t>(s + 1);
-    fields[4 * s + 3] = kSizeCode512;
-  }
+  WriteAddressFields(fields, track, head);
   const long first = (static_cast<long>(track) * kHeads + head) * kSectorsPerSide;
   return Answer(drive_->FormatSide(0, track, head, fields), first, true);
 }
