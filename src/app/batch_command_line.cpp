@@ -1,0 +1,275 @@
+#include "app/batch_command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace sx::batch {
+
+namespace {
+
+constexpr std::array<const char*, 5> kVerbs{"scan", "save", "load", "format", "files"};
+constexpr int kLastTrack = 79;
+constexpr double kMaxSpeed = 100.0;
+
+// "A-B" (or "A") with 0 <= A <= B <= 79.
+std::optional<Tracks> ParseTracks(const std::string& text) {
+  Tracks t;
+  const auto dash = text.find('-');
+  try {
+    std::size_t used = 0;
+    const std::string first = text.substr(0, dash);
+    t.first = std::stoi(first, &used);
+    if (used != first.size()) return std::nullopt;
+    t.last = t.first;
+    if (dash != std::string::npos) {
+      const std::string last = text.substr(dash + 1);
+      t.last = std::stoi(last, &used);
+      if (used != last.size()) return std::nullopt;
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (t.first < 0 || t.last > kLastTrack || t.first > t.last) return std::nullopt;
+  return t;
+}
+
+int SectorsPerReadFromStep(int step) {
+  switch (step) {
+    case 18:
+      return 1;
+    case 9:
+      return 2;
+    case 3:
+      return 3;
+    case 1:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// The option values the CLI11 options write into before they are resolved.
+struct Raw {
+  std::string tracks;
+  std::string preset;
+  int step = 18;
+  bool noRead = false, write = false, verify = false, markBad = false, noSkipBad = false,
+       search = false, keep = false;
+  bool skipFree = false, noSearch = false, quick = false, noKeepBad = false;
+  std::vector<std::string> operands;
+};
+
+void AddCommon(CLI::App& cmd, BatchOptions& o) {
+  cmd.add_option("--json", o.jsonFile, "write the report as JSON to FILE")->type_name("FILE");
+  cmd.add_flag("--quiet", o.quiet, "print only the summary");
+  cmd.add_option("--trace", o.drive.traceFile, "write one line per device request")
+      ->type_name("FILE");
+  auto* sim = cmd.add_option("--sim", o.drive.simImage,
+                             "a simulated drive over a raw image file (written back at the end)")
+                  ->type_name("IMAGE");
+  auto* demo = cmd.add_flag("--demo", o.drive.demo, "a simulated drive holding the demo disk");
+  sim->excludes(demo);
+  cmd.add_option("--faults", o.drive.faultPlan, "fault plan for the simulated drive")
+      ->type_name("PLAN");
+  cmd.add_flag("--sim-usb", o.drive.simUsb, "drive the simulated disk as a USB floppy drive");
+  cmd.add_option("--speed", o.drive.speed,
+                 "real-time factor of the simulated drive, 0 to 100 (0 = no waiting)")
+      ->type_name("F")
+      ->check(CLI::Range(0.0, kMaxSpeed).description(""));
+  cmd.add_flag("--volume", o.drive.forceVolume, "force the plain volume path");
+}
+
+void AddTracks(CLI::App& cmd, Raw& raw) {
+  cmd.add_option("--tracks", raw.tracks, "track range, 0-79 (default the whole disk)")
+      ->type_name("A-B");
+}
+
+const char* OperandText(Verb verb) {
+  switch (verb) {
+    case Verb::Save:
+      return "DRIVE OUT (only OUT with --demo or --sim)";
+    case Verb::Load:
+      return "IMAGE DRIVE (only IMAGE with --demo or --sim)";
+    case Verb::Files:
+      return "DRIVE or IMAGE (none with --demo or --sim)";
+    default:
+      return "DRIVE (none with --demo or --sim)";
+  }
+}
+
+std::string Resolve(CLI::App& app, Verb verb, Raw& raw, BatchOptions& o) {
+  o.verb = verb;
+  if (!raw.tracks.empty()) {
+    auto t = ParseTracks(raw.tracks);
+    if (!t) return "--tracks: '" + raw.tracks + "' is not a range A-B of tracks 0 to 79";
+    o.tracks = *t;
+  }
+  if (o.drive.faultPlan && !o.drive.demo && !o.drive.simImage)
+    return "--faults needs --demo or --sim";
+  if (o.drive.simUsb && !o.drive.demo && !o.drive.simImage)
+    return "--sim-usb needs --demo or --sim";
+  const bool simulated = o.drive.demo || o.drive.simImage.has_value();
+
+  // Operands: [IMAGE] DRIVE or DRIVE [OUT]; a simulated drive takes the DRIVE's place.
+  std::vector<std::string>& ops = raw.operands;
+  const std::size_t files = (verb == Verb::Save || verb == Verb::Load) ? 1 : 0;
+  const std::size_t wanted = files + (simulated ? 0 : 1);
+  if (ops.size() != wanted) {
+    const std::string drive = simulated ? "" : "DRIVE";
+    std::string shape = verb == Verb::Save ? drive + (drive.empty() ? "" : " ") + "OUT"
+                        : verb == Verb::Load
+                            ? "IMAGE" + std::string(drive.empty() ? "" : " ") + drive
+                        : verb == Verb::Files && !simulated ? "DRIVE|IMAGE"
+                                                            : drive;
+    if (shape.empty()) return "no DRIVE with --demo or --sim";
+    return "expected " + shape + " (got " + std::to_string(ops.size()) + " operands)";
+  }
+  if (verb == Verb::Load) {
+    o.image = ops[0];
+    if (!simulated) o.drive.drive = ops[1];
+  } else if (verb == Verb::Save) {
+    if (!simulated) o.drive.drive = ops[0];
+    o.image = ops.back();
+  } else if (!simulated) {
+    o.drive.drive = ops[0];
+  }
+  o.drive.driveGiven = !simulated;
+
+  if (verb == Verb::Scan) {
+    ScanChoice& s = o.scan;
+    if (raw.preset == "fix") {
+      s = ScanChoice{true, false, false, true, true, false, true, 1, 1};
+    } else if (raw.preset == "test") {
+      s = ScanChoice{true, true, true, false, false, true, true, 2, 1};
+    }
+    const ScanChoice before = s;
+    if (raw.noRead) s.read = false;
+    if (raw.write) s.writeRead = true;
+    if (raw.verify) s.verify = true;
+    if (raw.markBad) s.markBad = true;
+    if (raw.noSkipBad) s.jumpBad = false;
+    if (raw.search) s.search = true;
+    if (raw.keep) s.keep = true;
+    // A scan always reads or verifies, and never writes without reading first.
+    if ((!s.read && !s.writeRead && !s.verify) || (s.writeRead && !s.read)) s.read = true;
+    if (s.read != before.read || s.writeRead != before.writeRead || s.verify != before.verify ||
+        s.markBad != before.markBad || s.jumpBad != before.jumpBad || s.search != before.search ||
+        s.keep != before.keep)
+      s.preset = 3;  // a changed preset is the user's own set
+    s.sectorsPerRead = SectorsPerReadFromStep(raw.step);
+    if (s.sectorsPerRead == 0) return "--step must be 18, 9, 3 or 1";
+  }
+  if (verb == Verb::Save || verb == Verb::Load) {
+    o.recover.skipFree = raw.skipFree;
+    if (raw.noSearch) o.recover.search = false;
+  }
+  if (verb == Verb::Format) {
+    o.format.quick = raw.quick;
+    o.format.keepBad = !raw.noKeepBad;
+    o.format.skipBad = !raw.noSkipBad;
+  }
+  (void)app;
+  return {};
+}
+
+}  // namespace
+
+bool IsBatchVerb(const std::string& firstArgument) {
+  return std::find(kVerbs.begin(), kVerbs.end(), firstArgument) != kVerbs.end();
+}
+
+std::string BatchUsageSummary() {
+  return "Commands (no window; 'sectorix COMMAND --help' for each):\n"
+         "  sectorix scan   [options] DRIVE        test the disk sector by sector\n"
+         "  sectorix save   [options] DRIVE OUT    save the whole disk into OUT (continues a\n"
+         "                                         rescue where OUT and OUT.map exist)\n"
+         "  sectorix load   [options] IMAGE DRIVE  write a saved or raw image onto the disk\n"
+         "  sectorix format [options] DRIVE        format the disk\n"
+         "  sectorix files  [--map MAP] DRIVE|IMAGE  list the files hit by bad sectors\n";
+}
+
+std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLine(
+    const std::vector<std::string>& args) {
+  BatchOptions o;
+  Raw raw;
+  CLI::App app{"Test, repair, format and image 3.5-inch 1.44 MB floppy disks.", "sectorix"};
+  app.require_subcommand(1, 1);
+  app.set_help_flag("-h,--help", "show this text");
+
+  CLI::App* scan = app.add_subcommand("scan", "test the disk sector by sector");
+  scan->add_option("--preset", raw.preset, "fix: repair (mark bad sectors); test: check only")
+      ->check(CLI::IsMember({"fix", "test"}));
+  scan->add_flag("--no-read", raw.noRead, "do not read each transfer (with --verify)");
+  scan->add_flag("--write", raw.write, "write each transfer back and read it again");
+  scan->add_flag("--verify", raw.verify, "verify each transfer");
+  scan->add_flag("--mark-bad", raw.markBad, "mark the free sectors of a failed transfer bad");
+  scan->add_flag("--no-skip-bad", raw.noSkipBad, "also test transfers already marked bad");
+  scan->add_flag("--search", raw.search, "narrow a failed transfer down to its bad sector");
+  scan->add_flag("--keep", raw.keep, "keep good sectors' contents in memory");
+  scan->add_option("--step", raw.step, "sectors a transfer: 18, 9, 3 or 1 (default 18)")
+      ->check(CLI::IsMember({18, 9, 3, 1}));
+  AddTracks(*scan, raw);
+
+  CLI::App* save = app.add_subcommand("save", "save the whole disk into OUT");
+  save->add_option("--retries", o.recover.retries, "reads left to abandon a sector (default 200)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 9999).description(""));
+  save->add_flag("--skip-free", raw.skipFree, "do not read sectors the FAT calls free (zeros)");
+  save->add_flag("--mark-bad", o.recover.markBad, "mark the free sectors found bad on the disk");
+  save->add_flag("--no-search", raw.noSearch, "abandon a failed transfer as a whole");
+  save->add_flag("--ignore-errors", o.recover.ignoreErrors,
+                 "answer Ignore instead of Abort when the disk cannot be read");
+  save->add_flag("--force", o.recover.force,
+                 "start anew over OUT (its map file missing or "
+                 "another disk's)");
+  AddTracks(*save, raw);
+
+  CLI::App* load = app.add_subcommand("load", "write a saved or raw image onto the disk");
+  load->add_flag("--mark-bad", o.recover.markBad, "carry the image's bad marks onto the disk");
+  load->add_flag("--skip-free", raw.skipFree, "do not write sides without data from track 2 on");
+  load->add_flag("--yes", o.recover.yes, "write even over data on the disk");
+
+  CLI::App* format = app.add_subcommand("format", "format the disk");
+  format->add_flag("--quick", raw.quick, "rewrite only the system area");
+  format->add_flag("--no-keep-bad", raw.noKeepBad, "drop the disk's bad marks");
+  format->add_flag("--no-skip-bad", raw.noSkipBad, "also format sides whose sectors are all bad");
+  AddTracks(*format, raw);
+
+  CLI::App* files = app.add_subcommand("files", "list the files hit by bad or unread sectors");
+  files->add_option("--map", o.mapFile, "map file of IMAGE (default IMAGE.map)")->type_name("MAP");
+
+  const std::array<std::pair<CLI::App*, Verb>, 5> commands{{{scan, Verb::Scan},
+                                                            {save, Verb::Save},
+                                                            {load, Verb::Load},
+                                                            {format, Verb::Format},
+                                                            {files, Verb::Files}}};
+  for (auto& [cmd, verb] : commands) {
+    AddCommon(*cmd, o);
+    cmd->add_option("operands", raw.operands, OperandText(verb))->type_name("");
+  }
+  for (auto& [cmd, verb] : commands)
+    cmd->footer("DRIVE is /dev/fd0, another block device or a raw image file.");
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    for (auto& [cmd, verb] : commands)
+      if (cmd->parsed()) return HelpRequested{cmd->help("sectorix")};
+    return HelpRequested{app.help()};
+  } catch (const CLI::ParseError& e) {
+    return CommandLineError{e.what()};
+  }
+  for (auto& [cmd, verb] : commands) {
+    if (!cmd->parsed()) continue;
+    if (std::string error = Resolve(*cmd, verb, raw, o); !error.empty())
+      return CommandLineError{cmd->get_name() + ": " + error};
+    return o;
+  }
+  return CommandLineError{"no command given"};
+}
+
+}  // namespace sx::batch
