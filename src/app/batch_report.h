@@ -1,0 +1,55 @@
+#pragma once
+// The report of a terminal command: what the summary prints and `--json FILE` writes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sx::batch {
+
+struct SectorCounts {
+  int good = 0;        // read (or written) good at the first attempt
+  int recovered = 0;   // good after retries
+  int unreadable = 0;  // failed every attempt (or could not be written)
+  int notRead = 0;     // inside the range but never read (skipped as free, or the run ended)
+};
+
+struct BadSector {
+  int sector = 0;        // 1..2880
+  int track = 0;         // 0..79
+  int head = 0;          // 0..1
+  int sectorOfSide = 0;  // 1..18
+  std::string file;      // what holds it: a file's path, "FAT 1", "ROOT DIRECTORY", or empty
+};
+
+// Bytes [first, last] of a file that are lost.
+struct ByteRange {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+};
+
+struct DamagedFile {
+  std::string path;
+  std::int64_t size = 0;
+  std::vector<ByteRange> lostRanges;
+  std::string note;  // e.g. "chain unknown after byte 4096", "entries unknown"
+};
+
+struct Report {
+  std::string operation;  // scan, save, load, format, files
+  std::string drive;      // the device or image the command worked on
+  std::string outcome;    // done, stopped, refused, failed
+  SectorCounts sectors;
+  std::vector<BadSector> badSectors;
+  std::vector<DamagedFile> damagedFiles;
+  std::vector<std::string>
+      notes;  // the boot sector, a FAT copy or a directory hit, and what it means
+  double driveTimeMs = 0;
+  double elapsedMs = 0;
+};
+
+// The summary printed at the end: sector counts, then the damaged files.
+std::string SummaryText(const Report& report);
+// The report as JSON (the schema is docs/report.schema.json).
+std::string ReportJson(const Report& report);
+
+}  // namespace sx::batch
