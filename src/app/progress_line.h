@@ -1,0 +1,42 @@
+#pragma once
+// The progress of a terminal command: one line redrawn in place on a terminal; on anything else
+// a plain line every ten tracks (or nothing when quiet). Writes that fail (a terminal that went
+// away, a closed pipe) are ignored: they never end the run.
+#include <cstdio>
+#include <string>
+
+namespace sx::batch {
+
+struct Progress {
+  std::string operation;  // "scan", "save", …
+  int track = 0;          // 0..79
+  int head = 0;           // 0..1
+  double percent = 0;     // of the range done
+  int badSoFar = 0;       // sectors found bad so far
+  int retries = 0;        // reads spent again on failing transfers so far
+  long long elapsedSeconds = 0;
+  long long leftSeconds = 0;
+};
+
+// "save  track 12 head 1   31%  bad 2  retries 14  elapsed 00:01:05  left 00:02:20"
+std::string ProgressText(const Progress& p);
+
+class ProgressLine {
+ public:
+  enum class Mode { Redraw, EveryTenTracks, Quiet };
+  ProgressLine(std::FILE* out, Mode mode) : out_(out), mode_(mode) {}
+  // Redraw on a terminal, every ten tracks otherwise; quiet prints nothing.
+  static Mode ModeFor(std::FILE* out, bool quiet);
+
+  void Show(const Progress& p);
+  // Ends the redrawn line so the summary starts on a line of its own.
+  void Finish();
+
+ private:
+  std::FILE* out_;
+  Mode mode_;
+  int lastTrackPrinted_ = -1;
+  std::size_t lastWidth_ = 0;
+};
+
+}  // namespace sx::batch
