@@ -134,6 +134,10 @@ bool ImageFile::ReadImageSectors(engine::SharedState& state, int count) {
   return got == static_cast<long long>(length);
 }
 
+bool ImageFile::SyncImageFile() {
+  return fd_ >= 0 && fsync(fd_) == 0;
+}
+
 void ImageFile::CloseImageFile() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

@@ -46,6 +46,8 @@ class ImageFile {
   // (the rest keeps its contents) and returns false.
   bool ReadImageSectors(engine::SharedState& state, int count);
 
+  // Flushes what was appended to the storage device; false when it could not be.
+  bool SyncImageFile();
   void CloseImageFile();
 
   bool IsOpen() const { return fd_ >= 0; }

@@ -32,7 +32,8 @@ void CloseDevice(Program& program) {
 
 namespace {
 int NoteChange(Program& program, int result) {
-  if (result == status::kDiskChanged) program.engine.ChangeSinceFatLoad = true;
+  if (result == status::kDiskChanged)
+    program.engine.ChangeSinceFatLoad = program.engine.ChangeSinceHeldChecked = true;
   return result;
 }
 }  // namespace

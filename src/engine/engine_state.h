@@ -22,6 +22,10 @@ struct EngineState {
   // the disk in the drive may not be the one they describe. Set by SectorIo and the track
   // format, cleared when the FAT is loaded or the map becomes an empty disk's.
   bool ChangeSinceFatLoad = false;
+  // A request answered 6 since the memory copy was last checked against a disk change: the
+  // held sectors may be another disk's. Set by SectorIo and the track format, cleared when the
+  // memory copy is forgotten (ForgetHeldAfterDiskChange, ReloadDisk).
+  bool ChangeSinceHeldChecked = false;
 
   // EDIT: true from the start request (1) to the stop request (9).
   bool EditRunning = false;

@@ -75,10 +75,18 @@ void NoteDataAreaCleared(Program& program) {
   program.engine.FatUnreadable = false;
 }
 
+void ForgetHeldAfterDiskChange(Program& program) {
+  if (program.engine.ChangeSinceHeldChecked) program.state.SectorHeld.fill(false);
+  program.engine.ChangeSinceHeldChecked = false;
+}
+
 bool CheckDisk(Program& program) {
-  SharedState& s = program.state;
-  if (disk::DiskChanged(program)) s.SectorHeld.fill(false);
-  if (!disk::CheckDiskReadable(program)) return false;
+  // The boot sector read of DiskChanged answers 6 after a change, which forgets the copy.
+  disk::DiskChanged(program);
+  ForgetHeldAfterDiskChange(program);
+  const bool readable = disk::CheckDiskReadable(program);
+  ForgetHeldAfterDiskChange(program);
+  if (!readable) return false;
   LoadDiskFat(program);
   program.engine.Draw().RedrawSectorMap();
   return true;
@@ -88,6 +96,7 @@ void ReloadDisk(Program& program) {
   SharedState& s = program.state;
   disk::ResetDrive(program);
   s.SectorHeld.fill(false);
+  program.engine.ChangeSinceHeldChecked = false;
   LoadDiskFat(program);
   // Sides a load could not write stay recorded bad, so the rebuilt map does not look clean.
   for (const auto& [track, head] : program.engine.SidesNotWritten)

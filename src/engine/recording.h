@@ -21,6 +21,9 @@ void MarkTransferGood(Program& program, int track, int head, int sector, int cou
 // read ("Error Reading Disk"), then loads the FAT into the map and redraws it. False when the
 // user gave up; the map is then left as it was.
 bool CheckDisk(Program& program);
+// Forgets the memory copy when any request met a disk change (6) since it was last checked:
+// the held sectors may belong to another disk. The dispatcher calls it when an operation ends.
+void ForgetHeldAfterDiskChange(Program& program);
 // Resets the drive, forgets the memory copy, loads the FAT into the map and redraws it.
 void ReloadDisk(Program& program);
 

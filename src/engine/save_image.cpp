@@ -1,13 +1,16 @@
 #include "engine/save_image.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "app/program.h"
 #include "disk/bios.h"
 #include "disk/image_file.h"
+#include "disk/map_file.h"
 #include "disk/sector_io.h"
+#include "engine/fat_twin.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
@@ -29,10 +32,10 @@ constexpr int kSectorsLeftX = 135, kSectorsLeftY = 41;  // "SECTORS LEFT TO HAVE
 constexpr int kReadsLeftX = 135, kReadsLeftY = 54;      // "READS LEFT TO ABANDON SECTOR"
 constexpr int kReadoutDigits = 4;
 
-void DrawSectorsLeft(Program& program) {
+void DrawSectorsLeft(Program& program, bool jump) {
   if (PanelShown(program))
-    program.engine.Draw().DrawSegmentNumber(kSectorsLeftX, kSectorsLeftY,
-                                            CountSectorsNotHeld(program.state), kReadoutDigits);
+    program.engine.Draw().DrawSegmentNumber(
+        kSectorsLeftX, kSectorsLeftY, CountSectorsLeftToRead(program.state, jump), kReadoutDigits);
 }
 
 void DrawReadsLeft(Program& program) {
@@ -72,6 +75,44 @@ std::string PartialKeptText(const std::string& partial) {
          partial;
 }
 
+std::string DiskChangedText(const std::string& partial) {
+  return std::string("The disk was changed during the save.") + kLineBreak +
+         "What was read is in " + partial;
+}
+
+// The file's bytes for one transfer: held sectors from the memory copy, every other sector
+// zeros, never what a failed read left in the buffer. The map records held sectors as read and
+// the others as `missing`.
+void PrepareTransferForFile(SharedState& s, const Position& pos, int count,
+                            disk::SectorStates& states, disk::SectorState missing) {
+  for (int i = 0; i < count; ++i) {
+    const int n = SectorNumber(pos.track, pos.head, pos.sector + i);
+    std::uint8_t* out = s.SectorBuffer.data() + i * kSectorSize;
+    if (s.SectorHeld[n]) {
+      std::memcpy(out, s.MemoryImage(n).data(), kSectorSize);
+      states[n - 1] = disk::SectorState::kRead;
+    } else {
+      std::memset(out, 0, kSectorSize);
+      states[n - 1] = missing;
+    }
+  }
+}
+
+// A finished image replaces NAME: the old map file goes first, then the image is renamed into
+// place, then its map file is written, each step flushed, so a map file never claims sectors
+// of an image that is not the one beside it. An image left without a map file counts as not
+// read at all.
+bool ReplaceImage(const std::string& partial, const std::string& target,
+                  const std::string& mapText) {
+  if (!disk::RemoveMapFile(disk::MapFilePath(target))) return false;
+  std::error_code ec;
+  fs::rename(partial, target, ec);
+  if (ec || !disk::SyncDirectoryOf(target)) return false;
+  if (!disk::WriteMapFileText(disk::MapFilePath(target), mapText)) return false;
+  disk::RemoveMapFile(disk::MapFilePath(partial));
+  return true;
+}
+
 }  // namespace
 
 const char* const kCannotWriteFileText = "Can't write the file provided.";
@@ -84,32 +125,41 @@ void SaveDiskImage(Program& program) {
   SharedState& s = program.state;
   Display& d = program.engine.Draw();
 
-  // The file is made before anything is read: a save that cannot be kept does not run.
+  // The file is made before anything is read: a save that cannot be kept does not run. Its map
+  // file claims nothing until the end, so a crash leaves a partial image counted as not read.
   const std::string target = ResolveTarget(s.SavedFileName);
   const std::string partial = target.empty() ? std::string() : PartialImagePath(target);
+  const std::string partialMap = disk::MapFilePath(partial);
+  disk::SectorStates states = disk::AllSectors(disk::SectorState::kNotRead);
   disk::ImageFile file;
-  if (target.empty() || !PartialUsable(partial) || file.CreateImageFile(partial) != 0) {
+  if (target.empty() || !PartialUsable(partial) || !PartialUsable(partialMap) ||
+      file.CreateImageFile(partial) != 0 ||
+      !disk::WriteMapFileText(partialMap,
+                              disk::FormatMapFile(states, 0, disk::MapProgress::kStopped))) {
     ShowWarning(program, kCannotWriteFileText);
     return;
   }
   std::int64_t bytesWritten = disk::kImageDataStart;
   bool fileFailed = false;
+  bool diskChanged = false;
 
+  // Sectors are taken for free only from a FAT that was read: a map built from an unreadable
+  // one may call sectors with data free.
+  const bool jump = s.RecoverOptions[kRowJumpBad] && !program.engine.FatUnreadable;
   Position pos{d.StartPosition() - 1, 0, 1};
   int result = 0;
   s.RetryLimit = s.RetryCounter;
   BeginOperation(program);
   while (s.ActiveOperation == mode::kRecover && !s.OperationDone) {
-    DrawSectorsLeft(program);
+    DrawSectorsLeft(program, jump);
     const int count = SectorsPerTransfer(s);
     if (!s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
     ShowPosition(program, pos.track, pos.head, pos.sector);
-    const bool jump = s.RecoverOptions[kRowJumpBad];
     if (TransferHoldsNoData(s, pos.track, pos.head, pos.sector, jump) ||
         TransferAllBad(s, pos.track, pos.head, pos.sector, jump)) {
-      // Nothing worth reading: saved as zeros, and counted good.
-      std::fill_n(s.SectorBuffer.begin(), count * kSectorSize, std::uint8_t{0});
-      HoldTransferData(s, pos.track, pos.head, pos.sector, count);
+      // Nothing worth reading: saved as zeros (or as held), counted good, not held, so a later
+      // save with JUMP off still reads it.
+      PrepareTransferForFile(s, pos, count, states, disk::SectorState::kNotRead);
       RecordTransferResult(program, pos.track, pos.head, pos.sector, count, 0);
     } else {
       result = 0;
@@ -118,6 +168,10 @@ void SaveDiskImage(Program& program) {
         YieldToWindow(program);
         result =
             disk::SectorIo(program, disk::bios::kRead, 0, count, pos.track, pos.head, pos.sector);
+        if (result == disk::status::kDiskChanged) {
+          diskChanged = true;  // another disk: nothing more of it goes into this image
+          break;
+        }
         if (count == 1 && result != 0)
           result = SubstituteFatCopy(s, SectorNumber(pos.track, pos.head, pos.sector));
         if (result == 0) HoldTransferData(s, pos.track, pos.head, pos.sector, count);
@@ -131,9 +185,12 @@ void SaveDiskImage(Program& program) {
       }
       s.RetryCounter = s.RetryLimit;
       DrawReadsLeft(program);
-      // The file receives the held contents; an abandoned transfer keeps what the last failed
-      // read left in the buffer.
-      if (result == 0) FetchHeldData(s, pos.track, pos.head, pos.sector, count);
+      if (result != 0 &&
+          TakeFatSectorsFromTwins(program, pos.track, pos.head, pos.sector, count) != 0) {
+        diskChanged = true;
+        break;
+      }
+      PrepareTransferForFile(s, pos, count, states, disk::SectorState::kUnreadable);
       RecordTransferResult(program, pos.track, pos.head, pos.sector, count, result);
       if (s.RecoverOptions[kRowMarkBad] && result != 0)
         MarkTransferBad(program, pos.track, pos.head, pos.sector, count);
@@ -151,20 +208,34 @@ void SaveDiskImage(Program& program) {
   }
   WriteFatIfChanged(program);
 
-  // A close that loses data shows as a file shorter than what was appended.
+  // The data reaches the storage before any map file claims it. A close that loses data shows
+  // as a file shorter than what was appended.
+  if (!fileFailed) fileFailed = !file.SyncImageFile();
   file.CloseImageFile();
   std::error_code ec;
   if (!fileFailed) {
     const auto size = fs::file_size(partial, ec);
     fileFailed = ec || static_cast<std::int64_t>(size) != bytesWritten;
   }
-  if (!fileFailed) {
-    fs::rename(partial, target, ec);
-    fileFailed = static_cast<bool>(ec);
+  const std::int64_t walked = bytesWritten - disk::kImageDataStart;
+  const bool finished = s.OperationDone && !diskChanged && !fileFailed;
+  bool replaceFailed = false;
+  if (finished) {
+    replaceFailed = !ReplaceImage(
+        partial, target, disk::FormatMapFile(states, walked, disk::MapProgress::kFinished));
+  } else if (!disk::WriteMapFileText(
+                 partialMap, disk::FormatMapFile(states, walked, disk::MapProgress::kStopped))) {
+    fileFailed = true;
   }
   disk::CloseDevice(program);
-  DrawSectorsLeft(program);
-  if (fileFailed) ShowWarning(program, PartialKeptText(partial));
+  DrawSectorsLeft(program, jump);
+  // A stop shows nothing: the work so far is in NAME.partial, NAME as it was.
+  if (diskChanged)
+    ShowWarning(program, DiskChangedText(partial));
+  else if (fileFailed)
+    ShowWarning(program, PartialKeptText(partial));
+  else if (replaceFailed)
+    ShowWarning(program, kCannotWriteFileText);
 }
 
 }  // namespace sx::engine

@@ -1,11 +1,13 @@
 #pragma once
 // RECOVER, save: copies the disk into a saved image file transfer by transfer, reading failing
 // transfers again up to RetryCounter times (optionally narrowed down to single sectors first),
-// taking a failing FAT sector from the other FAT copy in memory, and using sectors already
-// held in memory instead of reading them again.
+// taking a failing FAT sector from the other FAT copy (held, or read there and then), and
+// using sectors already held in memory instead of reading them again. Sectors neither read nor
+// held are zeros in the file.
 //
-// The image goes to NAME.partial beside NAME and replaces NAME only when the walk has run to
-// its end or was stopped by the user, so an earlier image is never replaced by a broken one.
+// The image goes to NAME.partial beside NAME, with its map file NAME.partial.map, and replaces
+// NAME (and NAME.map) only when the walk has run to its end: a stop, a close, a crash, a disk
+// change or a file error leave NAME as it was and the work so far in NAME.partial.
 #include <string>
 
 namespace sx {

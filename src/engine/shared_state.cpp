@@ -155,10 +155,14 @@ void FetchHeldData(SharedState& s, int track, int head, int sector, int count) {
   }
 }
 
+int FatTwinSector(int n) {
+  if (n >= kFirstFat1 && n <= kLastFat1) return n + 9;
+  if (n >= kFirstFat2 && n <= kLastFat2) return n - 9;
+  return 0;
+}
+
 int SubstituteFatCopy(SharedState& s, int n) {
-  int twin = 0;
-  if (n >= kFirstFat1 && n <= kLastFat1) twin = n + 9;
-  if (n >= kFirstFat2 && n <= kLastFat2) twin = n - 9;
+  const int twin = FatTwinSector(n);
   if (twin == 0 || !s.SectorHeld[twin]) return 1;
   std::memcpy(s.MemoryImage(n).data(), s.MemoryImage(twin).data(), kSectorSize);
   s.SectorHeld[n] = true;
@@ -170,6 +174,21 @@ int CountSectorsNotHeld(const SharedState& s) {
   for (int n = 1; n <= kSectorCount; ++n)
     if (!s.SectorHeld[n]) ++count;
   return count;
+}
+
+int CountSectorsLeftToRead(const SharedState& s, bool jump) {
+  const int count = SectorsPerTransfer(s);
+  int left = 0;
+  for (int track = 0; track < kTracks; ++track)
+    for (int head = 0; head < kHeads; ++head)
+      for (int sector = 1; sector <= kSectorsPerSide; sector += count) {
+        if (TransferHoldsNoData(s, track, head, sector, jump) ||
+            TransferAllBad(s, track, head, sector, jump))
+          continue;
+        for (int i = 0; i < count; ++i)
+          if (!s.SectorHeld[SectorNumber(track, head, sector + i)]) ++left;
+      }
+  return left;
 }
 
 }  // namespace sx::engine

@@ -141,7 +141,12 @@ bool TransferAllHeld(const SharedState& s, int track, int head, int sector, int 
 void HoldTransferData(SharedState& s, int track, int head, int sector, int count);
 void FetchHeldData(SharedState& s, int track, int head, int sector, int count);
 int SubstituteFatCopy(SharedState& s, int n);
+// The sector at the same offset in the other FAT copy; 0 when n is not a FAT sector.
+int FatTwinSector(int n);
 int CountSectorsNotHeld(const SharedState& s);
+// "SECTORS LEFT TO HAVE FULL DISK": the sectors of the whole disk a save with the current
+// transfer size would still read; with jump, transfers without data or all bad are not read.
+int CountSectorsLeftToRead(const SharedState& s, bool jump);
 
 // Preset rows 4..10 of the SCAN panel (presets 1 and 2; preset 3 is ScanUserOptions).
 extern const std::array<bool, 7> kScanPreset1;

@@ -84,6 +84,7 @@ void Central::Dispatch(int mode, int action) {
     default:
       break;
   }
+  engine::ForgetHeldAfterDiskChange(program_);
   s.ActiveOperation = 0;
   --dispatchDepth_;
   DrawGoCaption();

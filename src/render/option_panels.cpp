@@ -120,8 +120,8 @@ void DrawRecoverOptions(Surface& target, const resources::Skin& skin,
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   DrawBitmapText(target, skin, L::recover::kFileName.x, y0 + L::recover::kFileName.y,
                  PadRight(L::recover::kFileNameWidth, shown), text_style::kSmall);
-  Number(target, y0, L::recover::kSectorsLeft, engine::CountSectorsNotHeld(state),
-         L::recover::kCountDigits);
+  Number(target, y0, L::recover::kSectorsLeft,
+         engine::CountSectorsLeftToRead(state, state.RecoverOptions[4]), L::recover::kCountDigits);
 }
 
 void DrawEditLamps(Surface& target, const engine::SharedState& state) {

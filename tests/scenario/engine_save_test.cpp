@@ -9,6 +9,7 @@
 
 #include "disk/bios.h"
 #include "disk/image_file.h"
+#include "disk/map_file.h"
 #include "engine/recording.h"
 #include "engine/save_image.h"
 #include "support/engine_harness.h"
@@ -30,6 +31,14 @@ std::vector<std::uint8_t> FileSector(const std::vector<std::uint8_t>& file, int 
 
 int CountRequests(const std::vector<std::string>& requests, const std::string& r) {
   return static_cast<int>(std::count(requests.begin(), requests.end(), r));
+}
+
+// The 0-based sector numbers of one status in a map file, one a line, as ddrescuelog lists them.
+std::string ListedSectors(const std::string& mapFile, char status) {
+  std::string out;
+  const int rc = testing::RunEngineCommand(
+      std::string("ddrescuelog -b512 -l'") + status + "' '" + mapFile + "' 2>&1", &out);
+  return rc == 0 ? out : "ddrescuelog failed: " + out;
 }
 
 TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
@@ -57,12 +66,15 @@ TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
   EXPECT_EQ(CountRequests(reads, "1@1/0/4:0"), 1);
   EXPECT_EQ(FileSector(file, 40), SectorOf(original, 40));
   EXPECT_EQ(h.program.state.SectorTest[40], test::kGood);
-  // The dead sector: read alone 1 + RetryLimit times, then abandoned with the leftovers of the
-  // last failed read (sector 59 read just before it).
+  // The dead sector: read alone 1 + RetryLimit times, then abandoned as zeros, never with the
+  // leftovers of the last read (sector 59 read just before it).
   EXPECT_EQ(CountRequests(reads, "1@1/1/6:16"), 4);
   EXPECT_EQ(h.program.state.SectorTest[60], test::kBad);
   EXPECT_FALSE(h.program.state.SectorHeld[60]);
-  EXPECT_EQ(FileSector(file, 60), SectorOf(original, 59));
+  EXPECT_EQ(FileSector(file, 60), std::vector<std::uint8_t>(512, 0));
+  // The map file beside it names exactly that sector unreadable, as ddrescuelog reads it.
+  EXPECT_EQ(ListedSectors(h.dir.Path("DISK.SAV.map"), '-'), "59\n");
+  EXPECT_FALSE(std::filesystem::exists(h.dir.Path("DISK.SAV.partial.map")));
   // The second FAT's sector from its twin in memory, without retries.
   EXPECT_EQ(CountRequests(reads, "1@0/0/12:16"), 1);
   EXPECT_EQ(FileSector(file, 12), SectorOf(original, 3));
@@ -91,17 +103,30 @@ TEST(EngineSave, HeldSectorsAreNotReadAgain) {
   EXPECT_EQ(ReadEngineFile(h.dir.Path("A.SAV")).size(), 31u + 72 * 512);
 }
 
-TEST(EngineSave, StopLeavesAFileOfTheSectorsWalked) {
+TEST(EngineSave, StopKeepsTheEarlierImageAndTheSectorsWalkedInThePartialFile) {
   EngineHarness h;
   h.program.state.SavedFileName = h.dir.Path("B.SAV");
   h.platform.OnEveryYield([&](int) {
     if (h.program.state.CurrentSector > SectorNumber(2, 0, 1))
       h.program.state.ActiveOperation = mode::kNone;
   });
+  const std::vector<std::uint8_t> earlier(1000, 0x5A);
+  testing::WriteEngineFile(h.dir.Path("B.SAV"), earlier);
+  testing::WriteEngineFile(h.dir.Path("B.SAV.map"), {'#', '\n'});
   ASSERT_TRUE(h.RunSave());
-  const auto file = ReadEngineFile(h.dir.Path("B.SAV"));
+  // The complete earlier image and its map file stay as they were; no message.
+  EXPECT_EQ(ReadEngineFile(h.dir.Path("B.SAV")), earlier);
+  EXPECT_EQ(ReadEngineFile(h.dir.Path("B.SAV.map")), (std::vector<std::uint8_t>{'#', '\n'}));
+  EXPECT_TRUE(h.platform.Dialogs().empty());
+  const auto file = ReadEngineFile(h.dir.Path("B.SAV.partial"));
   EXPECT_EQ(file.size(), 31u + 3 * 36 * 512);
-  EXPECT_FALSE(std::filesystem::exists(h.dir.Path("B.SAV.partial")));
+  // Its map file claims the sectors walked (held or skipped as free) and nothing after them.
+  const auto map = disk::ReadMapFile(h.dir.Path("B.SAV.partial.map"));
+  ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
+  for (int n = 1; n <= 2880; ++n) {
+    const bool claimed = map.states[n - 1] == disk::SectorState::kRead;
+    ASSERT_EQ(claimed, n <= 3 * 36 && h.program.state.SectorHeld[n]) << "sector " << n;
+  }
   EXPECT_FALSE(h.program.disk.IsOpen());
 }
 
@@ -203,13 +228,18 @@ TEST(EngineSave, SkippedTransfersAreZerosAndCountedGood) {
   h.display.end = 10;
   ASSERT_TRUE(h.RunSave());
   const auto reads = h.Requests(kRead);
-  // Track 9 is all free: not read, but held as zeros and recorded good.
+  // Track 9 is all free: not read, recorded good, zeros in the file, but neither held nor
+  // claimed by the map file.
   for (const auto& r : reads)
     EXPECT_EQ(r.find("@9/"), std::string::npos) << r;
-  EXPECT_TRUE(h.program.state.SectorHeld[SectorNumber(9, 0, 1)]);
+  EXPECT_FALSE(h.program.state.SectorHeld[SectorNumber(9, 0, 1)]);
   EXPECT_EQ(h.program.state.SectorTest[SectorNumber(9, 1, 18)], test::kGood);
   const auto file = ReadEngineFile(h.dir.Path("Z.SAV"));
   EXPECT_EQ(FileSector(file, SectorNumber(9, 0, 1)), std::vector<std::uint8_t>(512, 0));
+  const auto map = disk::ReadMapFile(h.dir.Path("Z.SAV.map"));
+  ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
+  EXPECT_EQ(map.states[SectorNumber(9, 0, 1) - 1], disk::SectorState::kNotRead);
+  EXPECT_EQ(map.states[0], disk::SectorState::kRead);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "disk/map_file.h"
 #include "support/binary_runner.h"
 #include "support/matrix_support.h"
 
@@ -144,6 +145,8 @@ constexpr const char* kReadError = "Error Reading Disk";
 constexpr const char* kFatWrite = "Can't write disk File Allocation Table";
 constexpr const char* kFatArea = "Errors found in FAT area.";
 constexpr const char* kFatUnread = "Can't read disk File Allocation Table.";
+constexpr const char* kSaveDiskChanged =
+    "The disk was changed during the save.\\r\\nWhat was read is in SCTRX.SAV.partial";
 constexpr const char* kSidesFailed4 = "(Track sides not written: 4)";
 constexpr const char* kSidesFailed1 = "(Track sides not written: 1)";
 
@@ -304,7 +307,8 @@ const Row kRows[] = {
     {Op::kSave, Fault::kWeak, {}, {0x10}, {}, true, Outcome::kUnchanged},
     {Op::kSave, Fault::kProtect, {}, {}, {}, true, Outcome::kUnchanged},
     {Op::kSave, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
-    {Op::kSave, Fault::kChange, {}, {0x06}, {}, true, Outcome::kUnchanged, 5},
+    // A disk change stops the save at once; what was read stays in SCTRX.SAV.partial.
+    {Op::kSave, Fault::kChange, {kSaveDiskChanged}, {0x06}, {}, false, Outcome::kUnchanged, 5},
     {Op::kSave, Fault::kUnformatted, {}, {}, {}, true, Outcome::kUnchanged},
     // RECOVER, load (the demo disk's saved image onto an emptied disk).
     {Op::kLoad, Fault::kNone, {}, {}, {}, false, Outcome::kLoaded},
@@ -376,7 +380,10 @@ struct RowRun {
   std::vector<Request> trace;
   Image before;
   Image after;
-  std::string saved;  // the saved image file after the run ("" when there is none)
+  std::string saved;                 // the saved image file after the run ("" when there is none)
+  std::string partial;               // SCTRX.SAV.partial after the run
+  disk::MapFileContents savedMap;    // SCTRX.SAV.map
+  disk::MapFileContents partialMap;  // SCTRX.SAV.partial.map
   std::set<std::string> files;
   std::set<std::string> demoFiles;  // the saved disk's root directory
   std::string fsck;
@@ -407,6 +414,9 @@ RowRun Execute(const Row& row, Drive drive, const Image& demo, bool tools) {
   run.trace = ParseTrace(dir.Read("trace.txt"));
   run.after = dir.Read("disk.img");
   run.saved = dir.Read("SCTRX.SAV");
+  run.partial = dir.Read("SCTRX.SAV.partial");
+  run.savedMap = disk::ReadMapFile(dir.File("SCTRX.SAV.map"));
+  run.partialMap = disk::ReadMapFile(dir.File("SCTRX.SAV.partial.map"));
   run.tools = tools;
   if (tools) {
     run.files = RootFiles(dir.File("disk.img"));
@@ -567,6 +577,28 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
   }
   if (row.fault == Fault::kNoDisk && row.op == Op::kSave) {
     EXPECT_TRUE(run.saved.empty());
+  }
+  // Invariant: a saved image and its map file agree with the disk: what the map claims read is
+  // the disk's sector; a complete save's map names exactly the sectors abandoned unreadable.
+  if (row.op == Op::kSave && row.fault != Fault::kNoDisk) {
+    const bool complete = !run.saved.empty();
+    const std::string& image = complete ? run.saved : run.partial;
+    const disk::MapFileContents& map = complete ? run.savedMap : run.partialMap;
+    ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
+    EXPECT_EQ(complete, row.fault != Fault::kChange);
+    int claimed = 0;
+    for (int n = 1; n <= kSectors; ++n) {
+      const disk::SectorState state = map.states[static_cast<std::size_t>(n - 1)];
+      if (complete) {
+        EXPECT_EQ(state == disk::SectorState::kUnreadable, tests[n - 1] == '3') << "sector " << n;
+      }
+      if (state != disk::SectorState::kRead) continue;
+      ++claimed;
+      const std::size_t at = 31 + static_cast<std::size_t>(n - 1) * 512;
+      ASSERT_LE(at + 512, image.size()) << "sector " << n << " claimed beyond the image";
+      EXPECT_EQ(image.substr(at, 512), SectorOf(run.before, n)) << "claimed sector " << n;
+    }
+    EXPECT_GT(claimed, 0);
   }
   if (row.op == Op::kLoad) {
     EXPECT_EQ(run.saved, SavedImageOf(DemoImage())) << "the load changed the saved file";

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "disk/map_file.h"
 #include "support/binary_runner.h"
 #include "support/matrix_process.h"
 #include "support/matrix_support.h"
@@ -28,6 +29,8 @@ const char* Name(Cut c) {
 }
 
 constexpr int kEditSide = SectorNumber(79, 0, 1);
+// The map file of the earlier image: every sector read.
+const std::string kEarlierMap = "0 +\n0 0x168000 +\n";
 constexpr int kMidWalkMs = 10000;
 
 // Every side is walked (no jumping over sides without data), so the walk lasts long enough to
@@ -64,6 +67,8 @@ struct Outcome {
   std::string saved;    // SCTRX.SAV afterwards
   std::string partial;  // SCTRX.SAV.partial afterwards ("" when there is none)
   bool partialExists = false;
+  disk::MapFileContents savedMap;    // SCTRX.SAV.map afterwards
+  disk::MapFileContents partialMap;  // SCTRX.SAV.partial.map afterwards
   std::vector<Request> trace;
   std::string fsck;
   std::set<std::string> files;
@@ -73,6 +78,7 @@ Outcome RunCut(Work w, Cut c, const Image& disk, const std::string& saved) {
   TempDir dir;
   dir.Write("disk.img", disk);
   dir.Write("SCTRX.SAV", saved);
+  dir.Write("SCTRX.SAV.map", kEarlierMap);
   std::string script = StartScript(w);
   if (c == Cut::kClose) {
     script += "dump mid.txt\nclose\n";
@@ -104,6 +110,8 @@ Outcome RunCut(Work w, Cut c, const Image& disk, const std::string& saved) {
   o.saved = dir.Read("SCTRX.SAV");
   o.partialExists = std::filesystem::exists(dir.File("SCTRX.SAV.partial"));
   o.partial = dir.Read("SCTRX.SAV.partial");
+  o.savedMap = disk::ReadMapFile(dir.File("SCTRX.SAV.map"));
+  o.partialMap = disk::ReadMapFile(dir.File("SCTRX.SAV.partial.map"));
   o.trace = ParseTrace(dir.Read("trace.txt"));
   if (HaveFatTools()) {
     o.fsck = FsckFindings(dir.File("disk.img"));
@@ -150,15 +158,21 @@ TEST_P(Interrupted, LeavesFilesAndDiskWhole) {
   switch (work) {
     case Work::kSave:
       EXPECT_TRUE(o.disk == disk);
-      if (cut == Cut::kKill) {
-        // The earlier image survives; what the save had got so far is beside it.
-        EXPECT_EQ(o.saved, saved);
-        ASSERT_TRUE(o.partialExists);
-        ExpectSavedPrefix(o.partial, demo);
-      } else {
-        // Stopped as STOP stops it: the image holds the sectors walked so far.
-        EXPECT_FALSE(o.partialExists);
-        ExpectSavedPrefix(o.saved, demo);
+      // The earlier image and its map file survive whatever the cut; what the save had got so
+      // far is beside them, with a map file that claims no sector it does not hold.
+      EXPECT_EQ(o.saved, saved);
+      ASSERT_EQ(o.savedMap.result, disk::MapRead::kRead);
+      EXPECT_EQ(disk::CountStates(o.savedMap.states).read, kSectors);
+      ASSERT_TRUE(o.partialExists);
+      ExpectSavedPrefix(o.partial, demo);
+      ASSERT_EQ(o.partialMap.result, disk::MapRead::kRead) << o.partialMap.error;
+      {
+        const int held = static_cast<int>((o.partial.size() - 31) / kSectorBytes);
+        const disk::MapCounts counts = disk::CountStates(o.partialMap.states);
+        // A killed save never got to say what it read: its map file claims nothing.
+        EXPECT_EQ(counts.read, cut == Cut::kKill ? 0 : held);
+        for (int n = 1; n <= counts.read; ++n)
+          EXPECT_EQ(o.partialMap.states[static_cast<std::size_t>(n - 1)], disk::SectorState::kRead);
       }
       break;
     case Work::kLoad:

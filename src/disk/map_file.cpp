@@ -1,0 +1,243 @@
+#include "disk/map_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace sx::disk {
+
+namespace {
+
+std::string Hex(std::int64_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%08" PRIX64, static_cast<std::uint64_t>(value));
+  return text;
+}
+
+// A number as ddrescue writes it: decimal, or hex after 0x. Nothing else on the word.
+std::optional<std::int64_t> ParseNumber(const std::string& word) {
+  int base = 10;
+  std::size_t at = 0;
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+    base = 16;
+    at = 2;
+  }
+  if (at >= word.size() || word.size() - at > 15) return std::nullopt;
+  std::int64_t value = 0;
+  for (; at < word.size(); ++at) {
+    const char c = word[at];
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return std::nullopt;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;)
+    words.push_back(w);
+  return words;
+}
+
+std::nullopt_t Fail(std::string* error, int lineNumber, const std::string& why) {
+  if (error) *error = "line " + std::to_string(lineNumber) + ": " + why;
+  return std::nullopt;
+}
+
+// Per sector: how many of its bytes are '+', and whether any is a failed one.
+struct SectorTally {
+  int readBytes = 0;
+  bool failed = false;
+};
+
+void AddBlock(std::vector<SectorTally>& tally, std::int64_t pos, std::int64_t size, char status) {
+  const std::int64_t end = pos + size;
+  for (std::int64_t s = pos / kMapSectorBytes; s * kMapSectorBytes < end; ++s) {
+    const std::int64_t from = std::max(pos, s * kMapSectorBytes);
+    const std::int64_t to = std::min(end, (s + 1) * kMapSectorBytes);
+    SectorTally& t = tally[static_cast<std::size_t>(s)];
+    if (status == '+') t.readBytes += static_cast<int>(to - from);
+    if (status == '-' || status == '*' || status == '/') t.failed = true;
+  }
+}
+
+}  // namespace
+
+SectorStates AllSectors(SectorState state) {
+  SectorStates states;
+  states.fill(state);
+  return states;
+}
+
+MapCounts CountStates(const SectorStates& states) {
+  MapCounts counts;
+  for (SectorState s : states) {
+    if (s == SectorState::kRead) ++counts.read;
+    if (s == SectorState::kUnreadable) ++counts.unreadable;
+    if (s == SectorState::kNotRead) ++counts.notRead;
+  }
+  return counts;
+}
+
+std::string FormatMapFile(const SectorStates& states, std::int64_t currentPos,
+                          MapProgress progress) {
+  std::string text =
+      "# Mapfile. Created by Sectorix\n"
+      "# Disk: 2880 sectors of 512 bytes; + read, - unreadable, ? not read\n"
+      "# current_pos  current_status  current_pass\n";
+  text += Hex(currentPos) + "     " + static_cast<char>(progress) + "               1\n";
+  text += "#      pos        size  status\n";
+  for (int first = 0; first < kMapSectors;) {
+    int next = first + 1;
+    while (next < kMapSectors && states[next] == states[first])
+      ++next;
+    text += Hex(std::int64_t{first} * kMapSectorBytes) + "  " +
+            Hex(std::int64_t{next - first} * kMapSectorBytes) + "  " +
+            static_cast<char>(states[first]) + "\n";
+    first = next;
+  }
+  return text;
+}
+
+std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* error) {
+  std::istringstream in{std::string(text)};
+  std::vector<SectorTally> tally(kMapSectors);
+  bool statusSeen = false;
+  std::int64_t expectedPos = 0;
+  int lineNumber = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::vector<std::string> words = Words(line);
+    if (words.empty() || words[0][0] == '#') continue;
+    if (!statusSeen) {
+      // current_pos current_status [current_pass]
+      if (words.size() < 2 || words.size() > 3 || !ParseNumber(words[0]) || words[1].size() != 1 ||
+          std::string_view("?*/-FG+").find(words[1][0]) == std::string::npos ||
+          (words.size() == 3 && !ParseNumber(words[2])))
+        return Fail(error, lineNumber, "not a mapfile status line");
+      statusSeen = true;
+      continue;
+    }
+    if (words.size() != 3) return Fail(error, lineNumber, "not a block line");
+    const auto pos = ParseNumber(words[0]);
+    const auto size = ParseNumber(words[1]);
+    if (!pos || !size) return Fail(error, lineNumber, "bad number");
+    if (words[2].size() != 1 || std::string_view("?*/-+").find(words[2][0]) == std::string::npos)
+      return Fail(error, lineNumber, "unknown block status");
+    if (*pos != expectedPos) return Fail(error, lineNumber, "block does not follow the one before");
+    if (*size <= 0 || *size > kMapDiskBytes - *pos)
+      return Fail(error, lineNumber, "block size outside the disk");
+    AddBlock(tally, *pos, *size, words[2][0]);
+    expectedPos = *pos + *size;
+  }
+  if (!statusSeen) return Fail(error, lineNumber, "no mapfile status line");
+  SectorStates states;
+  for (int i = 0; i < kMapSectors; ++i) {
+    const SectorTally& t = tally[static_cast<std::size_t>(i)];
+    states[i] = t.readBytes == kMapSectorBytes ? SectorState::kRead
+                : t.failed                     ? SectorState::kUnreadable
+                                               : SectorState::kNotRead;
+  }
+  return states;
+}
+
+SectorStates MergeMapStates(const SectorStates& a, const SectorStates& b) {
+  SectorStates merged;
+  for (int i = 0; i < kMapSectors; ++i) {
+    if (a[i] == SectorState::kRead || b[i] == SectorState::kRead)
+      merged[i] = SectorState::kRead;
+    else if (a[i] == SectorState::kUnreadable || b[i] == SectorState::kUnreadable)
+      merged[i] = SectorState::kUnreadable;
+    else
+      merged[i] = SectorState::kNotRead;
+  }
+  return merged;
+}
+
+std::string MapFilePath(const std::string& imagePath) {
+  return imagePath + ".map";
+}
+
+bool SyncDirectoryOf(const std::string& path) {
+  std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+bool WriteMapFileText(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".tmp";
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t put = write(fd, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  const bool written = done == text.size() && fsync(fd) == 0;
+  const bool closed = close(fd) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  return SyncDirectoryOf(path);
+}
+
+bool RemoveMapFile(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  return SyncDirectoryOf(path);
+}
+
+MapFileContents ReadMapFile(const std::string& path) {
+  MapFileContents contents;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return contents;
+  std::ifstream in(path, std::ios::binary);
+  // A map file of the whole disk is a few kilobytes; anything far larger is not one.
+  constexpr std::uintmax_t kLargestMapFile = 1 << 20;
+  if (!std::filesystem::is_regular_file(path, ec) || !in ||
+      std::filesystem::file_size(path, ec) > kLargestMapFile) {
+    contents.result = MapRead::kInvalid;
+    contents.error = "cannot be read";
+    return contents;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    contents.result = MapRead::kInvalid;
+    contents.error = "cannot be read";
+    return contents;
+  }
+  const auto states = ParseMapFile(text.str(), &contents.error);
+  if (!states) {
+    contents.result = MapRead::kInvalid;
+    return contents;
+  }
+  contents.result = MapRead::kRead;
+  contents.states = *states;
+  return contents;
+}
+
+}  // namespace sx::disk

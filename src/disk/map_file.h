@@ -1,0 +1,81 @@
+#pragma once
+// The map file beside a saved image: which of the disk's 2880 sectors the image holds, in GNU
+// ddrescue's mapfile format (comment lines, the "current_pos current_status current_pass" line,
+// then "pos size status" lines in bytes, hex), so ddrescue and ddrescuelog read it too.
+// Positions are disk bytes: sector n starts at (n - 1) x 512, whatever the image's header.
+//
+// A pure conversion between sector states and text, the merge of two maps, and the file I/O:
+// a map file is written to a temporary name, flushed and renamed into place, so a map file on
+// disk is always whole.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sx::disk {
+
+constexpr int kMapSectors = 2880;
+constexpr int kMapSectorBytes = 512;
+constexpr std::int64_t kMapDiskBytes = std::int64_t{kMapSectors} * kMapSectorBytes;
+
+// The ddrescue status characters a sector can have.
+enum class SectorState : char {
+  kNotRead = '?',
+  kUnreadable = '-',
+  kRead = '+',
+};
+
+// Index 0 is sector 1.
+using SectorStates = std::array<SectorState, kMapSectors>;
+
+SectorStates AllSectors(SectorState state);
+
+struct MapCounts {
+  int read = 0;
+  int unreadable = 0;
+  int notRead = 0;
+};
+MapCounts CountStates(const SectorStates& states);
+
+// Whether the rescue ran to its end ('+') or stopped with sectors still to be tried ('?').
+enum class MapProgress : char { kStopped = '?', kFinished = '+' };
+
+// The map file's text: header comments, the current position (a disk byte offset, the next
+// byte the walk would have read), the progress and pass 1, then one line per run of sectors.
+std::string FormatMapFile(const SectorStates& states, std::int64_t currentPos,
+                          MapProgress progress);
+
+// Parses a map file's text. Accepts what ddrescue itself writes: decimal or 0x-hex numbers,
+// any byte granularity, the statuses ? * / - +, blocks that end before the disk does (the rest
+// counts as not read). A sector is read when every byte of it is '+', unreadable when any byte
+// is '-', '*' or '/', and not read otherwise. Rejects anything else (a missing or malformed
+// status line, blocks out of order, overlapping or with gaps, past the end of the disk, unknown
+// statuses, stray text) with a message in `error`.
+std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* error = nullptr);
+
+// The best of both: a sector read in either is read; else unreadable in either is unreadable.
+SectorStates MergeMapStates(const SectorStates& a, const SectorStates& b);
+
+// The map file of an image: its name with ".map" added.
+std::string MapFilePath(const std::string& imagePath);
+
+// Writes `text` to path + ".tmp", flushes it, renames it to path and flushes the directory.
+// False (and nothing left behind under path + ".tmp") on any failure.
+bool WriteMapFileText(const std::string& path, const std::string& text);
+// Removes a map file and flushes the directory; true when none is left.
+bool RemoveMapFile(const std::string& path);
+
+enum class MapRead { kRead, kMissing, kInvalid };
+struct MapFileContents {
+  MapRead result = MapRead::kMissing;
+  SectorStates states = AllSectors(SectorState::kNotRead);  // all '?' unless read
+  std::string error;                                        // why it is invalid
+};
+// Reads the map file at path. A missing file gives kMissing with every sector not read.
+MapFileContents ReadMapFile(const std::string& path);
+
+// Flushes the directory that holds path (after a rename or a removal in it).
+bool SyncDirectoryOf(const std::string& path);
+
+}  // namespace sx::disk
