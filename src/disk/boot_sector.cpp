@@ -17,6 +17,7 @@ constexpr int kJumpOffset = 0;
 constexpr int kOemOffset = 3;
 constexpr int kBpbOffset = 11;
 constexpr int kSerialOffset = 39;
+constexpr int kLabelOffset = 43;
 constexpr int kFsTypeOffset = 54;
 constexpr int kBootCodeOffset = 62;
 constexpr int kMessageOffset = 99;
@@ -30,6 +31,10 @@ constexpr char kOemName[] = "        ";
 constexpr std::uint8_t kBiosParameters[] = {
     0x00, 0x02, 0x01, 0x01, 0x00, 0x02, 0xE0, 0x00, 0x40, 0x0B, 0xF0, 0x09, 0x00, 0x12,
     0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x29};
+// FAT's convention for a volume without a label; eleven zero bytes would be an invalid label
+// that fsck.fat reports and would rewrite.
+constexpr char kNoLabel[] = "NO NAME    ";
+static_assert(sizeof kNoLabel - 1 == 11);
 constexpr char kFsType[] = "FAT12   ";
 // Runs at 7C00h + offset: reset drive A:, print the message with the teletype service, wait for
 // a key, restart the boot.
@@ -78,7 +83,7 @@ BootSector BuildBootSector(std::uint32_t tick) {
   b[kSerialOffset + 1] = static_cast<std::uint8_t>(tick >> 16);
   b[kSerialOffset + 2] = static_cast<std::uint8_t>(tick >> 8);
   b[kSerialOffset + 3] = static_cast<std::uint8_t>(tick);
-  // Offsets 43..53: the volume label stays eleven zero bytes.
+  Put(b, kLabelOffset, kNoLabel, 11);
   Put(b, kFsTypeOffset, kFsType, 8);
   Put(b, kBootCodeOffset, kBootCode, sizeof kBootCode);
   Put(b, kMessageOffset, kMessage, sizeof kMessage - 1);

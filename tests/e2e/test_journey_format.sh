@@ -1,7 +1,7 @@
 #!/bin/bash
 # Journey: format a disk that holds a file, in the window: FORMAT tab, GO (full format, the
-# default). Afterwards the disk is an empty FAT12 file system: fsck.fat finds nothing but the
-# volume label the format leaves all zero, and mdir lists no file.
+# default). Afterwards the disk is an empty FAT12 file system: fsck.fat finds nothing and mdir
+# lists no file.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/journey_lib.sh"
 
@@ -27,13 +27,11 @@ dump_value() { python3 "$DUMP" field "$WORK/dump.txt" "$1"; }
 
 code=0
 fsck.fat -n "$WORK/disk.img" >"$WORK/fsck.out" 2>&1 || code=$?
-[ "$code" -le 1 ] || fail "fsck.fat failed ($code): $(cat "$WORK/fsck.out")"
+[ "$code" -eq 0 ] || fail "fsck.fat found faults ($code): $(cat "$WORK/fsck.out")"
 grep -q ': 0 files, 0/2847 clusters$' "$WORK/fsck.out" || fail "not an empty 2847-cluster volume: $(cat "$WORK/fsck.out")"
 findings=$(grep -v -e '^fsck.fat ' -e '^Leaving filesystem unchanged.$' -e '^$' \
-  -e ': 0 files, 0/2847 clusters$' "$WORK/fsck.out")
-expected="Label '' stored in boot sector is not valid.
-  Auto-removing label from boot sector."
-[ "$findings" = "$expected" ] || fail "fsck.fat findings:
+  -e ': 0 files, 0/2847 clusters$' "$WORK/fsck.out" || true)
+[ -z "$findings" ] || fail "fsck.fat findings:
 $findings"
 mdir -i "$WORK/disk.img" :: >"$WORK/mdir.out" 2>&1 || fail "mdir failed: $(cat "$WORK/mdir.out")"
 grep -qx 'No files' "$WORK/mdir.out" || fail "the root directory is not empty: $(cat "$WORK/mdir.out")"

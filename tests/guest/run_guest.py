@@ -111,8 +111,7 @@ def main():
     ap.add_argument("--expect-same", action="append", default=[],
                     help="A:B: after the run image or snapshot A equals image B")
     ap.add_argument("--expect-fsck", action="append", default=[],
-                    help="NAME: fsck.fat -n finds nothing in image or snapshot NAME but the "
-                         "blank volume label of our boot sector")
+                    help="NAME: fsck.fat -n finds nothing in image or snapshot NAME (exit 0)")
     ap.add_argument("--timeout", type=float, default=150)
     ap.add_argument("--qemu", default="qemu-system-x86_64")
     ap.add_argument("--keep", action="store_true", help="keep the work folder, show the console")
@@ -264,9 +263,8 @@ def main():
             print(f"guest: {first} differs from {second} in {len(differ)} sectors "
                   f"(first {differ[:8]}, sizes {len(a)}/{len(b)})", file=sys.stderr)
             ok = False
-    # What fsck.fat says of a blank label and its summary lines are not findings.
-    not_findings = ("fsck.fat ", "Label '' stored in boot sector is not valid.",
-                    "Auto-removing label from boot sector.", "Leaving filesystem unchanged.")
+    # fsck.fat's summary lines are not findings.
+    not_findings = ("fsck.fat ", "Leaving filesystem unchanged.")
     for name in args.expect_fsck:
         path = image_or_snapshot(name)
         if path is None:
@@ -280,7 +278,7 @@ def main():
                     and not line.startswith(path + ":")]
         print(f"guest: fsck.fat -n {name}: exit {run.returncode}, {len(findings)} findings",
               flush=True)
-        if run.returncode not in (0, 1) or findings:
+        if run.returncode != 0 or findings:
             print(f"guest: fsck.fat on {name}:\n" + "\n".join(said), file=sys.stderr)
             ok = False
 

@@ -38,12 +38,10 @@ TEST(DemoDisk, IsDeterministicAndReadByFsckAndMtools) {
     EXPECT_NE(listing.find(name), std::string::npos) << listing;
   std::string readme = Capture("MTOOLS_SKIP_CHECK=1 mtype -i " + image + " ::/README.TXT");
   EXPECT_NE(readme.find("SECTORIX DEMO DISK"), std::string::npos) << readme;
-  // fsck finds the files' chains consistent: it reports nothing but the empty volume label.
-  std::string fsck = Capture("fsck.fat -n " + image + " 2>&1");
-  EXPECT_EQ(fsck.find("Reclaim"), std::string::npos) << fsck;
-  EXPECT_EQ(fsck.find("truncat"), std::string::npos) << fsck;
-  EXPECT_EQ(fsck.find("cross-linked"), std::string::npos) << fsck;
-  EXPECT_EQ(fsck.find("differ"), std::string::npos) << fsck;
+  // fsck finds the volume consistent, the boot sector's "no label" included.
+  std::string fsck = Capture("fsck.fat -n " + image + " 2>&1; echo \"exit $?\"");
+  EXPECT_NE(fsck.find("\nexit 0\n"), std::string::npos) << fsck;
+  EXPECT_EQ(fsck.find("Label"), std::string::npos) << fsck;
 }
 
 TEST(DemoDisk, ScanFindsTheWornPlaces) {

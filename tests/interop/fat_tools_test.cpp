@@ -119,13 +119,10 @@ class FatTools : public ::testing::Test {
       ASSERT_EQ(RunTool(Tool("mcopy", "-i " + image + " " + file + " ::")).exitCode, 0);
     }
   }
-  void ExpectOnlyTheLabelFinding() {
+  void ExpectCleanFsck() {
     const ToolRun fsck = RunTool(Tool("fsck.fat", "-n " + image));
-    const auto findings = FsckFindings(fsck.output, image);
-    // The boot sector carries an all-zero volume label, which fsck.fat names as its one finding.
-    ASSERT_EQ(findings.size(), 2u) << fsck.output;
-    EXPECT_EQ(findings[0], "Label '' stored in boot sector is not valid.") << fsck.output;
-    EXPECT_EQ(findings[1], "  Auto-removing label from boot sector.") << fsck.output;
+    EXPECT_EQ(fsck.exitCode, 0) << fsck.output;
+    EXPECT_TRUE(FsckFindings(fsck.output, image).empty()) << fsck.output;
   }
   void ExpectEmptyRoot() {
     const ToolRun mdir = RunTool(Tool("mdir", "-i " + image + " ::"));
@@ -147,7 +144,7 @@ TEST_F(FatTools, FullFormatGivesAVolumeFsckAndMdirAccept) {
   program.state.ActiveOperation = engine::mode::kFormat;
   engine::FullFormat(program);
   SaveDisk();
-  ExpectOnlyTheLabelFinding();
+  ExpectCleanFsck();
   ExpectEmptyRoot();
 }
 
@@ -157,7 +154,7 @@ TEST_F(FatTools, QuickFormatEmptiesAToolMadeVolume) {
   program.state.ActiveOperation = engine::mode::kFormat;
   engine::QuickFormat(program);
   SaveDisk();
-  ExpectOnlyTheLabelFinding();
+  ExpectCleanFsck();
   ExpectEmptyRoot();
 }
 

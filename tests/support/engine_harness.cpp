@@ -205,24 +205,7 @@ int EngineHarness::FsckDisk(std::string* output) const {
   std::string out;
   const int rc = RunEngineCommand("fsck.fat -n '" + WriteDisk("fsck.img") + "'", &out);
   if (output) *output = out;
-  if (rc == 0) return 0;
-  // The boot sector this program writes has an all-zero volume label, which fsck.fat reports
-  // (and would remove); apart from that report the volume must be clean.
-  std::istringstream lines(out);
-  std::string line;
-  bool onlyLabel = true, sawLabel = false;
-  while (std::getline(lines, line)) {
-    if (line.rfind("fsck.fat ", 0) == 0 || line == "Leaving filesystem unchanged." ||
-        line.empty() || line.find(" files, ") != std::string::npos)
-      continue;
-    if (line == "Label '' stored in boot sector is not valid." ||
-        line == "  Auto-removing label from boot sector.") {
-      sawLabel = true;
-      continue;
-    }
-    onlyLabel = false;
-  }
-  return sawLabel && onlyLabel ? 0 : rc;
+  return rc;
 }
 
 std::string EngineHarness::MdirDisk() const {

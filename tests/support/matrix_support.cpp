@@ -127,15 +127,14 @@ bool HaveFatTools() {
 }
 
 std::string FsckFindings(const std::string& imagePath) {
-  std::istringstream in(Capture("fsck.fat -n '" + imagePath + "'"));
+  std::istringstream in(Capture("fsck.fat -n '" + imagePath + "'; echo \"fsck.fat exit $?\""));
   std::string findings;
   for (std::string line; std::getline(in, line);) {
     const bool summary = line.rfind("fsck.fat ", 0) == 0 ||
                          line.find(" files, ") != std::string::npos ||
                          line == "Leaving filesystem unchanged." || line.empty();
-    const bool label =
-        line.find("label") != std::string::npos || line.find("Label") != std::string::npos;
-    if (!summary && !label) findings += line + "\n";
+    if (!summary || (line.rfind("fsck.fat exit ", 0) == 0 && line != "fsck.fat exit 0"))
+      findings += line + "\n";
   }
   return findings;
 }

@@ -62,8 +62,8 @@ bool FatCopiesAgree(const Image& disk);
 // Output of a shell command (stdout and stderr together).
 std::string Capture(const std::string& command);
 bool HaveFatTools();
-// The findings of `fsck.fat -n` on an image file beyond its summary lines and the volume label;
-// empty when the volume is consistent.
+// The findings of `fsck.fat -n` on an image file beyond its summary lines, with its exit status
+// when not 0; empty when the volume is consistent.
 std::string FsckFindings(const std::string& imagePath);
 // `mdir -b` names of the root directory, e.g. "README.TXT".
 std::set<std::string> RootFiles(const std::string& imagePath);

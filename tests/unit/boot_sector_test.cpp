@@ -22,8 +22,7 @@ TEST(BootSector, FixedFields) {
   EXPECT_EQ(std::memcmp(b.data() + 11, parameters, sizeof parameters), 0);
   EXPECT_EQ(b[39], 0x12);
   EXPECT_EQ(b[42], 0x78);
-  for (int i = 43; i <= 53; ++i)
-    EXPECT_EQ(b[i], 0) << i;  // volume label
+  EXPECT_EQ(std::memcmp(b.data() + 43, "NO NAME    ", 11), 0);  // no volume label
   EXPECT_EQ(std::memcmp(b.data() + 54, "FAT12   ", 8), 0);
   EXPECT_EQ(b[62], 0xFA);
   const char* message = "Not a system disk or disk error.\r\nReplace or remove and press any key.";
