@@ -1,7 +1,9 @@
 #pragma once
 // BIOS disk-service function numbers and status bytes, as every backend reports them, and the
-// drive geometry the disk layer works in. One place for the numbers; no magic values elsewhere.
+// track-side sizes of the drive geometry. One place for the numbers; no magic values elsewhere.
 #include <cstdint>
+
+#include "disk/layout.h"
 
 namespace sx::disk {
 
@@ -30,14 +32,8 @@ constexpr int kTimeout = 0x80;        // no disk in the drive
 constexpr int kVolumeFailure = 0xFF;  // any failed transfer on the volume path
 }  // namespace status
 
-// 3.5-inch 1.44 MB geometry.
-constexpr int kTracks = 80;
-constexpr int kHeads = 2;
-constexpr int kSectorsPerSide = 18;
-constexpr int kSectorBytes = 512;
+// Track-side sizes of the drive's geometry (disk/layout.h).
 constexpr int kSideBytes = kSectorsPerSide * kSectorBytes;  // 9216
-constexpr int kDiskSectors = kTracks * kHeads * kSectorsPerSide;
-constexpr std::int64_t kDiskBytes = std::int64_t{kDiskSectors} * kSectorBytes;  // 1,474,560
 constexpr int kSizeCode512 = 2;  // N of an address field for 512-byte sectors
 constexpr int kAddressFieldBytes = 4 * kSectorsPerSide;  // 72
 constexpr std::uint8_t kFormatFiller = 0xF6;

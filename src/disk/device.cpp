@@ -1,6 +1,7 @@
 #include "disk/device.h"
 
 #include "disk/backends/sim_drive.h"
+#include "disk/layout.h"
 #include "platform/platform.h"
 
 namespace sx::disk {
@@ -46,8 +47,7 @@ int Device::Request(platform::Platform& platform, int operation, int drive, int 
   if (!reachable) {
     result = Failure(operation);
   } else if (IsWinNT) {
-    const std::int64_t offset =
-        (std::int64_t{track} * 36 + std::int64_t{head} * 18 + sector - 1) * kSectorBytes;
+    const std::int64_t offset = BlockIndexAt(track, head, sector) * kSectorBytes;
     const std::size_t length = static_cast<std::size_t>(count > 0 ? count : 0) * kSectorBytes;
     if (operation != bios::kRead && operation != bios::kWrite && operation != bios::kVerify) {
       result = status::kVolumeFailure;

@@ -59,7 +59,7 @@ std::span<const std::uint8_t> SharedState::MemoryImage(int sector) const {
 }
 
 int SectorNumber(int track, int head, int sector) {
-  return track * 36 + head * 18 + sector;
+  return disk::SectorNumberAt(track, head, sector);
 }
 
 int TransferLength(int sectorsPerRead) {

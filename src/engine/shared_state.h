@@ -8,23 +8,29 @@
 #include <string>
 #include <vector>
 
+#include "disk/layout.h"
+
 namespace sx::engine {
 
-// Disk geometry: 80 tracks, 2 heads, 18 sectors of 512 bytes.
-constexpr int kTracks = 80;
-constexpr int kHeads = 2;
-constexpr int kSectorsPerSide = 18;
-constexpr int kSectorSize = 512;
-constexpr int kSectorCount = 2880;
+// Disk geometry: the drive's own (disk/layout.h), under the engine's names.
+using disk::kHeads;
+using disk::kSectorsPerSide;
+using disk::kTracks;
+constexpr int kSectorSize = disk::kSectorBytes;
+constexpr int kSectorCount = disk::kDiskSectors;
+constexpr int kDiskBytes = static_cast<int>(disk::kDiskBytes);
 constexpr int kSectorBufferSize = 19217;
-constexpr int kDiskBytes = kSectorCount * kSectorSize;
 
-// Fixed FAT12 layout.
+// The standard FAT12 layout, as sector numbers.
 constexpr int kBootSector = 1;
-constexpr int kFirstFat1 = 2, kLastFat1 = 10;
-constexpr int kFirstFat2 = 11, kLastFat2 = 19;
-constexpr int kFirstRoot = 20, kLastRoot = 33;
-constexpr int kFirstData = 34;
+constexpr int kFirstFat1 = disk::kStandardLayout.FirstFatSector(0);
+constexpr int kLastFat1 = disk::kStandardLayout.FirstFatSector(1) - 1;
+constexpr int kFirstFat2 = disk::kStandardLayout.FirstFatSector(1);
+constexpr int kLastFat2 = disk::kStandardLayout.FirstRootSector() - 1;
+constexpr int kFirstRoot = disk::kStandardLayout.FirstRootSector();
+constexpr int kLastRoot = disk::kStandardLayout.FirstDataSector() - 1;
+constexpr int kFirstData = disk::kStandardLayout.FirstDataSector();
+static_assert(kFirstFat1 == 2 && kFirstFat2 == 11 && kFirstRoot == 20 && kFirstData == 34);
 
 // SectorArea codes.
 namespace area {

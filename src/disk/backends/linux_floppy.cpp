@@ -15,6 +15,7 @@
 #include "disk/backends/device_node.h"
 #include "disk/backends/floppy_status.h"
 #include "disk/bios.h"
+#include "disk/layout.h"
 
 namespace sx::disk {
 namespace {
@@ -274,9 +275,7 @@ int LinuxFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> bu
       request.head < 0 || request.head >= kHeads || request.track < 0) {
     return status::kBadCommand;
   }
-  const std::int64_t first =
-      (std::int64_t{request.track} * kHeads + request.head) * kSectorsPerSide +
-      (request.sector - 1);
+  const std::int64_t first = BlockIndexAt(request.track, request.head, request.sector);
   if (first + request.count > kDiskSectors) return status::kSectorNotFound;
   const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
   if (function != bios::kVerify && buffer.size() < bytes) return status::kBadCommand;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <utility>
 
+#include "disk/layout.h"
 #include "platform/platform.h"
 
 namespace sx::disk {
@@ -299,17 +300,16 @@ int SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8_t>
   ms += mechanics_.Seek(request.track);
   ms += mechanics_.WaitForSector(request.sector);
   Medium& disk = Current();
-  const int first = request.track * 36 + request.head * 18 + request.sector;
+  const int first = SectorNumberAt(request.track, request.head, request.sector);
   for (int i = 0; i < request.count; ++i) {
     const int n = first + i;
     if (n > kDiskSectors) {
       ms += mechanics_.Spin(kGiveUpMs);
       return status::kSectorNotFound;
     }
-    const int track = (n - 1) / 36;
-    const int head = (n - 1) / 18 % 2;
-    ms += mechanics_.Seek(track);  // a run that goes on to the next track steps there
-    if (disk.unformattedSides.count(SideKey(track, head))) {
+    const DiskPosition at = PositionOfSector(n);
+    ms += mechanics_.Seek(at.track);  // a run that goes on to the next track steps there
+    if (disk.unformattedSides.count(SideKey(at.track, at.head))) {
       ms += mechanics_.Spin(kGiveUpMs);
       return status::kSectorNotFound;
     }
@@ -369,7 +369,7 @@ int SimulatedDrive::LayDownSide(int track, int head, std::span<const std::uint8_
       named[f[2]] = true;
     }
   }
-  const int first = track * 36 + head * 18 + 1;
+  const int first = SectorNumberAt(track, head, 1);
   std::fill_n(disk.bytes.begin() + SectorOffset(first), kSideBytes, kFormatFiller);
   dirty_ = dirty_ || &disk == &simMedium_;
   if (!wellFormed) {

@@ -11,6 +11,7 @@
 #include "disk/backends/usb_floppy.h"
 #include "disk/bios.h"
 #include "disk/boot_sector.h"
+#include "disk/layout.h"
 
 namespace sx::disk {
 namespace {
@@ -145,9 +146,10 @@ scsi::Reply SimulatedUsbDrive::Transfer(std::span<const std::uint8_t> cdb,
   BiosRequest request;
   request.function = function;
   request.count = blocks;
-  request.track = static_cast<int>(lba / (kHeads * kSectorsPerSide));
-  request.head = static_cast<int>(lba / kSectorsPerSide % kHeads);
-  request.sector = static_cast<int>(lba % kSectorsPerSide) + 1;
+  const DiskPosition at = PositionOfSector(static_cast<int>(lba) + 1);
+  request.track = at.track;
+  request.head = at.head;
+  request.sector = at.sector;
   const int status = drive_->Request(request, data);
   if (status == status::kOk) return {};
   const int moved = drive_->LastTransferred();
@@ -164,7 +166,7 @@ scsi::Reply SimulatedUsbDrive::Format(std::span<const std::uint8_t> cdb,
   const int head = parameters[1] & kSideBit;
   std::uint8_t fields[kAddressFieldBytes];
   WriteAddressFields(fields, track, head);
-  const long first = (static_cast<long>(track) * kHeads + head) * kSectorsPerSide;
+  const long first = static_cast<long>(BlockIndexAt(track, head, 1));
   return Answer(drive_->FormatSide(0, track, head, fields), first, true);
 }
 

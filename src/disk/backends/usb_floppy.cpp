@@ -15,6 +15,7 @@
 #include "disk/backends/device_node.h"
 #include "disk/backends/scsi_commands.h"
 #include "disk/bios.h"
+#include "disk/layout.h"
 
 namespace sx::disk {
 namespace {
@@ -37,8 +38,7 @@ constexpr std::uint8_t kSenseAllocation = 32;
 constexpr std::uint16_t kModeSenseAllocation = 192;
 
 std::uint32_t LbaOf(const BiosRequest& request) {
-  return static_cast<std::uint32_t>((request.track * kHeads + request.head) * kSectorsPerSide +
-                                    request.sector - 1);
+  return static_cast<std::uint32_t>(BlockIndexAt(request.track, request.head, request.sector));
 }
 
 std::string ReadSysfsLine(const std::string& path) {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "disk/layout.h"
+
 namespace sx::disk {
 
 namespace {
@@ -179,7 +181,7 @@ int Volume::FormatSide(int drive, int track, int head,
     return status::kResetFailed;
   // A regular image file can be formatted: the side is written with the format filler.
   const std::vector<std::uint8_t> side(kSideBytes, kFormatFiller);
-  const std::int64_t offset = (std::int64_t{track} * 36 + head * 18) * kSectorBytes;
+  const std::int64_t offset = BlockIndexAt(track, head, 1) * kSectorBytes;
   return WriteBytes(offset, side) == kSideBytes ? status::kOk : status::kResetFailed;
 }
 
