@@ -2,7 +2,6 @@
 
 #include "disk/backends/sim_drive.h"
 #include "disk/layout.h"
-#include "platform/platform.h"
 
 namespace sx::disk {
 
@@ -12,7 +11,7 @@ Device::~Device() = default;
 void Device::Attach(std::unique_ptr<Backend> backend) {
   Close();
   backend_ = std::move(backend);
-  IsWinNT = backend_ && backend_->Path() == DevicePath::Volume;
+  path_ = backend_ ? backend_->Path() : DevicePath::Bios;
 }
 
 SimulatedDrive* Device::Simulated() const {
@@ -33,20 +32,21 @@ void Device::Close() {
 
 int Device::Failure(int operation) const {
   // BIOS path: the failed call leaves the register block as sent, so AH is the function.
-  return IsWinNT ? status::kVolumeFailure : operation;
+  return path_ == DevicePath::Volume ? status::kVolumeFailure : operation;
 }
 
-int Device::Request(platform::Platform& platform, int operation, int drive, int count, int track,
-                    int head, int sector, std::span<std::uint8_t> buffer) {
+int Device::Request(DeviceClock& clock, int operation, int drive, int count, int track, int head,
+                    int sector, std::span<std::uint8_t> buffer) {
   // The volume path has no reset: nothing is done, nothing traced, nothing charged.
-  if (IsWinNT && operation == bios::kReset) return status::kOk;
+  const bool volume = path_ == DevicePath::Volume;
+  if (volume && operation == bios::kReset) return status::kOk;
 
-  TraceLine line{platform.TickCount(), operation, count, track, head, sector, 0};
+  TraceLine line{clock.TickCount(), operation, count, track, head, sector, 0};
   const bool reachable = open_ && backend_ && backend_->IsOpen();
   int result;
   if (!reachable) {
     result = Failure(operation);
-  } else if (IsWinNT) {
+  } else if (volume) {
     const std::int64_t offset = BlockIndexAt(track, head, sector) * kSectorBytes;
     const std::size_t length = static_cast<std::size_t>(count > 0 ? count : 0) * kSectorBytes;
     if (operation != bios::kRead && operation != bios::kWrite && operation != bios::kVerify) {
@@ -63,15 +63,15 @@ int Device::Request(platform::Platform& platform, int operation, int drive, int 
     BiosRequest request{operation, count, track, sector, head, drive};
     result = backend_->Request(request, buffer) & 0xFF;
   }
-  if (reachable && !backend_->ModelsTime()) platform.NoteRealDeviceRequest();
+  if (reachable && !backend_->ModelsTime()) clock.NoteRealDeviceRequest();
   line.status = result;
   trace.Write(line);
   return result;
 }
 
-int Device::Format(platform::Platform& platform, int drive, int track, int head,
+int Device::Format(DeviceClock& clock, int drive, int track, int head,
                    std::span<const std::uint8_t> addressFields) {
-  TraceLine line{platform.TickCount(), bios::kFormat, kSectorsPerSide, track, head, 0, 0};
+  TraceLine line{clock.TickCount(), bios::kFormat, kSectorsPerSide, track, head, 0, 0};
   const bool reachable = open_ && backend_ && backend_->IsOpen();
   int result;
   if (!reachable) {
@@ -79,7 +79,7 @@ int Device::Format(platform::Platform& platform, int drive, int track, int head,
   } else {
     result = backend_->FormatSide(drive, track, head, addressFields) & 0xFF;
   }
-  if (reachable && !backend_->ModelsTime()) platform.NoteRealDeviceRequest();
+  if (reachable && !backend_->ModelsTime()) clock.NoteRealDeviceRequest();
   line.status = result;
   trace.Write(line);
   return result;

@@ -1,6 +1,6 @@
 #pragma once
 // The drive as the program holds it: the backend chosen at start-up, the path in force
-// (IsWinNT), whether the device is open, and the trace. Program owns one (`Program::disk`).
+// (BIOS or volume), whether the device is open, and the trace. Program owns one (`Program::disk`).
 // Every device request of every backend passes through Device::Request / Device::Format, which
 // refuse requests on a closed or failed device with the path's failure status, write the trace
 // line and charge the flat time of real devices.
@@ -10,11 +10,8 @@
 #include <string>
 
 #include "disk/backends/backend.h"
+#include "disk/device_clock.h"
 #include "disk/trace.h"
-
-namespace sx::platform {
-class Platform;
-}
 
 namespace sx::disk {
 
@@ -27,14 +24,14 @@ class Device {
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  // Installs the backend chosen at start-up; IsWinNT follows its path.
+  // Installs the backend chosen at start-up; the path in force follows its path.
   void Attach(std::unique_ptr<Backend> backend);
   Backend* GetBackend() const { return backend_.get(); }
   // The simulated drive behind this device, or nullptr.
   SimulatedDrive* Simulated() const;
 
-  // The path in force: true selects the volume path. Set by Attach.
-  bool IsWinNT = false;
+  // The path in force: BIOS status bytes or the volume path's byte ranges. Set by Attach.
+  DevicePath Path() const { return path_; }
 
   // OpenDevice / CloseDevice. Open is false when the backend could not be opened; requests
   // then fail until the next successful Open.
@@ -43,10 +40,10 @@ class Device {
   bool IsOpen() const { return open_; }
 
   // One SectorIo request (operation 0, 2, 3 or 4) over `buffer`; returns the status.
-  int Request(platform::Platform& platform, int operation, int drive, int count, int track,
-              int head, int sector, std::span<std::uint8_t> buffer);
+  int Request(DeviceClock& clock, int operation, int drive, int count, int track, int head,
+              int sector, std::span<std::uint8_t> buffer);
   // One track-side format request (function 05h) with the address fields in `addressFields`.
-  int Format(platform::Platform& platform, int drive, int track, int head,
+  int Format(DeviceClock& clock, int drive, int track, int head,
              std::span<const std::uint8_t> addressFields);
 
   TraceWriter trace;
@@ -62,6 +59,7 @@ class Device {
  private:
   int Failure(int operation) const;  // status of a request the device cannot take
   std::unique_ptr<Backend> backend_;
+  DevicePath path_ = DevicePath::Bios;
   bool open_ = false;
 };
 

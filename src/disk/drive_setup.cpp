@@ -47,9 +47,19 @@ DriveKind ClassifyDrive(const std::string& path) {
   return DriveKind::OtherBlockDevice;
 }
 
-SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path,
-                              platform::Platform& platform) {
-  (void)platform;
+DevicePath PathOfDrive(const std::string& drive, bool forceVolume) {
+  if (forceVolume) return DevicePath::Volume;
+  switch (ClassifyDrive(drive)) {
+    case DriveKind::RegularFile:
+    case DriveKind::OtherBlockDevice:
+      return DevicePath::Volume;
+    default:
+      return DevicePath::Bios;
+  }
+}
+
+SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path, DeviceClock& clock) {
+  (void)clock;
   switch (kind) {
     // The LinuxFloppy and UsbFloppy backends plug in here.
     case DriveKind::FloppyController:
@@ -67,7 +77,7 @@ SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path,
   }
 }
 
-SetupResult MakeBackend(const Options& options, platform::Platform& platform) {
+SetupResult MakeBackend(const Options& options, DeviceClock& clock) {
   if (options.demo || options.simImage) {
     std::optional<FaultPlan> plan;
     if (options.faultPlan) {
@@ -80,10 +90,10 @@ SetupResult MakeBackend(const Options& options, platform::Platform& platform) {
     std::unique_ptr<SimulatedDrive> drive;
     if (options.simImage) {
       std::string error;
-      drive = SimulatedDrive::FromImageFile(platform, *options.simImage, error);
+      drive = SimulatedDrive::FromImageFile(clock, *options.simImage, error);
       if (!drive) return Fail(kExitCannotOpen, error);
     } else {
-      drive = SimulatedDrive::FromImageBytes(platform, demo::BuildDemoDisk());
+      drive = SimulatedDrive::FromImageBytes(clock, demo::BuildDemoDisk());
       if (!plan) plan = std::get<FaultPlan>(ParseFaultPlan(demo::DemoFaultPlan()));
     }
     if (plan) drive->SetFaultPlan(*plan);
@@ -98,7 +108,7 @@ SetupResult MakeBackend(const Options& options, platform::Platform& platform) {
 
   const std::string& path = options.drive;
   const DriveKind kind = ClassifyDrive(path);
-  if (GetOsPlatform(path, options.forceVolume) == 2) {
+  if (PathOfDrive(path, options.forceVolume) == DevicePath::Volume) {
     if (kind == DriveKind::Missing)
       return Fail(kExitCannotOpen, "cannot open " + path + ": " + std::strerror(ENOENT));
     const bool blockDevice = kind != DriveKind::RegularFile && kind != DriveKind::Other;
@@ -108,7 +118,7 @@ SetupResult MakeBackend(const Options& options, platform::Platform& platform) {
     result.backend = std::make_unique<Volume>(path, blockDevice);
     return result;
   }
-  return MakeFloppyBackend(kind, path, platform);
+  return MakeFloppyBackend(kind, path, clock);
 }
 
 SetupStatus SetUpDrive(Program& program) {

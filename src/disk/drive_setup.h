@@ -5,15 +5,12 @@
 #include <string>
 
 #include "disk/backends/backend.h"
+#include "disk/device_clock.h"
 
 namespace sx {
 struct Options;
 class Program;
 }  // namespace sx
-
-namespace sx::platform {
-class Platform;
-}
 
 namespace sx::disk {
 
@@ -28,6 +25,10 @@ enum class DriveKind {
 };
 DriveKind ClassifyDrive(const std::string& path);
 
+// The volume path when `drive` is a regular file, a block device that is neither a floppy
+// controller nor a USB floppy drive, or forceVolume is set; the BIOS path otherwise.
+DevicePath PathOfDrive(const std::string& drive, bool forceVolume);
+
 struct SetupResult {
   std::unique_ptr<Backend> backend;  // set on success
   int exitCode = 0;                  // 0 ok; 1 usage (bad fault plan); 2 cannot open, wrong size
@@ -37,12 +38,11 @@ struct SetupResult {
 // The backend for the options: --demo or --sim: SimulatedDrive (with --faults); otherwise the
 // DRIVE operand through the volume path (file, other block device, --volume) or a BIOS-path
 // backend. Nothing is written.
-SetupResult MakeBackend(const Options& options, platform::Platform& platform);
+SetupResult MakeBackend(const Options& options, DeviceClock& clock);
 
 // The BIOS-path backend for a floppy device (LinuxFloppy for /dev/fdN, UsbFloppy for a USB
 // floppy drive); the extension point for those backends.
-SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path,
-                              platform::Platform& platform);
+SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path, DeviceClock& clock);
 
 // MakeBackend, attached to program.disk, and the trace file opened. Returns exit code 0 and an
 // empty message on success.

@@ -2,7 +2,6 @@
 
 #include "app/program.h"
 #include "disk/bios.h"
-#include "disk/drive_setup.h"
 
 namespace sx::disk {
 
@@ -10,17 +9,6 @@ namespace {
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kErrorReadingDisk = "Error Reading Disk";
 }  // namespace
-
-int GetOsPlatform(const std::string& drive, bool forceVolume) {
-  if (forceVolume) return 2;
-  switch (ClassifyDrive(drive)) {
-    case DriveKind::RegularFile:
-    case DriveKind::OtherBlockDevice:
-      return 2;
-    default:
-      return 1;
-  }
-}
 
 void OpenDevice(Program& program) {
   program.disk.Open();

@@ -13,10 +13,6 @@ class Program;
 
 namespace sx::disk {
 
-// 2 (volume path) when `drive` is a regular file, a block device that is neither a floppy
-// controller nor a USB floppy drive, or forceVolume is set; 1 (BIOS path) otherwise.
-int GetOsPlatform(const std::string& drive, bool forceVolume);
-
 void OpenDevice(Program& program);
 void CloseDevice(Program& program);
 // operation: 0 reset, 2 read, 3 write, 4 verify; the first count x 512 bytes of SectorBuffer.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "disk/device_clock.h"
 #include "render/geometry.h"
 #include "render/surface.h"
 
@@ -87,7 +88,9 @@ struct LocalTime {
 
 using TimerCallback = std::function<void()>;
 
-class Platform {
+// The platform is also the clock of the disk layer (TickCount, SpendDeviceTime,
+// NoteRealDeviceRequest).
+class Platform : public disk::DeviceClock {
  public:
   virtual ~Platform() = default;
 
@@ -104,15 +107,7 @@ class Platform {
   virtual int Run() = 0;
   virtual void Quit(int exitCode) = 0;
 
-  // Millisecond tick counter (wraps at 2^32).
-  virtual std::uint32_t TickCount() const = 0;
   virtual LocalTime LocalNow() const = 0;
-  // Time a device request took on a drive that is modelled, not real: the headless clock
-  // advances by it, the window waits it out (scaled by the drive's speed factor).
-  virtual void SpendDeviceTime(double ms) = 0;
-  // A request to a real device ended (it took real time already): the headless clock counts a
-  // flat 1 ms for it so walks take virtual time on every backend; the window does nothing.
-  virtual void NoteRealDeviceRequest() = 0;
 
   virtual MessageResult MessageBox(const std::string& text, const std::string& title,
                                    MessageIcon icon, MessageButtons buttons) = 0;

@@ -55,7 +55,7 @@ TEST(VolumeLoopDevice, DirectExclusiveTransfersOnABlockDevice) {
     Program program{platform, options};
     const SetupStatus setup = SetUpDrive(program);
     ASSERT_EQ(setup.exitCode, 0) << setup.message;
-    EXPECT_TRUE(program.disk.IsWinNT);
+    EXPECT_EQ(program.disk.Path(), DevicePath::Volume);
     EXPECT_FALSE(program.disk.GetBackend()->CanFormatTracks());
 
     OpenDevice(program);

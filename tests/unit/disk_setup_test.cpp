@@ -108,7 +108,7 @@ TEST_F(DriveSetup, FaultPlanReachesTheDriveAndTheTraceOpens) {
   ASSERT_EQ(status.exitCode, 0) << status.message;
   ASSERT_TRUE(program.disk.Simulated());
   EXPECT_FALSE(program.disk.Simulated()->DiskPresent());
-  EXPECT_FALSE(program.disk.IsWinNT);
+  EXPECT_EQ(program.disk.Path(), DevicePath::Bios);
   EXPECT_TRUE(program.disk.trace.IsOpen());
   EXPECT_EQ(program.disk.Finish(), "");
 }

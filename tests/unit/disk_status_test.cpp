@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/backends/volume.h"
+#include "disk/drive_setup.h"
 #include "disk/sector_io.h"
 #include "support/fake_platform.h"
 
@@ -31,7 +32,7 @@ class BiosPath : public ::testing::Test {
 };
 
 TEST_F(BiosPath, RequestOnAClosedDeviceGivesTheFunctionNumber) {
-  EXPECT_FALSE(program.disk.IsWinNT);
+  EXPECT_EQ(program.disk.Path(), DevicePath::Bios);
   for (int op : {0, 2, 3, 4})
     EXPECT_EQ(SectorIo(program, op, 0, 1, 0, 0, 1), op) << op;
   EXPECT_EQ(FormatRequest(program, 0, 3, 0), 5);
@@ -156,14 +157,14 @@ TEST(DiskTrace, VolumeResetWritesNothingAndRealRequestsAreCounted) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(GetOsPlatform, FilesAndOtherBlockDevicesTakeTheVolumePath) {
+TEST(PathOfDrive, FilesAndOtherBlockDevicesTakeTheVolumePath) {
   const std::string file =
       (std::filesystem::temp_directory_path() / ("osp_" + std::to_string(getpid()))).string();
   std::ofstream(file) << "x";
-  EXPECT_EQ(GetOsPlatform(file, false), 2);
-  EXPECT_EQ(GetOsPlatform("/nonexistent/fd9", false), 1);
-  EXPECT_EQ(GetOsPlatform("/nonexistent/fd9", true), 2);
-  EXPECT_EQ(GetOsPlatform("/dev/null", false), 1);  // a character device is no volume
+  EXPECT_EQ(PathOfDrive(file, false), DevicePath::Volume);
+  EXPECT_EQ(PathOfDrive("/nonexistent/fd9", false), DevicePath::Bios);
+  EXPECT_EQ(PathOfDrive("/nonexistent/fd9", true), DevicePath::Volume);
+  EXPECT_EQ(PathOfDrive("/dev/null", false), DevicePath::Bios);  // a character device is no volume
   std::filesystem::remove(file);
 }
 

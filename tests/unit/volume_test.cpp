@@ -72,7 +72,7 @@ class VolumePath : public ::testing::Test {
 };
 
 TEST_F(VolumePath, ByteAndLockRanges) {
-  EXPECT_TRUE(program.disk.IsWinNT);
+  EXPECT_EQ(program.disk.Path(), DevicePath::Volume);
   struct Case {
     int op, count, track, head, sector;
     std::vector<std::string> calls;

@@ -78,8 +78,8 @@ class Backend {
   virtual bool DiskChangeLine() { return false; }
   virtual bool WriteProtected() { return false; }
 
-  // True when the backend charges its own modelled time through Platform::SpendDeviceTime;
-  // for every other backend the disk layer calls Platform::NoteRealDeviceRequest once per
+  // True when the backend charges its own modelled time through DeviceClock::SpendDeviceTime;
+  // for every other backend the disk layer calls DeviceClock::NoteRealDeviceRequest once per
   // request that reached it.
   virtual bool ModelsTime() const { return false; }
 

@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "disk/layout.h"
-#include "platform/platform.h"
 
 namespace sx::disk {
 
@@ -63,8 +62,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> data) {
 
 }  // namespace
 
-SimulatedDrive::SimulatedDrive(platform::Platform& platform, std::vector<std::uint8_t> bytes)
-    : platform_(platform) {
+SimulatedDrive::SimulatedDrive(DeviceClock& clock, std::vector<std::uint8_t> bytes)
+    : clock_(clock) {
   simMedium_.bytes = std::move(bytes);
 }
 
@@ -73,17 +72,17 @@ SimulatedDrive::~SimulatedDrive() {
   if (lockFd_ >= 0) close(lockFd_);
 }
 
-std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageBytes(platform::Platform& platform,
+std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageBytes(DeviceClock& clock,
                                                                std::vector<std::uint8_t> bytes) {
   if (static_cast<std::int64_t>(bytes.size()) != kDiskBytes) return nullptr;
-  return std::unique_ptr<SimulatedDrive>(new SimulatedDrive(platform, std::move(bytes)));
+  return std::unique_ptr<SimulatedDrive>(new SimulatedDrive(clock, std::move(bytes)));
 }
 
-std::unique_ptr<SimulatedDrive> SimulatedDrive::Blank(platform::Platform& platform) {
-  return FromImageBytes(platform, std::vector<std::uint8_t>(kDiskBytes, 0));
+std::unique_ptr<SimulatedDrive> SimulatedDrive::Blank(DeviceClock& clock) {
+  return FromImageBytes(clock, std::vector<std::uint8_t>(kDiskBytes, 0));
 }
 
-std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(platform::Platform& platform,
+std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(DeviceClock& clock,
                                                               const std::string& path,
                                                               std::string& error) {
   char resolved[PATH_MAX];
@@ -113,7 +112,7 @@ std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(platform::Platform
     close(fd);
     return nullptr;
   }
-  auto drive = std::unique_ptr<SimulatedDrive>(new SimulatedDrive(platform, std::move(bytes)));
+  auto drive = std::unique_ptr<SimulatedDrive>(new SimulatedDrive(clock, std::move(bytes)));
   drive->imagePath_ = resolved;
   drive->lockFd_ = fd;
   return drive;
@@ -209,13 +208,13 @@ void SimulatedDrive::BeginRequest() {
   ++requests_;
   if (plan_.changeAfter && requests_ == *plan_.changeAfter) changePending_ = true;
   // The disk kept turning since the last request.
-  const std::uint32_t now = platform_.TickCount();
+  const std::uint32_t now = clock_.TickCount();
   if (haveLastTick_) mechanics_.Idle(static_cast<double>(now - lastEndTick_));
 }
 
 void SimulatedDrive::EndRequest(double ms) {
-  platform_.SpendDeviceTime(ms);
-  lastEndTick_ = platform_.TickCount();
+  clock_.SpendDeviceTime(ms);
+  lastEndTick_ = clock_.TickCount();
   haveLastTick_ = true;
 }
 

@@ -4,7 +4,7 @@
 // it and leaves the failing one and the rest untouched; a verify moves no data; a write stops at
 // the failing sector; a write-protected disk fails writes and formats with 0x03; no disk gives
 // 0x80; a changed disk answers its next request with 6 once. Every request's time is charged
-// through Platform::SpendDeviceTime.
+// through DeviceClock::SpendDeviceTime.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,25 +16,22 @@
 #include "disk/backends/backend.h"
 #include "disk/backends/fault_plan.h"
 #include "disk/backends/sim_mechanics.h"
-
-namespace sx::platform {
-class Platform;
-}
+#include "disk/device_clock.h"
 
 namespace sx::disk {
 
 class SimulatedDrive final : public Backend {
  public:
   // A disk of 1,474,560 bytes; nullptr when `bytes` has another size.
-  static std::unique_ptr<SimulatedDrive> FromImageBytes(platform::Platform& platform,
+  static std::unique_ptr<SimulatedDrive> FromImageBytes(DeviceClock& clock,
                                                         std::vector<std::uint8_t> bytes);
   // A blank disk (all zero bytes).
-  static std::unique_ptr<SimulatedDrive> Blank(platform::Platform& platform);
+  static std::unique_ptr<SimulatedDrive> Blank(DeviceClock& clock);
   // --sim IMAGE: locks the image against a second instance and reads it; the disk is written
   // back to it by WriteBack (or at destruction). nullptr with `error` set when it cannot be
   // used (missing, locked, wrong size).
-  static std::unique_ptr<SimulatedDrive> FromImageFile(platform::Platform& platform,
-                                                       const std::string& path, std::string& error);
+  static std::unique_ptr<SimulatedDrive> FromImageFile(DeviceClock& clock, const std::string& path,
+                                                       std::string& error);
   ~SimulatedDrive() override;
 
   void SetFaultPlan(const FaultPlan& plan);
@@ -90,7 +87,7 @@ class SimulatedDrive final : public Backend {
     std::vector<std::uint8_t> bytes;
     std::set<int> unformattedSides;  // track * 2 + head
   };
-  SimulatedDrive(platform::Platform& platform, std::vector<std::uint8_t> bytes);
+  SimulatedDrive(DeviceClock& clock, std::vector<std::uint8_t> bytes);
   Medium& Current();
   const Medium& Current() const;
   // Counts the request, lets the disk turn for the time since the last one.
@@ -105,7 +102,7 @@ class SimulatedDrive final : public Backend {
   // The status of one attempt on sector number n (counting weak attempts), 0 when it works.
   int SectorAttempt(int n, int function);
 
-  platform::Platform& platform_;
+  DeviceClock& clock_;
   SimMechanics mechanics_;
   Medium simMedium_;                 // the disk of the image file (or generated)
   std::unique_ptr<Medium> swapped_;  // another disk put in by ChangeDisk(FILE)
