@@ -1,0 +1,70 @@
+#include "disk/damage_report.h"
+
+#include <algorithm>
+
+namespace sx::disk {
+namespace {
+
+bool Hit(const SectorConditions& conditions, int sector) {
+  return conditions[sector - 1] != SectorCondition::kRead;
+}
+
+// The byte ranges held by the file's sectors that were hit, neighbours merged.
+void CollectLostRanges(const WalkedEntry& entry, const SectorConditions& conditions,
+                       DamagedFile& damaged) {
+  for (std::size_t i = 0; i < entry.sectors.size(); ++i) {
+    if (!Hit(conditions, entry.sectors[i])) continue;
+    const std::int64_t first = std::int64_t(i) * kSectorBytes;
+    const std::int64_t end = std::min<std::int64_t>(first + kSectorBytes, entry.size);
+    damaged.sectors.push_back(entry.sectors[i]);
+    if (!damaged.lostRanges.empty() && damaged.lostRanges.back().end == first)
+      damaged.lostRanges.back().end = end;
+    else
+      damaged.lostRanges.push_back({first, end});
+  }
+}
+
+}  // namespace
+
+bool DamageReport::Empty() const {
+  const bool fatHit = std::any_of(fatCopySectorsHit.begin(), fatCopySectorsHit.end(),
+                                  [](const std::vector<int>& s) { return !s.empty(); });
+  return reservedSectorsHit.empty() && !fatHit && fatSectorsLost.empty() &&
+         unknownEntries.empty() && files.empty() && otherSectorsHit.empty();
+}
+
+DamageReport AnalyseDamage(const DirectoryWalk& walk, const SectorConditions& conditions) {
+  const Layout& layout = walk.layout;
+  DamageReport report;
+  for (int sector = 1; sector < layout.FirstFatSector(0); ++sector)
+    if (Hit(conditions, sector)) report.reservedSectorsHit.push_back(sector);
+  report.fatCopySectorsHit.resize(std::size_t(layout.fatCount));
+  for (int copy = 0; copy < layout.fatCount; ++copy)
+    for (int offset = 0; offset < layout.sectorsPerFat; ++offset)
+      if (const int sector = layout.FirstFatSector(copy) + offset; Hit(conditions, sector))
+        report.fatCopySectorsHit[copy].push_back(sector);
+  report.fatSectorsLost = walk.unknownFatSectors;
+  for (const UnknownEntries& unknown : walk.unknownEntries)
+    report.unknownEntries.push_back({walk.PathOf(unknown.directory), unknown});
+
+  for (std::size_t i = 1; i < walk.entries.size(); ++i) {
+    const WalkedEntry& entry = walk.entries[i];
+    if (entry.directory) continue;  // a directory's loss is the entries it held
+    DamagedFile damaged;
+    damaged.entry = int(i);
+    damaged.size = entry.size;
+    damaged.chain = entry.chain;
+    damaged.chainKnownBytes = entry.knownBytes;
+    CollectLostRanges(entry, conditions, damaged);
+    if (damaged.lostRanges.empty() && entry.chain != ChainEnd::kFatUnknown) continue;
+    damaged.path = walk.PathOf(int(i));
+    report.files.push_back(std::move(damaged));
+  }
+
+  const std::vector<int> owners = SectorOwners(walk);
+  for (int sector = layout.FirstDataSector(); sector <= kDiskSectors; ++sector)
+    if (Hit(conditions, sector) && owners[sector - 1] < 0) report.otherSectorsHit.push_back(sector);
+  return report;
+}
+
+}  // namespace sx::disk

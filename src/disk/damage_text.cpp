@@ -1,0 +1,94 @@
+// The terminal's wording of a damage report.
+#include <string>
+#include <vector>
+
+#include "disk/damage_report.h"
+
+namespace sx::disk {
+namespace {
+
+const char* ConditionWord(const SectorConditions& conditions, int sector) {
+  return conditions[sector - 1] == SectorCondition::kNotRead ? "not read" : "unreadable";
+}
+
+std::string SectorList(const std::vector<int>& sectors, const SectorConditions& conditions) {
+  std::string text;
+  for (const int sector : sectors) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(sector) + " " + ConditionWord(conditions, sector);
+  }
+  return text;
+}
+
+std::string EntryRange(const UnknownEntries& unknown) {
+  const int first = unknown.firstEntry + 1;
+  if (unknown.count == 0) return "entries from " + std::to_string(first) + " on";
+  return "entries " + std::to_string(first) + "-" + std::to_string(first + unknown.count - 1);
+}
+
+std::string FileLine(const DamagedFile& file) {
+  std::string line = file.path + " (" + std::to_string(file.size) + " bytes):";
+  std::string ranges;
+  for (const ByteRange& range : file.lostRanges) {
+    if (!ranges.empty()) ranges += ",";
+    ranges += " " + std::to_string(range.first) + "-" + std::to_string(range.end - 1);
+  }
+  if (!ranges.empty()) line += " lost bytes" + ranges;
+  if (file.chain == ChainEnd::kFatUnknown) {
+    if (!ranges.empty()) line += ";";
+    line += " chain unknown after byte " + std::to_string(file.chainKnownBytes);
+  }
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> DescribeDamage(const DamageReport& report,
+                                        const SectorConditions& conditions) {
+  std::vector<std::string> lines;
+  for (const int sector : report.reservedSectorsHit) {
+    if (sector == 1)
+      lines.push_back(std::string("Boot sector ") + ConditionWord(conditions, 1) +
+                      ": the disk's layout cannot be read from it.");
+    else
+      lines.push_back("Reserved sector " + std::to_string(sector) + " " +
+                      ConditionWord(conditions, sector) + ": it holds no file.");
+  }
+  const int copies = int(report.fatCopySectorsHit.size());
+  for (int copy = 0; copy < copies; ++copy) {
+    const std::vector<int>& hit = report.fatCopySectorsHit[copy];
+    if (hit.empty()) continue;
+    std::string line =
+        "FAT " + std::to_string(copy + 1) + ": sector " + SectorList(hit, conditions);
+    line +=
+        copies > 1 ? "; where the other copy was read, it stands in." : "; there is no other copy.";
+    lines.push_back(line);
+  }
+  for (const int offset : report.fatSectorsLost)
+    lines.push_back(
+        "FAT sector " + std::to_string(offset + 1) +
+        " of the table lost in every copy: each chain through it is unknown from there.");
+  for (const UnknownDirectoryEntries& unknown : report.unknownEntries) {
+    std::string line = unknown.directory + ": " + EntryRange(unknown.entries) + " unknown (";
+    if (unknown.entries.sector > 0)
+      line += "sector " + std::to_string(unknown.entries.sector) + " " +
+              ConditionWord(conditions, unknown.entries.sector) + ")";
+    else
+      line += "the directory's chain is unknown)";
+    lines.push_back(line + "; the files they held cannot be named.");
+  }
+  for (const DamagedFile& file : report.files)
+    lines.push_back(FileLine(file));
+  if (!report.otherSectorsHit.empty()) {
+    const std::size_t count = report.otherSectorsHit.size();
+    std::string line = std::to_string(count) + (count == 1 ? " sector" : " sectors");
+    if (report.unknownEntries.empty() && report.fatSectorsLost.empty())
+      line += " hit in no file or directory: no file data is lost there.";
+    else
+      line += " hit in no known file or directory: they may hold unknown entries' data.";
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace sx::disk

@@ -1,0 +1,34 @@
+#pragma once
+// The FAT of a disk as far as it can be read: each sector of the table from the first copy, or
+// from another copy at the same offset where the first is not available. An entry whose bytes
+// lie in a sector that no copy gives is unknown.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "disk/layout.h"
+#include "disk/sector_source.h"
+
+namespace sx::disk {
+
+// FAT12 entry values.
+constexpr int kFirstBadEntry = 0xFF0;  // 0xFF0..0xFF7 reserved or bad
+constexpr int kFirstEndEntry = 0xFF8;  // 0xFF8..0xFFF end of chain
+
+class FatTable {
+ public:
+  FatTable(const Layout& layout, SectorSource& source);
+
+  // The 12-bit entry of cluster 0..LastCluster(), or nothing when its bytes were not available.
+  std::optional<int> Entry(int cluster) const;
+  // Offsets 0..sectorsPerFat-1 of the table's sectors that no copy gave.
+  const std::vector<int>& UnknownSectors() const { return unknownSectors_; }
+
+ private:
+  Layout layout_;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<bool> known_;  // per sector offset
+  std::vector<int> unknownSectors_;
+};
+
+}  // namespace sx::disk

@@ -1,0 +1,48 @@
+#pragma once
+// Where the directory walk gets a sector's bytes from: a drive, an image with its map file, or a
+// test. A source says either "these are the sector's bytes" or "not available" (unreadable, not
+// read, outside the image); the walk treats both alike and reports what it could not see.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "disk/layout.h"
+
+namespace sx::disk {
+
+using SectorBytes = std::array<std::uint8_t, kSectorBytes>;
+
+// The health of every sector as a rescue knows it, with the status characters of a ddrescue map
+// file so a map file's states convert one to one.
+enum class SectorCondition : char {
+  kRead = '+',        // read good
+  kUnreadable = '-',  // tried and failed
+  kNotRead = '?',     // never tried
+};
+
+// Index 0 is sector 1.
+using SectorConditions = std::array<SectorCondition, kDiskSectors>;
+
+class SectorSource {
+ public:
+  virtual ~SectorSource() = default;
+  // The bytes of sector 1..2880, or nothing when they are not available.
+  virtual std::optional<SectorBytes> Sector(int sectorNumber) = 0;
+};
+
+// The sectors of a whole-disk image held in memory; a sector is available when the image holds
+// all of it and, with conditions given, when it was read good.
+class ImageSectorSource final : public SectorSource {
+ public:
+  explicit ImageSectorSource(std::span<const std::uint8_t> image,
+                             const SectorConditions* conditions = nullptr);
+  std::optional<SectorBytes> Sector(int sectorNumber) override;
+
+ private:
+  std::span<const std::uint8_t> image_;
+  const SectorConditions* conditions_;
+};
+
+}  // namespace sx::disk
