@@ -4,6 +4,23 @@
 
 namespace sx::disk {
 
+static_assert(kMapSectors == kDiskSectors);
+
+SectorConditions ConditionsOf(const SectorStates& states) {
+  SectorConditions conditions;
+  std::transform(states.begin(), states.end(), conditions.begin(), [](SectorState state) {
+    switch (state) {
+      case SectorState::kRead:
+        return SectorCondition::kRead;
+      case SectorState::kUnreadable:
+        return SectorCondition::kUnreadable;
+      default:
+        return SectorCondition::kNotRead;
+    }
+  });
+  return conditions;
+}
+
 ImageSectorSource::ImageSectorSource(std::span<const std::uint8_t> image,
                                      const SectorConditions* conditions)
     : image_(image), conditions_(conditions) {}

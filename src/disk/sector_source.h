@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disk/layout.h"
+#include "disk/map_file.h"
 
 namespace sx::disk {
 
@@ -24,6 +25,9 @@ enum class SectorCondition : char {
 
 // Index 0 is sector 1.
 using SectorConditions = std::array<SectorCondition, kDiskSectors>;
+
+// The conditions a map file's states give.
+SectorConditions ConditionsOf(const SectorStates& states);
 
 class SectorSource {
  public:
