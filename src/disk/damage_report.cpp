@@ -36,6 +36,7 @@ bool DamageReport::Empty() const {
 DamageReport AnalyseDamage(const DirectoryWalk& walk, const SectorConditions& conditions) {
   const Layout& layout = walk.layout;
   DamageReport report;
+  report.layout = layout;
   for (int sector = 1; sector < layout.FirstFatSector(0); ++sector)
     if (Hit(conditions, sector)) report.reservedSectorsHit.push_back(sector);
   report.fatCopySectorsHit.resize(std::size_t(layout.fatCount));

@@ -34,6 +34,7 @@ struct UnknownDirectoryEntries {
 };
 
 struct DamageReport {
+  Layout layout;                                    // the walk's
   std::vector<int> reservedSectorsHit;              // the boot sector is sector 1
   std::vector<std::vector<int>> fatCopySectorsHit;  // per copy, its sectors hit
   std::vector<int> fatSectorsLost;                  // offsets in the FAT not available in any copy

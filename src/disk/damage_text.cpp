@@ -1,4 +1,5 @@
 // The terminal's wording of a damage report.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,16 @@ const char* ConditionWord(const SectorConditions& conditions, int sector) {
   return conditions[sector - 1] == SectorCondition::kNotRead ? "not read" : "unreadable";
 }
 
-std::string SectorList(const std::vector<int>& sectors, const SectorConditions& conditions) {
-  std::string text;
-  for (const int sector : sectors) {
-    if (!text.empty()) text += ", ";
-    text += std::to_string(sector) + " " + ConditionWord(conditions, sector);
+// Which copy gave the FAT sector at the same offset as `sector` of `copy`.
+std::string StandIn(const DamageReport& report, int copy, int sector) {
+  const int offset = sector - report.layout.FirstFatSector(copy);
+  for (int other = 0; other < int(report.fatCopySectorsHit.size()); ++other) {
+    const std::vector<int>& hit = report.fatCopySectorsHit[other];
+    const int twin = report.layout.FirstFatSector(other) + offset;
+    if (other != copy && std::find(hit.begin(), hit.end(), twin) == hit.end())
+      return "FAT " + std::to_string(other + 1) + " stands in";
   }
-  return text;
+  return "lost in every copy";
 }
 
 std::string EntryRange(const UnknownEntries& unknown) {
@@ -54,15 +58,14 @@ std::vector<std::string> DescribeDamage(const DamageReport& report,
       lines.push_back("Reserved sector " + std::to_string(sector) + " " +
                       ConditionWord(conditions, sector) + ": it holds no file.");
   }
-  const int copies = int(report.fatCopySectorsHit.size());
-  for (int copy = 0; copy < copies; ++copy) {
-    const std::vector<int>& hit = report.fatCopySectorsHit[copy];
-    if (hit.empty()) continue;
-    std::string line =
-        "FAT " + std::to_string(copy + 1) + ": sector " + SectorList(hit, conditions);
-    line +=
-        copies > 1 ? "; where the other copy was read, it stands in." : "; there is no other copy.";
-    lines.push_back(line);
+  for (int copy = 0; copy < int(report.fatCopySectorsHit.size()); ++copy) {
+    std::string line;
+    for (const int sector : report.fatCopySectorsHit[copy]) {
+      line += line.empty() ? "FAT " + std::to_string(copy + 1) + ": sector " : ", sector ";
+      line += std::to_string(sector) + " " + ConditionWord(conditions, sector) + " (" +
+              StandIn(report, copy, sector) + ")";
+    }
+    if (!line.empty()) lines.push_back(line + ".");
   }
   for (const int offset : report.fatSectorsLost)
     lines.push_back(

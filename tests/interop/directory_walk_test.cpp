@@ -9,6 +9,7 @@
 
 #include "disk/damage_report.h"
 #include "disk/layout.h"
+#include "disk/sector_holder.h"
 #include "support/mtools_image.h"
 
 namespace sx::disk {
@@ -148,6 +149,27 @@ TEST_P(DirectoryWalkOnTools, ListsWhatMdirListsWithTheBytesMcopyGives) {
       EXPECT_EQ(owners[sector - 1], int(i));
 }
 
+TEST_P(DirectoryWalkOnTools, EachSectorIsNamedByWhatHoldsIt) {
+  const DirectoryWalk walk = Walk(AllRead());
+  const std::vector<int> owners = SectorOwners(walk);
+  const int frag = IndexOf(walk, "/DOCS/FRAG.BIN"), docs = IndexOf(walk, "/DOCS");
+  using Kind = SectorHolder::Kind;
+  const int lastFat = layout.FirstRootSector() - 1;
+  const std::pair<int, SectorHolder> cases[] = {
+      {1, {Kind::kBootSector}},
+      {2, layout.reservedSectors > 1 ? SectorHolder{Kind::kReserved} : SectorHolder{Kind::kFat}},
+      {layout.FirstFatSector(0), {Kind::kFat, 0}},
+      {lastFat, {Kind::kFat, layout.fatCount - 1}},
+      {layout.FirstRootSector(), {Kind::kRootDirectory}},
+      {layout.FirstDataSector() - 1, {Kind::kRootDirectory}},
+      {walk.entries[frag].sectors.back(), {Kind::kEntry, 0, frag}},
+      {walk.entries[docs].sectors.front(), {Kind::kEntry, 0, docs}},
+      {kDiskSectors, {}},  // free
+  };
+  for (const auto& [sector, holder] : cases)
+    EXPECT_TRUE(HolderOf(walk, owners, sector) == holder) << "sector " << sector;
+}
+
 TEST_P(DirectoryWalkOnTools, DataSectorsHitGiveTheFilesAndTheirLostBytes) {
   const DirectoryWalk clean = Walk(AllRead());
   const WalkedEntry& report = clean.entries[IndexOf(clean, "/DOCS/report.doc")];
@@ -220,6 +242,15 @@ TEST_P(DirectoryWalkOnTools, FatSectorOfOneCopyIsTakenFromAnother) {
   const DirectoryWalk walk = Walk(conditions);
   if (layout.fatCount == 1) {  // nothing stands in
     EXPECT_EQ(walk.unknownFatSectors, (std::vector<int>{0, 1}));
+    const auto lines = DescribeDamage(AnalyseDamage(walk, conditions), conditions);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "FAT 1: sector " + std::to_string(layout.FirstFatSector(0)) +
+                            " not read (lost in every copy), sector " +
+                            std::to_string(layout.FirstFatSector(0) + 1) +
+                            " unreadable (lost in every copy).");
+    EXPECT_EQ(lines[1],
+              "FAT sector 1 of the table lost in every copy: each chain through it is unknown "
+              "from there.");
     return;
   }
   ASSERT_EQ(walk.entries.size(), clean.entries.size());
@@ -232,6 +263,11 @@ TEST_P(DirectoryWalkOnTools, FatSectorOfOneCopyIsTakenFromAnother) {
             (std::vector<int>{layout.FirstFatSector(0), layout.FirstFatSector(0) + 1}));
   EXPECT_TRUE(damage.fatCopySectorsHit[1].empty());
   EXPECT_TRUE(damage.fatSectorsLost.empty() && damage.files.empty());
+  const int first = layout.FirstFatSector(0);
+  EXPECT_EQ(DescribeDamage(damage, conditions),
+            std::vector<std::string>{"FAT 1: sector " + std::to_string(first) +
+                                     " not read (FAT 2 stands in), sector " +
+                                     std::to_string(first + 1) + " unreadable (FAT 2 stands in)."});
 }
 
 // Where a FAT sector is lost in every copy, a chain is known up to the first cluster whose
