@@ -26,7 +26,8 @@ enum class EntryKind {
 };
 EntryKind KindOfEntry(DirEntry entry);
 
-// "NAME.EXT" with the stored case, trailing blanks dropped (a first byte 05 stands for E5).
+// "NAME.EXT" in UTF-8 from code page 850, with the stored case, trailing blanks dropped (a first
+// byte 05 stands for E5).
 std::string StoredShortName(DirEntry entry);
 // The same with the lower-case flags of byte 12 applied: what mdir and mcopy show.
 std::string DisplayedShortName(DirEntry entry);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "disk/damage_report.h"
@@ -342,6 +343,35 @@ TEST_P(DirectoryWalkOnTools, BootAndRootSectorsHit) {
   const auto lines = DescribeDamage(damage, conditions);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Boot sector not read: the disk's layout cannot be read from it.");
+}
+
+// DOS-era disks have short names only, in the DOS code page; mdir reads them as code page 850.
+TEST(DirectoryWalkShortNames, CodePageNamesAsMdirShowsThem) {
+  if (!testing::ToolsInstalled({"mkfs.fat", "mcopy", "mdir"})) GTEST_SKIP() << "tools missing";
+  MtoolsImage image;
+  std::string error;
+  ASSERT_TRUE(image.Run("mkfs.fat -C {IMG} 1440", &error)) << error;
+  ASSERT_TRUE(image.Put("::/UBUNG.TXT", 10, 1));
+  ASSERT_TRUE(image.Put("::/XAVER.DOC", 10, 2));
+  std::vector<std::uint8_t> bytes = image.Bytes();
+  const std::size_t root = std::size_t(kStandardLayout.FirstRootSector() - 1) * kSectorBytes;
+  ASSERT_EQ(bytes[root], 'U');
+  ASSERT_EQ(bytes[root + 32], 'X');
+  bytes[root] = 0x9A;       // U-umlaut
+  bytes[root + 32] = 0x05;  // stands for E5, O-tilde
+  std::ofstream(image.Path(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  ImageSectorSource source(bytes);
+  const DirectoryWalk walk = WalkDirectories(kStandardLayout, source);
+  std::vector<std::string> paths;
+  for (std::size_t i = 1; i < walk.entries.size(); ++i)
+    paths.push_back(walk.PathOf(int(i)));
+  EXPECT_EQ(paths, image.ListedPaths());
+  EXPECT_EQ(paths, (std::vector<std::string>{"/\xC3\x9C"
+                                             "BUNG.TXT",
+                                             "/\xC3\x95"
+                                             "AVER.DOC"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DirectoryWalkOnTools, ::testing::ValuesIn(kVolumes),

@@ -68,7 +68,14 @@ TEST(DirectoryEntry, KindsAndShortNames) {
       {ShortEntry("README  TXT", 0x20, 0x08), "README.TXT", "readme.TXT"},
       {ShortEntry("README  TXT", 0x20, 0x10), "README.TXT", "README.txt"},
       {ShortEntry("NOEXT      ", 0x20), "NOEXT", "NOEXT"},
-      {kanji, "?NAME.TXT", "?NAME.TXT"},
+      {kanji, "\xC3\x95NAME.TXT", "\xC3\x95NAME.TXT"},  // E5 is O-tilde in code page 850
+      {ShortEntry("\x9a"
+                  "BUNG   TXT",
+                  0x20, 0x18),
+       "\xC3\x9C"
+       "BUNG.TXT",
+       "\xC3\x9C"
+       "bung.txt"},
       {control, "A?B?C.TX", "A?B?C.TX"},
   };
   for (const Case& c : cases) {
