@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "disk/bios.h"
 #include "disk/fat.h"
+#include "disk/root_directory.h"
 #include "disk/sector_io.h"
 
 namespace sx::disk {
@@ -144,6 +145,8 @@ void PrepareOverwrite(Program& program, int track, int head, int sector, int cou
     ClearDataArea(program.state, keepBad);
     program.engine.FatUnreadable = false;
     WriteFat(program, true);
+    // No directory entry may point at the clusters the empty FAT has just freed.
+    ClearRootDirectory(program);
     std::fill_n(buffer.begin(), kSideBytes, 0);
   }
   if (first == engine::kBootSector) {

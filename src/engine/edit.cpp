@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "disk/bios.h"
 #include "disk/boot_sector.h"
+#include "disk/root_directory.h"
 #include "disk/sector_io.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
@@ -90,7 +91,14 @@ void FormatCursorSide(Program& program, const Cursor& c) {
   YieldToWindow(program);
   const bool keepBad = s.EditOptions[kRowMarkBad];
   const int result = disk::FormatTrack(program, 0, side.track, side.head, keepBad);
-  if (side.track == 0 && side.head == 0) NoteDataAreaCleared(program);
+  if (side.track == 0 && side.head == 0) {
+    NoteDataAreaCleared(program);
+    // The empty FAT just written needs the rest of the system area on head 1, which is not
+    // formatted here: the second copy's last sector and an empty root directory.
+    const disk::Backend* backend = program.disk.GetBackend();
+    if (result == 0 || (backend && backend->CanFormatTracks()))
+      disk::CompleteSystemAreaOnHead1(program);
+  }
   RecordTransferResult(program, side.track, side.head, 1, kSectorsPerSide, result);
   if (s.EditOptions[kRowMarkBad] && result != 0)
     MarkTransferBad(program, side.track, side.head, 1, kSectorsPerSide);

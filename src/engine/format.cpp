@@ -6,7 +6,9 @@
 #include "disk/bios.h"
 #include "disk/boot_sector.h"
 #include "disk/fat.h"
+#include "disk/root_directory.h"
 #include "disk/sector_io.h"
+#include "engine/kept_marks.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
@@ -19,11 +21,6 @@ namespace {
 // FormatOptions rows.
 constexpr int kRowKeepBad = 3;
 constexpr int kRowJumpBad = 4;
-
-// The root directory, cleared by the quick format in two writes of seven sectors on head 1.
-constexpr int kRootWriteSectors = 7;
-constexpr int kRootFirstPart = 2;   // sectors 20..26 at (0, 1, 2)
-constexpr int kRootSecondPart = 9;  // sectors 27..33 at (0, 1, 9)
 
 void DrawFormatReadoutsIfShown(Program& program) {
   if (PanelShown(program)) program.engine.Draw().DrawFormatReadouts();
@@ -56,15 +53,18 @@ void FullFormat(Program& program) {
   Position pos{d.StartPosition() - 1, 0, 1};
   // Without track 0 the FAT written at the end keeps this disk's own entries for the tracks
   // outside the range: they must come from this disk, not from whatever the map last held.
+  // With track 0 the marks kept are this disk's too.
   const bool coversTrackZero = pos.track == 0;
-  if (!coversTrackZero) {
-    LoadDiskFat(program);
-    d.RedrawSectorMap();
-  }
+  if (!coversTrackZero) LoadDiskFat(program);
+  if (coversTrackZero && s.FormatOptions[kRowKeepBad]) TakeDiskBadMarks(program);
+  if (!coversTrackZero || s.FormatOptions[kRowKeepBad]) d.RedrawSectorMap();
   BeginOperation(program);
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
   bool refused = false;
+  // Head 0 of track 0 lays down the empty FAT, head 1 the empty root directory.
+  bool emptyFatWritten = false;
+  bool rootCleared = false;
   while (s.ActiveOperation == mode::kFormat && !s.OperationDone) {
     ShowPosition(program, pos.track, pos.head, 1);
     if (!TransferAllBad(s, pos.track, pos.head, 1, s.FormatOptions[kRowJumpBad])) {
@@ -78,7 +78,11 @@ void FullFormat(Program& program) {
         refused = true;
         break;
       }
-      if (pos.track == 0 && pos.head == 0) NoteDataAreaCleared(program);
+      if (pos.track == 0 && pos.head == 0) {
+        NoteDataAreaCleared(program);
+        emptyFatWritten = true;
+      }
+      if (pos.track == 0 && pos.head == 1) rootCleared = true;
       RecordTransferResult(program, pos.track, pos.head, 1, kSectorsPerSide, result);
       if (s.FormatOptions[kRowKeepBad] && result != 0)
         MarkTransferBad(program, pos.track, pos.head, 1, kSectorsPerSide);
@@ -97,7 +101,13 @@ void FullFormat(Program& program) {
     return;
   }
   // The FAT is written whatever the marks, except over a map built from an unreadable FAT.
-  if (!program.engine.FatUnreadable) disk::WriteFat(program, true);
+  // A range from track 0 stopped before its first side formatted nothing of the system area:
+  // the FAT of the map would be written over the disk's own files.
+  const bool systemAreaKept = coversTrackZero && !emptyFatWritten;
+  if (!program.engine.FatUnreadable && !systemAreaKept) disk::WriteFat(program, true);
+  // Stopped between the two sides of track 0: the old root directory would point into the
+  // clusters the new FAT calls free.
+  if (emptyFatWritten && !rootCleared) disk::ClearRootDirectory(program);
   s.FatChanged = false;
   disk::CloseDevice(program);
   disk::ResetDrive(program);
@@ -108,12 +118,9 @@ namespace {
 // The boot sector, both FATs (from the map) and the empty root directory; every write is made.
 // True when both FATs were written.
 bool WriteSystemArea(Program& program) {
-  SharedState& s = program.state;
   disk::WriteBootSector(program);
   const bool fatWritten = disk::WriteFatCopies(program, true);
-  std::fill_n(s.SectorBuffer.begin(), kRootWriteSectors * kSectorSize, std::uint8_t{0});
-  disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootFirstPart);
-  disk::SectorIo(program, disk::bios::kWrite, 0, kRootWriteSectors, 0, 1, kRootSecondPart);
+  disk::ClearRootDirectory(program);
   return fatWritten;
 }
 
@@ -121,6 +128,8 @@ bool WriteSystemArea(Program& program) {
 
 void QuickFormat(Program& program) {
   SharedState& s = program.state;
+  // The marks kept are those of the disk in the drive, not of the map loaded last.
+  if (s.FormatOptions[kRowKeepBad]) TakeDiskBadMarks(program);
   BeginOperation(program);
   disk::ClearDataArea(s, s.FormatOptions[kRowKeepBad]);
   NoteDataAreaCleared(program);

@@ -103,8 +103,14 @@ TEST(EngineFormat, QuickFormatOfAProtectedOrMissingDiskChangesNothingAndWarnsOfT
     const auto before = h.Disk();
     h.program.state.ActiveOperation = mode::kFormat;
     QuickFormat(h.program);
-    ASSERT_EQ(h.platform.Dialogs().size(), 1u) << plan;
-    EXPECT_EQ(h.platform.Dialogs()[0].text, "Can't write disk File Allocation Table");
+    // Without a disk its FAT cannot be read for the marks to keep either.
+    const std::size_t markDialogs = plan[0] == 'n' ? 2 : 0;
+    ASSERT_EQ(h.platform.Dialogs().size(), markDialogs + 1) << plan;
+    if (markDialogs) {
+      EXPECT_EQ(h.platform.Dialogs()[1].text,
+                "Can't read disk File Allocation Table.\r\nBad marks will not be kept.");
+    }
+    EXPECT_EQ(h.platform.Dialogs()[markDialogs].text, "Can't write disk File Allocation Table");
     EXPECT_EQ(h.Requests(kWrite).size(), 6u) << plan;  // all tried, all failed
     for (const auto& w : h.Requests(kWrite))
       EXPECT_EQ(w.back(), plan[0] == 'p' ? '3' : '8');

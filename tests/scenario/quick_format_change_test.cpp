@@ -44,6 +44,7 @@ TEST(QuickFormatAfterDiskChange, DoesNotCarryTheOldDisksBadMarks) {
             "wait 100\n"
             "click 290 338\n"  // FORMAT tab
             "click 185 348\n"  // QUICK FORMAT
+            "answer OK\n"      // the blank disk has no FAT whose marks could be kept
             "move 290 300\nwait 1000\nclick 290 300\nwaitidle\n"
             "dump after.txt\n");
   RunResult r =

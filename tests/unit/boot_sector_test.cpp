@@ -130,12 +130,12 @@ TEST_F(FormatOnSim, FailedFormatIsFollowedByAResetAndTheSystemAreaAllTheSame) {
 TEST_F(FormatOnSim, PrepareOverwrite) {
   struct Case {
     int track, head, sector, count;
-    int fatWrites;
+    int systemWrites;  // the FAT's three and the root directory's two
     std::uint8_t first, rest;
   };
   const Case cases[] = {
       {0, 0, 1, 1, 0, 0xEB, kFormatFiller},  // the boot sector, then filler
-      {0, 1, 1, 18, 3, 0x00, 0x00},          // touches the FAT: emptied, written, zeros
+      {0, 1, 1, 18, 5, 0x00, 0x00},          // touches the FAT: emptied, written, zeros
       {5, 0, 1, 18, 0, kFormatFiller, kFormatFiller},
   };
   for (const Case& c : cases) {
@@ -143,12 +143,12 @@ TEST_F(FormatOnSim, PrepareOverwrite) {
     program.state.SectorFat[200] = 201;
     const int before = sim->RequestCount();
     PrepareOverwrite(program, c.track, c.head, c.sector, c.count, false);
-    EXPECT_EQ(sim->RequestCount() - before, c.fatWrites) << c.track << c.head;
+    EXPECT_EQ(sim->RequestCount() - before, c.systemWrites) << c.track << c.head;
     const auto& buffer = program.state.SectorBuffer;
     EXPECT_EQ(buffer[0], c.first);
     EXPECT_EQ(buffer[512], c.rest);
     EXPECT_EQ(buffer[9215], c.rest);
-    EXPECT_EQ(program.state.SectorArea[200], c.fatWrites ? 3 : 4);
+    EXPECT_EQ(program.state.SectorArea[200], c.systemWrites ? 3 : 4);
   }
 }
 

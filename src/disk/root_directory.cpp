@@ -1,0 +1,39 @@
+#include "disk/root_directory.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "disk/bios.h"
+#include "disk/fat.h"
+#include "disk/sector_io.h"
+
+namespace sx::disk {
+
+namespace {
+
+constexpr int kRootRunLength = 7;
+constexpr int kRootFirstRun = 2;   // sectors 20..26 at (0, 1, 2)
+constexpr int kRootSecondRun = 9;  // sectors 27..33 at (0, 1, 9)
+constexpr int kLastFat2SectorOffset = (kFatSectors - 1) * kSectorBytes;
+
+}  // namespace
+
+bool ClearRootDirectory(Program& program) {
+  auto& buffer = program.state.SectorBuffer;
+  std::fill_n(buffer.begin(), kRootRunLength * kSectorBytes, std::uint8_t{0});
+  const bool first =
+      SectorIo(program, bios::kWrite, 0, kRootRunLength, 0, 1, kRootFirstRun) == status::kOk;
+  const bool second =
+      SectorIo(program, bios::kWrite, 0, kRootRunLength, 0, 1, kRootSecondRun) == status::kOk;
+  return first && second;
+}
+
+void CompleteSystemAreaOnHead1(Program& program) {
+  auto& buffer = program.state.SectorBuffer;
+  BuildFatImage(program.state);
+  std::copy_n(buffer.begin() + kLastFat2SectorOffset, kSectorBytes, buffer.begin());
+  SectorIo(program, bios::kWrite, 0, 1, 0, 1, 1);
+  ClearRootDirectory(program);
+}
+
+}  // namespace sx::disk

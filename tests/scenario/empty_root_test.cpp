@@ -1,0 +1,72 @@
+// Every path that writes an empty FAT empties the root directory with it, so no directory entry
+// points at freed clusters: EDIT's FORMAT TRACK on track 0 head 0, EDIT's OVERWRITE over the boot
+// sector and the FATs, a full format stopped after its first side, and the quick format.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "disk/bios.h"
+#include "engine/edit.h"
+#include "engine/format.h"
+#include "engine/recording.h"
+#include "support/engine_harness.h"
+
+namespace sx::engine {
+namespace {
+
+using testing::EngineHarness;
+
+// An EDIT run with its ticks' reads off, one action at the cursor, then GO.
+void EditOnce(EngineHarness& h, int code, int head, int sector, int sectorsPerRead) {
+  h.program.state.EditOptions[3] = false;
+  h.display.start = 1;
+  h.program.state.ActiveOperation = mode::kEdit;
+  ASSERT_TRUE(CheckDisk(h.program));
+  EditAction(h.program, kEditStart);
+  h.program.state.SectorsPerRead = sectorsPerRead;
+  h.program.state.EditHead = head;
+  h.program.state.EditSector = sector;
+  EditAction(h.program, code);
+  EditAction(h.program, kEditStop);
+  h.program.state.ActiveOperation = mode::kNone;
+}
+
+void FullFormatStoppedAfterFirstSide(EngineHarness& h) {
+  h.platform.OnEveryYield([&](int) {
+    if (!h.Requests(disk::bios::kFormat).empty()) h.program.state.ActiveOperation = mode::kNone;
+  });
+  h.RunFullFormat();
+  EXPECT_EQ(h.Requests(disk::bios::kFormat).size(), 1u);
+}
+
+TEST(EmptyRootDirectory, ComesWithEveryEmptyFat) {
+  struct Case {
+    const char* what;
+    std::function<void(EngineHarness&)> run;
+  };
+  const Case cases[] = {
+      {"edit format track 0 head 0",
+       [](EngineHarness& h) { EditOnce(h, kEditFormatTrack, 0, 1, 1); }},
+      {"edit overwrite from sector 1",
+       [](EngineHarness& h) { EditOnce(h, kEditOverwrite, 0, 1, 1); }},
+      {"edit overwrite of FAT sectors",
+       [](EngineHarness& h) { EditOnce(h, kEditOverwrite, 0, 10, 2); }},
+      {"edit overwrite from sector 19",
+       [](EngineHarness& h) { EditOnce(h, kEditOverwrite, 1, 1, 3); }},
+      {"full format stopped after its first side", FullFormatStoppedAfterFirstSide},
+      {"quick format", [](EngineHarness& h) { h.RunQuickFormat(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineHarness h;  // A.TXT and B.BIN in the root directory
+    c.run(h);
+    const std::string listing = h.MdirDisk();
+    EXPECT_NE(listing.find("No files"), std::string::npos) << listing;
+    std::string fsck;
+    EXPECT_EQ(h.FsckDisk(&fsck), 0) << fsck;
+    EXPECT_EQ(testing::FatOf(h.Disk())[40], 0);
+  }
+}
+
+}  // namespace
+}  // namespace sx::engine
