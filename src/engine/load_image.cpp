@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/program.h"
 #include "disk/bios.h"
@@ -27,6 +29,11 @@ constexpr int kBytesPerCylinder = 2 * kSectorsPerSide * kSectorSize;  // 18432
 // The file's second to tenth sectors are the saved disk's first FAT.
 constexpr int kSectorsHoldingFat = 10;
 
+std::string ShortImageText(int sectors) {
+  return "The saved image holds only " + std::to_string(sectors) + " sectors." + kLineBreak +
+         "The rest of the disk will be empty.";
+}
+
 bool EntryFree(int entry) {
   return entry == 0;
 }
@@ -41,13 +48,13 @@ bool EntryInUse(int entry) {
 // message has been shown and the file closed).
 bool CheckImage(Program& program, disk::ImageFile& file, PerSector<int>& imageFat) {
   SharedState& s = program.state;
-  for (int n = kFirstData; n <= kSectorCount; ++n) {
-    if (s.SectorArea[n] != area::kUsed) continue;
-    const auto answer =
-        AskWarning(program, kLoadDataOnDiskText, platform::MessageButtons::OkCancel);
-    if (answer != platform::MessageResult::Ok) return false;
-    break;
-  }
+  // A map built from a FAT that could not be read cannot tell that the disk holds no data.
+  bool holdsData = program.engine.FatUnreadable;
+  for (int n = kFirstData; n <= kSectorCount && !holdsData; ++n)
+    holdsData = s.SectorArea[n] == area::kUsed;
+  if (holdsData && AskWarning(program, kLoadDataOnDiskText, platform::MessageButtons::OkCancel) !=
+                       platform::MessageResult::Ok)
+    return false;
   auto refuse = [&](const std::string& text) {
     ShowWarning(program, text);
     file.CloseImageFile();
@@ -70,7 +77,23 @@ bool CheckImage(Program& program, disk::ImageFile& file, PerSector<int>& imageFa
     if (s.RecoverOptions[kRowJumpBad] && EntryFree(imageFat[n])) continue;
     return refuse(kBadWhereDataText + std::to_string(n) + ")");
   }
+  // Beyond the image's end the disk is left without files: the user agrees to that first.
+  if (sectorsInFile < kSectorCount) {
+    const auto answer = AskWarning(program, ShortImageText(static_cast<int>(sectorsInFile)),
+                                   platform::MessageButtons::OkCancel);
+    if (answer != platform::MessageResult::Ok) {
+      file.CloseImageFile();
+      return false;
+    }
+  }
   return true;
+}
+
+// Data sectors beyond the image's end hold nothing the loaded disk knows of: free, but for the
+// bad marks this disk has.
+void FreeBeyondImage(SharedState& s, std::int64_t sectorsInFile) {
+  for (int n = kFirstData; n <= kSectorCount; ++n)
+    if (n > sectorsInFile && s.SectorArea[n] != area::kBad) s.SectorFat[n] = 0;
 }
 
 bool SideHoldsData(const PerSector<int>& imageFat, int track, int head) {
@@ -104,9 +127,13 @@ void TakeOverEntries(Program& program, const PerSector<int>& imageFat, int track
   }
 }
 
-std::string SidesNotWrittenText(int sides) {
-  return std::string("Can't write all the image to the floppy disk.") + kLineBreak +
-         "(Track sides not written: " + std::to_string(sides) + ")";
+std::string SidesNotWrittenText(const std::vector<std::pair<int, int>>& sides) {
+  std::string text = std::string("Can't write all the image to the floppy disk.") + kLineBreak +
+                     "(Track sides not written: " + std::to_string(sides.size()) + ")";
+  const bool systemArea =
+      std::any_of(sides.begin(), sides.end(), [](const auto& side) { return side.first == 0; });
+  if (systemArea) text += std::string(kLineBreak) + "The disk's file system is not usable.";
+  return text;
 }
 
 }  // namespace
@@ -131,7 +158,8 @@ void LoadImageToDisk(Program& program) {
   if (!CheckImage(program, file, imageFat)) return;
 
   // Sectors the file holds: an image shorter than the range ends the walk at its end.
-  std::int64_t sectorsLeftInFile = (file.Length() - disk::kImageDataStart) / kSectorSize;
+  const std::int64_t imageSectors = (file.Length() - disk::kImageDataStart) / kSectorSize;
+  std::int64_t sectorsLeftInFile = imageSectors;
   bool readFailed = false;
 
   Position pos{d.StartPosition() - 1, 0, 1};
@@ -142,6 +170,9 @@ void LoadImageToDisk(Program& program) {
     ShowPosition(program, pos.track, pos.head, 1);
     const int present =
         static_cast<int>(std::min<std::int64_t>(sectorsLeftInFile, kSectorsPerSide));
+    // Track 0 is written whole, zeros where the image ends early, so no directory entry of the
+    // old disk survives the load.
+    const int count = pos.track == 0 ? kSectorsPerSide : present;
     const bool written = pos.track < kFirstSkippableTrack || !s.RecoverOptions[kRowJumpBad] ||
                          SideHoldsData(imageFat, pos.track, pos.head);
     // Every side takes the data of its own place in the file, written or not.
@@ -149,34 +180,40 @@ void LoadImageToDisk(Program& program) {
       readFailed = true;
       break;
     }
+    std::fill(s.SectorBuffer.begin() + present * kSectorSize,
+              s.SectorBuffer.begin() + count * kSectorSize, std::uint8_t{0});
     sectorsLeftInFile -= present;
     int result = 0;
     if (written) {
-      DrawTransferCode(program, pos, present, test::kWriting);
+      DrawTransferCode(program, pos, count, test::kWriting);
       YieldToWindow(program);
-      result = disk::SectorIo(program, disk::bios::kWrite, 0, present, pos.track, pos.head, 1);
-      TakeOverEntries(program, imageFat, pos.track, pos.head, present);
+      result = disk::SectorIo(program, disk::bios::kWrite, 0, count, pos.track, pos.head, 1);
       if (result != 0) program.engine.SidesNotWritten.emplace_back(pos.track, pos.head);
     }
-    RecordTransferResult(program, pos.track, pos.head, 1, present, result);
+    // A side left out holds nothing in use in the image: its entries (free or bad) replace the
+    // old disk's, so no chain of that disk is left in the FAT.
+    TakeOverEntries(program, imageFat, pos.track, pos.head, count);
+    RecordTransferResult(program, pos.track, pos.head, 1, count, result);
     YieldToWindow(program);
     if (!AdvancePosition(program, pos)) s.OperationDone = true;
     s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
-    if (sectorsLeftInFile == 0 && !s.OperationDone) {
+    if (sectorsLeftInFile == 0 && pos.track > 0 && !s.OperationDone) {
       // The image ends before the range: the walk is done.
       s.OperationDone = true;
       s.CurrentSector = s.EndSector;
     }
     ShowTimes(program);
   }
+  // A walk that reached its end leaves a FAT of exactly what the disk now holds; a stopped one
+  // keeps this disk's entries for the sides it did not reach.
+  if (s.OperationDone && !readFailed) FreeBeyondImage(s, imageSectors);
   disk::WriteFat(program, true);
   s.FatChanged = false;
   file.CloseImageFile();
   disk::CloseDevice(program);
   if (readFailed) ShowWarning(program, kCannotReadFileText);
   if (!program.engine.SidesNotWritten.empty())
-    ShowWarning(program,
-                SidesNotWrittenText(static_cast<int>(program.engine.SidesNotWritten.size())));
+    ShowWarning(program, SidesNotWrittenText(program.engine.SidesNotWritten));
 }
 
 }  // namespace sx::engine

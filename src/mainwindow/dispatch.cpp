@@ -60,6 +60,8 @@ void Central::Dispatch(int mode, int action) {
       break;
     case engine::mode::kRecover:
       startEnd_.SetStartPosition(1);
+      // Abort to the disk check ends a save and a load alike: the disk in the drive may be the
+      // failing source disk itself, and nothing is written over it.
       if (engine::CheckDisk(program_)) {
         DrawModeOptions();
         if (s.RecoverOptions[1]) {
@@ -68,9 +70,6 @@ void Central::Dispatch(int mode, int action) {
           engine::LoadImageToDisk(program_);
           engine::ReloadDisk(program_);
         }
-      } else if (s.RecoverOptions[2]) {
-        engine::LoadImageToDisk(program_);
-        engine::ReloadDisk(program_);
       }
       break;
     case engine::mode::kEdit:

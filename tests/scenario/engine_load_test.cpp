@@ -169,7 +169,9 @@ TEST(EngineLoad, AShortImageStopsAtItsEndAndTakesOverOnlyItsEntries) {
   testing::WriteEngineFile(h.dir.Path("S.SAV"), ImageOf(source, 72 + 10));
   h.program.state.SavedFileName = h.dir.Path("S.SAV");
   h.RunLoad();
-  EXPECT_TRUE(h.platform.Dialogs().empty());
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text,
+            "The saved image holds only 82 sectors.\r\nThe rest of the disk will be empty.");
   const auto writes = SideWrites(h);
   ASSERT_FALSE(writes.empty());
   EXPECT_EQ(writes.back(), "10@2/0/1:0");
