@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kFormatOperation = 2;
+constexpr int kKeepBadMarksRow = 3;
 
 }  // namespace
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   const sx::disk::SimulatedDrive& disk = *drive;
   program.disk.Attach(std::move(drive));
   program.state.ActiveOperation = kFormatOperation;
+  program.state.FormatOptions[kKeepBadMarksRow] = false;  // a blank disk has no FAT to keep from
   sx::engine::QuickFormat(program);
   program.state.ActiveOperation = 0;
 

@@ -32,16 +32,28 @@ enum class Op {
   kEditOverwrite,
   kEditSetBad,
   kEditSetGood,
+  kLoadOverData,      // a one-track image of an empty disk loaded over the demo disk's files
+  kEditFormatSystem,  // EDIT's FORMAT TRACK on track 0, head 0
 };
 
 enum class Fault { kNone, kBad, kWeak, kProtect, kNoDisk, kChange, kUnformatted };
 
 const char* Name(Op op) {
-  static const char* const kNames[] = {
-      "scan-read",    "scan-write-read", "scan-verify",    "scan-mark",
-      "format-full",  "format-quick",    "save",           "load",
-      "edit-tick",    "edit-format",     "edit-overwrite", "edit-set-bad",
-      "edit-set-good"};
+  static const char* const kNames[] = {"scan-read",
+                                       "scan-write-read",
+                                       "scan-verify",
+                                       "scan-mark",
+                                       "format-full",
+                                       "format-quick",
+                                       "save",
+                                       "load",
+                                       "edit-tick",
+                                       "edit-format",
+                                       "edit-overwrite",
+                                       "edit-set-bad",
+                                       "edit-set-good",
+                                       "load-over-data",
+                                       "edit-format-system"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -98,6 +110,7 @@ std::string Script(Op op) {
     case Op::kSave:
       return Click(kTabRecover) + PressGo() + "waitidle\n";
     case Op::kLoad:
+    case Op::kLoadOverData:
       return Click(kTabRecover) + Click(kRecoverLoad) + PressGo() + "waitidle\n";
     default:
       break;
@@ -106,10 +119,11 @@ std::string Script(Op op) {
   // arrives while another one runs is dropped, and back-to-back reads keep the run busy, so
   // the action is pressed while the reads are switched off. GO stops the run; the wait after
   // it lets the stop finish before the script ends.
-  s = Click(kTabEdit) + PressGo() + "move 150 200\nwait 1000\nkey Left\nwait 300\n";
+  s = Click(kTabEdit) + PressGo() + "move 150 200\nwait 1000\n";
+  if (op != Op::kEditFormatSystem) s += "key Left\nwait 300\n";
   if (op != Op::kEditTick) {
     s += Click(kEditRead) + "wait 1000\n";
-    if (op == Op::kEditFormat) s += Click(kEditFormatTrack);
+    if (op == Op::kEditFormat || op == Op::kEditFormatSystem) s += Click(kEditFormatTrack);
     if (op == Op::kEditOverwrite) s += Click(kEditOverwrite);
     if (op == Op::kEditSetBad || op == Op::kEditSetGood) s += Click(kEditSetBad);
     if (op == Op::kEditSetGood) s += "wait 500\n" + Click(kEditSetGood);
@@ -149,6 +163,12 @@ constexpr const char* kSaveDiskChanged =
     "The disk was changed during the save.\\r\\nWhat was read is in SCTRX.SAV.partial";
 constexpr const char* kSidesFailed4 = "(Track sides not written: 4)";
 constexpr const char* kSidesFailed1 = "(Track sides not written: 1)";
+constexpr const char* kNotUsable =
+    "(Track sides not written: 2)\\r\\nThe disk's file system is not usable.";
+constexpr const char* kShortImage =
+    "The saved image holds only 36 sectors.\\r\\nThe rest of the disk will be empty.";
+constexpr const char* kMarksNotKept = "Bad marks will not be kept.";
+constexpr const char* kDataOnDisk = "Loading image with data on floppy disk.";
 
 // The answer a user gives each dialog here: abort the failed disk check, try the other FAT
 // copy, acknowledge the warnings.
@@ -289,9 +309,10 @@ const Row kRows[] = {
     {Op::kFormatQuick, Fault::kBad, {}, {}, {}, false, Outcome::kEmptyVolume},
     {Op::kFormatQuick, Fault::kWeak, {}, {}, {}, false, Outcome::kEmptyVolume},
     {Op::kFormatQuick, Fault::kProtect, {kFatWrite}, {0x03}, {}, false, Outcome::kUnchanged},
+    // The FAT whose marks the quick format would keep cannot be read either.
     {Op::kFormatQuick,
      Fault::kNoDisk,
-     {kFatWrite, kFatArea, kFatUnread},
+     {kFatArea, kMarksNotKept, kFatWrite, kFatArea, kFatUnread},
      {0x80},
      {},
      false,
@@ -321,15 +342,41 @@ const Row kRows[] = {
      {1, 19, 37, 55},
      false,
      Outcome::kUnchanged},
-    {Op::kLoad,
-     Fault::kNoDisk,
-     {kReadError, kFatWrite, kSidesFailed4, kFatArea, kFatUnread},
-     {0x80},
-     {1, 19, 37, 55},
-     false,
-     Outcome::kUnchanged},
+    // Abort to the disk check ends the load before anything is written.
+    {Op::kLoad, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     {Op::kLoad, Fault::kChange, {kSidesFailed1}, {0x06}, {-1}, false, Outcome::kLoaded, 7},
     {Op::kLoad, Fault::kUnformatted, {}, {}, {}, false, Outcome::kLoaded},
+    // RECOVER, load of an empty disk's track 0 over the demo disk: the rest of the disk is not
+    // written, yet the FAT keeps no chain of the files that were there.
+    {Op::kLoadOverData,
+     Fault::kNone,
+     {kDataOnDisk, kShortImage},
+     {},
+     {},
+     false,
+     Outcome::kEmptyVolume},
+    {Op::kLoadOverData,
+     Fault::kBad,
+     {kDataOnDisk, kShortImage},
+     {},
+     {},
+     false,
+     Outcome::kEmptyVolume},
+    {Op::kLoadOverData,
+     Fault::kProtect,
+     {kDataOnDisk, kShortImage, kFatWrite, kNotUsable},
+     {0x03},
+     {1, 19},
+     false,
+     Outcome::kUnchanged},
+    {Op::kLoadOverData, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
+    {Op::kLoadOverData,
+     Fault::kUnformatted,
+     {kDataOnDisk, kShortImage},
+     {},
+     {},
+     false,
+     Outcome::kEmptyVolume},
     // EDIT: ticks only (read under the cursor).
     {Op::kEditTick, Fault::kNone, {}, {}, {}, false, Outcome::kUnchanged},
     {Op::kEditTick, Fault::kBad, {}, {0x10}, {}, false, Outcome::kUnchanged},
@@ -346,6 +393,11 @@ const Row kRows[] = {
     {Op::kEditFormat, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     {Op::kEditFormat, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditFilled, 12},
     {Op::kEditFormat, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kEditFilled},
+    // EDIT: FORMAT TRACK on track 0, head 0: an empty file system, its root directory too.
+    {Op::kEditFormatSystem, Fault::kNone, {}, {}, {}, false, Outcome::kEmptyVolume},
+    {Op::kEditFormatSystem, Fault::kBad, {}, {}, {}, false, Outcome::kEmptyVolume},
+    {Op::kEditFormatSystem, Fault::kProtect, {kFatWrite}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kEditFormatSystem, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     // EDIT: OVERWRITE SECTORS.
     {Op::kEditOverwrite, Fault::kNone, {}, {}, {}, false, Outcome::kEditFilled},
     {Op::kEditOverwrite, Fault::kBad, {}, {0x10}, {}, false, Outcome::kEditFilled},
@@ -394,12 +446,18 @@ struct RowRun {
 // played as a USB floppy drive under the USB backend's SCSI commands.
 enum class Drive { kFloppy, kUsb };
 
+// The disk whose saved image a load writes: the demo disk, or track 0 of an empty one.
+Image LoadedImage(Op op, const Image& demo) {
+  return op == Op::kLoadOverData ? EmptiedImage(demo).substr(0, 36 * kSectorBytes) : demo;
+}
+
 RowRun Execute(const Row& row, Drive drive, const Image& demo, bool tools) {
   TempDir dir;
   RowRun run;
   run.before = row.op == Op::kLoad ? EmptiedImage(demo) : demo;
   dir.Write("disk.img", run.before);
-  if (row.op == Op::kLoad) dir.Write("SCTRX.SAV", SavedImageOf(demo));
+  if (row.op == Op::kLoad || row.op == Op::kLoadOverData)
+    dir.Write("SCTRX.SAV", SavedImageOf(LoadedImage(row.op, demo)));
   dir.Write("plan.txt", Plan(row.fault, row.changeAfter));
   std::string script;
   for (const std::string& m : row.messages)
@@ -466,17 +524,21 @@ bool WriteAllowed(const Row& row, const RowRun& run, const Request& r, std::size
       return r.function == kFnFormat || InSystemArea(r);
     case Op::kFormatQuick:
       return r.function == kFnWrite && InSystemArea(r);
-    case Op::kLoad: {
+    case Op::kLoad:
+    case Op::kLoadOverData: {
       if (r.function != kFnWrite) return false;
       if (InSystemArea(r) && r.count != 18) return true;  // the FAT
       if (r.sector != 1 || r.count != 18) return false;
       // From track 2 on, a side whose clusters are all free in the image is not written.
-      const std::set<int> usedImage = UsedSectors(DemoImage());
+      const std::set<int> usedImage = UsedSectors(LoadedImage(row.op, DemoImage()));
       return r.track < 2 ||
              std::any_of(usedImage.begin(), usedImage.end(), [&](int n) { return r.Covers(n); });
     }
     case Op::kEditFormat:
       return r.function == kFnFormat && r.First() == kEditSide;
+    case Op::kEditFormatSystem:
+      return (r.function == kFnFormat && r.First() == 1) ||
+             (r.function == kFnWrite && InSystemArea(r));
     case Op::kEditOverwrite:
       return r.function == kFnWrite && r.First() >= kEditSide && r.Last() <= kEditSide + 17;
     case Op::kEditSetBad:
@@ -549,14 +611,15 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
   // Invariant: a sector recorded good was reached by a successful request, or the walk had
   // no need to read it (held in memory, or a side without data that a save or load skips).
   const std::set<int> usedBefore = SystemAndUsed(run.before);
-  const std::set<int> usedImage = SystemAndUsed(DemoImage());
+  const bool loads = row.op == Op::kLoad || row.op == Op::kLoadOverData;
+  const std::set<int> usedImage = SystemAndUsed(LoadedImage(row.op, DemoImage()));
   for (int n = 1; n <= kSectors; ++n) {
     if (tests[n - 1] != '2') continue;
     const bool reached = std::any_of(run.trace.begin(), run.trace.end(), [&](const Request& r) {
       return r.status == 0 && r.function != kFnReset && r.Covers(n);
     });
     const bool skipped = (row.op == Op::kSave && (held[n - 1] == '1' || !usedBefore.count(n))) ||
-                         (row.op == Op::kLoad && !usedImage.count(n) && n > 72);
+                         (loads && !usedImage.count(n) && n > 72);
     EXPECT_TRUE(reached || skipped) << "sector " << n << " recorded good unread";
     if (!(reached || skipped)) break;
   }
@@ -600,8 +663,9 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
     }
     EXPECT_GT(claimed, 0);
   }
-  if (row.op == Op::kLoad) {
-    EXPECT_EQ(run.saved, SavedImageOf(DemoImage())) << "the load changed the saved file";
+  if (loads) {
+    EXPECT_EQ(run.saved, SavedImageOf(LoadedImage(row.op, DemoImage())))
+        << "the load changed the saved file";
   }
 
   // Invariant: writes only where the operation writes.
