@@ -1,4 +1,5 @@
 // sectorix: command line, platform choice, and the run.
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -7,7 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "app/batch_command_line.h"
 #include "app/command_line.h"
+#include "app/files_command.h"
 #include "app/image_convert.h"
 #include "app/program.h"
 #include "app/script.h"
@@ -67,10 +70,29 @@ int RunWindowed(int& argc, char** argv, sx::Options options) {
 }
 #endif
 
+// The terminal commands: no window, no display, nothing read from standard input.
+int RunBatch(const std::vector<std::string>& args) {
+  // A terminal or pipe that goes away must not end the run: failed writes are ignored instead.
+  std::signal(SIGPIPE, SIG_IGN);
+  auto parsed = sx::batch::ParseBatchCommandLine(args);
+  if (auto* help = std::get_if<sx::batch::HelpRequested>(&parsed)) {
+    std::fputs(help->text.c_str(), stdout);
+    return 0;
+  }
+  if (auto* error = std::get_if<sx::CommandLineError>(&parsed)) {
+    std::fprintf(stderr, "sectorix: %s\nTry 'sectorix %s --help' for more information.\n",
+                 error->message.c_str(), args[0].c_str());
+    return kExitUsage;
+  }
+  const sx::batch::BatchOptions& options = std::get<sx::batch::BatchOptions>(parsed);
+  return sx::batch::RunFilesCommand(options, stdout, stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "files") return RunBatch(args);
   auto parsed = sx::ParseCommandLine(args);
   if (auto* error = std::get_if<sx::CommandLineError>(&parsed)) {
     std::fprintf(stderr, "sectorix: %s\nTry 'sectorix --help' for more information.\n",

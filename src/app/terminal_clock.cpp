@@ -1,0 +1,26 @@
+#include "app/terminal_clock.h"
+
+#include <thread>
+
+namespace sx::batch {
+
+std::uint32_t TerminalClock::TickCount() const {
+  return static_cast<std::uint32_t>(static_cast<long long>(ElapsedMs()));
+}
+
+double TerminalClock::ElapsedMs() const {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+}
+
+void TerminalClock::SpendDeviceTime(double ms) {
+  if (ms <= 0) return;
+  driveTimeMs_ += ms;
+  if (speed_ > 0)
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms / speed_));
+}
+
+void TerminalClock::NoteRealDeviceRequest() {
+  realDevice_ = true;
+}
+
+}  // namespace sx::batch

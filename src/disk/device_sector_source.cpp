@@ -1,0 +1,31 @@
+#include "disk/device_sector_source.h"
+
+#include "disk/bios.h"
+
+namespace sx::disk {
+
+DeviceSectorSource::DeviceSectorSource(Device& device, DeviceClock& clock)
+    : device_(device), clock_(clock), cache_(kDiskSectors) {
+  conditions_.fill(SectorCondition::kNotRead);
+}
+
+std::optional<SectorBytes> DeviceSectorSource::Sector(int sectorNumber) {
+  if (sectorNumber < 1 || sectorNumber > kDiskSectors) return std::nullopt;
+  SectorCondition& condition = conditions_[sectorNumber - 1];
+  SectorBytes& bytes = cache_[sectorNumber - 1];
+  if (condition == SectorCondition::kNotRead) {
+    const DiskPosition at = PositionOfSector(sectorNumber);
+    auto read = [&] {
+      return device_.Request(clock_, bios::kRead, 0, 1, at.track, at.head, at.sector, bytes);
+    };
+    int result = read();
+    // A disk change is news about the drive, not about this sector: read it again once.
+    if (result == status::kDiskChanged) result = read();
+    condition = result == status::kOk ? SectorCondition::kRead : SectorCondition::kUnreadable;
+    if (result != status::kOk) lastFailure_ = result;
+  }
+  if (condition != SectorCondition::kRead) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace sx::disk

@@ -1,0 +1,28 @@
+#pragma once
+// A SectorSource that reads from the drive: each sector once, one sector a request, no retries
+// (but a read that reports a disk change is made again once).
+// Remembers what each read gave, so the caller can report which sectors failed.
+#include "disk/device.h"
+#include "disk/sector_source.h"
+
+namespace sx::disk {
+
+class DeviceSectorSource final : public SectorSource {
+ public:
+  DeviceSectorSource(Device& device, DeviceClock& clock);
+  std::optional<SectorBytes> Sector(int sectorNumber) override;
+
+  // kRead / kUnreadable for the sectors read so far, kNotRead for the others.
+  const SectorConditions& Conditions() const { return conditions_; }
+  // Status of the last failed read (0 when none failed).
+  int LastFailure() const { return lastFailure_; }
+
+ private:
+  Device& device_;
+  DeviceClock& clock_;
+  SectorConditions conditions_;
+  std::vector<SectorBytes> cache_;
+  int lastFailure_ = 0;
+};
+
+}  // namespace sx::disk
