@@ -1,58 +1,55 @@
 #pragma once
-// What the engine's walks draw and read outside the shared state: the sector-map cells, the
-// read-outs, the read-time chart, the panels and the track slider. The main window implements
-// it over the real drawers; tests use a recording fake. Read-out positions are panel
-// coordinates (x from the window's left edge, y from the top of the button bar); the engine
-// calls them only in the views that show the control panel.
-#include <string>
+// What the engine shows while it works, each call named for what it shows: the sector-map
+// cells, the position and the clocks, RECOVER's two counts, the read-time chart and the panel
+// parts that follow the state it changes. No call carries a pixel position: the main window
+// decides where everything goes and shows the read-outs only in the views with the control
+// panel; a terminal front end shows what it likes. Every call does nothing by default, so an
+// implementation overrides only what it shows (tests use a recording fake).
 
 namespace sx::engine {
+
+// The four clocks in whole seconds.
+struct Clocks {
+  long long finishTime = 0;  // time of day, seconds since midnight (may pass 24 hours)
+  long long timeLeft = 0;
+  long long timeElapsed = 0;
+  long long totalTime = 0;
+};
 
 class Display {
  public:
   virtual ~Display() = default;
 
-  // The track slider: first and last track of the range, 1-based (1..80).
-  virtual int StartPosition() const = 0;
-  virtual int EndPosition() const = 0;
+  // The range of tracks to work on (the window's track slider): first and last, 1-based.
+  virtual int StartPosition() const { return 1; }
+  virtual int EndPosition() const { return 80; }
 
-  // Sector map cells: the inner square of one cell, the outline of one cell, the whole map.
-  virtual void DrawAreaCell(int areaCode, int track, int head, int sector) = 0;
-  virtual void DrawTestCell(int track, int head, int sector, int code) = 0;
-  virtual void RedrawSectorMap() = 0;
+  // Sector map cells: the inner square of one cell (its area code), the outline of one cell
+  // (a test state or a drawn-only cell code), the whole map afresh.
+  virtual void DrawAreaCell(int /*areaCode*/, int /*track*/, int /*head*/, int /*sector*/) {}
+  virtual void DrawTestCell(int /*track*/, int /*head*/, int /*sector*/, int /*code*/) {}
+  virtual void RedrawSectorMap() {}
 
-  // A number as seven-segment digits with a fixed count of digits.
-  virtual void DrawSegmentNumber(int x, int y, int value, int digits) = 0;
-  // A duration or time of day in seconds, as hh:mm:ss text in the read-out text style.
-  virtual void DrawHms(int x, int y, long long seconds) = 0;
+  // "CURRENT DISK TEST POSITION": the transfer about to be done (its sector number with it).
+  virtual void ShowPosition(int /*track*/, int /*head*/, int /*sector*/) {}
+  // FINISH TIME, TIME LEFT, TIME ELAPSED and TOTAL TIME.
+  virtual void ShowClocks(const Clocks& /*clocks*/) {}
+  // RECOVER: "SECTORS LEFT TO HAVE FULL DISK" and "READS LEFT TO ABANDON SECTOR".
+  virtual void ShowSectorsLeft(int /*count*/) {}
+  virtual void ShowReadsLeft(int /*count*/) {}
 
   // The read-time chart.
-  virtual void ClearChart() = 0;
-  virtual void AddChartPoint() = 0;
+  virtual void ClearChart() {}
+  virtual void AddChartPoint() {}
 
   // Panel parts that depend on the state the engine changes.
-  virtual void DrawStepSelector() = 0;    // "NUMBER OF SECTORS TO TEST EACH TIME"
-  virtual void DrawFormatReadouts() = 0;  // the FORMAT panel's four space read-outs
-  virtual void DrawEditOptions() = 0;     // the EDIT option panel with its lamps
-  virtual void DrawEditReadouts() = 0;    // the EDIT panel's space read-outs
+  virtual void DrawStepSelector() {}    // "NUMBER OF SECTORS TO TEST EACH TIME"
+  virtual void DrawFormatReadouts() {}  // the FORMAT panel's four space read-outs
+  virtual void DrawEditOptions() {}     // the EDIT option panel with its lamps
+  virtual void DrawEditReadouts() {}    // the EDIT panel's space read-outs
 };
 
-// Draws nothing; the slider spans the whole disk. In place until the window provides a display.
-class NullDisplay final : public Display {
- public:
-  int StartPosition() const override { return 1; }
-  int EndPosition() const override { return 80; }
-  void DrawAreaCell(int, int, int, int) override {}
-  void DrawTestCell(int, int, int, int) override {}
-  void RedrawSectorMap() override {}
-  void DrawSegmentNumber(int, int, int, int) override {}
-  void DrawHms(int, int, long long) override {}
-  void ClearChart() override {}
-  void AddChartPoint() override {}
-  void DrawStepSelector() override {}
-  void DrawFormatReadouts() override {}
-  void DrawEditOptions() override {}
-  void DrawEditReadouts() override {}
-};
+// Shows nothing; the range is the whole disk. In place until a front end provides a display.
+class NullDisplay final : public Display {};
 
 }  // namespace sx::engine

@@ -23,7 +23,7 @@ constexpr int kRowKeepBad = 3;
 constexpr int kRowJumpBad = 4;
 
 void DrawFormatReadoutsIfShown(Program& program) {
-  if (PanelShown(program)) program.engine.Draw().DrawFormatReadouts();
+  program.engine.Draw().DrawFormatReadouts();
 }
 
 bool DriveFormatsTracks(const Program& program) {

@@ -36,18 +36,8 @@ Clocks ComputeClocks(std::uint32_t startTick, std::uint32_t now, int startSector
   return clocks;
 }
 
-bool PanelShown(const Program& program) {
-  const int v = program.state.CurrentView;
-  return v == view::kCentral || v == view::kFull;
-}
-
 void ShowPosition(Program& program, int track, int head, int sector) {
-  if (!PanelShown(program)) return;
-  Display& d = program.engine.Draw();
-  d.DrawSegmentNumber(kTrackReadoutX, kTrackReadoutY, track, 2);
-  d.DrawSegmentNumber(kHeadReadoutX, kHeadReadoutY, head, 1);
-  d.DrawSegmentNumber(kSectorReadoutX, kSectorReadoutY, sector, 2);
-  d.DrawSegmentNumber(kNumberReadoutX, kNumberReadoutY, SectorNumber(track, head, sector), 4);
+  program.engine.Draw().ShowPosition(track, head, sector);
 }
 
 void ShowTimes(Program& program) {
@@ -57,12 +47,7 @@ void ShowTimes(Program& program) {
   const Clocks c =
       ComputeClocks(static_cast<std::uint32_t>(s.StartTick), program.platform.TickCount(),
                     s.StartSector, s.CurrentSector, s.EndSector, timeOfDay);
-  if (!PanelShown(program)) return;
-  Display& d = program.engine.Draw();
-  d.DrawHms(kFinishTimeX, kFinishTimeY, c.finishTime);
-  d.DrawHms(kTimeLeftX, kTimeLeftY, c.timeLeft);
-  d.DrawHms(kTimeElapsedX, kTimeElapsedY, c.timeElapsed);
-  d.DrawHms(kTotalTimeX, kTotalTimeY, c.totalTime);
+  program.engine.Draw().ShowClocks(c);
 }
 
 void BeginOperation(Program& program) {

@@ -27,21 +27,12 @@ constexpr int kRowMarkBad = 3;
 constexpr int kRowJumpBad = 4;
 constexpr int kRowSearch = 5;
 
-// Read-outs of the RECOVER panel, panel coordinates, four digits each.
-constexpr int kSectorsLeftX = 135, kSectorsLeftY = 41;  // "SECTORS LEFT TO HAVE FULL DISK"
-constexpr int kReadsLeftX = 135, kReadsLeftY = 54;      // "READS LEFT TO ABANDON SECTOR"
-constexpr int kReadoutDigits = 4;
-
 void DrawSectorsLeft(Program& program, bool jump) {
-  if (PanelShown(program))
-    program.engine.Draw().DrawSegmentNumber(
-        kSectorsLeftX, kSectorsLeftY, CountSectorsLeftToRead(program.state, jump), kReadoutDigits);
+  program.engine.Draw().ShowSectorsLeft(CountSectorsLeftToRead(program.state, jump));
 }
 
 void DrawReadsLeft(Program& program) {
-  if (PanelShown(program))
-    program.engine.Draw().DrawSegmentNumber(kReadsLeftX, kReadsLeftY, program.state.RetryCounter,
-                                            kReadoutDigits);
+  program.engine.Draw().ShowReadsLeft(program.state.RetryCounter);
 }
 
 // Where the image goes: the path itself, or the file a symbolic link names, so the link is

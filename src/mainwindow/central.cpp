@@ -4,7 +4,6 @@
 #include "disk/fat.h"
 #include "disk/sector_io.h"
 #include "engine/edit.h"
-#include "engine/map_cells.h"
 #include "mainwindow/bar_layout.h"
 #include "mainwindow/hints.h"
 #include "mainwindow/regions.h"
@@ -12,7 +11,9 @@
 #include "render/bar_buttons.h"
 #include "render/bitmap_text.h"
 #include "render/clock_hands.h"
+#include "render/map_cells.h"
 #include "render/option_panels.h"
+#include "render/panel_layout.h"
 #include "render/panels.h"
 #include "render/segment_digits.h"
 #include "render/text_format.h"
@@ -190,42 +191,69 @@ void Central::GoRelease() {
 // Cells, read-outs, chart --------------------------------------------------------------------
 
 void Central::DrawAreaCell(int areaCode, int track, int head, int sector) {
-  engine::DrawAreaCell(window_->Canvas(), areaCode, track, head, sector);
+  render::DrawAreaCell(window_->Canvas(), areaCode, track, head, sector);
   Show(Rect::FromSize(render::map_cell::Left(track), render::map_cell::Top(head, sector), 6, 6));
 }
 
 void Central::DrawTestCell(int track, int head, int sector, int code) {
-  engine::DrawTestCell(window_->Canvas(), track, head, sector, code);
+  render::DrawTestCell(window_->Canvas(), track, head, sector, code);
   Show(Rect::FromSize(render::map_cell::Left(track), render::map_cell::Top(head, sector), 6, 6));
 }
 
 void Central::DrawTransferCells(int track, int head, int sector, int code) {
-  engine::DrawTransferCells(window_->Canvas(), program_.state, track, head, sector, code);
+  render::DrawTransferCells(window_->Canvas(), program_.state, track, head, sector, code);
   Show(Rect{0, 0, render::kClientWidth, render::kSurfaceTopHeight});
 }
 
 void Central::RedrawSectorMap() {
-  engine::MapBackdrop backdrop;
+  render::MapBackdrop backdrop;
   backdrop.paintBackground = [this](Surface& target, int view) {
     render::PaintTopBackground(target, program_.skin, view);
   };
   backdrop.drawCursors = [this] { startEnd_.DrawCursor(); };
-  engine::RedrawSectorMap(window_->Canvas(), program_.state, backdrop);
+  render::RedrawSectorMap(window_->Canvas(), program_.state, backdrop);
   Show(Rect{0, 0, render::kClientWidth, render::kSurfaceTopHeight});
 }
 
-// The engine's read-outs come in panel coordinates: y counts from the bar top.
-void Central::DrawSegmentNumber(int x, int py, int value, int digits) {
-  int y = py + BarTop();
-  render::DrawSegmentNumber(window_->Canvas(), x, y, value, digits);
-  Show(Rect::FromSize(x, y, digits * 8, 12));
+void Central::DrawPanelNumber(Point at, int value, int digits) {
+  if (!render::PanelShown(program_.state.CurrentView)) return;
+  const int y = at.y + BarTop();
+  render::DrawSegmentNumber(window_->Canvas(), at.x, y, value, digits);
+  Show(Rect::FromSize(at.x, y, digits * 8, 12));
 }
 
-void Central::DrawHms(int x, int py, long long seconds) {
-  int y = py + BarTop();
-  render::DrawBitmapText(window_->Canvas(), program_.skin, x, y, render::FormatHms(seconds),
+void Central::DrawPanelTime(Point at, long long seconds) {
+  if (!render::PanelShown(program_.state.CurrentView)) return;
+  const int y = at.y + BarTop();
+  render::DrawBitmapText(window_->Canvas(), program_.skin, at.x, y, render::FormatHms(seconds),
                          render::text_style::kDigits);
-  Show(Rect::FromSize(x, y, 60, 9));
+  Show(Rect::FromSize(at.x, y, 60, 9));
+}
+
+void Central::ShowPosition(int track, int head, int sector) {
+  namespace position = render::layout::position;
+  DrawPanelNumber(position::kTrack, track, 2);
+  DrawPanelNumber(position::kHead, head, 1);
+  DrawPanelNumber(position::kSector, sector, 2);
+  DrawPanelNumber(position::kNumber, engine::SectorNumber(track, head, sector), 4);
+}
+
+void Central::ShowClocks(const engine::Clocks& clocks) {
+  namespace place = render::layout::clocks;
+  DrawPanelTime(place::kFinishTime, clocks.finishTime);
+  DrawPanelTime(place::kTimeLeft, clocks.timeLeft);
+  DrawPanelTime(place::kTimeElapsed, clocks.timeElapsed);
+  DrawPanelTime(place::kTotalTime, clocks.totalTime);
+}
+
+void Central::ShowSectorsLeft(int count) {
+  DrawPanelNumber(render::layout::recover::kSectorsLeft, count,
+                  render::layout::recover::kCountDigits);
+}
+
+void Central::ShowReadsLeft(int count) {
+  DrawPanelNumber(render::layout::recover::kRetryCount, count,
+                  render::layout::recover::kCountDigits);
 }
 
 void Central::ClearChart() {
@@ -249,6 +277,7 @@ void Central::DrawStepSelector() {
 }
 
 void Central::DrawFormatReadouts() {
+  if (!render::PanelShown(program_.state.CurrentView)) return;
   render::DrawFormatReadouts(window_->Canvas(), program_.skin, program_.state,
                              render::CountMapSpace(program_.state));
   Show(window_->Canvas().Bounds());

@@ -75,8 +75,10 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   void DrawAreaCell(int areaCode, int track, int head, int sector) override;
   void DrawTestCell(int track, int head, int sector, int code) override;
   void RedrawSectorMap() override;
-  void DrawSegmentNumber(int x, int y, int value, int digits) override;
-  void DrawHms(int x, int y, long long seconds) override;
+  void ShowPosition(int track, int head, int sector) override;
+  void ShowClocks(const engine::Clocks& clocks) override;
+  void ShowSectorsLeft(int count) override;
+  void ShowReadsLeft(int count) override;
   void ClearChart() override;
   void AddChartPoint() override;
   void DrawStepSelector() override;
@@ -107,6 +109,10 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
 
  private:
   int BarTop() const;
+  // The read-outs in panel coordinates (y from the bar top), drawn only in the views with the
+  // control panel.
+  void DrawPanelNumber(Point at, int value, int digits);
+  void DrawPanelTime(Point at, long long seconds);
   void TempoTick();
   void ToolTipTick();
   void CopyChart();

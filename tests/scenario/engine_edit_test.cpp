@@ -204,7 +204,8 @@ TEST(EngineEdit, ACursorMovedDuringATickIsShownWhenTheTickEnds) {
   h.platform.RunFor(60);
   ASSERT_TRUE(moved);
   EXPECT_EQ(h.Requests(kRead).front(), "18@20/0/1:0");
-  EXPECT_EQ(h.display.segmentNumbers.at({550, 37}).first, 21);
+  ASSERT_TRUE(h.display.position);
+  EXPECT_EQ(h.display.position->track, 21);
   bool cursorDrawn = false;
   for (const auto& c : h.display.testCells)
     if (c.code == test::kEditCursor && c.track == 21) cursorDrawn = true;

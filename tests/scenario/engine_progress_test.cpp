@@ -59,19 +59,10 @@ struct EngineProgramFixture : ::testing::Test {
 
 using EngineReadouts = EngineProgramFixture;
 
-TEST_F(EngineReadouts, PositionOfLastSectorAndViewsWithoutPanel) {
+TEST_F(EngineReadouts, PositionOfTheLastSector) {
   ShowPosition(program, 79, 1, 18);
-  EXPECT_EQ(display.segmentNumbers.at({kTrackReadoutX, kTrackReadoutY}), std::make_pair(79, 2));
-  EXPECT_EQ(display.segmentNumbers.at({kHeadReadoutX, kHeadReadoutY}), std::make_pair(1, 1));
-  EXPECT_EQ(display.segmentNumbers.at({kSectorReadoutX, kSectorReadoutY}), std::make_pair(18, 2));
-  EXPECT_EQ(display.segmentNumbers.at({kNumberReadoutX, kNumberReadoutY}), std::make_pair(2880, 4));
-  for (int v : {view::kSurface, view::kSmall}) {
-    program.state.CurrentView = v;
-    const int before = display.segmentDraws + display.hmsDraws;
-    ShowPosition(program, 1, 0, 1);
-    ShowTimes(program);
-    EXPECT_EQ(display.segmentDraws + display.hmsDraws, before) << "view " << v;
-  }
+  ASSERT_TRUE(display.position);
+  EXPECT_EQ(*display.position, (EngineFakeDisplay::Place{79, 1, 18}));
 }
 
 TEST_F(EngineReadouts, ClocksFromTheVirtualClock) {
@@ -82,10 +73,11 @@ TEST_F(EngineReadouts, ClocksFromTheVirtualClock) {
   s.CurrentSector = 361;
   platform.SpendDeviceTime(10000);
   ShowTimes(program);
-  EXPECT_EQ(display.hms.at({kTimeLeftX, kTimeLeftY}), 70);
-  EXPECT_EQ(display.hms.at({kTimeElapsedX, kTimeElapsedY}), 10);
-  EXPECT_EQ(display.hms.at({kTotalTimeX, kTotalTimeY}), 80);
-  EXPECT_EQ(display.hms.at({kFinishTimeX, kFinishTimeY}), 10 * 3600 + 10 + 70);
+  ASSERT_TRUE(display.clocks);
+  EXPECT_EQ(display.clocks->timeLeft, 70);
+  EXPECT_EQ(display.clocks->timeElapsed, 10);
+  EXPECT_EQ(display.clocks->totalTime, 80);
+  EXPECT_EQ(display.clocks->finishTime, 10 * 3600 + 10 + 70);
 }
 
 using EngineAdvance = EngineProgramFixture;

@@ -206,8 +206,9 @@ TEST(EngineScan, ClocksAfterTheWalkShowNothingLeft) {
   ASSERT_TRUE(h.RunScan());
   // Two cylinders at a whole side per request, then the walk rests on its last sector.
   EXPECT_EQ(h.program.state.CurrentSector, 72);
-  EXPECT_EQ(h.display.hms.at({431, 43}), 0);
-  EXPECT_EQ(h.display.hms.at({337, 74}), h.display.hms.at({431, 74}));
+  ASSERT_TRUE(h.display.clocks);
+  EXPECT_EQ(h.display.clocks->timeLeft, 0);
+  EXPECT_EQ(h.display.clocks->timeElapsed, h.display.clocks->totalTime);
   EXPECT_EQ(h.display.chartPoints, 2);
   EXPECT_EQ(h.display.chartClears, 1);
 }
@@ -224,8 +225,9 @@ TEST(EngineScan, EndMovedBackDuringTheWalkKeepsTimeLeftAtZeroOrMore) {
   ASSERT_TRUE(h.RunScan());
   EXPECT_EQ(h.program.state.EndSector, SectorNumber(78, 1, 18));
   EXPECT_EQ(h.program.state.SectorTest[SectorNumber(79, 1, 18)], test::kGood);
-  EXPECT_EQ(h.display.hmsLowest.at({431, 43}), 0);
-  EXPECT_EQ(h.display.hms.at({431, 43}), 0);
+  ASSERT_TRUE(h.display.clocks);
+  EXPECT_EQ(h.display.lowestTimeLeft, 0);
+  EXPECT_EQ(h.display.clocks->timeLeft, 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // A Display that records what the engine draws, with a slider the test sets.
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +15,10 @@ class EngineFakeDisplay final : public engine::Display {
   struct Cell {
     int track, head, sector, code;
   };
+  struct Place {
+    int track, head, sector;
+    bool operator==(const Place&) const = default;
+  };
 
   int start = 1;
   int end = 80;
@@ -25,11 +29,13 @@ class EngineFakeDisplay final : public engine::Display {
   std::vector<Cell> testCells;
   std::vector<Cell> areaCells;  // code = area
   int mapRedraws = 0;
-  std::map<std::pair<int, int>, std::pair<int, int>> segmentNumbers;  // (x, y) -> (value, digits)
-  std::map<std::pair<int, int>, long long> hms;                       // (x, y) -> seconds
-  std::map<std::pair<int, int>, long long> hmsLowest;  // (x, y) -> lowest seconds drawn
-  int segmentDraws = 0;
-  int hmsDraws = 0;
+  std::optional<Place> position;         // the last position shown
+  std::optional<engine::Clocks> clocks;  // the last clocks shown
+  long long lowestTimeLeft = -1;         // the lowest TIME LEFT shown, -1 before any
+  std::vector<int> sectorsLeft;          // every count of "SECTORS LEFT TO HAVE FULL DISK"
+  std::vector<int> readsLeft;            // every count of "READS LEFT TO ABANDON SECTOR"
+  int positionShows = 0;
+  int clockShows = 0;
   int chartClears = 0;
   int chartPoints = 0;
   int stepSelectorDraws = 0;
@@ -46,16 +52,17 @@ class EngineFakeDisplay final : public engine::Display {
     testCells.push_back({track, head, sector, code});
   }
   void RedrawSectorMap() override { ++mapRedraws; }
-  void DrawSegmentNumber(int x, int y, int value, int digits) override {
-    segmentNumbers[{x, y}] = {value, digits};
-    ++segmentDraws;
+  void ShowPosition(int track, int head, int sector) override {
+    position = Place{track, head, sector};
+    ++positionShows;
   }
-  void DrawHms(int x, int y, long long seconds) override {
-    hms[{x, y}] = seconds;
-    auto [it, added] = hmsLowest.emplace(std::make_pair(x, y), seconds);
-    if (!added && seconds < it->second) it->second = seconds;
-    ++hmsDraws;
+  void ShowClocks(const engine::Clocks& shown) override {
+    clocks = shown;
+    if (lowestTimeLeft < 0 || shown.timeLeft < lowestTimeLeft) lowestTimeLeft = shown.timeLeft;
+    ++clockShows;
   }
+  void ShowSectorsLeft(int count) override { sectorsLeft.push_back(count); }
+  void ShowReadsLeft(int count) override { readsLeft.push_back(count); }
   void ClearChart() override { ++chartClears; }
   void AddChartPoint() override { ++chartPoints; }
   void DrawStepSelector() override { ++stepSelectorDraws; }

@@ -1,12 +1,14 @@
-#include "engine/map_cells.h"
+#include "render/map_cells.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace sx::engine {
+namespace sx::render {
 namespace {
+
+using namespace sx::engine;
 
 constexpr Color kGround = Rgb(11, 22, 33);  // stands for the empty map
 constexpr Color kWhite = Rgb(255, 255, 255);
@@ -182,4 +184,4 @@ TEST(MapCellsSurface, RedrawPaintsBackdropThenCursorsThenChangedCells) {
 }
 
 }  // namespace
-}  // namespace sx::engine
+}  // namespace sx::render

@@ -1,10 +1,10 @@
-#include "engine/map_cells.h"
+#include "render/map_cells.h"
 
 #include <array>
 
 #include "render/views.h"
 
-namespace sx::engine {
+namespace sx::render {
 namespace {
 
 // Inner square colours by area code 1..7.
@@ -48,12 +48,12 @@ std::optional<Color> TestColor(int code) {
 }
 
 bool PerSectorView(int view) {
-  return view == view::kSurface || view == view::kFull;
+  return view == engine::view::kSurface || view == engine::view::kFull;
 }
 
 void DrawAreaCell(Surface& target, int areaCode, int track, int head, int sector) {
-  const int x0 = render::map_cell::Left(track);
-  const int y0 = render::map_cell::Top(head, sector);
+  const int x0 = map_cell::Left(track);
+  const int y0 = map_cell::Top(head, sector);
   const Color c = AreaColor(areaCode);
   target.SetDrawColor(c);
   target.SetFillColor(c);
@@ -62,46 +62,46 @@ void DrawAreaCell(Surface& target, int areaCode, int track, int head, int sector
 }
 
 void DrawTestCell(Surface& target, int track, int head, int sector, int code) {
-  const int x0 = render::map_cell::Left(track);
-  const int y0 = render::map_cell::Top(head, sector);
+  const int x0 = map_cell::Left(track);
+  const int y0 = map_cell::Top(head, sector);
   if (const auto c = TestColor(code)) target.SetDrawColor(*c);
   target.SetFillStyle(FillStyle::Transparent);
   target.Box(x0, y0, x0 + cell::kOutlineFar, y0 + cell::kOutlineFar);
 }
 
-void DrawTransferCells(Surface& target, const SharedState& s, int track, int head, int sector,
-                       int code) {
+void DrawTransferCells(Surface& target, const engine::SharedState& s, int track, int head,
+                       int sector, int code) {
   if (PerSectorView(s.CurrentView)) {
-    const int count = SectorsPerTransfer(s);
+    const int count = engine::SectorsPerTransfer(s);
     for (int i = 0; i < count; ++i)
       DrawTestCell(target, track, head, sector + i, code);
   } else {
-    DrawTestCell(target, track, 0, head + 1, HighestTestState(s, track, head));
+    DrawTestCell(target, track, 0, head + 1, engine::HighestTestState(s, track, head));
   }
 }
 
-void RedrawSectorMap(Surface& target, const SharedState& s, const MapBackdrop& backdrop) {
+void RedrawSectorMap(Surface& target, const engine::SharedState& s, const MapBackdrop& backdrop) {
   if (backdrop.paintBackground) backdrop.paintBackground(target, s.CurrentView);
   if (backdrop.drawCursors) backdrop.drawCursors();
   const bool perSector = PerSectorView(s.CurrentView);
-  for (int track = 0; track < kTracks; ++track) {
-    for (int head = 0; head < kHeads; ++head) {
+  for (int track = 0; track < engine::kTracks; ++track) {
+    for (int head = 0; head < engine::kHeads; ++head) {
       if (perSector) {
-        for (int sector = 1; sector <= kSectorsPerSide; ++sector) {
-          const int n = SectorNumber(track, head, sector);
-          if (s.SectorArea[n] != area::kFree)
+        for (int sector = 1; sector <= engine::kSectorsPerSide; ++sector) {
+          const int n = engine::SectorNumber(track, head, sector);
+          if (s.SectorArea[n] != engine::area::kFree)
             DrawAreaCell(target, s.SectorArea[n], track, head, sector);
-          if (s.SectorTest[n] != test::kNotTested)
+          if (s.SectorTest[n] != engine::test::kNotTested)
             DrawTestCell(target, track, head, sector, s.SectorTest[n]);
         }
       } else {
-        const int a = HighestAreaCode(s, track, head, 0);
-        const int t = HighestTestState(s, track, head);
-        if (a != area::kFree) DrawAreaCell(target, a, track, 0, head + 1);
-        if (t != test::kNotTested) DrawTestCell(target, track, 0, head + 1, t);
+        const int a = engine::HighestAreaCode(s, track, head, 0);
+        const int t = engine::HighestTestState(s, track, head);
+        if (a != engine::area::kFree) DrawAreaCell(target, a, track, 0, head + 1);
+        if (t != engine::test::kNotTested) DrawTestCell(target, track, 0, head + 1, t);
       }
     }
   }
 }
 
-}  // namespace sx::engine
+}  // namespace sx::render

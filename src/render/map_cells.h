@@ -3,7 +3,7 @@
 // area colour and an outer outline in its test state's (or a drawn-only cell code's) colour.
 // Views 1 and 3 show one cell per sector; views 0 and 2 one cell per track side, drawn as the
 // cell of (track, head 0, sector head + 1). The drawers read the shared state and decide
-// nothing.
+// nothing. The main window draws them for the engine's display.
 #include <functional>
 #include <optional>
 
@@ -11,7 +11,7 @@
 #include "render/color.h"
 #include "render/surface.h"
 
-namespace sx::engine {
+namespace sx::render {
 
 // Cell parts relative to the outline's top-left corner (x0, y0), both corners included.
 namespace cell {
@@ -33,8 +33,8 @@ void DrawAreaCell(Surface& target, int areaCode, int track, int head, int sector
 void DrawTestCell(Surface& target, int track, int head, int sector, int code);
 // A transfer's outlines: in the per-sector views every sector of the transfer with `code`; in
 // the compact views the side's cell with the side's highest stored state (`code` not shown).
-void DrawTransferCells(Surface& target, const SharedState& s, int track, int head, int sector,
-                       int code);
+void DrawTransferCells(Surface& target, const engine::SharedState& s, int track, int head,
+                       int sector, int code);
 
 // What the whole-map redraw draws before the cells: the empty map of the current view, then
 // the slider's cursors over it.
@@ -45,6 +45,6 @@ struct MapBackdrop {
 
 // The whole map for CurrentView: the backdrop, then every cell that is not free and untested
 // (the empty map already shows those).
-void RedrawSectorMap(Surface& target, const SharedState& s, const MapBackdrop& backdrop);
+void RedrawSectorMap(Surface& target, const engine::SharedState& s, const MapBackdrop& backdrop);
 
-}  // namespace sx::engine
+}  // namespace sx::render
