@@ -1,9 +1,14 @@
 #include "engine/kept_marks.h"
 
+#include <algorithm>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "app/program.h"
+#include "disk/bios.h"
 #include "disk/fat.h"
+#include "disk/layout.h"
 #include "disk/sector_io.h"
 #include "engine/messages.h"
 
@@ -14,7 +19,55 @@ namespace {
 // A FAT12 table starts with the media byte (0xF0..0xFF) and two 0xFF bytes; anything else is
 // not a FAT, and its "marks" would be noise.
 bool LooksLikeFat(std::span<const std::uint8_t> table) {
-  return table[0] >= 0xF0 && table[1] == 0xFF && table[2] == 0xFF;
+  return table.size() >= 3 && table[0] >= 0xF0 && table[1] == 0xFF && table[2] == 0xFF;
+}
+
+// The 12-bit entry of `cluster` in a FAT12 table; 0 beyond the table.
+int Fat12Entry(std::span<const std::uint8_t> table, int cluster) {
+  const std::size_t at = static_cast<std::size_t>(cluster) * 3 / 2;
+  if (at + 1 >= table.size()) return 0;
+  const int pair = table[at] | table[at + 1] << 8;
+  return cluster % 2 ? pair >> 4 : pair & 0x0FFF;
+}
+
+// The layout the disk's boot sector declares; the program's own when it declares none or cannot
+// be read.
+disk::Layout DiskLayout(Program& program) {
+  auto& buffer = program.state.SectorBuffer;
+  if (disk::SectorIo(program, disk::bios::kRead, 0, 1, 0, 0, 1) != disk::status::kOk)
+    return disk::kStandardLayout;
+  const std::optional<disk::Layout> layout =
+      disk::ReadLayout(std::span<const std::uint8_t>(buffer).first(disk::kSectorBytes));
+  return layout.value_or(disk::kStandardLayout);
+}
+
+// The first FAT of a layout other than the program's own, sector by sector, a failed sector
+// taken from the next copy. False when a sector failed in every copy.
+bool ReadOtherLayoutFat(Program& program, const disk::Layout& layout,
+                        std::vector<std::uint8_t>& table) {
+  auto& buffer = program.state.SectorBuffer;
+  table.assign(static_cast<std::size_t>(layout.FatBytes()), 0);
+  for (int i = 0; i < layout.sectorsPerFat; ++i) {
+    bool read = false;
+    for (int copy = 0; copy < layout.fatCount && !read; ++copy) {
+      const disk::DiskPosition at = disk::PositionOfSector(layout.FirstFatSector(copy) + i);
+      read = disk::SectorIo(program, disk::bios::kRead, 0, 1, at.track, at.head, at.sector) ==
+             disk::status::kOk;
+    }
+    if (!read) return false;
+    std::copy_n(buffer.begin(), disk::kSectorBytes, table.begin() + i * disk::kSectorBytes);
+  }
+  return true;
+}
+
+// The first FAT of the disk in the drive and the layout its clusters follow.
+bool ReadDiskFat(Program& program, disk::Layout& layout, std::vector<std::uint8_t>& table) {
+  layout = DiskLayout(program);
+  if (layout != disk::kStandardLayout) return ReadOtherLayoutFat(program, layout, table);
+  if (!disk::ReadFatSectors(program)) return false;
+  const auto& buffer = program.state.SectorBuffer;
+  table.assign(buffer.begin(), buffer.begin() + disk::kFatBytes);
+  return true;
 }
 
 }  // namespace
@@ -24,24 +77,27 @@ const char* const kMarksNotKeptText =
 
 bool TakeDiskBadMarks(Program& program) {
   SharedState& s = program.state;
+  disk::Layout layout;
+  std::vector<std::uint8_t> table;
   disk::OpenDevice(program);
-  const bool read = disk::ReadFatSectors(program) &&
-                    LooksLikeFat(std::span<const std::uint8_t>(s.SectorBuffer).first(3));
-  PerSector<int> onDisk{};
-  if (read)
-    disk::UnpackFat(
-        std::span<const std::uint8_t, disk::kFatBytes>(s.SectorBuffer.data(), disk::kFatBytes),
-        onDisk);
+  const bool read = ReadDiskFat(program, layout, table) && LooksLikeFat(table);
   disk::CloseDevice(program);
   disk::ResetSectorMap(program);
   if (!read) {
     ShowWarning(program, kMarksNotKeptText);
     return false;
   }
-  for (int n = kFirstData; n <= kSectorCount; ++n) {
-    if (disk::AreaFromEntry(onDisk[n]) != area::kBad) continue;
-    s.SectorArea[n] = area::kBad;
-    s.SectorFat[n] = onDisk[n];
+  // Each bad cluster marks the sectors it covers on this disk; those that the new file system's
+  // own area takes are dropped.
+  for (int cluster = 2; cluster <= layout.LastCluster(); ++cluster) {
+    const int entry = Fat12Entry(table, cluster);
+    if (disk::AreaFromEntry(entry) != area::kBad) continue;
+    const int first = layout.FirstSectorOfCluster(cluster);
+    for (int n = first; n < first + layout.sectorsPerCluster; ++n) {
+      if (n < kFirstData || n > kSectorCount) continue;
+      s.SectorArea[n] = area::kBad;
+      s.SectorFat[n] = entry;
+    }
   }
   return true;
 }

@@ -68,5 +68,17 @@ TEST(EmptyRootDirectory, ComesWithEveryEmptyFat) {
   }
 }
 
+// STOP before the first side: nothing of the system area was laid down, so the map's FAT (an
+// empty disk's) is not written over the files the disk still lists.
+TEST(EmptyRootDirectory, AFullFormatStoppedBeforeItsFirstSideWritesNoFat) {
+  EngineHarness h;
+  const auto before = h.Disk();
+  h.platform.OnEveryYield([&](int) { h.program.state.ActiveOperation = mode::kNone; });
+  h.RunFullFormat();
+  EXPECT_TRUE(h.Requests(disk::bios::kFormat).empty());
+  EXPECT_TRUE(h.Requests(disk::bios::kWrite).empty());
+  EXPECT_EQ(h.Disk(), before);
+}
+
 }  // namespace
 }  // namespace sx::engine

@@ -77,5 +77,46 @@ TEST(FormatKeptMarks, NoneWhenTheDisksFatCannotBeRead) {
   }
 }
 
+// A disk made by mkfs.fat with a root directory of 112 entries (7 sectors): its clusters start
+// at sector 27, seven sectors before the program's own layout's. Clusters 3 (sector 28, inside
+// the new system area) and 100 (sector 125) are marked bad in both FATs.
+std::vector<std::uint8_t> ShortRootDiskWithMarks() {
+  testing::EngineTempDir tmp;
+  const std::string img = tmp.Path("short-root.img");
+  std::string out;
+  if (testing::RunEngineCommand("mkfs.fat -C -r 112 '" + img + "' 1440", &out) != 0)
+    ADD_FAILURE() << out;
+  auto disk = testing::ReadEngineFile(img);
+  for (int cluster : {3, 100}) {
+    for (int copy = 0; copy < 2; ++copy) {
+      const std::size_t at = 512 + copy * 9 * 512 + cluster * 3 / 2;
+      if (cluster % 2) {
+        disk[at] = static_cast<std::uint8_t>((disk[at] & 0x0F) | 0x70);
+        disk[at + 1] = 0xFF;
+      } else {
+        disk[at] = 0xF7;
+        disk[at + 1] = static_cast<std::uint8_t>((disk[at + 1] & 0xF0) | 0x0F);
+      }
+    }
+  }
+  return disk;
+}
+
+TEST(FormatKeptMarks, FollowTheSectorsOfTheDisksOwnLayout) {
+  const auto disk = ShortRootDiskWithMarks();
+  for (bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "quick" : "full");
+    EngineHarness h(disk);
+    disk::ResetSectorMap(h.program.state);
+    RunFormat(h, quick);
+    EXPECT_TRUE(h.platform.Dialogs().empty());
+    const auto fat = FatOf(h.Disk());
+    std::vector<int> marked;
+    for (int n = 34; n <= 2880; ++n)
+      if (disk::AreaFromEntry(fat[n]) == area::kBad) marked.push_back(n);
+    EXPECT_EQ(marked, std::vector<int>{125});
+  }
+}
+
 }  // namespace
 }  // namespace sx::engine
