@@ -34,8 +34,11 @@ int Fat12Entry(std::span<const std::uint8_t> table, int cluster) {
 // be read.
 disk::Layout DiskLayout(Program& program) {
   auto& buffer = program.state.SectorBuffer;
-  if (disk::SectorIo(program, disk::bios::kRead, 0, 1, 0, 0, 1) != disk::status::kOk)
-    return disk::kStandardLayout;
+  int result = disk::SectorIo(program, disk::bios::kRead, 0, 1, 0, 0, 1);
+  // A change the drive reports once: the disk now in it is the one to read.
+  if (result == disk::status::kDiskChanged)
+    result = disk::SectorIo(program, disk::bios::kRead, 0, 1, 0, 0, 1);
+  if (result != disk::status::kOk) return disk::kStandardLayout;
   const std::optional<disk::Layout> layout =
       disk::ReadLayout(std::span<const std::uint8_t>(buffer).first(disk::kSectorBytes));
   return layout.value_or(disk::kStandardLayout);

@@ -317,10 +317,13 @@ const Row kRows[] = {
      {},
      false,
      Outcome::kUnchanged},
-    // A disk change at the first FAT copy's write, and at the second's: the system area is
-    // written again, so the disk never keeps one old and one new FAT.
-    {Op::kFormatQuick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEmptyVolume, 3},
-    {Op::kFormatQuick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEmptyVolume, 4},
+    // A disk change at the first FAT copy's write, and at the second's (after the disk check,
+    // the boot sector and FAT read for the marks kept, and the boot sector's write): the system
+    // area is written again, so the disk never keeps one old and one new FAT. A change met by
+    // the read of the boot sector is read past.
+    {Op::kFormatQuick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEmptyVolume, 2},
+    {Op::kFormatQuick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEmptyVolume, 5},
+    {Op::kFormatQuick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEmptyVolume, 6},
     {Op::kFormatQuick, Fault::kUnformatted, {}, {}, {}, false, Outcome::kEmptyVolume},
     // RECOVER, save.
     {Op::kSave, Fault::kNone, {}, {}, {}, true, Outcome::kUnchanged},
