@@ -7,6 +7,7 @@
 #include "disk/device_sector_source.h"
 #include "disk/drive_setup.h"
 #include "disk/map_file.h"
+#include "disk/sector_holder.h"
 #include "disk/whole_image.h"
 
 namespace sx::batch {
@@ -24,16 +25,6 @@ bool WriteJson(const std::string& path, const Report& report) {
   out << ReportJson(report);
   out.flush();
   return static_cast<bool>(out);
-}
-
-std::string AreaName(const disk::Layout& layout, int sector) {
-  if (sector == 1) return "BOOT SECTOR";
-  if (sector < layout.FirstFatSector(0)) return "RESERVED";
-  for (int copy = 0; copy < layout.fatCount; ++copy)
-    if (sector < layout.FirstFatSector(copy) + layout.sectorsPerFat)
-      return "FAT " + std::to_string(copy + 1);
-  if (sector < layout.FirstDataSector()) return "ROOT DIRECTORY";
-  return {};
 }
 
 void CountConditions(Report& report, const SectorConditions& conditions) {
@@ -66,11 +57,25 @@ bool DataHit(const Report& report) {
 
 }  // namespace
 
-std::string SectorHolder(const disk::DirectoryWalk& walk, const std::vector<int>& owners,
-                         int sectorNumber) {
-  if (std::string area = AreaName(walk.layout, sectorNumber); !area.empty()) return area;
-  const int owner = owners[sectorNumber - 1];
-  return owner > 0 ? walk.PathOf(owner) : std::string();
+std::string SectorHolderName(const disk::DirectoryWalk& walk, const std::vector<int>& owners,
+                             int sectorNumber) {
+  using Kind = disk::SectorHolder::Kind;
+  const disk::SectorHolder holder = disk::HolderOf(walk, owners, sectorNumber);
+  switch (holder.kind) {
+    case Kind::kBootSector:
+      return "BOOT SECTOR";
+    case Kind::kReserved:
+      return "RESERVED";
+    case Kind::kFat:
+      return "FAT " + std::to_string(holder.fatCopy + 1);
+    case Kind::kRootDirectory:
+      return "ROOT DIRECTORY";
+    case Kind::kEntry:
+      return walk.PathOf(holder.entry);
+    case Kind::kNothingKnown:
+      break;
+  }
+  return {};
 }
 
 void AddDamage(Report& report, const disk::DirectoryWalk* walk,
@@ -81,7 +86,7 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk,
     if (c == SectorCondition::kRead) continue;
     const disk::DiskPosition at = disk::PositionOfSector(sector);
     // Without a layout every sector is data; with one, a sector not read in free space is no loss.
-    std::string holder = walk ? SectorHolder(*walk, owners, sector) : std::string("DATA");
+    std::string holder = walk ? SectorHolderName(*walk, owners, sector) : std::string("DATA");
     if (c == SectorCondition::kNotRead && holder.empty()) continue;
     report.badSectors.push_back({sector, at.track, at.head, at.sector, holder});
   }

@@ -13,8 +13,8 @@ namespace sx::batch {
 
 // Which sectors hold what, as the report names it: a file's path, "BOOT SECTOR", "RESERVED",
 // "FAT 1", "FAT 2", "ROOT DIRECTORY", or empty for free space.
-std::string SectorHolder(const disk::DirectoryWalk& walk, const std::vector<int>& owners,
-                         int sectorNumber);
+std::string SectorHolderName(const disk::DirectoryWalk& walk, const std::vector<int>& owners,
+                             int sectorNumber);
 
 // The report's damage part (bad sectors, damaged files, notes) from a walk of the disk and the
 // per-sector conditions of its rescue. `walk` is null when the disk has no FAT12 layout.
