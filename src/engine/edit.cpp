@@ -124,6 +124,9 @@ void OverwriteCursor(Program& program, const Cursor& c) {
         disk::SectorIo(program, disk::bios::kWrite, 0, 1, c.pos.track, c.pos.head, c.pos.sector);
   else if (first > kSectorsPerSide)
     result = Transfer(program, disk::bios::kWrite, c);
+  // The zeros just written over the second FAT's last sector (19) would leave the two copies
+  // different wherever the kept marks reach it: that sector is written again from the map.
+  if (first == kLastFat2) disk::CompleteSystemAreaOnHead1(program);
   RecordTransferResult(program, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
   if (s.EditOptions[kRowMarkBad] && result != 0)
     MarkTransferBad(program, c.pos.track, c.pos.head, c.pos.sector, c.count);

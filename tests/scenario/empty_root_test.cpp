@@ -3,9 +3,11 @@
 // sector and the FATs, a full format stopped after its first side, and the quick format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "disk/bios.h"
+#include "disk/fat.h"
 #include "engine/edit.h"
 #include "engine/format.h"
 #include "engine/recording.h"
@@ -66,6 +68,25 @@ TEST(EmptyRootDirectory, ComesWithEveryEmptyFat) {
     EXPECT_EQ(h.FsckDisk(&fsck), 0) << fsck;
     EXPECT_EQ(testing::FatOf(h.Disk())[40], 0);
   }
+}
+
+// An overwrite of 18 sectors from sector 19 keeps the disk's bad mark on sector 2870, whose
+// entry lies in the FAT's last sector: both copies still agree afterwards.
+TEST(EmptyRootDirectory, AnOverwriteFromSector19LeavesBothFatCopiesAlike) {
+  auto disk = testing::MakeTestDisk();
+  auto fat = testing::FatOf(disk);
+  fat[2870] = 4087;
+  const auto table = disk::PackFat(fat);
+  std::copy(table.begin(), table.end(), disk.begin() + 512);
+  std::copy(table.begin(), table.end(), disk.begin() + 512 * 10);
+  EngineHarness h(disk);
+  h.program.state.EditOptions[1] = true;  // keep bad marks
+  EditOnce(h, kEditOverwrite, 1, 1, 1);
+  const auto after = h.Disk();
+  EXPECT_TRUE(std::equal(after.begin() + 512, after.begin() + 512 * 10, after.begin() + 512 * 10));
+  EXPECT_EQ(testing::FatOf(after)[2870], 4087);
+  std::string fsck;
+  EXPECT_EQ(h.FsckDisk(&fsck), 0) << fsck;
 }
 
 // STOP before the first side: nothing of the system area was laid down, so the map's FAT (an
