@@ -15,17 +15,6 @@ namespace sx::engine {
 
 namespace {
 
-// EditOptions rows.
-constexpr int kRowMarkBad = 1;
-constexpr int kRowKeepInMemory = 2;
-constexpr int kRowRead = 3;
-constexpr int kRowWrite = 4;
-constexpr int kRowVerify = 5;
-constexpr int kLampFormat = 6;
-constexpr int kLampOverwrite = 7;
-constexpr int kLampSetBad = 8;
-constexpr int kLampSetGood = 9;
-
 // The byte a freshly formatted sector holds; the tick's buffer starts with it.
 constexpr std::uint8_t kFiller = 0xF6;
 constexpr int kTickBufferBytes = kSectorsPerSide * kSectorSize;
@@ -84,12 +73,12 @@ void StartRun(Program& program) {
 
 void FormatCursorSide(Program& program, const Cursor& c) {
   SharedState& s = program.state;
-  SetLamp(program, kLampFormat, true);
+  SetLamp(program, edit_row::kFormatTrack, true);
   // The whole side, drawn and recorded with its own length; the user's transfer size stays.
   const Position side{c.pos.track, c.pos.head, 1};
   DrawTransferCode(program, side, kSectorsPerSide, test::kWriting);
   YieldToWindow(program);
-  const bool keepBad = s.EditOptions[kRowMarkBad];
+  const bool keepBad = s.EditOptions[edit_row::kMarkBad];
   const int result = disk::FormatTrack(program, 0, side.track, side.head, keepBad);
   if (side.track == 0 && side.head == 0) {
     NoteDataAreaCleared(program);
@@ -100,19 +89,19 @@ void FormatCursorSide(Program& program, const Cursor& c) {
       disk::CompleteSystemAreaOnHead1(program);
   }
   RecordTransferResult(program, side.track, side.head, 1, kSectorsPerSide, result);
-  if (s.EditOptions[kRowMarkBad] && result != 0)
+  if (s.EditOptions[edit_row::kMarkBad] && result != 0)
     MarkTransferBad(program, side.track, side.head, 1, kSectorsPerSide);
   program.engine.Draw().DrawEditReadouts();
-  SetLamp(program, kLampFormat, false);
+  SetLamp(program, edit_row::kFormatTrack, false);
   DrawCursor(program);
 }
 
 void OverwriteCursor(Program& program, const Cursor& c) {
   SharedState& s = program.state;
-  SetLamp(program, kLampOverwrite, true);
+  SetLamp(program, edit_row::kOverwrite, true);
   DrawTransferCode(program, c.pos, c.count, test::kWriting);
   YieldToWindow(program);
-  const bool keepBad = s.EditOptions[kRowMarkBad];
+  const bool keepBad = s.EditOptions[edit_row::kMarkBad];
   disk::PrepareOverwrite(program, c.pos.track, c.pos.head, c.pos.sector, c.count, keepBad);
   const int first = SectorNumber(c.pos.track, c.pos.head, c.pos.sector);
   const int last = first + c.count - 1;
@@ -128,15 +117,15 @@ void OverwriteCursor(Program& program, const Cursor& c) {
   // different wherever the kept marks reach it: that sector is written again from the map.
   if (first == kLastFat2) disk::CompleteSystemAreaOnHead1(program);
   RecordTransferResult(program, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
-  if (s.EditOptions[kRowMarkBad] && result != 0)
+  if (s.EditOptions[edit_row::kMarkBad] && result != 0)
     MarkTransferBad(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
   program.engine.Draw().DrawEditReadouts();
-  SetLamp(program, kLampOverwrite, false);
+  SetLamp(program, edit_row::kOverwrite, false);
   DrawCursor(program);
 }
 
 void SetCursorMarks(Program& program, const Cursor& c, bool bad) {
-  const int lamp = bad ? kLampSetBad : kLampSetGood;
+  const int lamp = bad ? edit_row::kSetBad : edit_row::kSetGood;
   SetLamp(program, lamp, true);
   YieldToWindow(program);
   if (bad)
@@ -154,29 +143,29 @@ void TestCursor(Program& program, const Cursor& c) {
   std::fill_n(s.SectorBuffer.begin(), kTickBufferBytes, kFiller);
   int result = 0;
   bool readGood = false;
-  if (o[kRowRead]) {
+  if (o[edit_row::kRead]) {
     DrawTransferCode(program, c.pos, c.count, test::kReading);
     YieldToWindow(program);
     result = Transfer(program, disk::bios::kRead, c);
     readGood = result == 0;
-    if (o[kRowKeepInMemory] && readGood)
+    if (o[edit_row::kKeepInMemory] && readGood)
       HoldTransferData(s, c.pos.track, c.pos.head, c.pos.sector, c.count);
   }
   // Written only when the buffer holds the sectors' own contents, or nothing of worth is there.
-  if (o[kRowWrite] &&
+  if (o[edit_row::kWrite] &&
       (readGood || TransferHoldsNoData(s, c.pos.track, c.pos.head, c.pos.sector, true))) {
     DrawTransferCode(program, c.pos, c.count, test::kWriting);
     YieldToWindow(program);
     result = Transfer(program, disk::bios::kWrite, c);
   }
-  if (o[kRowVerify] && result == 0) {
+  if (o[edit_row::kVerify] && result == 0) {
     DrawTransferCode(program, c.pos, c.count, test::kVerifying);
     YieldToWindow(program);
     result = Transfer(program, disk::bios::kVerify, c);
   }
-  if (o[kRowMarkBad] && result != 0)
+  if (o[edit_row::kMarkBad] && result != 0)
     MarkTransferBad(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
-  if (o[kRowRead] || o[kRowWrite] || o[kRowVerify]) {
+  if (o[edit_row::kRead] || o[edit_row::kWrite] || o[edit_row::kVerify]) {
     RecordTransferResult(program, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
     DrawCursor(program);
     program.engine.Draw().DrawEditReadouts();

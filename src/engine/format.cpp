@@ -18,10 +18,6 @@ namespace sx::engine {
 
 namespace {
 
-// FormatOptions rows.
-constexpr int kRowKeepBad = 3;
-constexpr int kRowJumpBad = 4;
-
 void DrawFormatReadoutsIfShown(Program& program) {
   program.engine.Draw().DrawFormatReadouts();
 }
@@ -56,8 +52,8 @@ void FullFormat(Program& program) {
   // With track 0 the marks kept are this disk's too.
   const bool coversTrackZero = pos.track == 0;
   if (!coversTrackZero) LoadDiskFat(program);
-  if (coversTrackZero && s.FormatOptions[kRowKeepBad]) TakeDiskBadMarks(program);
-  if (!coversTrackZero || s.FormatOptions[kRowKeepBad]) d.RedrawSectorMap();
+  if (coversTrackZero && s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(program);
+  if (!coversTrackZero || s.FormatOptions[format_row::kKeepBad]) d.RedrawSectorMap();
   BeginOperation(program);
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
@@ -67,11 +63,11 @@ void FullFormat(Program& program) {
   bool rootCleared = false;
   while (s.ActiveOperation == mode::kFormat && !s.OperationDone) {
     ShowPosition(program, pos.track, pos.head, 1);
-    if (!TransferAllBad(s, pos.track, pos.head, 1, s.FormatOptions[kRowJumpBad])) {
+    if (!TransferAllBad(s, pos.track, pos.head, 1, s.FormatOptions[format_row::kJumpBad])) {
       DrawTransferCode(program, pos, kSectorsPerSide, test::kWriting);
       YieldToWindow(program);
       const int result =
-          disk::FormatTrack(program, 0, pos.track, pos.head, s.FormatOptions[kRowKeepBad]);
+          disk::FormatTrack(program, 0, pos.track, pos.head, s.FormatOptions[format_row::kKeepBad]);
       if (result != 0 && !DriveFormatsTracks(program)) {
         // The drive refused the track format itself (a USB drive may): nothing was formatted,
         // so stop without marking sides bad or writing a FAT over the unformatted disk.
@@ -84,7 +80,7 @@ void FullFormat(Program& program) {
       }
       if (pos.track == 0 && pos.head == 1) rootCleared = true;
       RecordTransferResult(program, pos.track, pos.head, 1, kSectorsPerSide, result);
-      if (s.FormatOptions[kRowKeepBad] && result != 0)
+      if (s.FormatOptions[format_row::kKeepBad] && result != 0)
         MarkTransferBad(program, pos.track, pos.head, 1, kSectorsPerSide);
     }
     DrawFormatReadoutsIfShown(program);
@@ -129,9 +125,9 @@ bool WriteSystemArea(Program& program) {
 void QuickFormat(Program& program) {
   SharedState& s = program.state;
   // The marks kept are those of the disk in the drive, not of the map loaded last.
-  if (s.FormatOptions[kRowKeepBad]) TakeDiskBadMarks(program);
+  if (s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(program);
   BeginOperation(program);
-  disk::ClearDataArea(s, s.FormatOptions[kRowKeepBad]);
+  disk::ClearDataArea(s, s.FormatOptions[format_row::kKeepBad]);
   NoteDataAreaCleared(program);
   // SectorIo notes every disk change; only one these writes meet counts here.
   program.engine.ChangeSinceFatLoad = false;

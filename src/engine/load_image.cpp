@@ -19,10 +19,6 @@ namespace sx::engine {
 
 namespace {
 
-// RecoverOptions rows.
-constexpr int kRowMarkBad = 3;
-constexpr int kRowJumpBad = 4;
-
 // Tracks 0 and 1 are always written, whatever their clusters hold.
 constexpr int kFirstSkippableTrack = 2;
 constexpr int kBytesPerCylinder = 2 * kSectorsPerSide * kSectorSize;  // 18432
@@ -74,7 +70,7 @@ bool CheckImage(Program& program, disk::ImageFile& file, PerSector<int>& imageFa
     return refuse(kSizeNotSectorsText);
   for (int n = kFirstData; n <= kSectorCount; ++n) {
     if (s.SectorArea[n] != area::kBad || EntryBad(imageFat[n])) continue;
-    if (s.RecoverOptions[kRowJumpBad] && EntryFree(imageFat[n])) continue;
+    if (s.RecoverOptions[recover_row::kJumpBad] && EntryFree(imageFat[n])) continue;
     return refuse(kBadWhereDataText + std::to_string(n) + ")");
   }
   // Beyond the image's end the disk is left without files: the user agrees to that first.
@@ -111,7 +107,7 @@ void TakeOverEntries(Program& program, const PerSector<int>& imageFat, int track
     const int n = SectorNumber(track, head, j);
     const int entry = imageFat[n];
     const bool diskFree = s.SectorArea[n] == area::kFree;
-    if (diskFree && !s.RecoverOptions[kRowMarkBad] && EntryBad(entry)) continue;
+    if (diskFree && !s.RecoverOptions[recover_row::kMarkBad] && EntryBad(entry)) continue;
     // A sector bad on this disk stays marked bad where the image's cluster is free.
     if (s.SectorArea[n] == area::kBad && EntryFree(entry)) continue;
     s.SectorFat[n] = entry;
@@ -173,7 +169,8 @@ void LoadImageToDisk(Program& program) {
     // Track 0 is written whole, zeros where the image ends early, so no directory entry of the
     // old disk survives the load.
     const int count = pos.track == 0 ? kSectorsPerSide : present;
-    const bool written = pos.track < kFirstSkippableTrack || !s.RecoverOptions[kRowJumpBad] ||
+    const bool written = pos.track < kFirstSkippableTrack ||
+                         !s.RecoverOptions[recover_row::kJumpBad] ||
                          SideHoldsData(imageFat, pos.track, pos.head);
     // Every side takes the data of its own place in the file, written or not.
     if (!file.ReadImageSectors(s, present)) {

@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// RecoverOptions rows.
-constexpr int kRowMarkBad = 3;
-constexpr int kRowJumpBad = 4;
-constexpr int kRowSearch = 5;
-
 void DrawSectorsLeft(Program& program, bool jump) {
   program.engine.Draw().ShowSectorsLeft(CountSectorsLeftToRead(program.state, jump));
 }
@@ -136,7 +131,7 @@ void SaveDiskImage(Program& program) {
 
   // Sectors are taken for free only from a FAT that was read: a map built from an unreadable
   // one may call sectors with data free.
-  const bool jump = s.RecoverOptions[kRowJumpBad] && !program.engine.FatUnreadable;
+  const bool jump = s.RecoverOptions[recover_row::kJumpBad] && !program.engine.FatUnreadable;
   Position pos{d.StartPosition() - 1, 0, 1};
   int result = 0;
   s.RetryLimit = s.RetryCounter;
@@ -168,7 +163,7 @@ void SaveDiskImage(Program& program) {
         if (result == 0) HoldTransferData(s, pos.track, pos.head, pos.sector, count);
       }
       if (result != 0 && s.RetryCounter > 0) {
-        if (!ShrinkTransfer(program, result, pos, s.RecoverOptions[kRowSearch])) {
+        if (!ShrinkTransfer(program, result, pos, s.RecoverOptions[recover_row::kSearch])) {
           s.RetryCounter -= 1;
           DrawReadsLeft(program);
         }
@@ -183,7 +178,7 @@ void SaveDiskImage(Program& program) {
       }
       PrepareTransferForFile(s, pos, count, states, disk::SectorState::kUnreadable);
       RecordTransferResult(program, pos.track, pos.head, pos.sector, count, result);
-      if (s.RecoverOptions[kRowMarkBad] && result != 0)
+      if (s.RecoverOptions[recover_row::kMarkBad] && result != 0)
         MarkTransferBad(program, pos.track, pos.head, pos.sector, count);
     }
     YieldToWindow(program);

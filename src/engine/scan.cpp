@@ -11,15 +11,6 @@ namespace sx::engine {
 
 namespace {
 
-// ScanOptions rows.
-constexpr int kRowRead = 4;
-constexpr int kRowWriteAndRead = 5;
-constexpr int kRowVerify = 6;
-constexpr int kRowMarkBad = 7;
-constexpr int kRowJumpBad = 8;
-constexpr int kRowSearch = 9;
-constexpr int kRowKeepInMemory = 10;
-
 int Transfer(Program& program, int operation, int count, const Position& pos) {
   return disk::SectorIo(program, operation, 0, count, pos.track, pos.head, pos.sector);
 }
@@ -30,15 +21,15 @@ int TestTransfer(Program& program, const Position& pos, int count) {
   const auto& options = s.ScanOptions;
   int result = 0;
   bool readFailed = false;
-  if (options[kRowRead]) {
+  if (options[scan_row::kRead]) {
     DrawTransferCode(program, pos, count, test::kReading);
     YieldToWindow(program);
     result = Transfer(program, disk::bios::kRead, count, pos);
     readFailed = result != 0;
-    if (options[kRowKeepInMemory] && result == 0)
+    if (options[scan_row::kKeepInMemory] && result == 0)
       HoldTransferData(s, pos.track, pos.head, pos.sector, count);
   }
-  if (options[kRowWriteAndRead]) {
+  if (options[scan_row::kWriteAndRead]) {
     // After a failed read the buffer does not hold the contents of sectors with data.
     if (!readFailed || TransferHoldsNoData(s, pos.track, pos.head, pos.sector, true)) {
       DrawTransferCode(program, pos, count, test::kWriting);
@@ -51,7 +42,7 @@ int TestTransfer(Program& program, const Position& pos, int count) {
       }
     }
   }
-  if (options[kRowVerify] && result == 0) {
+  if (options[scan_row::kVerify] && result == 0) {
     DrawTransferCode(program, pos, count, test::kVerifying);
     YieldToWindow(program);
     result = Transfer(program, disk::bios::kVerify, count, pos);
@@ -71,11 +62,11 @@ void ScanDisk(Program& program) {
     const int count = SectorsPerTransfer(s);
     if (!s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
     ShowPosition(program, pos.track, pos.head, pos.sector);
-    if (!TransferAllBad(s, pos.track, pos.head, pos.sector, s.ScanOptions[kRowJumpBad])) {
+    if (!TransferAllBad(s, pos.track, pos.head, pos.sector, s.ScanOptions[scan_row::kJumpBad])) {
       result = TestTransfer(program, pos, count);
-      if (ShrinkTransfer(program, result, pos, s.ScanOptions[kRowSearch])) continue;
+      if (ShrinkTransfer(program, result, pos, s.ScanOptions[scan_row::kSearch])) continue;
       RecordTransferResult(program, pos.track, pos.head, pos.sector, count, result);
-      if (s.ScanOptions[kRowMarkBad] && result != 0)
+      if (s.ScanOptions[scan_row::kMarkBad] && result != 0)
         MarkTransferBad(program, pos.track, pos.head, pos.sector, count);
     }
     YieldToWindow(program);

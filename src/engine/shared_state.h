@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/option_rows.h"
+
 #include "disk/layout.h"
 
 namespace sx::engine {
@@ -92,7 +94,7 @@ struct SharedState {
   bool MainWindowActive = true;
   int SectorsPerRead = 1;
 
-  // Options, indexed by panel row.
+  // Options, indexed by panel row (the names in option_rows.h).
   OptionSet<10> ScanOptions{};
   OptionSet<10> ScanUserOptions{};
   OptionSet<6> FormatOptions{};

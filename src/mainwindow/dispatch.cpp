@@ -47,7 +47,7 @@ void Central::Dispatch(int mode, int action) {
       }
       break;
     case engine::mode::kFormat:
-      if (s.FormatOptions[1]) {
+      if (s.FormatOptions[engine::format_row::kFull]) {
         engine::FullFormat(program_);
       } else {
         startEnd_.SetStartPosition(1);
@@ -64,7 +64,7 @@ void Central::Dispatch(int mode, int action) {
       // failing source disk itself, and nothing is written over it.
       if (engine::CheckDisk(program_)) {
         DrawModeOptions();
-        if (s.RecoverOptions[1]) {
+        if (s.RecoverOptions[engine::recover_row::kSave]) {
           engine::SaveDiskImage(program_);
         } else {
           engine::LoadImageToDisk(program_);

@@ -16,9 +16,7 @@ namespace {
 
 constexpr int kScanRows = 10;
 constexpr int kPresetFirstRow = 4;  // presets set rows 4..10
-constexpr int kScanSearchRow = 9;
-constexpr int kRecoverSearchRow = 5;
-constexpr int kWholeSideStep = 1;  // SectorsPerRead 1: 18 sectors per transfer
+constexpr int kWholeSideStep = 1;   // SectorsPerRead 1: 18 sectors per transfer
 constexpr int kLastTrack = engine::kTracks - 1;
 
 bool InRange(int value, int first, int last) {
@@ -30,7 +28,7 @@ bool InRange(int value, int first, int last) {
 // --- Rules ---
 
 void ApplyScanPreset(engine::SharedState& s, int preset) {
-  if (s.ScanOptions[3]) s.ScanUserOptions = s.ScanOptions;
+  if (s.ScanOptions[engine::scan_row::kUserPreset]) s.ScanUserOptions = s.ScanOptions;
   const std::array<bool, 7>* rows = nullptr;
   if (preset == 1) rows = &engine::kScanPreset1;
   if (preset == 2) rows = &engine::kScanPreset2;
@@ -61,9 +59,9 @@ void ToggleScanMethod(engine::SharedState& s, int item) {
 void SwitchToUserPreset(engine::SharedState& s) {
   s.ScanUserOptions = s.ScanOptions;
   ApplyScanPreset(s, 3);
-  s.ScanOptions[1] = false;
-  s.ScanOptions[2] = false;
-  s.ScanOptions[3] = true;
+  s.ScanOptions[engine::scan_row::kFixPreset] = false;
+  s.ScanOptions[engine::scan_row::kTestPreset] = false;
+  s.ScanOptions[engine::scan_row::kUserPreset] = true;
 }
 
 void ApplyRetryStep(engine::SharedState& s, int item, int amount) {
@@ -95,8 +93,8 @@ bool ApplyViewLimits(engine::SharedState& s) {
   const bool walkKeepsStep = s.ActiveOperation == kScan || s.ActiveOperation == kRecover;
   if (!sectorMapShown && !walkKeepsStep) {
     s.SectorsPerRead = kWholeSideStep;
-    s.ScanOptions[kScanSearchRow] = false;
-    s.RecoverOptions[kRecoverSearchRow] = false;
+    s.ScanOptions[engine::scan_row::kSearch] = false;
+    s.RecoverOptions[engine::recover_row::kSearch] = false;
   }
   return s.SectorsPerRead != before;
 }
@@ -242,7 +240,7 @@ void PanelInput::Press(RegionCode code) {
         host_.DrawOptionPanel(kScan);
       } else if (InRange(i, item::kScanRead, item::kScanVerify)) {
         ToggleScanMethod(state_, i);
-        if (!state_.ScanOptions[3]) SwitchToUserPreset(state_);
+        if (!state_.ScanOptions[engine::scan_row::kUserPreset]) SwitchToUserPreset(state_);
         host_.DrawOptionPanel(kScan);
       } else if (InRange(i, item::kScanToggleFirst, item::kScanToggleLast)) {
         StartHold(code, look::kButtonSunken);
@@ -328,7 +326,7 @@ void PanelInput::Release(RegionCode code) {
       if (!InRange(i, item::kScanToggleFirst, item::kScanToggleLast)) break;
       DrawHeld(code, false);
       state_.ScanOptions[i] = !state_.ScanOptions[i];
-      if (!state_.ScanOptions[3]) SwitchToUserPreset(state_);
+      if (!state_.ScanOptions[engine::scan_row::kUserPreset]) SwitchToUserPreset(state_);
       ApplyViewLimits();
       host_.DrawOptionPanel(kScan);
       break;

@@ -121,7 +121,8 @@ void DrawRecoverOptions(Surface& target, const resources::Skin& skin,
   DrawBitmapText(target, skin, L::recover::kFileName.x, y0 + L::recover::kFileName.y,
                  PadRight(L::recover::kFileNameWidth, shown), text_style::kSmall);
   Number(target, y0, L::recover::kSectorsLeft,
-         engine::CountSectorsLeftToRead(state, state.RecoverOptions[4]), L::recover::kCountDigits);
+         engine::CountSectorsLeftToRead(state, state.RecoverOptions[engine::recover_row::kJumpBad]),
+         L::recover::kCountDigits);
 }
 
 void DrawEditLamps(Surface& target, const engine::SharedState& state) {
