@@ -30,6 +30,23 @@ constexpr int kControllerFailure = 0x20;
 constexpr int kSeekFailed = 0x40;
 constexpr int kTimeout = 0x80;        // no disk in the drive
 constexpr int kVolumeFailure = 0xFF;  // any failed transfer on the volume path
+
+// Whether a failing status describes the medium itself (a sector not found, unreadable or out
+// of reach of the head), so that the sectors may be marked bad. A refused command, a
+// write-protected disk, a disk change, a controller fault or a missing disk says nothing
+// about the sectors and never turns into bad marks.
+constexpr bool IsMediumFailure(int status) {
+  switch (status) {
+    case kAddressMarkNotFound:
+    case kSectorNotFound:
+    case kCrcError:
+    case kSeekFailed:
+    case kVolumeFailure:
+      return true;
+    default:
+      return false;
+  }
+}
 }  // namespace status
 
 // Track-side sizes of the drive's geometry (disk/layout.h).

@@ -89,7 +89,7 @@ void FormatCursorSide(Program& program, const Cursor& c) {
       disk::CompleteSystemAreaOnHead1(program);
   }
   RecordTransferResult(program, side.track, side.head, 1, kSectorsPerSide, result);
-  if (s.EditOptions[edit_row::kMarkBad] && result != 0)
+  if (s.EditOptions[edit_row::kMarkBad] && disk::status::IsMediumFailure(result))
     MarkTransferBad(program, side.track, side.head, 1, kSectorsPerSide);
   program.engine.Draw().DrawEditReadouts();
   SetLamp(program, edit_row::kFormatTrack, false);
@@ -117,7 +117,7 @@ void OverwriteCursor(Program& program, const Cursor& c) {
   // different wherever the kept marks reach it: that sector is written again from the map.
   if (first == kLastFat2) disk::CompleteSystemAreaOnHead1(program);
   RecordTransferResult(program, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
-  if (s.EditOptions[edit_row::kMarkBad] && result != 0)
+  if (s.EditOptions[edit_row::kMarkBad] && disk::status::IsMediumFailure(result))
     MarkTransferBad(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
   program.engine.Draw().DrawEditReadouts();
   SetLamp(program, edit_row::kOverwrite, false);
@@ -163,7 +163,7 @@ void TestCursor(Program& program, const Cursor& c) {
     YieldToWindow(program);
     result = Transfer(program, disk::bios::kVerify, c);
   }
-  if (o[edit_row::kMarkBad] && result != 0)
+  if (o[edit_row::kMarkBad] && disk::status::IsMediumFailure(result))
     MarkTransferBad(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
   if (o[edit_row::kRead] || o[edit_row::kWrite] || o[edit_row::kVerify]) {
     RecordTransferResult(program, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
@@ -178,21 +178,24 @@ void ShowCursor(Program& program, const Cursor& c) {
   YieldToWindow(program);
 }
 
+// The first sector of the transfer of `count` sectors that holds `sector`, so that the cursor
+// fits the transfer length.
+int AlignedSector(int sector, int count) {
+  switch (count) {
+    case 3:
+      return (sector - 1) / 3 * 3 + 1;
+    case 9:
+      return sector < 6 ? 1 : 10;
+    case 18:
+      return 1;
+    default:
+      return sector;
+  }
+}
+
 void AlignCursor(Program& program) {
   SharedState& s = program.state;
-  switch (SectorsPerTransfer(s)) {
-    case 3:
-      s.EditSector = (s.EditSector - 1) / 3 * 3 + 1;
-      break;
-    case 9:
-      s.EditSector = s.EditSector < 6 ? 1 : 10;
-      break;
-    case 18:
-      s.EditSector = 1;
-      break;
-    default:
-      break;
-  }
+  s.EditSector = AlignedSector(s.EditSector, SectorsPerTransfer(s));
   ShowPosition(program, s.EditTrack, s.EditHead, s.EditSector);
 }
 
@@ -202,6 +205,7 @@ void StopRun(Program& program) {
   disk::CloseDevice(program);
   program.engine.EditRunning = false;
   program.engine.EditStopHeld = program.engine.EditAlignHeld = false;
+  program.engine.EditActionsHeld.clear();
   ReloadDisk(program);
 }
 
@@ -210,8 +214,7 @@ bool FitsSide(const Cursor& c) {
   return c.count > 0 && c.pos.sector >= 1 && c.pos.sector + c.count - 1 <= kSectorsPerSide;
 }
 
-void RunRequest(Program& program, int code) {
-  const Cursor c = CurrentCursor(program);
+void RunRequest(Program& program, int code, const Cursor& c) {
   const bool onCursor =
       code == kEditOverwrite || code == kEditSetBad || code == kEditSetGood || code == kEditTick;
   if (onCursor && !FitsSide(c)) return;
@@ -246,23 +249,26 @@ void RunRequest(Program& program, int code) {
   }
 }
 
-}  // namespace
+bool IsCursorAction(int code) {
+  return code == kEditFormatTrack || code == kEditOverwrite || code == kEditSetBad ||
+         code == kEditSetGood;
+}
 
-void EditAction(Program& program, int code) {
+// Holds an action pressed while a request is in progress, at the cursor as the user saw it:
+// a realignment still held applies to it too.
+void HoldAction(Program& program, int code) {
+  EngineState& e = program.engine;
+  Cursor c = CurrentCursor(program);
+  if (e.EditAlignHeld) c.pos.sector = AlignedSector(c.pos.sector, c.count);
+  e.EditActionsHeld.push_back({code, c.pos.track, c.pos.head, c.pos.sector, c.count});
+}
+
+void Perform(Program& program, int code, const Cursor& c) {
   SharedState& s = program.state;
   EngineState& e = program.engine;
-  if (code < kEditStart || code > kEditStop) return;
-  if (s.EditBusy) {
-    // A stop or a realignment must not be lost: it is carried out when this request ends.
-    if (e.EditRunning && code == kEditStop) e.EditStopHeld = true;
-    if (e.EditRunning && code == kEditAlignCursor) e.EditAlignHeld = true;
-    return;
-  }
-  // A stop of a run that has already ended has nothing left to do.
-  if (code == kEditStop && !e.EditRunning) return;
   const Cursor before = CurrentCursor(program);
   s.EditBusy = true;
-  RunRequest(program, code);
+  RunRequest(program, code, c);
   s.EditBusy = false;
   // The arrow keys moved the cursor meanwhile; their redraw request was dropped.
   const Cursor after = CurrentCursor(program);
@@ -270,16 +276,41 @@ void EditAction(Program& program, int code) {
                      after.pos.sector != before.pos.sector;
   if (moved && e.EditRunning && !e.EditAlignHeld && code != kEditAlignCursor)
     ShowPosition(program, after.pos.track, after.pos.head, after.pos.sector);
-  while (e.EditRunning && (e.EditAlignHeld || e.EditStopHeld)) {
+  // What arrived meanwhile, in turn: the realignment, the actions in the order pressed, the
+  // stop last.
+  while (e.EditRunning && (e.EditAlignHeld || !e.EditActionsHeld.empty() || e.EditStopHeld)) {
     if (e.EditAlignHeld) {
       e.EditAlignHeld = false;
-      EditAction(program, kEditAlignCursor);
-      EditAction(program, kEditShowCursor);
+      Perform(program, kEditAlignCursor, CurrentCursor(program));
+      Perform(program, kEditShowCursor, CurrentCursor(program));
+    } else if (!e.EditActionsHeld.empty()) {
+      const HeldEditAction held = e.EditActionsHeld.front();
+      e.EditActionsHeld.pop_front();
+      Perform(program, held.code, {{held.track, held.head, held.sector}, held.count});
     } else {
       e.EditStopHeld = false;
-      EditAction(program, kEditStop);
+      Perform(program, kEditStop, CurrentCursor(program));
     }
   }
+}
+
+}  // namespace
+
+void EditAction(Program& program, int code) {
+  SharedState& s = program.state;
+  EngineState& e = program.engine;
+  if (code < kEditStart || code > kEditStop) return;
+  if (s.EditBusy) {
+    // Nothing the user asked for is lost: a stop, a realignment and every action press are
+    // carried out when this request ends; a tick or a redraw is simply dropped.
+    if (e.EditRunning && code == kEditStop) e.EditStopHeld = true;
+    if (e.EditRunning && code == kEditAlignCursor) e.EditAlignHeld = true;
+    if (e.EditRunning && IsCursorAction(code)) HoldAction(program, code);
+    return;
+  }
+  // A stop of a run that has already ended has nothing left to do.
+  if (code == kEditStop && !e.EditRunning) return;
+  Perform(program, code, CurrentCursor(program));
 }
 
 }  // namespace sx::engine

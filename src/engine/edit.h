@@ -24,9 +24,11 @@ constexpr int kEditStop = 9;
 constexpr int kEditTimerId = 46;
 constexpr int kEditTimerIntervalMs = 50;
 
-// One request. While another request is in progress (EditBusy) a request is dropped, except a
-// stop or a realignment, which is held and carried out when that request ends. Every request
-// works on the cursor position and transfer length it finds when it starts.
+// One request. While another request is in progress (EditBusy) a tick or a redraw is dropped;
+// a stop, a realignment and every action (2..5) are held and carried out when that request
+// ends: the realignment first, then the actions once each in the order pressed, then the stop.
+// A request works on the cursor position and transfer length it finds when it starts; a held
+// action on those it was pressed at.
 void EditAction(Program& program, int code);
 
 }  // namespace sx::engine

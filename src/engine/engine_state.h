@@ -2,12 +2,23 @@
 // State the engine keeps beyond the shared state: the display it draws through, whether the
 // sector map's FAT entries came from a FAT that could not be read, the EDIT requests held while
 // another request is in progress, and the sides a load could not write.
+#include <deque>
 #include <utility>
 #include <vector>
 
 #include "engine/display.h"
 
 namespace sx::engine {
+
+// An EDIT action (FORMAT TRACK, OVERWRITE, SET AS BAD, SET AS GOOD) pressed while another
+// request was in progress, with the cursor and transfer length it was pressed at.
+struct HeldEditAction {
+  int code = 0;
+  int track = 0;
+  int head = 0;
+  int sector = 1;
+  int count = 0;
+};
 
 struct EngineState {
   // The window's display; nullptr until the main window sets it (then nothing is drawn).
@@ -33,6 +44,9 @@ struct EngineState {
   // progress, carried out when that request ends.
   bool EditStopHeld = false;
   bool EditAlignHeld = false;
+  // EDIT: actions pressed while a request was in progress, in the order pressed; each is
+  // carried out once when the requests before it have ended.
+  std::deque<HeldEditAction> EditActionsHeld;
 
   // Track sides (track, head) the last LOAD could not write: the reload after it keeps them
   // recorded bad.

@@ -80,7 +80,7 @@ void FullFormat(Program& program) {
       }
       if (pos.track == 0 && pos.head == 1) rootCleared = true;
       RecordTransferResult(program, pos.track, pos.head, 1, kSectorsPerSide, result);
-      if (s.FormatOptions[format_row::kKeepBad] && result != 0)
+      if (s.FormatOptions[format_row::kKeepBad] && disk::status::IsMediumFailure(result))
         MarkTransferBad(program, pos.track, pos.head, 1, kSectorsPerSide);
     }
     DrawFormatReadoutsIfShown(program);

@@ -178,7 +178,7 @@ void SaveDiskImage(Program& program) {
       }
       PrepareTransferForFile(s, pos, count, states, disk::SectorState::kUnreadable);
       RecordTransferResult(program, pos.track, pos.head, pos.sector, count, result);
-      if (s.RecoverOptions[recover_row::kMarkBad] && result != 0)
+      if (s.RecoverOptions[recover_row::kMarkBad] && disk::status::IsMediumFailure(result))
         MarkTransferBad(program, pos.track, pos.head, pos.sector, count);
     }
     YieldToWindow(program);

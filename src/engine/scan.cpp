@@ -66,7 +66,7 @@ void ScanDisk(Program& program) {
       result = TestTransfer(program, pos, count);
       if (ShrinkTransfer(program, result, pos, s.ScanOptions[scan_row::kSearch])) continue;
       RecordTransferResult(program, pos.track, pos.head, pos.sector, count, result);
-      if (s.ScanOptions[scan_row::kMarkBad] && result != 0)
+      if (s.ScanOptions[scan_row::kMarkBad] && disk::status::IsMediumFailure(result))
         MarkTransferBad(program, pos.track, pos.head, pos.sector, count);
     }
     YieldToWindow(program);

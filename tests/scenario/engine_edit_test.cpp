@@ -226,13 +226,15 @@ TEST(EngineEdit, RealignWhileBusyIsHeldAndTheTickKeepsItsOwnCursor) {
       h.program.state.SectorsPerRead = 2;
       EditAction(h.program, kEditAlignCursor);
       EditAction(h.program, kEditShowCursor);
-      EditAction(h.program, kEditSetBad);  // any other request is dropped
+      EditAction(h.program, kEditSetBad);  // held too, at the realigned cursor
     }
   });
   h.platform.RunFor(60);
   ASSERT_TRUE(changed);
   EXPECT_EQ(h.program.state.EditSector, 1);
-  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 5)], area::kFree);
+  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 1)], area::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 9)], area::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 10)], area::kFree);
   h.platform.RunFor(400);
   const auto reads = h.Requests(kRead);
   ASSERT_GE(reads.size(), 2u);
@@ -244,6 +246,42 @@ TEST(EngineEdit, RealignWhileBusyIsHeldAndTheTickKeepsItsOwnCursor) {
     if (c.code == test::kEditCursor && c.track == 20 && c.sector == 9) cursorDrawn = true;
   EXPECT_TRUE(cursorDrawn);
   PressStop(h);
+}
+
+TEST(EngineEdit, ActionsPressedDuringATickAreCarriedOutOnceEachInOrderAtTheirCursors) {
+  EngineHarness h;
+  StartEdit(h, 20);
+  bool pressed = false;
+  h.platform.OnEveryYield([&](int) {
+    if (pressed || !h.program.state.EditBusy) return;
+    pressed = true;
+    // While the default tick reads: SET AS BAD on track 20, then the cursor goes to track 22
+    // for FORMAT TRACK, SET AS BAD and SET AS GOOD.
+    EditAction(h.program, kEditSetBad);
+    h.program.state.EditTrack = 22;
+    EditAction(h.program, kEditFormatTrack);
+    EditAction(h.program, kEditSetBad);
+    EditAction(h.program, kEditSetGood);
+    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 1)], area::kFree);  // not yet
+  });
+  h.platform.RunFor(60);
+  ASSERT_TRUE(pressed);
+  EXPECT_TRUE(h.program.engine.EditActionsHeld.empty());
+  for (int sector : {1, 18}) {
+    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, sector)], area::kBad) << sector;
+    // Marked, then set good again: the order pressed.
+    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(22, 0, sector)], area::kFree) << sector;
+  }
+  // The tick's read came first, then exactly one format of track 22's side.
+  const auto reads = h.Requests(kRead);
+  ASSERT_FALSE(reads.empty());
+  EXPECT_EQ(reads.front(), "18@20/0/1:0");
+  const auto formats = h.Requests(disk::bios::kFormat);
+  ASSERT_EQ(formats.size(), 1u);
+  EXPECT_EQ(formats.front(), "18@22/0/0:0");  // a track format names no sector
+  PressStop(h);
+  EXPECT_EQ(FatOf(h.Disk())[SectorNumber(20, 0, 1)], 4087);
+  EXPECT_NE(FatOf(h.Disk())[SectorNumber(22, 0, 1)], 4087);
 }
 
 }  // namespace

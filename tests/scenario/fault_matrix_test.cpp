@@ -28,6 +28,7 @@ enum class Op {
   kSave,
   kLoad,
   kEditTick,
+  kEditMark,
   kEditFormat,
   kEditOverwrite,
   kEditSetBad,
@@ -39,21 +40,11 @@ enum class Op {
 enum class Fault { kNone, kBad, kWeak, kProtect, kNoDisk, kChange, kUnformatted };
 
 const char* Name(Op op) {
-  static const char* const kNames[] = {"scan-read",
-                                       "scan-write-read",
-                                       "scan-verify",
-                                       "scan-mark",
-                                       "format-full",
-                                       "format-quick",
-                                       "save",
-                                       "load",
-                                       "edit-tick",
-                                       "edit-format",
-                                       "edit-overwrite",
-                                       "edit-set-bad",
-                                       "edit-set-good",
-                                       "load-over-data",
-                                       "edit-format-system"};
+  static const char* const kNames[] = {
+      "scan-read",    "scan-write-read", "scan-verify",    "scan-mark",
+      "format-full",  "format-quick",    "save",           "load",
+      "edit-tick",    "edit-mark",       "edit-format",    "edit-overwrite",
+      "edit-set-bad", "edit-set-good",   "load-over-data", "edit-format-system"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -119,9 +110,10 @@ std::string Script(Op op) {
   // arrives while another one runs is dropped, and back-to-back reads keep the run busy, so
   // the action is pressed while the reads are switched off. GO stops the run; the wait after
   // it lets the stop finish before the script ends.
-  s = Click(kTabEdit) + PressGo() + "move 150 200\nwait 1000\n";
+  s = Click(kTabEdit) + (op == Op::kEditMark ? Click(kEditMarkBad) : "") + PressGo() +
+      "move 150 200\nwait 1000\n";
   if (op != Op::kEditFormatSystem) s += "key Left\nwait 300\n";
-  if (op != Op::kEditTick) {
+  if (op != Op::kEditTick && op != Op::kEditMark) {
     s += Click(kEditRead) + "wait 1000\n";
     if (op == Op::kEditFormat || op == Op::kEditFormatSystem) s += Click(kEditFormatTrack);
     if (op == Op::kEditOverwrite) s += Click(kEditOverwrite);
@@ -276,7 +268,8 @@ const Row kRows[] = {
      Outcome::kFreeOfFailedSidesMarked},
     {Op::kScanMark, Fault::kProtect, {}, {}, {}, true, Outcome::kUnchanged},
     {Op::kScanMark, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
-    {Op::kScanMark, Fault::kChange, {}, {0x06}, {-1}, true, Outcome::kFreeOfFailedSidesMarked},
+    // A disk change fails a transfer but says nothing about its sectors: no marks.
+    {Op::kScanMark, Fault::kChange, {}, {0x06}, {-1}, true, Outcome::kUnchanged},
     {Op::kScanMark,
      Fault::kUnformatted,
      {},
@@ -388,6 +381,12 @@ const Row kRows[] = {
     {Op::kEditTick, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     {Op::kEditTick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kUnchanged, 12},
     {Op::kEditTick, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kUnchanged},
+    // EDIT: ticks with MARK BAD SECTORS on: only statuses of the medium become marks.
+    {Op::kEditMark, Fault::kNone, {}, {}, {}, false, Outcome::kUnchanged},
+    {Op::kEditMark, Fault::kBad, {}, {0x10}, {}, false, Outcome::kEditMarked},
+    {Op::kEditMark, Fault::kProtect, {}, {}, {}, false, Outcome::kUnchanged},
+    {Op::kEditMark, Fault::kChange, {}, {0x06}, {}, false, Outcome::kUnchanged, 12},
+    {Op::kEditMark, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kEditMarked},
     // EDIT: FORMAT TRACK on the cursor's side.
     {Op::kEditFormat, Fault::kNone, {}, {}, {}, false, Outcome::kEditFilled},
     {Op::kEditFormat, Fault::kBad, {}, {0x10}, {}, false, Outcome::kEditFilled},
@@ -488,6 +487,11 @@ RowRun Execute(const Row& row, Drive drive, const Image& demo, bool tools) {
   return run;
 }
 
+// The statuses that describe the medium, the only ones that may become bad marks.
+bool MediumFailure(int status) {
+  return status == 0x02 || status == 0x04 || status == 0x10 || status == 0x40 || status == 0xFF;
+}
+
 bool WritesData(int f) {
   return f == kFnWrite || f == kFnFormat;
 }
@@ -544,6 +548,7 @@ bool WriteAllowed(const Row& row, const RowRun& run, const Request& r, std::size
              (r.function == kFnWrite && InSystemArea(r));
     case Op::kEditOverwrite:
       return r.function == kFnWrite && r.First() >= kEditSide && r.Last() <= kEditSide + 17;
+    case Op::kEditMark:
     case Op::kEditSetBad:
     case Op::kEditSetGood:
       return r.function == kFnWrite && InFat(r);
@@ -710,11 +715,11 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
     case Outcome::kEmptyVolume:
       EXPECT_TRUE(UsedSectors(run.after).empty());
       {
-        // The free sectors of a side whose format failed are marked bad (the default keeps and
-        // adds marks); nothing else is.
+        // The free sectors of a side whose format failed on the medium are marked bad (the
+        // default keeps and adds marks); nothing else is.
         std::set<int> marked;
         for (const Request& r : run.trace)
-          if (r.function == kFnFormat && r.status != 0)
+          if (r.function == kFnFormat && MediumFailure(r.status))
             for (int n = std::max(r.First(), 34); n <= r.Last(); ++n)
               marked.insert(n);
         EXPECT_EQ(BadMarkedSectors(run.after), marked);

@@ -90,6 +90,7 @@ constexpr ClientPoint kFormatQuick = Panel(186, 64);    // row 2
 constexpr ClientPoint kRecoverLoad = Panel(187, 65);    // row 2
 constexpr ClientPoint kRecoverJump = Panel(230, 53);    // row 4
 constexpr ClientPoint kRecoverFileName = Panel(232, 83);
+constexpr ClientPoint kEditMarkBad = Panel(129, 43);      // row 1
 constexpr ClientPoint kEditRead = Panel(129, 63);         // row 3
 constexpr ClientPoint kEditFormatTrack = Panel(232, 38);  // row 6
 constexpr ClientPoint kEditOverwrite = Panel(232, 53);    // row 7
