@@ -31,6 +31,17 @@ std::string RefuseOutput(const std::string& path) {
   return {};
 }
 
+// An output that is the input itself (the same file, also through a link) would be destroyed
+// while it is converted.
+std::string RefuseSameFile(const std::string& input, const std::string& output) {
+  struct stat in {
+  }, out{};
+  if (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+      in.st_ino == out.st_ino)
+    return output + " is the input file " + input + " itself; give another output file";
+  return {};
+}
+
 bool WriteAll(const std::string& path, const std::vector<char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
@@ -56,6 +67,8 @@ ConvertResult ExportRawImage(const std::string& savedPath, const std::string& ra
   if (saved.size() < static_cast<std::size_t>(disk::kImageHeaderLength) ||
       std::memcmp(saved.data(), header.data(), disk::kImageHeaderLength) != 0)
     return {2, savedPath + " is not a saved disk image (wrong magic)"};
+  if (std::string refused = RefuseSameFile(savedPath, rawPath); !refused.empty())
+    return {2, refused};
   if (std::string refused = RefuseOutput(rawPath); !refused.empty()) return {2, refused};
   std::size_t dataBytes = saved.size() > static_cast<std::size_t>(disk::kImageDataStart)
                               ? saved.size() - static_cast<std::size_t>(disk::kImageDataStart)
@@ -78,6 +91,8 @@ ConvertResult ImportRawImage(const std::string& rawPath, const std::string& save
   if (raw.size() != static_cast<std::size_t>(engine::kDiskBytes))
     return {2, rawPath + " has " + std::to_string(raw.size()) +
                    " bytes; a 1.44 MB disk image has 1474560"};
+  if (std::string refused = RefuseSameFile(rawPath, savedPath); !refused.empty())
+    return {2, refused};
   if (std::string refused = RefuseOutput(savedPath); !refused.empty()) return {2, refused};
   std::vector<char> saved = Header();
   saved.insert(saved.end(), raw.begin(), raw.end());

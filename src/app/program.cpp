@@ -8,6 +8,10 @@
 
 namespace sx {
 
+namespace {
+constexpr int kExitCannotWrite = 2;
+}  // namespace
+
 Program::Program(platform::Platform& platformRef, Options opts)
     : platform(platformRef), options(std::move(opts)) {}
 
@@ -43,11 +47,17 @@ void Program::Close() {
 void Program::Quit() {
   if (quitting_) return;
   quitting_ = true;
-  if (std::string error = disk.Finish(); !error.empty())
+  // Work that could not be kept (the --sim image, the dump) fails the run.
+  int exitCode = 0;
+  if (std::string error = disk.Finish(); !error.empty()) {
     std::fprintf(stderr, "sectorix: %s\n", error.c_str());
-  if (options.dumpFile && !WriteDump(*options.dumpFile))
+    exitCode = kExitCannotWrite;
+  }
+  if (options.dumpFile && !WriteDump(*options.dumpFile)) {
     std::fprintf(stderr, "sectorix: cannot write the dump file %s\n", options.dumpFile->c_str());
-  platform.Quit(0);
+    exitCode = kExitCannotWrite;
+  }
+  platform.Quit(exitCode);
 }
 
 bool Program::OperationInProgress() const {

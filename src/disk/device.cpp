@@ -53,6 +53,9 @@ int Device::Request(DeviceClock& clock, int operation, int drive, int count, int
       result = status::kVolumeFailure;
     } else if (offset < 0 || length == 0 || length > buffer.size()) {
       result = status::kVolumeFailure;
+    } else if (operation == bios::kWrite && backend_->WriteProtected()) {
+      // A file or device opened read-only is a write-protected disk, as on the BIOS path.
+      result = status::kWriteProtected;
     } else {
       const long long done = operation == bios::kWrite
                                  ? backend_->WriteBytes(offset, buffer.first(length))

@@ -158,8 +158,11 @@ void SaveDiskImage(Program& program) {
           diskChanged = true;  // another disk: nothing more of it goes into this image
           break;
         }
-        if (count == 1 && result != 0)
-          result = SubstituteFatCopy(s, SectorNumber(pos.track, pos.head, pos.sector));
+        // A FAT sector may come from its twin; otherwise the device's status stands, so that
+        // marking can tell a failure of the medium from any other.
+        if (count == 1 && result != 0 &&
+            SubstituteFatCopy(s, SectorNumber(pos.track, pos.head, pos.sector)) == 0)
+          result = 0;
         if (result == 0) HoldTransferData(s, pos.track, pos.head, pos.sector, count);
       }
       if (result != 0 && s.RetryCounter > 0) {

@@ -26,10 +26,11 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
-RunResult RunSectorix(const std::vector<std::string>& args, const std::string& workDir) {
+namespace {
+
+// Runs argv[0] (searched in PATH) with stdin from /dev/null and stdout, stderr collected.
+RunResult Spawn(std::vector<std::string> argvStore, const std::string& workDir) {
   std::string outPath = workDir + "/.stdout", errPath = workDir + "/.stderr";
-  std::vector<std::string> argvStore = {SECTORIX_BINARY};
-  argvStore.insert(argvStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argvStore)
     argv.push_back(a.data());
@@ -45,7 +46,7 @@ RunResult RunSectorix(const std::vector<std::string>& args, const std::string& w
   posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
   pid_t pid = 0;
   RunResult result;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -56,6 +57,25 @@ RunResult RunSectorix(const std::vector<std::string>& args, const std::string& w
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
   return result;
+}
+
+}  // namespace
+
+RunResult RunSectorix(const std::vector<std::string>& args, const std::string& workDir) {
+  std::vector<std::string> argv = {SECTORIX_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Spawn(std::move(argv), workDir);
+}
+
+RunResult RunSectorixUnprivileged(const std::vector<std::string>& args,
+                                  const std::string& workDir) {
+  std::vector<std::string> argv;
+  if (geteuid() == 0)
+    argv = {"setpriv", "--reuid=" + std::to_string(kUnprivilegedId),
+            "--regid=" + std::to_string(kUnprivilegedId), "--clear-groups"};
+  argv.push_back(SECTORIX_BINARY);
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Spawn(std::move(argv), workDir);
 }
 
 TempDir::TempDir() {

@@ -14,6 +14,12 @@ struct RunResult {
 // Runs sectorix with `args` in `workDir` (no shell involved).
 RunResult RunSectorix(const std::vector<std::string>& args, const std::string& workDir);
 
+// The user and group a root test runs as when file permissions must count (nobody).
+constexpr int kUnprivilegedId = 65534;
+// Same as RunSectorix, but as user and group kUnprivilegedId when the tests run as root, so
+// that file modes are enforced; `workDir` and the files the run needs must be open to it.
+RunResult RunSectorixUnprivileged(const std::vector<std::string>& args, const std::string& workDir);
+
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
  public:

@@ -23,9 +23,14 @@ class RecordingIo final : public VolumeIo {
   bool failLock = false;
   int nextFd = 7;
 
-  int Open(const std::string&, bool blockDevice) override {
-    calls.push_back(blockDevice ? "open direct" : "open");
-    if (nextFd < 0) errno = EACCES;
+  bool writeRefused = false;  // a read-write open fails with EACCES, a read-only one works
+
+  int Open(const std::string&, bool blockDevice, bool writable) override {
+    calls.push_back(std::string(blockDevice ? "open direct" : "open") + (writable ? "" : " ro"));
+    if (nextFd < 0 || (writable && writeRefused)) {
+      errno = EACCES;
+      return -1;
+    }
     return nextFd;
   }
   void Close(int fd) override { calls.push_back("close " + std::to_string(fd)); }
@@ -129,6 +134,28 @@ TEST_F(VolumePath, FailedOpenFailsEveryTransfer) {
   EXPECT_EQ(Io(2, 1, 0, 0, 1), 255);
   EXPECT_EQ(Io(3, 1, 0, 0, 1), 255);
   EXPECT_TRUE(io->calls.empty());
+}
+
+TEST_F(VolumePath, WhatMayOnlyBeReadIsAWriteProtectedDisk) {
+  for (bool blockDevice : {false, true}) {
+    SCOPED_TRACE(blockDevice ? "block device" : "file");
+    CloseDevice(program);
+    Attach(blockDevice);
+    CloseDevice(program);
+    io->writeRefused = true;
+    io->calls.clear();
+    OpenDevice(program);
+    ASSERT_TRUE(program.disk.IsOpen());
+    const std::string open = blockDevice ? "open direct" : "open";
+    EXPECT_EQ(io->calls, (std::vector<std::string>{open, open + " ro"}));
+    io->calls.clear();
+    EXPECT_EQ(Io(2, 18, 0, 0, 1), 0);
+    EXPECT_EQ(Io(4, 18, 0, 0, 1), 0);
+    EXPECT_EQ(Io(3, 1, 0, 0, 1), 3);  // write protected, not the volume path's 255
+    EXPECT_EQ(FormatRequest(program, 0, 1, 0), blockDevice ? 5 : 3);
+    const std::string read = "pread 7 0 9216";
+    EXPECT_EQ(io->calls, (std::vector<std::string>{read, read}));  // nothing written or locked
+  }
 }
 
 TEST_F(VolumePath, BlockDeviceOpensDirectAndCannotFormat) {

@@ -106,8 +106,10 @@ std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(DeviceClock& clock
     close(fd);
     return nullptr;
   }
-  // The disk goes back to the image on exit: refuse an image we could not replace.
-  if (access(resolved, W_OK) != 0) {
+  // The disk goes back to the image on exit. An image this user may only read is a
+  // write-protected disk, so that nothing needs to go back.
+  const bool writable = access(resolved, W_OK) == 0;
+  if (!writable && errno != EACCES && errno != EPERM && errno != EROFS) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     close(fd);
     return nullptr;
@@ -115,6 +117,7 @@ std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(DeviceClock& clock
   auto drive = std::unique_ptr<SimulatedDrive>(new SimulatedDrive(clock, std::move(bytes)));
   drive->imagePath_ = resolved;
   drive->lockFd_ = fd;
+  drive->readOnlyImage_ = !writable;
   return drive;
 }
 
@@ -228,7 +231,7 @@ int SimulatedDrive::Refusal(bool writes, double& ms) {
     ms += mechanics_.Spin(kRefusedMs);
     return status::kDiskChanged;
   }
-  if (writes && protect_) {
+  if (writes && WriteProtected()) {
     ms += mechanics_.Spin(kRefusedMs);
     return status::kWriteProtected;
   }

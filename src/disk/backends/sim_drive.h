@@ -78,7 +78,9 @@ class SimulatedDrive final : public Backend {
                  std::span<const std::uint8_t> addressFields) override;
   bool CanFormatTracks() const override { return true; }
   bool DiskChangeLine() override { return changePending_; }
-  bool WriteProtected() override { return protect_; }
+  // Protected by the script or the plan, or the --sim image (while in the drive) may only be
+  // read by this user.
+  bool WriteProtected() override { return protect_ || (readOnlyImage_ && !swapped_); }
   bool ModelsTime() const override { return true; }
   SimulatedDrive* Simulation() override { return this; }
 
@@ -116,9 +118,10 @@ class SimulatedDrive final : public Backend {
   std::map<int, int> weakAttempts_;  // failed attempts so far, by sector; kept for the run
   std::uint32_t lastEndTick_ = 0;
   bool haveLastTick_ = false;
-  std::string imagePath_;  // --sim image ("" when none)
-  int lockFd_ = -1;        // flock held on the --sim image
-  bool dirty_ = false;     // the --sim disk was written since it was read or written back
+  std::string imagePath_;       // --sim image ("" when none)
+  int lockFd_ = -1;             // flock held on the --sim image
+  bool readOnlyImage_ = false;  // the --sim image cannot be written back: a protected disk
+  bool dirty_ = false;          // the --sim disk was written since it was read or written back
 };
 
 }  // namespace sx::disk

@@ -24,8 +24,8 @@ constexpr std::size_t kBounceBytes = 12288;
 
 class PosixVolumeIo final : public VolumeIo {
  public:
-  int Open(const std::string& path, bool blockDevice) override {
-    int flags = O_RDWR | O_CLOEXEC;
+  int Open(const std::string& path, bool blockDevice, bool writable) override {
+    int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     if (blockDevice) flags |= O_DIRECT | O_EXCL;
     return open(path.c_str(), flags);
   }
@@ -79,6 +79,10 @@ std::string OpenAdvice(const std::string& path, bool blockDevice, int error) {
   return text;
 }
 
+bool RefusedForWriting(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
 }  // namespace
 
 std::unique_ptr<VolumeIo> MakePosixVolumeIo() {
@@ -127,7 +131,16 @@ std::string Volume::CheckVolume(const std::string& path, bool blockDevice) {
 
 bool Volume::Open() {
   Close();
-  fd_ = io_->Open(path_, blockDevice_);
+  readOnly_ = false;
+  fd_ = io_->Open(path_, blockDevice_, true);
+  if (fd_ < 0 && RefusedForWriting(errno)) {
+    // Readable but not writable (file mode, read-only mount, protected medium): used as a
+    // write-protected disk.
+    const int refusal = errno;
+    fd_ = io_->Open(path_, blockDevice_, false);
+    readOnly_ = fd_ >= 0;
+    errno = refusal;
+  }
   if (fd_ < 0) {
     lastError_ = OpenAdvice(path_, blockDevice_, errno);
     return false;
@@ -157,7 +170,7 @@ long long Volume::ReadBytes(std::int64_t offset, std::span<std::uint8_t> data) {
 }
 
 long long Volume::WriteBytes(std::int64_t offset, std::span<const std::uint8_t> data) {
-  if (fd_ < 0) return -1;
+  if (fd_ < 0 || readOnly_) return -1;
   std::span<const std::uint8_t> source = data;
   if (blockDevice_) {
     if (data.size() > kBounceBytes) return -1;
@@ -179,6 +192,7 @@ int Volume::FormatSide(int drive, int track, int head,
   if (blockDevice_ || fd_ < 0 || drive != 0 || track < 0 || track >= kTracks || head < 0 ||
       head >= kHeads)
     return status::kResetFailed;
+  if (readOnly_) return status::kWriteProtected;
   // A regular image file can be formatted: the side is written with the format filler.
   const std::vector<std::uint8_t> side(kSideBytes, kFormatFiller);
   const std::int64_t offset = BlockIndexAt(track, head, 1) * kSectorBytes;

@@ -17,7 +17,8 @@ namespace sx::disk {
 class VolumeIo {
  public:
   virtual ~VolumeIo() = default;
-  virtual int Open(const std::string& path, bool blockDevice) = 0;  // fd, or -1 (errno set)
+  // fd, or -1 (errno set); read-only when `writable` is false.
+  virtual int Open(const std::string& path, bool blockDevice, bool writable) = 0;
   virtual void Close(int fd) = 0;
   virtual long long PRead(int fd, std::span<std::uint8_t> data, std::int64_t offset) = 0;
   virtual long long PWrite(int fd, std::span<const std::uint8_t> data, std::int64_t offset) = 0;
@@ -48,12 +49,15 @@ class Volume final : public Backend {
   int FormatSide(int drive, int track, int head,
                  std::span<const std::uint8_t> addressFields) override;
   bool CanFormatTracks() const override { return !blockDevice_; }
+  // A file or device this user may only read is held read-only: a write-protected disk.
+  bool WriteProtected() override { return fd_ >= 0 && readOnly_; }
 
  private:
   std::string path_;
   bool blockDevice_;
   std::unique_ptr<VolumeIo> io_;
   int fd_ = -1;
+  bool readOnly_ = false;
   std::string lastError_;
   struct AlignedFree {
     void operator()(std::uint8_t* p) const;
