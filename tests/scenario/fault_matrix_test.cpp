@@ -106,10 +106,10 @@ std::string Script(Op op) {
     default:
       break;
   }
-  // EDIT: the cursor goes from track 0 to track 79 (free on the demo disk). A request that
-  // arrives while another one runs is dropped, and back-to-back reads keep the run busy, so
-  // the action is pressed while the reads are switched off. GO stops the run; the wait after
-  // it lets the stop finish before the script ends.
+  // EDIT: the cursor goes from track 0 to track 79 (free on the demo disk). The action is
+  // pressed while the reads are switched off, so that no tick's read falls between it and the
+  // checks (a press during a read would be held and carried out when the read ends). GO stops the
+  // run; the wait after it lets the stop finish before the script ends.
   s = Click(kTabEdit) + (op == Op::kEditMark ? Click(kEditMarkBad) : "") + PressGo() +
       "move 150 200\nwait 1000\n";
   if (op != Op::kEditFormatSystem) s += "key Left\nwait 300\n";
