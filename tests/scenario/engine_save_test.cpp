@@ -242,5 +242,97 @@ TEST(EngineSave, SkippedTransfersAreZerosAndCountedGood) {
   EXPECT_EQ(map.states[0], disk::SectorState::kRead);
 }
 
+TEST(EngineSave, AnUnreadFatSectorTakesItsTwinFromTheDiskOrIsLostAsZeros) {
+  // Sector 3 (first FAT) never reads; its twin 12 is not held when the save gives sector 3 up,
+  // so it is read there and then. With 12 dead too, sector 3 is lost: zeros, named unreadable.
+  struct Case {
+    const char* plan;
+    bool twinReadable;
+  };
+  for (const Case& c : {Case{"bad 3", true}, Case{"bad 3\nbad 12", false}}) {
+    SCOPED_TRACE(c.plan);
+    const auto original = testing::MakeTestDisk();
+    EngineHarness h(original, c.plan);
+    h.platform.QueueAnswer(platform::MessageResult::Yes);  // the FAT prompt, if any
+    h.program.state.SavedFileName = h.dir.Path("T.SAV");
+    h.program.state.RetryCounter = 1;
+    h.display.end = 1;
+    ASSERT_TRUE(h.RunSave());
+    const auto file = ReadEngineFile(h.dir.Path("T.SAV"));
+    ASSERT_EQ(file.size(), 31u + 36 * 512);
+    EXPECT_EQ(h.program.state.SectorHeld[3], c.twinReadable);
+    EXPECT_EQ(FileSector(file, 3),
+              c.twinReadable ? SectorOf(original, 12) : std::vector<std::uint8_t>(512, 0));
+    EXPECT_EQ(ListedSectors(h.dir.Path("T.SAV.map"), '-'), c.twinReadable ? "" : "2\n11\n");
+    for (int n = 13; n <= 36; ++n)
+      ASSERT_EQ(FileSector(file, n), SectorOf(original, n)) << "sector " << n;
+  }
+}
+
+TEST(EngineSave, AMapFromAnUnreadableFatReadsEveryTransfer) {
+  // Both copies of the FAT's first sector fail: the map calls everything free, so JUMP must not
+  // skip: track 5, free by that map but holding nothing here, is read all the same.
+  EngineHarness h(testing::MakeTestDisk(), "bad 2\nbad 11");
+  h.platform.QueueAnswer(platform::MessageResult::Yes);
+  h.program.state.SavedFileName = h.dir.Path("U.SAV");
+  h.program.state.RetryCounter = 0;
+  h.display.end = 6;
+  ASSERT_TRUE(h.RunSave());
+  ASSERT_TRUE(h.program.engine.FatUnreadable);
+  const auto reads = h.Requests(kRead);
+  EXPECT_EQ(CountRequests(reads, "18@5/0/1:0"), 1);
+  EXPECT_EQ(CountRequests(reads, "18@5/1/1:0"), 1);
+  EXPECT_TRUE(h.program.state.SectorHeld[SectorNumber(5, 1, 18)]);
+}
+
+TEST(EngineSave, ADiskChangeStopsTheSaveAndKeepsWhatWasRead) {
+  EngineHarness h(testing::MakeTestDisk(), "change after 8");
+  const std::string target = h.dir.Path("C.SAV");
+  h.program.state.SavedFileName = target;
+  h.program.state.RecoverOptions[4] = false;
+  ASSERT_TRUE(h.RunSave());
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  const auto& d = h.platform.Dialogs()[0];
+  EXPECT_EQ(d.text,
+            "The disk was changed during the save.\r\nWhat was read is in " + target + ".partial");
+  EXPECT_EQ(d.title, "Error");
+  EXPECT_EQ(d.icon, platform::MessageIcon::Warning);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  // Stopped at once: no request after the one that met the change.
+  const auto trace = h.Trace();
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().status, disk::status::kDiskChanged);
+  const auto partial = ReadEngineFile(target + ".partial");
+  const auto map = disk::ReadMapFile(target + ".partial.map");
+  ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
+  EXPECT_EQ(disk::CountStates(map.states).read, static_cast<int>((partial.size() - 31) / 512));
+  // The memory copy is forgotten when the operation ends.
+  ForgetHeldAfterDiskChange(h.program);
+  EXPECT_EQ(CountSectorsNotHeld(h.program.state), kSectorCount);
+}
+
+TEST(EngineSave, SkippedSidesAreNotHeldAndSectorsLeftCountsWhatASaveWouldRead) {
+  EngineHarness h;
+  h.program.state.SavedFileName = h.dir.Path("L.SAV");
+  h.display.end = 10;
+  ASSERT_TRUE(h.RunSave());
+  // With JUMP on, every sector with data is held: nothing left to read.
+  EXPECT_EQ((h.display.segmentNumbers[{135, 41}]), std::make_pair(0, 4));
+  // With JUMP off, every sector not held is still to be read.
+  const int notHeld = CountSectorsNotHeld(h.program.state);
+  EXPECT_GT(notHeld, 70 * 36);
+  EXPECT_EQ(CountSectorsLeftToRead(h.program.state, false), notHeld);
+  // A save with JUMP off reads the sides the first one skipped, and only those.
+  engine::CheckDisk(h.program);
+  h.ClearTrace();
+  h.program.state.RecoverOptions[4] = false;
+  h.program.state.ActiveOperation = mode::kRecover;
+  SaveDiskImage(h.program);
+  const auto reads = h.Requests(kRead);
+  EXPECT_EQ(CountRequests(reads, "18@9/1/1:0"), 1);
+  EXPECT_EQ(CountRequests(reads, "18@0/0/1:0"), 0);
+  EXPECT_EQ((h.display.segmentNumbers[{135, 41}]), std::make_pair(70 * 36, 4));
+}
+
 }  // namespace
 }  // namespace sx::engine

@@ -583,6 +583,12 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
     EXPECT_NE(shown[i].find(row.messages[i]), std::string::npos) << shown[i];
   }
 
+  // A disk change forgets the memory copy when the operation ends: what it held may be the
+  // other disk's.
+  if (row.fault == Fault::kChange) {
+    EXPECT_EQ(held.find('1'), std::string::npos) << "held sectors survived a disk change";
+  }
+
   // Failing statuses met.
   std::set<int> statuses;
   for (const Request& r : run.trace)
