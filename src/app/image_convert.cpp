@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "disk/image_file.h"
+#include "disk/map_file.h"
+#include "engine/image_map.h"
 #include "engine/shared_state.h"
 
 namespace sx {
@@ -58,6 +60,25 @@ std::vector<char> Header() {
   return header;
 }
 
+// What the map file beside a saved image says about the sectors exported; "" without one.
+// Sectors past the end of the image are not read, whatever the map file says.
+std::string MapFileNote(const std::string& savedPath, std::size_t sectorsInImage) {
+  const std::string mapPath = engine::ImageMapPath(savedPath);
+  const disk::MapFileContents map = disk::ReadMapFile(mapPath);
+  if (map.result == disk::MapRead::kMissing) return {};
+  if (map.result == disk::MapRead::kInvalid)
+    return "; the map file " + mapPath + " cannot be used (" + map.error + ")";
+  int unreadable = 0, notRead = 0;
+  for (std::size_t i = 0; i < map.states.size(); ++i) {
+    if (map.states[i] == disk::SectorState::kUnreadable)
+      ++unreadable;
+    else if (map.states[i] == disk::SectorState::kNotRead || i >= sectorsInImage)
+      ++notRead;
+  }
+  return "; the map file " + mapPath + " says " + std::to_string(unreadable) +
+         " sectors were unreadable and " + std::to_string(notRead) + " were not read";
+}
+
 }  // namespace
 
 ConvertResult ExportRawImage(const std::string& savedPath, const std::string& rawPath) {
@@ -82,7 +103,7 @@ ConvertResult ExportRawImage(const std::string& savedPath, const std::string& ra
   std::string message = "wrote " + rawPath;
   if (missing > 0)
     message += "; the saved image lacked " + std::to_string(missing) + " sectors, written as zeros";
-  return {0, message};
+  return {0, message + MapFileNote(savedPath, wholeSectors)};
 }
 
 ConvertResult ImportRawImage(const std::string& rawPath, const std::string& savedPath) {
@@ -96,8 +117,14 @@ ConvertResult ImportRawImage(const std::string& rawPath, const std::string& save
   if (std::string refused = RefuseOutput(savedPath); !refused.empty()) return {2, refused};
   std::vector<char> saved = Header();
   saved.insert(saved.end(), raw.begin(), raw.end());
+  // A raw image holds every sector: its map file says so, once the image is written whole.
+  const std::string mapPath = disk::MapFilePath(savedPath);
+  if (!disk::RemoveMapFile(mapPath)) return {2, "cannot remove " + mapPath};
   if (!WriteAll(savedPath, saved)) return {2, "cannot write " + savedPath};
-  return {0, "wrote " + savedPath};
+  const std::string map = disk::FormatMapFile(disk::AllSectors(disk::SectorState::kRead),
+                                              disk::kMapDiskBytes, disk::MapProgress::kFinished);
+  if (!disk::WriteMapFileText(mapPath, map)) return {2, "cannot write " + mapPath};
+  return {0, "wrote " + savedPath + " and " + mapPath};
 }
 
 }  // namespace sx

@@ -10,6 +10,7 @@
 #include "disk/fat.h"
 #include "disk/image_file.h"
 #include "disk/sector_io.h"
+#include "engine/image_map.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
@@ -72,6 +73,13 @@ bool CheckImage(Program& program, disk::ImageFile& file, PerSector<int>& imageFa
     if (s.SectorArea[n] != area::kBad || EntryBad(imageFat[n])) continue;
     if (s.RecoverOptions[recover_row::kJumpBad] && EntryFree(imageFat[n])) continue;
     return refuse(kBadWhereDataText + std::to_string(n) + ")");
+  }
+  // An image whose map file does not claim the system area would write a broken file system.
+  if (ImageLacksFileSystem(s.SavedFileName) &&
+      AskWarning(program, kImageLacksFileSystemText, platform::MessageButtons::OkCancel) !=
+          platform::MessageResult::Ok) {
+    file.CloseImageFile();
+    return false;
   }
   // Beyond the image's end the disk is left without files: the user agrees to that first.
   if (sectorsInFile < kSectorCount) {

@@ -7,6 +7,7 @@
 
 #include "disk/bios.h"
 #include "disk/sector_io.h"
+#include "engine/image_map.h"
 #include "engine/load_image.h"
 #include "engine/recording.h"
 #include "support/engine_harness.h"
@@ -28,6 +29,13 @@ std::vector<std::uint8_t> ImageOf(const std::vector<std::uint8_t>& disk, int sec
   file.push_back(0x1A);
   file.insert(file.end(), disk.begin(), disk.begin() + static_cast<std::ptrdiff_t>(sectors) * 512);
   return file;
+}
+
+// A saved image at path with the map file a complete save writes beside it: every sector read.
+void WriteSavedImage(const std::string& path, const std::vector<std::uint8_t>& image) {
+  testing::WriteEngineFile(path, image);
+  const std::string map = "0 +\n0 0x168000 +\n";
+  testing::WriteEngineFile(path + ".map", std::vector<std::uint8_t>(map.begin(), map.end()));
 }
 
 // Writes in the walk, without the FAT writes of track 0.
@@ -102,7 +110,7 @@ TEST(EngineLoad, BadDiskSectorsWhereTheImageHasDataOrFreeClusters) {
     engine::WriteFatIfChanged(h.program);  // the mark on the disk
     disk::CloseDevice(h.program);
     h.program.state.ActiveOperation = mode::kNone;
-    testing::WriteEngineFile(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
+    WriteSavedImage(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
     h.program.state.SavedFileName = h.dir.Path("IN.SAV");
     h.program.state.RecoverOptions[4] = c.jumpBad;
     h.ClearTrace();
@@ -125,7 +133,7 @@ TEST(EngineLoad, BadDiskSectorsWhereTheImageHasDataOrFreeClusters) {
 
 TEST(EngineLoad, AsksBeforeWritingOverDataAndCancelTouchesNothing) {
   EngineHarness h(MakeTestDisk());
-  testing::WriteEngineFile(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(false), 2880));
+  WriteSavedImage(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(false), 2880));
   h.program.state.SavedFileName = h.dir.Path("IN.SAV");
   h.platform.QueueAnswer(platform::MessageResult::Cancel);
   const auto before = h.Disk();
@@ -144,9 +152,11 @@ TEST(EngineLoad, RoundTripIsByteForByte) {
   ASSERT_TRUE(saver.RunSave());
   const auto image = testing::ReadEngineFile(saver.dir.Path("RT.SAV"));
   ASSERT_EQ(image.size(), 1474591u);
+  ASSERT_EQ(ReadImageMap(saver.dir.Path("RT.SAV")).result, disk::MapRead::kRead);
 
   EngineHarness h(MakeTestDisk(false));
   testing::WriteEngineFile(h.dir.Path("RT.SAV"), image);
+  std::filesystem::copy_file(saver.dir.Path("RT.SAV.map"), h.dir.Path("RT.SAV.map"));
   h.program.state.SavedFileName = h.dir.Path("RT.SAV");
   h.program.state.SectorsPerRead = 3;
   h.RunLoad();
@@ -166,7 +176,7 @@ TEST(EngineLoad, AShortImageStopsAtItsEndAndTakesOverOnlyItsEntries) {
   const auto source = MakeTestDisk();  // B.BIN runs to sector 114 (track 3)
   EngineHarness h(MakeTestDisk(false));
   // Two cylinders and 10 sectors of the third.
-  testing::WriteEngineFile(h.dir.Path("S.SAV"), ImageOf(source, 72 + 10));
+  WriteSavedImage(h.dir.Path("S.SAV"), ImageOf(source, 72 + 10));
   h.program.state.SavedFileName = h.dir.Path("S.SAV");
   h.RunLoad();
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
@@ -187,7 +197,7 @@ TEST(EngineLoad, AShortImageStopsAtItsEndAndTakesOverOnlyItsEntries) {
 TEST(EngineLoad, SidesThatFailedAreReportedOnceAndStayBadAfterTheReload) {
   // Sector 50 = track 1, head 0, sector 14; 90 = track 2, head 0, sector 18.
   EngineHarness h(MakeTestDisk(false), "bad 50 write\nbad 90 write");
-  testing::WriteEngineFile(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
+  WriteSavedImage(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
   h.program.state.SavedFileName = h.dir.Path("IN.SAV");
   h.RunLoad();
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
@@ -205,7 +215,7 @@ TEST(EngineLoad, SidesThatFailedAreReportedOnceAndStayBadAfterTheReload) {
 TEST(EngineLoad, AReadErrorInTheMiddleStopsWithAWarning) {
   EngineHarness h(MakeTestDisk(false));
   const std::string path = h.dir.Path("CUT.SAV");
-  testing::WriteEngineFile(path, ImageOf(MakeTestDisk(), 2880));
+  WriteSavedImage(path, ImageOf(MakeTestDisk(), 2880));
   h.program.state.SavedFileName = path;
   h.program.state.RecoverOptions[4] = false;
   // The file loses its tail while the walk is on track 3.
@@ -226,7 +236,7 @@ TEST(EngineLoad, AReadErrorInTheMiddleStopsWithAWarning) {
 
 TEST(EngineLoad, StopLeavesTheSidesWrittenAndWritesTheFat) {
   EngineHarness h(MakeTestDisk(false));
-  testing::WriteEngineFile(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
+  WriteSavedImage(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
   h.program.state.SavedFileName = h.dir.Path("IN.SAV");
   h.platform.OnEveryYield([&](int) {
     if (h.program.state.CurrentSector >= SectorNumber(2, 0, 1))
@@ -241,6 +251,58 @@ TEST(EngineLoad, StopLeavesTheSidesWrittenAndWritesTheFat) {
   EXPECT_EQ(SideWrites(h).back(), "18@2/0/1:0");
   EXPECT_EQ(fat[80], sourceFat[80]);
   EXPECT_EQ(fat[100], 0);
+}
+
+TEST(EngineLoad, AnImageWhoseMapLacksTheFileSystemAsksFirst) {
+  struct Case {
+    const char* what;
+    const char* map;  // nullptr: no map file
+    bool asks;
+  };
+  const Case cases[] = {
+      {"no map file", nullptr, true},
+      {"every sector read", "0 +\n0 0x168000 +\n", false},
+      {"a root sector unreadable", "0 ?\n0 0x4000 +\n0x4000 0x200 -\n0x4200 0x163E00 +\n", true},
+      {"the boot sector not read", "0 ?\n0 0x200 ?\n0x200 0x167E00 +\n", true},
+      {"a data sector not read", "0 ?\n0 0x4200 +\n0x4200 0x200 ?\n", false},
+      {"not a map file", "garbage\n", true},
+  };
+  for (const Case& c : cases) {
+    for (const auto answer : {platform::MessageResult::Cancel, platform::MessageResult::Ok}) {
+      SCOPED_TRACE(std::string(c.what) +
+                   (answer == platform::MessageResult::Ok ? " OK" : " Cancel"));
+      EngineHarness h(MakeTestDisk(false));
+      const std::string path = h.dir.Path("IN.SAV");
+      testing::WriteEngineFile(path, ImageOf(MakeTestDisk(), 2880));
+      if (c.map) {
+        const std::string map = c.map;
+        testing::WriteEngineFile(path + ".map", std::vector<std::uint8_t>(map.begin(), map.end()));
+      }
+      h.program.state.SavedFileName = path;
+      h.platform.QueueAnswer(answer);
+      const auto before = h.Disk();
+      h.RunLoad();
+      if (c.asks) {
+        ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+        const auto& d = h.platform.Dialogs()[0];
+        EXPECT_EQ(d.text,
+                  "The saved image lacks sectors of the disk's file system.\r\nWrite it to the "
+                  "disk anyway?");
+        EXPECT_EQ(d.title, "Error");
+        EXPECT_EQ(d.icon, platform::MessageIcon::Warning);
+        EXPECT_EQ(d.buttons, platform::MessageButtons::OkCancel);
+      } else {
+        EXPECT_TRUE(h.platform.Dialogs().empty());
+      }
+      const bool loads = !c.asks || answer == platform::MessageResult::Ok;
+      if (loads) {
+        EXPECT_EQ(h.Disk(), MakeTestDisk());
+      } else {
+        EXPECT_TRUE(h.Requests(kWrite).empty());
+        EXPECT_EQ(h.Disk(), before);
+      }
+    }
+  }
 }
 
 }  // namespace

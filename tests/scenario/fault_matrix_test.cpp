@@ -458,8 +458,10 @@ RowRun Execute(const Row& row, Drive drive, const Image& demo, bool tools) {
   RowRun run;
   run.before = row.op == Op::kLoad ? EmptiedImage(demo) : demo;
   dir.Write("disk.img", run.before);
-  if (row.op == Op::kLoad || row.op == Op::kLoadOverData)
+  if (row.op == Op::kLoad || row.op == Op::kLoadOverData) {
     dir.Write("SCTRX.SAV", SavedImageOf(LoadedImage(row.op, demo)));
+    dir.Write("SCTRX.SAV.map", "0 +\n0 0x168000 +\n");  // as a complete save leaves it
+  }
   dir.Write("plan.txt", Plan(row.fault, row.changeAfter));
   std::string script;
   for (const std::string& m : row.messages)

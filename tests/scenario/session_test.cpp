@@ -101,9 +101,23 @@ TEST(Session, ImagesConvertBothWaysAndShortSavedImagesArePadded) {
   ASSERT_EQ(saved.size(), 31u + raw.size());
   EXPECT_EQ(saved.substr(0, 30), "SCTRX-Saved Disk Image        ");
   EXPECT_EQ(saved[30], '\x1a');
+  // The imported image holds every sector, and its map file says so.
+  EXPECT_NE(dir.Read("disk.sav.map").find("0x00000000  0x00168000  +\n"), std::string::npos)
+      << dir.Read("disk.sav.map");
   RunResult out = RunSectorix({"--export-img", "disk.sav", "back.img"}, dir.Path());
   ASSERT_EQ(out.exitCode, 0) << out.err;
   EXPECT_EQ(dir.Read("back.img"), raw);
+  EXPECT_NE(out.out.find("says 0 sectors were unreadable and 0 were not read"), std::string::npos)
+      << out.out;
+  // A map file naming 2 unreadable sectors and 16 not read.
+  dir.Write("disk.sav.map", "0 ?\n0 0x400 +\n0x400 0x400 -\n0x800 0x2000 ?\n0x2800 0x165800 +\n");
+  out = RunSectorix({"--export-img", "disk.sav", "back.img"}, dir.Path());
+  ASSERT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_NE(out.out.find("says 2 sectors were unreadable and 16 were not read"), std::string::npos)
+      << out.out;
+  dir.Write("disk.sav.map", "garbage\n");
+  out = RunSectorix({"--export-img", "disk.sav", "back.img"}, dir.Path());
+  EXPECT_NE(out.out.find("cannot be used (line 1"), std::string::npos) << out.out;
 
   dir.Write("short.sav", saved.substr(0, 31 + 512 * 10));
   RunResult pad = RunSectorix({"--export-img", "short.sav", "pad.img"}, dir.Path());
