@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "disk/bios.h"
+#include "disk/layout.h"
 #include "disk/sector_io.h"
 
 namespace sx::engine {
@@ -13,14 +14,12 @@ int TakeFatSectorsFromTwins(Program& program, int track, int head, int sector, i
     const int twin = FatTwinSector(n);
     if (twin == 0 || s.SectorHeld[n]) continue;
     if (!s.SectorHeld[twin]) {
-      const int twinTrack = (twin - 1) / (kHeads * kSectorsPerSide);
-      const int twinHead = (twin - 1) / kSectorsPerSide % kHeads;
-      const int twinSector = (twin - 1) % kSectorsPerSide + 1;
+      const disk::DiskPosition at = disk::PositionOfSector(twin);
       const int result =
-          disk::SectorIo(program, disk::bios::kRead, 0, 1, twinTrack, twinHead, twinSector);
+          disk::SectorIo(program, disk::bios::kRead, 0, 1, at.track, at.head, at.sector);
       if (result == disk::status::kDiskChanged) return result;
       if (result != disk::status::kOk) continue;  // both copies failed: the sector is lost
-      HoldTransferData(s, twinTrack, twinHead, twinSector, 1);
+      HoldTransferData(s, at.track, at.head, at.sector, 1);
     }
     SubstituteFatCopy(s, n);
   }
