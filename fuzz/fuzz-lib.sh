@@ -1,7 +1,7 @@
 # Shared by run-short and run-long: configure and build the clang fuzz tree, then run targets.
 # Sourced with `root` set to the source tree.
 
-FUZZ_TARGETS=(image_file image_load fat_unpack fat_load layout directory_walk fault_plan script command_line)
+FUZZ_TARGETS=(image_file image_load fat_unpack fat_load layout directory_walk fault_plan script command_line map_file)
 
 # fuzz_build BUILD_DIR: configures (once) and builds every target.
 fuzz_build() {
