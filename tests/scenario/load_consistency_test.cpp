@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "disk/bios.h"
+#include "engine/image_map.h"
 #include "engine/load_image.h"
 #include "support/engine_harness.h"
 
@@ -51,6 +52,10 @@ std::vector<std::uint8_t> ImageOf(const std::vector<std::uint8_t>& disk, int sec
 
 void LoadOver(EngineHarness& h, const std::vector<std::uint8_t>& file) {
   testing::WriteEngineFile(h.dir.Path("IN.SAV"), file);
+  // The map file a save leaves beside it: every sector the image holds read.
+  const std::string map = "0 +\n0 " + std::to_string((file.size() - 31) / 512 * 512) + " +\n";
+  testing::WriteEngineFile(h.dir.Path("IN.SAV.map"),
+                           std::vector<std::uint8_t>(map.begin(), map.end()));
   h.program.state.SavedFileName = h.dir.Path("IN.SAV");
   h.RunLoad();
 }
@@ -123,7 +128,9 @@ TEST(LoadConsistency, AShortImageAsksFirstAndLeavesTheRestEmpty) {
 TEST(LoadConsistency, AnImageEndingInTrackZeroLeavesNoOldDirectoryEntry) {
   EngineHarness h(OldDisk());
   LoadOver(h, ImageOf(MakeTestDisk(false), 12));
-  EXPECT_EQ(h.platform.Dialogs().size(), 2u);
+  // Data on the disk; the image lacks the root directory; the image is short.
+  ASSERT_EQ(h.platform.Dialogs().size(), 3u);
+  EXPECT_EQ(h.platform.Dialogs()[1].text, kImageLacksFileSystemText);
   const std::vector<std::uint8_t> zeros(512, 0);
   // The old root directory (sectors 20..33) is gone with the sectors the image lacks.
   for (int n = 20; n <= 33; ++n) {
