@@ -88,15 +88,17 @@ void PrepareTransferForFile(SharedState& s, const Position& pos, int count,
 // place, then its map file is written, each step flushed, so a map file never claims sectors
 // of an image that is not the one beside it. An image left without a map file counts as not
 // read at all.
-bool ReplaceImage(const std::string& partial, const std::string& target,
-                  const std::string& mapText) {
-  if (!disk::RemoveMapFile(disk::MapFilePath(target))) return false;
+enum class Replacement { kDone, kPartialKept, kImageWithoutMap };
+Replacement ReplaceImage(const std::string& partial, const std::string& target,
+                         const std::string& mapText) {
+  if (!disk::RemoveMapFile(disk::MapFilePath(target))) return Replacement::kPartialKept;
   std::error_code ec;
   fs::rename(partial, target, ec);
-  if (ec || !disk::SyncDirectoryOf(target)) return false;
-  if (!disk::WriteMapFileText(disk::MapFilePath(target), mapText)) return false;
+  if (ec) return Replacement::kPartialKept;
+  if (!disk::SyncDirectoryOf(target) || !disk::WriteMapFileText(disk::MapFilePath(target), mapText))
+    return Replacement::kImageWithoutMap;
   disk::RemoveMapFile(disk::MapFilePath(partial));
-  return true;
+  return Replacement::kDone;
 }
 
 }  // namespace
@@ -209,12 +211,15 @@ void SaveDiskImage(Program& program) {
   const std::int64_t walked = bytesWritten - disk::kImageDataStart;
   const bool finished = s.OperationDone && !diskChanged && !fileFailed;
   bool replaceFailed = false;
-  if (finished) {
-    replaceFailed = !ReplaceImage(
-        partial, target, disk::FormatMapFile(states, walked, disk::MapProgress::kFinished));
-  } else if (!disk::WriteMapFileText(
-                 partialMap, disk::FormatMapFile(states, walked, disk::MapProgress::kStopped))) {
+  // The partial image's map file first: if NAME cannot be replaced, NAME.partial is described.
+  const std::string mapText = disk::FormatMapFile(
+      states, walked, finished ? disk::MapProgress::kFinished : disk::MapProgress::kStopped);
+  if (!disk::WriteMapFileText(partialMap, mapText)) {
     fileFailed = true;
+  } else if (finished) {
+    const Replacement replaced = ReplaceImage(partial, target, mapText);
+    fileFailed = replaced == Replacement::kPartialKept;
+    replaceFailed = replaced == Replacement::kImageWithoutMap;
   }
   disk::CloseDevice(program);
   DrawSectorsLeft(program, jump);

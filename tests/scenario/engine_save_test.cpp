@@ -334,5 +334,28 @@ TEST(EngineSave, SkippedSidesAreNotHeldAndSectorsLeftCountsWhatASaveWouldRead) {
   EXPECT_EQ((h.display.segmentNumbers[{135, 41}]), std::make_pair(70 * 36, 4));
 }
 
+TEST(EngineSave, AnImageThatCannotBeReplacedStaysDescribedInThePartialFile) {
+  // NAME.map cannot be removed (a directory with a file in it): NAME stays as it was, and the
+  // finished work is in NAME.partial with a map file that claims it.
+  EngineHarness h;
+  const std::string target = h.dir.Path("R.SAV");
+  const std::vector<std::uint8_t> earlier(100, 0x33);
+  testing::WriteEngineFile(target, earlier);
+  std::filesystem::create_directory(target + ".map");
+  testing::WriteEngineFile(target + ".map/x", {1});
+  h.program.state.SavedFileName = target;
+  h.display.end = 1;
+  ASSERT_TRUE(h.RunSave());
+  EXPECT_EQ(ReadEngineFile(target), earlier);
+  ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+  EXPECT_EQ(h.platform.Dialogs()[0].text,
+            "Can't write the file provided.\r\nWhat was saved is in " + target + ".partial");
+  EXPECT_EQ(ReadEngineFile(target + ".partial").size(), 31u + 36 * 512);
+  const auto map = disk::ReadMapFile(target + ".partial.map");
+  ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
+  EXPECT_EQ(map.states[0], disk::SectorState::kRead);
+  EXPECT_EQ(map.states[36], disk::SectorState::kNotRead);
+}
+
 }  // namespace
 }  // namespace sx::engine
