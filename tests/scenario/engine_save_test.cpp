@@ -317,7 +317,8 @@ TEST(EngineSave, SkippedSidesAreNotHeldAndSectorsLeftCountsWhatASaveWouldRead) {
   h.display.end = 10;
   ASSERT_TRUE(h.RunSave());
   // With JUMP on, every sector with data is held: nothing left to read.
-  EXPECT_EQ((h.display.segmentNumbers[{135, 41}]), std::make_pair(0, 4));
+  ASSERT_FALSE(h.display.sectorsLeft.empty());
+  EXPECT_EQ(h.display.sectorsLeft.back(), 0);
   // With JUMP off, every sector not held is still to be read.
   const int notHeld = CountSectorsNotHeld(h.program.state);
   EXPECT_GT(notHeld, 70 * 36);
@@ -331,7 +332,7 @@ TEST(EngineSave, SkippedSidesAreNotHeldAndSectorsLeftCountsWhatASaveWouldRead) {
   const auto reads = h.Requests(kRead);
   EXPECT_EQ(CountRequests(reads, "18@9/1/1:0"), 1);
   EXPECT_EQ(CountRequests(reads, "18@0/0/1:0"), 0);
-  EXPECT_EQ((h.display.segmentNumbers[{135, 41}]), std::make_pair(70 * 36, 4));
+  EXPECT_EQ(h.display.sectorsLeft.back(), 70 * 36);
 }
 
 TEST(EngineSave, AnImageThatCannotBeReplacedStaysDescribedInThePartialFile) {
