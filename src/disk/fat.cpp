@@ -20,12 +20,77 @@ constexpr const char* kFatWriteError = "Can't write disk File Allocation Table";
 constexpr int kEntryMask = 0x0FFF;
 constexpr int kFirstBadEntry = 0xFF0;
 constexpr int kLastBadEntry = 0xFF7;
-constexpr std::uint8_t kFatHead[] = {0xF0, 0xFF, 0xFF};
-constexpr int kFat2FirstRun = 8;  // sectors 11..18 of head 0; the ninth is sector 19 on head 1
 
-// Byte offset of the pair holding the entry of data sector s (s even): 3 (s - 32) / 2.
-constexpr int PairOffset(int s) {
-  return 3 * (s - 32) / 2;
+int EntryAt(std::span<const std::uint8_t, kFatBytes> b, int cluster) {
+  const int j = 3 * cluster / 2;  // j + 1 <= 4320 < 4608 for every FAT12 cluster of this disk
+  return cluster % 2 == 0 ? (b[j] | b[j + 1] << 8) & kEntryMask : (b[j] >> 4) | b[j + 1] << 4;
+}
+
+void PutEntry(FatImage& image, int cluster, int entry) {
+  const int j = 3 * cluster / 2;
+  entry &= kEntryMask;
+  if (cluster % 2 == 0) {
+    image[j] = static_cast<std::uint8_t>(entry & 0xFF);
+    image[j + 1] = static_cast<std::uint8_t>((image[j + 1] & 0xF0) | entry >> 8);
+  } else {
+    image[j] = static_cast<std::uint8_t>((image[j] & 0x0F) | (entry & 0x0F) << 4);
+    image[j + 1] = static_cast<std::uint8_t>(entry >> 4);
+  }
+}
+
+// Sectors first..first+count-1 moved in one transfer per track side, through the start of
+// SectorBuffer; `bytes` holds them in order. The first failing status, or 0; a failed write
+// does not stop the later ones, a failed read does.
+int ReadRun(Program& program, int first, int count, std::span<std::uint8_t> bytes) {
+  auto& buffer = program.state.SectorBuffer;
+  for (int done = 0; done < count;) {
+    const DiskPosition at = PositionOfSector(first + done);
+    const int run = std::min(count - done, kSectorsPerSide - at.sector + 1);
+    const int result = SectorIo(program, bios::kRead, 0, run, at.track, at.head, at.sector);
+    if (result != status::kOk) return result;
+    std::copy_n(buffer.begin(), run * kSectorBytes, bytes.begin() + done * kSectorBytes);
+    done += run;
+  }
+  return status::kOk;
+}
+
+int WriteRun(Program& program, int first, int count, std::span<const std::uint8_t> bytes) {
+  auto& buffer = program.state.SectorBuffer;
+  int failure = status::kOk;
+  for (int done = 0; done < count;) {
+    const DiskPosition at = PositionOfSector(first + done);
+    const int run = std::min(count - done, kSectorsPerSide - at.sector + 1);
+    std::copy_n(bytes.begin() + done * kSectorBytes, run * kSectorBytes, buffer.begin());
+    const int result = SectorIo(program, bios::kWrite, 0, run, at.track, at.head, at.sector);
+    if (failure == status::kOk) failure = result;
+    done += run;
+  }
+  return failure;
+}
+
+// The layout the last readability check found; after a disk change the boot sector is read
+// again (the device is open). Without a check the map keeps the layout it has.
+void TakeLayoutFromBootCheck(Program& program) {
+  using BootCheck = engine::EngineState::BootCheck;
+  auto& engine = program.engine;
+  auto& state = program.state;
+  switch (engine.LastBootCheck) {
+    case BootCheck::kNone:
+      return;
+    case BootCheck::kRead:
+      state.DiskLayout = ReadLayout(engine.BootSectorRead);
+      break;
+    case BootCheck::kUnreadable:
+      state.DiskLayout.reset();
+      break;
+    case BootCheck::kChanged:
+      if (SectorIo(program, bios::kRead, 0, 1, 0, 0, 1) == status::kOk)
+        state.DiskLayout = ReadLayout(std::span(state.SectorBuffer).first(kSectorBytes));
+      else
+        state.DiskLayout.reset();
+      break;
+  }
+  engine.LastBootCheck = BootCheck::kNone;
 }
 
 }  // namespace
@@ -36,58 +101,85 @@ int AreaFromEntry(int entry) {
   return engine::area::kUsed;
 }
 
+int SystemAreaCode(const Layout& l, int n) {
+  if (n < 1 || n >= l.FirstDataSector()) return 0;
+  if (n < l.FirstFatSector(0)) return engine::area::kBoot;
+  if (n < l.FirstFatSector(1) || (l.fatCount == 1 && n < l.FirstRootSector()))
+    return engine::area::kFat1;
+  if (n < l.FirstRootSector()) return engine::area::kFat2;
+  return engine::area::kRoot;
+}
+
 int SystemAreaCode(int n) {
-  if (n == engine::kBootSector) return engine::area::kBoot;
-  if (n >= engine::kFirstFat1 && n <= engine::kLastFat1) return engine::area::kFat1;
-  if (n >= engine::kFirstFat2 && n <= engine::kLastFat2) return engine::area::kFat2;
-  if (n >= engine::kFirstRoot && n <= engine::kLastRoot) return engine::area::kRoot;
-  return 0;
+  return SystemAreaCode(kStandardLayout, n);
+}
+
+void UnpackFat(std::span<const std::uint8_t, kFatBytes> b, const Layout& l, PerSector<int>& fat) {
+  for (int n = 1; n <= engine::kSectorCount; ++n) {
+    const int cluster = l.ClusterOfSector(n);
+    if (cluster != 0)
+      fat[n] = EntryAt(b, cluster);
+    else if (n < l.FirstDataSector())
+      fat[n] = SystemAreaCode(l, n);
+    else
+      fat[n] = kAllDataEntry;  // after the last whole cluster
+  }
 }
 
 void UnpackFat(std::span<const std::uint8_t, kFatBytes> b, PerSector<int>& fat) {
-  for (int s = engine::kFirstData; s <= engine::kSectorCount; s += 2) {
-    const int j = PairOffset(s);  // j + 2 <= 4274 < 4608
-    fat[s] = (b[j + 1] * 256 + b[j]) & kEntryMask;
-    if (s < engine::kSectorCount) fat[s + 1] = b[j + 2] * 16 + b[j + 1] / 16;
-  }
-  for (int n = 1; n < engine::kFirstData; ++n)
-    fat[n] = SystemAreaCode(n);
+  UnpackFat(b, kStandardLayout, fat);
+}
+
+FatImage PackFat(const Layout& l, const PerSector<int>& fat) {
+  FatImage image{};
+  for (int cluster = 2; cluster <= l.LastCluster(); ++cluster)
+    PutEntry(image, cluster, fat[l.FirstSectorOfCluster(cluster)]);
+  image[0] = static_cast<std::uint8_t>(l.media);
+  image[1] = image[2] = 0xFF;
+  return image;
 }
 
 FatImage PackFat(const PerSector<int>& fat) {
-  FatImage image{};
-  for (int s = engine::kFirstData; s <= engine::kSectorCount; s += 2) {
-    const int j = PairOffset(s);
-    const int entry = fat[s] & kEntryMask;
-    image[j] = static_cast<std::uint8_t>(entry & 0xFF);
-    image[j + 1] = static_cast<std::uint8_t>(entry >> 8);
-    if (s < engine::kSectorCount) {
-      const int next = fat[s + 1] & kEntryMask;
-      image[j + 1] = static_cast<std::uint8_t>(image[j + 1] + (next & 0x0F) * 16);
-      image[j + 2] = static_cast<std::uint8_t>(next >> 4);
-    }
+  return PackFat(kStandardLayout, fat);
+}
+
+void MapAllData(engine::SharedState& state) {
+  state.DiskLayout.reset();
+  for (int n = 1; n <= engine::kSectorCount; ++n) {
+    state.SectorArea[n] = engine::area::kUsed;
+    state.SectorFat[n] = kAllDataEntry;
+    state.SectorTest[n] = engine::test::kNotTested;
   }
-  std::copy(std::begin(kFatHead), std::end(kFatHead), image.begin());
-  return image;
 }
 
 bool ReadFatSectors(Program& program) {
   auto& buffer = program.state.SectorBuffer;
-  if (SectorIo(program, bios::kRead, 0, kFatSectors, 0, 0, engine::kFirstFat1) == status::kOk)
-    return true;
-  const auto answer =
-      program.platform.MessageBox(kFatErrorPrompt, kErrorTitle, platform::MessageIcon::Warning,
-                                  platform::MessageButtons::YesNo);
-  if (answer != platform::MessageResult::Yes) return false;
-  bool complete = true;
+  const Layout& l = *program.state.DiskLayout;
+  const int inUse = l.FatSectorsInUse();
   FatImage table{};
-  for (int i = 1; i <= kFatSectors; ++i) {
-    if (SectorIo(program, bios::kRead, 0, 1, 0, 0, i + 1) != status::kOk) {
-      const int result = i <= kFat2FirstRun ? SectorIo(program, bios::kRead, 0, 1, 0, 0, i + 10)
-                                            : SectorIo(program, bios::kRead, 0, 1, 0, 1, 1);
-      if (result != status::kOk) complete = false;
+  if (ReadRun(program, l.FirstFatSector(0), inUse, table) == status::kOk) {
+    std::copy(table.begin(), table.end(), buffer.begin());
+    return true;
+  }
+  // With two copies the second may stand in for the sectors of the first that fail.
+  const bool twin = l.fatCount == 2;
+  if (twin) {
+    const auto answer =
+        program.platform.MessageBox(kFatErrorPrompt, kErrorTitle, platform::MessageIcon::Warning,
+                                    platform::MessageButtons::YesNo);
+    if (answer != platform::MessageResult::Yes) return false;
+  }
+  bool complete = true;
+  for (int i = 0; i < inUse; ++i) {
+    const DiskPosition first = PositionOfSector(l.FirstFatSector(0) + i);
+    if (SectorIo(program, bios::kRead, 0, 1, first.track, first.head, first.sector) !=
+        status::kOk) {
+      const DiskPosition second = PositionOfSector(l.FirstFatSector(1) + i);
+      if (!twin || SectorIo(program, bios::kRead, 0, 1, second.track, second.head, second.sector) !=
+                       status::kOk)
+        complete = false;
     }
-    std::copy_n(buffer.begin(), kSectorBytes, table.begin() + (i - 1) * kSectorBytes);
+    std::copy_n(buffer.begin(), kSectorBytes, table.begin() + i * kSectorBytes);
   }
   std::copy(table.begin(), table.end(), buffer.begin());
   return complete;
@@ -97,12 +189,20 @@ bool LoadFatAndClassify(Program& program) {
   auto& state = program.state;
   program.engine.ChangeSinceFatLoad = false;
   OpenDevice(program);
+  TakeLayoutFromBootCheck(program);
+  if (!state.DiskLayout) {
+    MapAllData(state);
+    CloseDevice(program);
+    program.engine.FatUnreadable = false;
+    return true;
+  }
+  const Layout& l = *state.DiskLayout;
   const bool complete = ReadFatSectors(program);
-  UnpackFat(std::span<const std::uint8_t, kFatBytes>(state.SectorBuffer.data(), kFatBytes),
+  UnpackFat(std::span<const std::uint8_t, kFatBytes>(state.SectorBuffer.data(), kFatBytes), l,
             state.SectorFat);
   for (int n = 1; n <= engine::kSectorCount; ++n) {
     state.SectorArea[n] =
-        n < engine::kFirstData ? state.SectorFat[n] : AreaFromEntry(state.SectorFat[n]);
+        n < l.FirstDataSector() ? state.SectorFat[n] : AreaFromEntry(state.SectorFat[n]);
     state.SectorTest[n] = engine::test::kNotTested;
   }
   CloseDevice(program);
@@ -111,8 +211,9 @@ bool LoadFatAndClassify(Program& program) {
 }
 
 void ResetSectorMap(engine::SharedState& state) {
+  state.DiskLayout = kStandardLayout;
   for (int n = 1; n <= engine::kSectorCount; ++n) {
-    const int code = n < engine::kFirstData ? SystemAreaCode(n) : 0;
+    const int code = SystemAreaCode(n);
     state.SectorArea[n] = code ? code : engine::area::kFree;
     state.SectorFat[n] = code;
     state.SectorTest[n] = engine::test::kNotTested;
@@ -126,13 +227,15 @@ void ResetSectorMap(Program& program) {
 }
 
 bool DiskFatDiffersOnlyByMarks(Program& program) {
-  if (SectorIo(program, bios::kRead, 0, kFatSectors, 0, 0, engine::kFirstFat1) != status::kOk)
+  if (!program.state.DiskLayout) return false;
+  const Layout& l = *program.state.DiskLayout;
+  FatImage table{};
+  if (ReadRun(program, l.FirstFatSector(0), l.FatSectorsInUse(), table) != status::kOk)
     return false;
   engine::PerSector<int> onDisk{};
-  UnpackFat(std::span<const std::uint8_t, kFatBytes>(program.state.SectorBuffer.data(), kFatBytes),
-            onDisk);
+  UnpackFat(table, l, onDisk);
   const auto& inMap = program.state.SectorFat;
-  for (int n = engine::kFirstData; n <= engine::kSectorCount; ++n) {
+  for (int n = l.FirstDataSector(); n <= engine::kSectorCount; ++n) {
     const int disk = onDisk[n];
     const int map = inMap[n] & kEntryMask;
     const bool marked = disk == 0 && AreaFromEntry(map) == engine::area::kBad;
@@ -143,8 +246,11 @@ bool DiskFatDiffersOnlyByMarks(Program& program) {
 }
 
 void ClearDataArea(engine::SharedState& state, bool keepBad) {
-  for (int n = engine::kFirstData; n <= engine::kSectorCount; ++n) {
-    if (state.SectorArea[n] != engine::area::kBad || !keepBad) {
+  state.DiskLayout = kStandardLayout;
+  for (int n = 1; n <= engine::kSectorCount; ++n) {
+    if (const int code = SystemAreaCode(n)) {
+      state.SectorArea[n] = state.SectorFat[n] = code;
+    } else if (state.SectorArea[n] != engine::area::kBad || !keepBad) {
       state.SectorArea[n] = engine::area::kFree;
       state.SectorFat[n] = 0;
     }
@@ -156,24 +262,29 @@ int ClassifySector(const engine::SharedState& state, int track, int head, int se
   const int v = state.SectorFat[n];
   // A system code counts only in its own place; elsewhere it is a link to that cluster.
   if (v == engine::area::kBoot || v == engine::area::kFat2 || v == engine::area::kFat1 ||
-      v == engine::area::kRoot)
-    return SystemAreaCode(n) == v ? v : engine::area::kUsed;
+      v == engine::area::kRoot) {
+    const int code = state.DiskLayout ? SystemAreaCode(*state.DiskLayout, n) : 0;
+    return code == v ? v : engine::area::kUsed;
+  }
   return AreaFromEntry(v);
 }
 
 void BuildFatImage(engine::SharedState& state) {
-  const FatImage image = PackFat(state.SectorFat);
+  const FatImage image = PackFat(state.DiskLayout.value_or(kStandardLayout), state.SectorFat);
   std::copy(image.begin(), image.end(), state.SectorBuffer.begin());
 }
 
 bool WriteFatCopies(Program& program, bool alsoLastFat2Sector) {
-  auto& buffer = program.state.SectorBuffer;
-  BuildFatImage(program.state);
-  bool ok = SectorIo(program, bios::kWrite, 0, kFatSectors, 0, 0, engine::kFirstFat1) == 0;
-  ok = SectorIo(program, bios::kWrite, 0, kFat2FirstRun, 0, 0, engine::kFirstFat2) == 0 && ok;
-  if (alsoLastFat2Sector) {
-    std::copy_n(buffer.begin() + kFat2FirstRun * kSectorBytes, kSectorBytes, buffer.begin());
-    ok = SectorIo(program, bios::kWrite, 0, 1, 0, 1, 1) == 0 && ok;
+  if (!program.state.DiskLayout) return true;  // no FAT of ours goes onto such a disk
+  const Layout& l = *program.state.DiskLayout;
+  const FatImage image = PackFat(l, program.state.SectorFat);
+  std::copy(image.begin(), image.end(), program.state.SectorBuffer.begin());
+  bool ok = true;
+  for (int copy = 0; copy < l.fatCount; ++copy) {
+    const int first = l.FirstFatSector(copy);
+    int count = l.FatSectorsInUse();
+    if (!alsoLastFat2Sector) count = std::min(count, std::max(0, kSectorsPerSide - first + 1));
+    ok = WriteRun(program, first, count, image) == status::kOk && ok;
   }
   return ok;
 }
@@ -198,8 +309,11 @@ SpaceCounts CountSpace(const engine::SharedState& state) {
     if (a == engine::area::kFree || a == engine::area::kUsed) ++c.dataSectors;
     if (a == engine::area::kFree) ++free;
   }
+  const int dataArea = state.DiskLayout
+                           ? state.DiskLayout->ClusterCount() * state.DiskLayout->sectorsPerCluster
+                           : engine::kSectorCount;
   c.freeBytes = kSectorBytes * free;
-  c.freePercent = std::min(free * 100 / kDataSectors, 100);
+  c.freePercent = std::min(free * 100 / dataArea, 100);
   return c;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// The FAT12 file system of the fixed 1.44 MB layout mapped onto the sector map and back:
-// reading the FAT (with the second copy as fallback), classifying every sector, packing and
-// writing both copies, the map of an empty disk, the clearing rule and the space counts.
+// The FAT12 file system of the disk mapped onto the sector map and back, in the layout the map
+// follows (SharedState::DiskLayout): reading the FAT (with the second copy as fallback),
+// classifying every sector, packing and writing every copy, the map of an empty disk (the
+// standard layout), the clearing rule and the space counts. A disk without a FAT12 file system
+// the program knows is mapped as all data in use, and no FAT is ever written onto it.
 #include <array>
 #include <cstdint>
 #include <span>
 
+#include "disk/layout.h"
 #include "engine/shared_state.h"
 
 namespace sx {
@@ -14,37 +17,57 @@ class Program;
 
 namespace sx::disk {
 
+// The FAT image holds the sectors of a FAT copy in use (at most 9); the standard layout's
+// entries end at byte 4273.
 constexpr int kFatBytes = 4608;      // 9 sectors
-constexpr int kFatPackedEnd = 4274;  // bytes 4274..4607 of the image are always 0
+constexpr int kFatPackedEnd = 4274;  // bytes 4274..4607 of the standard image are always 0
 constexpr int kFatSectors = 9;
-constexpr int kDataSectors = 2847;  // sectors 34..2880
+constexpr int kDataSectors = 2847;  // sectors 34..2880 of the standard layout
 constexpr int kLastCluster = 2848;
+// The entry every sector of a disk without a known FAT12 carries in the map: in use.
+constexpr int kAllDataEntry = 0xFFF;
 
 using FatImage = std::array<std::uint8_t, kFatBytes>;
 
 // Area code of a data sector from its 12-bit entry: 0 free (3), 4080..4087 bad (7), else used (4).
 int AreaFromEntry(int entry);
-// Area code of sectors 1..33 (1, 5, 2, 6); 0 for any other sector.
+// Area code of a system sector of the layout: 1 for the reserved sectors (the boot sector
+// first), 5 for the first FAT copy, 2 for the second, 6 for the root directory; 0 for any other
+// sector. Without a layout argument, the standard layout's (sectors 1..33).
+int SystemAreaCode(const Layout& layout, int sectorNumber);
 int SystemAreaCode(int sectorNumber);
 
-// Unpacks the entries of sectors 34..2880 from a 4608-byte FAT image into `fat` (only the low
-// 12 bits, so every value is 0..4095) and gives sectors 1..33 their area codes. Never reads
-// outside the image, whatever the entries hold.
+// Unpacks the entries of clusters 2..LastCluster() from a FAT image into `fat`: every sector of
+// a cluster gets the cluster's entry (only the low 12 bits, so every value is 0..4095), the
+// system sectors their area codes, the sectors after the last whole cluster kAllDataEntry.
+// Never reads outside the image, whatever the entries hold. Without a layout, the standard's.
+void UnpackFat(std::span<const std::uint8_t, kFatBytes> image, const Layout& layout,
+               engine::PerSector<int>& fat);
 void UnpackFat(std::span<const std::uint8_t, kFatBytes> image, engine::PerSector<int>& fat);
-// Packs SectorFat of sectors 34..2880 into a FAT image starting F0 FF FF.
+// Packs the entry of each cluster (SectorFat of its first sector) into a FAT image starting
+// with the media descriptor and FF FF; the rest of the image is 0.
+FatImage PackFat(const Layout& layout, const engine::PerSector<int>& fat);
 FatImage PackFat(const engine::PerSector<int>& fat);
+
+// The map of a disk without a FAT12 file system the program knows: no layout, every sector in
+// use (4, kAllDataEntry), every SectorTest 1.
+void MapAllData(engine::SharedState& state);
 
 // ReadFatSectors: the first FAT into SectorBuffer bytes 0..4607, with the FAT2 prompt on a
 // failed read. The device must be open. True when every FAT sector was read from one of the
 // copies; false when the fallback was refused or a sector failed in both copies.
 bool ReadFatSectors(Program& program);
 
-// Opens the device, reads the FAT, fills SectorFat and SectorArea for all 2880 sectors, sets
-// every SectorTest to 1, closes the device. Returns true when the FAT was read in full; the
-// result is also kept in program.engine.FatUnreadable (set when it could not be read).
+// Opens the device, takes the layout from the boot sector the readability check read (or reads
+// it again after a disk change; without a check the map keeps its layout), reads the FAT, fills
+// SectorFat and SectorArea for all 2880 sectors, sets every SectorTest to 1, closes the device.
+// A disk without a known FAT12 is mapped as all data (MapAllData) and counts as read in full.
+// Returns true when the FAT was read in full; the result is also kept in
+// program.engine.FatUnreadable (set when it could not be read).
 bool LoadFatAndClassify(Program& program);
 
-// The map of an empty formatted disk (and FatUnreadable cleared when called with a program).
+// The map of an empty formatted disk in the standard layout (and FatUnreadable cleared when
+// called with a program).
 void ResetSectorMap(engine::SharedState& state);
 void ResetSectorMap(Program& program);
 
@@ -54,7 +77,8 @@ void ResetSectorMap(Program& program);
 // be open.
 bool DiskFatDiffersOnlyByMarks(Program& program);
 
-// Sectors 34..2880 become free (3, 0) unless bad (7) and keepBad.
+// The map takes the standard layout the formats lay down: its system sectors get their codes,
+// every other sector becomes free (3, 0) unless bad (7) and keepBad.
 void ClearDataArea(engine::SharedState& state, bool keepBad);
 
 // The area of one sector derived from its SectorFat value.
@@ -63,7 +87,8 @@ int ClassifySector(const engine::SharedState& state, int track, int head, int se
 // BuildFatImage: PackFat of SectorFat into SectorBuffer bytes 0..4607.
 void BuildFatImage(engine::SharedState& state);
 
-// Writes the first FAT and the second FAT (its ninth sector only with alsoLastFat2Sector).
+// Writes every FAT copy of the map's layout (the sectors in use); with alsoLastFat2Sector false
+// no sector past track 0 head 0 (the standard second FAT's ninth). Nothing without a layout.
 // On any failed write shows "Can't write disk File Allocation Table" once; the remaining writes
 // are still made. True when every write succeeded. The device must be open.
 bool WriteFat(Program& program, bool alsoLastFat2Sector);
@@ -77,7 +102,7 @@ struct SpaceCounts {
   int bad = 0;          // sectors with area 7
   int dataSectors = 0;  // sectors with area 3 or 4
   int freeBytes = 0;    // 512 x sectors with area 3
-  int freePercent = 0;  // sectors with area 3 x 100 / 2847, at most 100
+  int freePercent = 0;  // sectors with area 3 x 100 / the layout's data sectors, at most 100
 };
 SpaceCounts CountSpace(const engine::SharedState& state);
 

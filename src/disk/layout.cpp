@@ -70,6 +70,7 @@ std::optional<Layout> ReadLayout(std::span<const std::uint8_t> b) {
   layout.fatCount = b[kFatCountAt];
   layout.rootEntries = Word(b, kRootEntriesAt);
   layout.sectorsPerFat = Word(b, kSectorsPerFatAt);
+  layout.media = b[kMediaAt];
   if (!IsPowerOfTwo(layout.sectorsPerCluster)) return std::nullopt;
   if (layout.reservedSectors < 1) return std::nullopt;
   if (layout.fatCount < 1 || layout.fatCount > 2) return std::nullopt;
@@ -84,9 +85,7 @@ std::optional<Layout> ReadLayout(std::span<const std::uint8_t> b) {
 
   const int clusters = layout.ClusterCount();
   if (clusters < 1 || clusters > kMaxFat12Clusters) return std::nullopt;
-  // Entries 0..LastCluster() at one and a half bytes each.
-  const int entryBytes = (3 * (layout.LastCluster() + 1) + 1) / 2;
-  if (entryBytes > layout.FatBytes()) return std::nullopt;
+  if (layout.FatSectorsInUse() > layout.sectorsPerFat) return std::nullopt;
   return layout;
 }
 

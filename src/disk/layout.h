@@ -48,6 +48,7 @@ struct Layout {
   int fatCount = 2;
   int sectorsPerFat = 9;
   int rootEntries = 224;
+  int media = 0xF0;  // the media descriptor, also the low byte of FAT entry 0
 
   bool operator==(const Layout&) const = default;
 
@@ -75,10 +76,15 @@ struct Layout {
   }
   // Bytes of one FAT copy.
   constexpr int FatBytes() const { return sectorsPerFat * kSectorBytes; }
+  // Sectors at the start of a FAT copy that hold entries 0..LastCluster() (at most 9).
+  constexpr int FatSectorsInUse() const {
+    const int entryBytes = (3 * (LastCluster() + 1) + 1) / 2;
+    return (entryBytes + kSectorBytes - 1) / kSectorBytes;
+  }
 };
 
 // The layout of the program's own format: boot sector, two FATs of 9 sectors, 224 root entries
-// (14 sectors), one sector a cluster; clusters 2..2848 are sectors 34..2880.
+// (14 sectors), one sector a cluster, media F0; clusters 2..2848 are sectors 34..2880.
 constexpr Layout kStandardLayout{};
 
 // The layout the boot sector's parameter block declares, when it is a FAT12 layout of this disk:

@@ -1,5 +1,7 @@
 #include "disk/sector_io.h"
 
+#include <algorithm>
+
 #include "app/program.h"
 #include "disk/bios.h"
 
@@ -58,12 +60,24 @@ bool CheckDiskReadable(Program& program) {
     OpenDevice(program);
     const int result = SectorIo(program, bios::kRead, 0, 1, 0, 0, 1);
     CloseDevice(program);
-    if (result == status::kOk || result == status::kDiskChanged) return true;
+    using BootCheck = engine::EngineState::BootCheck;
+    auto& engine = program.engine;
+    if (result == status::kOk) {
+      engine.LastBootCheck = BootCheck::kRead;
+      std::copy_n(program.state.SectorBuffer.begin(), kSectorBytes, engine.BootSectorRead.begin());
+      return true;
+    }
+    if (result == status::kDiskChanged) {
+      engine.LastBootCheck = BootCheck::kChanged;
+      return true;
+    }
     const auto answer =
         program.platform.MessageBox(kErrorReadingDisk, kErrorTitle, platform::MessageIcon::Warning,
                                     platform::MessageButtons::AbortRetryIgnore);
     if (answer == platform::MessageResult::Retry) continue;
-    return answer == platform::MessageResult::Ignore;
+    const bool ignored = answer == platform::MessageResult::Ignore;
+    engine.LastBootCheck = ignored ? BootCheck::kUnreadable : BootCheck::kNone;
+    return ignored;
   }
 }
 

@@ -2,6 +2,8 @@
 // State the engine keeps beyond the shared state: the display it draws through, whether the
 // sector map's FAT entries came from a FAT that could not be read, the EDIT requests held while
 // another request is in progress, and the sides a load could not write.
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -37,6 +39,16 @@ struct EngineState {
   // held sectors may be another disk's. Set by SectorIo and the track format, cleared when the
   // memory copy is forgotten (ForgetHeldAfterDiskChange, ReloadDisk).
   bool ChangeSinceHeldChecked = false;
+
+  // What the last readability check (CheckDiskReadable) learnt of the boot sector, for the FAT
+  // load that follows it to take the disk's layout from: nothing yet (the map keeps its layout),
+  // read (its bytes in BootSectorRead), unreadable (also after Ignore), or a disk change.
+  enum class BootCheck { kNone, kRead, kUnreadable, kChanged };
+  BootCheck LastBootCheck = BootCheck::kNone;
+  std::array<std::uint8_t, 512> BootSectorRead{};
+  // The notice that the disk has no FAT12 file system the program knows was shown for this
+  // disk; cleared by a disk change, the disk button and a disk with a known layout.
+  bool NoFatNoticeShown = false;
 
   // EDIT: true from the start request (1) to the stop request (9).
   bool EditRunning = false;

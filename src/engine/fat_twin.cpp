@@ -11,7 +11,7 @@ int TakeFatSectorsFromTwins(Program& program, int track, int head, int sector, i
   SharedState& s = program.state;
   for (int i = 0; i < count; ++i) {
     const int n = SectorNumber(track, head, sector + i);
-    const int twin = FatTwinSector(n);
+    const int twin = FatTwinSector(s, n);
     if (twin == 0 || s.SectorHeld[n]) continue;
     if (!s.SectorHeld[twin]) {
       const disk::DiskPosition at = disk::PositionOfSector(twin);

@@ -37,15 +37,38 @@ void RecordTransferResult(Program& program, int track, int head, int sector, int
   if (!SurfaceShown(s)) d.DrawTestCell(track, 0, head + 1, HighestTestState(s, track, head));
 }
 
+namespace {
+
+// Every sector of the cluster sector n belongs to takes the area and entry given, and is
+// redrawn. Sectors outside the clusters of the map's layout are left alone.
+void SetCluster(Program& program, int n, int areaCode, int entry) {
+  SharedState& s = program.state;
+  const disk::Layout& l = *s.DiskLayout;
+  const int cluster = l.ClusterOfSector(n);
+  const int first = l.FirstSectorOfCluster(cluster);
+  for (int m = first; m < first + l.sectorsPerCluster; ++m) {
+    s.SectorArea[m] = areaCode;
+    s.SectorFat[m] = entry;
+    const disk::DiskPosition at = disk::PositionOfSector(m);
+    DrawChangedArea(program, at.track, at.head, at.sector);
+  }
+  s.FatChanged = true;
+}
+
+// True when sector n lies in a cluster of the map's layout (never on a disk without one).
+bool InCluster(const SharedState& s, int n) {
+  return s.DiskLayout && s.DiskLayout->ClusterOfSector(n) != 0;
+}
+
+}  // namespace
+
 void MarkTransferBad(Program& program, int track, int head, int sector, int count) {
   SharedState& s = program.state;
   for (int i = 0; i < count; ++i) {
     const int n = SectorNumber(track, head, sector + i);
-    if (s.SectorArea[n] != area::kFree) continue;
-    s.SectorArea[n] = area::kBad;
-    s.SectorFat[n] = kFatBadMark;
-    s.FatChanged = true;
-    DrawChangedArea(program, track, head, sector + i);
+    // A cluster is free only when all its sectors are (they share its entry).
+    if (s.SectorArea[n] != area::kFree || !InCluster(s, n)) continue;
+    SetCluster(program, n, area::kBad, kFatBadMark);
   }
 }
 
@@ -53,22 +76,29 @@ void MarkTransferGood(Program& program, int track, int head, int sector, int cou
   SharedState& s = program.state;
   for (int i = 0; i < count; ++i) {
     const int n = SectorNumber(track, head, sector + i);
-    if (s.SectorArea[n] != area::kBad) continue;
-    s.SectorArea[n] = area::kFree;
-    s.SectorFat[n] = 0;
-    s.FatChanged = true;
-    DrawChangedArea(program, track, head, sector + i);
+    if (s.SectorArea[n] != area::kBad || !InCluster(s, n)) continue;
+    SetCluster(program, n, area::kFree, 0);
   }
 }
 
 const char* const kFatUnreadableText =
     "Can't read disk File Allocation Table.\r\nSector marks will not be saved on this disk.";
 
+const char* const kNoFat12Text =
+    "This disk has no FAT12 file system that Sectorix knows.\r\nEvery sector is treated as data; "
+    "none will be marked bad.";
+
 void LoadDiskFat(Program& program) {
   const bool wasFlagged = program.engine.FatUnreadable;
   const bool readGood = disk::LoadFatAndClassify(program);
   program.engine.FatUnreadable = !readGood;
   if (!readGood && !wasFlagged) ShowWarning(program, kFatUnreadableText);
+  if (program.state.DiskLayout) {
+    program.engine.NoFatNoticeShown = false;
+  } else if (!program.engine.NoFatNoticeShown) {
+    program.engine.NoFatNoticeShown = true;
+    ShowWarning(program, kNoFat12Text);
+  }
 }
 
 void NoteDataAreaCleared(Program& program) {

@@ -11,10 +11,12 @@ namespace sx::engine {
 
 // Every sector of the range tested good (error 0) or bad (any other error).
 void RecordTransferResult(Program& program, int track, int head, int sector, int count, int error);
-// Free sectors of the range become bad (7, 4087); others are left alone. Sets FatChanged when
-// any changed.
+// The free clusters the range touches become bad (7, 4087), every sector of each; others are
+// left alone, and so is every sector outside the clusters of the map's layout (all of them on a
+// disk without one). Sets FatChanged when any changed.
 void MarkTransferBad(Program& program, int track, int head, int sector, int count);
-// Bad sectors of the range become free (3, 0). Sets FatChanged when any changed.
+// The bad clusters the range touches become free (3, 0), every sector of each. Sets FatChanged
+// when any changed.
 void MarkTransferGood(Program& program, int track, int head, int sector, int count);
 
 // Forgets the memory copy when the drive reports a changed disk, asks whether the disk can be
@@ -35,12 +37,15 @@ void ReloadDisk(Program& program);
 void WriteFatIfChanged(Program& program);
 
 // Loads the disk's FAT into the map (LoadFatAndClassify). A FAT that could not be read flags
-// the map (FatUnreadable) and warns once, when the flag goes up; a good load clears it.
+// the map (FatUnreadable) and warns once, when the flag goes up; a good load clears it. A disk
+// without a known FAT12 gets kNoFat12Text once (until a disk change or the disk button).
 void LoadDiskFat(Program& program);
 // The data area of the map was cleared (format of track 0, quick format, overwrite of the
 // system area): the map no longer depends on the unreadable FAT.
 void NoteDataAreaCleared(Program& program);
 
+// The notice, once per disk, that the disk has no FAT12 file system the program knows.
+extern const char* const kNoFat12Text;
 // The warning shown when the FAT could not be read.
 extern const char* const kFatUnreadableText;
 // The warning of WriteFatIfChanged when the disk in the drive is not the one the marks are for.

@@ -37,6 +37,7 @@ void SharedState::Reset() {
   StartTick = 0;
   StartSector = CurrentSector = EndSector = 0;
 
+  DiskLayout = disk::kStandardLayout;
   SectorArea.fill(area::kFree);
   SectorFat.fill(0);
   SectorTest.fill(test::kNotTested);
@@ -155,14 +156,17 @@ void FetchHeldData(SharedState& s, int track, int head, int sector, int count) {
   }
 }
 
-int FatTwinSector(int n) {
-  if (n >= kFirstFat1 && n <= kLastFat1) return n + 9;
-  if (n >= kFirstFat2 && n <= kLastFat2) return n - 9;
+int FatTwinSector(const SharedState& s, int n) {
+  if (!s.DiskLayout || s.DiskLayout->fatCount != 2) return 0;
+  const disk::Layout& l = *s.DiskLayout;
+  const int first = l.FirstFatSector(0), second = l.FirstFatSector(1);
+  if (n >= first && n < second) return n + l.sectorsPerFat;
+  if (n >= second && n < l.FirstRootSector()) return n - l.sectorsPerFat;
   return 0;
 }
 
 int SubstituteFatCopy(SharedState& s, int n) {
-  const int twin = FatTwinSector(n);
+  const int twin = FatTwinSector(s, n);
   if (twin == 0 || !s.SectorHeld[twin]) return 1;
   std::memcpy(s.MemoryImage(n).data(), s.MemoryImage(twin).data(), kSectorSize);
   s.SectorHeld[n] = true;

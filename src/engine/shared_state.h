@@ -4,6 +4,7 @@
 // Per-sector arrays are indexed 1..2880 by SectorNumber; option arrays from 1 by panel row.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -122,7 +123,9 @@ struct SharedState {
   int CurrentSector = 0;
   int EndSector = 0;
 
-  // The sector map.
+  // The sector map. DiskLayout is the FAT12 layout the map follows; none when the disk has no
+  // FAT12 file system the program knows, and then every sector is data in use.
+  std::optional<disk::Layout> DiskLayout = disk::kStandardLayout;
   PerSector<int> SectorArea{};
   PerSector<int> SectorFat{};
   PerSector<int> SectorTest{};
@@ -149,8 +152,9 @@ bool TransferAllHeld(const SharedState& s, int track, int head, int sector, int 
 void HoldTransferData(SharedState& s, int track, int head, int sector, int count);
 void FetchHeldData(SharedState& s, int track, int head, int sector, int count);
 int SubstituteFatCopy(SharedState& s, int n);
-// The sector at the same offset in the other FAT copy; 0 when n is not a FAT sector.
-int FatTwinSector(int n);
+// The sector at the same offset in the other FAT copy of the map's layout; 0 when n is not a
+// FAT sector or the layout has one FAT copy (or none is known).
+int FatTwinSector(const SharedState& s, int n);
 int CountSectorsNotHeld(const SharedState& s);
 // "SECTORS LEFT TO HAVE FULL DISK": the sectors of the whole disk a save with the current
 // transfer size would still read; with jump, transfers without data or all bad are not read.

@@ -93,6 +93,7 @@ void Central::Dispatch(int mode, int action) {
 void Central::DiskButton() {
   program_.platform.Yield();
   if (OperationInProgress()) return;
+  program_.engine.NoFatNoticeShown = false;  // the user asks for the disk to be looked at anew
   if (!disk::CheckDiskReadable(program_)) return;
   engine::CheckDisk(program_);
   program_.state.SectorHeld.fill(false);

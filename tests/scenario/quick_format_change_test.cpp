@@ -14,9 +14,14 @@ constexpr int kDiskBytes = 1474560;
 constexpr int kMarkedCluster = 100;  // sector 132
 constexpr int kMarkedSector = kMarkedCluster + 32;
 
-// A blank FAT12 disk whose FATs (both copies) mark one cluster bad.
+// A blank FAT12 disk whose FATs (both copies) mark one cluster bad; its boot sector's parameter
+// block declares the standard layout.
 std::string DiskWithBadCluster() {
   std::string disk(kDiskBytes, '\0');
+  const unsigned char parameters[] = {0x00, 0x02, 0x01, 0x01, 0x00, 0x02, 0xE0,
+                                      0x00, 0x40, 0x0B, 0xF0, 0x09, 0x00};
+  for (std::size_t i = 0; i < sizeof parameters; ++i)
+    disk[11 + i] = static_cast<char>(parameters[i]);
   for (int copy = 0; copy < 2; ++copy) {
     std::size_t fat = 512 + static_cast<std::size_t>(copy) * 9 * 512;
     disk[fat] = '\xF0';

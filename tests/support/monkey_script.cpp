@@ -264,10 +264,11 @@ std::vector<std::string> MonkeyDumpProblems(const std::string& dump) {
   if (const auto w = Words(DumpField(dump, "ScanOptions")); w.size() == 10)
     expect(w[3] == "-1" || w[5] == "-1", "ScanOptions");
 
-  // The sector map: the start map (never loaded) or the fixed layout of the system area.
+  // The sector map: the start map (never loaded), a disk without a FAT12 (the blank disk: every
+  // sector data in use) or the fixed layout of the system area.
   const std::string area = DumpField(dump, "SectorArea");
   bool areaOk = area.size() == 2880 && area.find_first_not_of("1234567") == std::string::npos;
-  if (areaOk && area != std::string(2880, '3')) {
+  if (areaOk && area != std::string(2880, '3') && area != std::string(2880, '4')) {
     std::string layout =
         std::string(1, '1') + std::string(9, '5') + std::string(9, '2') + std::string(14, '6');
     areaOk =
