@@ -125,6 +125,26 @@ bool ImageFile::ReadImageFat(engine::SharedState& state, engine::PerSector<int>&
   return got == kFatBytes;
 }
 
+std::optional<Layout> ImageFile::ReadImageLayout(engine::SharedState& state) {
+  auto& buffer = state.SectorBuffer;
+  const long long got = fd_ < 0 ? 0 : ReadFully(fd_, buffer.data(), 512, dataStart_);
+  position_ = dataStart_;
+  if (got != 512) return std::nullopt;
+  return ReadLayout(std::span(buffer).first(512));
+}
+
+bool ImageFile::ReadImageFat(engine::SharedState& state, const Layout& layout,
+                             engine::PerSector<int>& fat) {
+  auto& buffer = state.SectorBuffer;
+  const std::int64_t at = dataStart_ + std::int64_t{layout.FirstFatSector(0) - 1} * 512;
+  const long long want = std::int64_t{layout.FatSectorsInUse()} * 512;
+  const long long got = fd_ < 0 ? 0 : ReadFully(fd_, buffer.data(), static_cast<std::size_t>(want), at);
+  std::fill(buffer.begin() + std::max<long long>(got, 0), buffer.begin() + kFatBytes, 0);
+  UnpackFat(std::span<const std::uint8_t, kFatBytes>(buffer.data(), kFatBytes), layout, fat);
+  position_ = dataStart_;
+  return got == want;
+}
+
 bool ImageFile::ReadImageSectors(engine::SharedState& state, int count) {
   if (fd_ < 0 || count < 0) return false;
   const std::size_t length =

@@ -3,8 +3,10 @@
 // 1A, then whole 512-byte sectors from sector 1 on. One ImageFile is one open file (closed by
 // its destructor); appends and reads are sequential from where the previous call left off.
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "disk/layout.h"
 #include "engine/shared_state.h"
 
 namespace sx::disk {
@@ -42,6 +44,14 @@ class ImageFile {
   // codes; leaves the position at the first sector. Read through SectorBuffer bytes 0..4607.
   // False when the file holds fewer than ten sectors: the entries not in the file are then 0.
   bool ReadImageFat(engine::SharedState& state, engine::PerSector<int>& fat);
+  // The layout the saved disk's boot sector (file sector 1) declares; none when it declares no
+  // FAT12 layout the program knows or the file does not hold it. Read through SectorBuffer;
+  // leaves the position at the first sector.
+  std::optional<Layout> ReadImageLayout(engine::SharedState& state);
+  // The saved disk's first FAT in `layout` (file sectors from layout.FirstFatSector(0), the
+  // sectors in use) unpacked like SectorFat in that layout; leaves the position at the first
+  // sector. False when the file does not hold it whole: the entries not in the file are 0.
+  bool ReadImageFat(engine::SharedState& state, const Layout& layout, engine::PerSector<int>& fat);
   // Reads the next count x 512 bytes into SectorBuffer from byte 0. A short read stops there
   // (the rest keeps its contents) and returns false.
   bool ReadImageSectors(engine::SharedState& state, int count);

@@ -1,6 +1,7 @@
 #include "engine/load_image.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "disk/bios.h"
 #include "disk/fat.h"
 #include "disk/image_file.h"
+#include "disk/layout.h"
 #include "disk/sector_io.h"
 #include "engine/image_map.h"
 #include "engine/messages.h"
@@ -41,14 +43,25 @@ bool EntryInUse(int entry) {
   return !EntryFree(entry) && !EntryBad(entry);
 }
 
+// The saved disk's file system: its layout (none when it has no FAT12 the program knows: then
+// every sector is data in use) and its FAT entries per sector in that layout.
+struct ImageFileSystem {
+  std::optional<disk::Layout> layout;
+  PerSector<int> fat{};
+};
+
 // The checks before anything is written; false when the load is refused or cancelled (the
 // message has been shown and the file closed).
-bool CheckImage(Program& program, disk::ImageFile& file, PerSector<int>& imageFat) {
+bool CheckImage(Program& program, disk::ImageFile& file, ImageFileSystem& image) {
   SharedState& s = program.state;
-  // A map built from a FAT that could not be read cannot tell that the disk holds no data.
+  PerSector<int>& imageFat = image.fat;
+  // A map built from a FAT that could not be read cannot tell that the disk holds no data; on
+  // a map with a layout any cluster in use counts, on one without every sector is in use.
   bool holdsData = program.engine.FatUnreadable;
-  for (int n = kFirstData; n <= kSectorCount && !holdsData; ++n)
+  for (int n = 1; n <= kSectorCount && !holdsData; ++n) {
+    if (s.DiskLayout && s.DiskLayout->ClusterOfSector(n) == 0) continue;
     holdsData = s.SectorArea[n] == area::kUsed;
+  }
   if (holdsData && AskWarning(program, kLoadDataOnDiskText, platform::MessageButtons::OkCancel) !=
                        platform::MessageResult::Ok)
     return false;
@@ -65,11 +78,20 @@ bool CheckImage(Program& program, disk::ImageFile& file, PerSector<int>& imageFa
   const std::int64_t endLimit =
       std::int64_t{program.engine.Draw().EndPosition()} * kBytesPerCylinder + disk::kImageDataStart;
   if (!file.CheckImageSize(0, 0, endLimit)) return refuse(kSizeBeyondEndText);
-  // An image too short to hold its own FAT cannot be carried over.
+  // An image too short to hold its own FAT cannot be carried over; one without a FAT12 is
+  // copied as it is.
   const std::int64_t sectorsInFile = (file.Length() - disk::kImageDataStart) / kSectorSize;
-  if (sectorsInFile < kSectorsHoldingFat || !file.ReadImageFat(s, imageFat))
-    return refuse(kSizeNotSectorsText);
-  for (int n = kFirstData; n <= kSectorCount; ++n) {
+  image.layout = file.ReadImageLayout(s);
+  if (image.layout) {
+    const int holdingFat = image.layout->FirstFatSector(0) + image.layout->FatSectorsInUse() - 1;
+    if (sectorsInFile < std::max(holdingFat, kSectorsHoldingFat) ||
+        !file.ReadImageFat(s, *image.layout, imageFat))
+      return refuse(kSizeNotSectorsText);
+  } else {
+    if (sectorsInFile < 1) return refuse(kSizeNotSectorsText);
+    imageFat.fill(disk::kAllDataEntry);
+  }
+  for (int n = 1; n <= kSectorCount; ++n) {
     if (s.SectorArea[n] != area::kBad || EntryBad(imageFat[n])) continue;
     if (s.RecoverOptions[recover_row::kJumpBad] && EntryFree(imageFat[n])) continue;
     return refuse(kBadWhereDataText + std::to_string(n) + ")");
@@ -96,8 +118,10 @@ bool CheckImage(Program& program, disk::ImageFile& file, PerSector<int>& imageFa
 // Data sectors beyond the image's end hold nothing the loaded disk knows of: free, but for the
 // bad marks this disk has.
 void FreeBeyondImage(SharedState& s, std::int64_t sectorsInFile) {
-  for (int n = kFirstData; n <= kSectorCount; ++n)
-    if (n > sectorsInFile && s.SectorArea[n] != area::kBad) s.SectorFat[n] = 0;
+  if (!s.DiskLayout) return;
+  for (int n = s.DiskLayout->FirstDataSector(); n <= kSectorCount; ++n)
+    if (n > sectorsInFile && s.SectorArea[n] != area::kBad && s.DiskLayout->ClusterOfSector(n))
+      s.SectorFat[n] = 0;
 }
 
 bool SideHoldsData(const PerSector<int>& imageFat, int track, int head) {
@@ -110,6 +134,7 @@ bool SideHoldsData(const PerSector<int>& imageFat, int track, int head) {
 void TakeOverEntries(Program& program, const PerSector<int>& imageFat, int track, int head,
                      int count) {
   SharedState& s = program.state;
+  if (!s.DiskLayout) return;  // no FAT is kept for a disk without one
   const bool surface = s.CurrentView == view::kSurface || s.CurrentView == view::kFull;
   for (int j = 1; j <= count; ++j) {
     const int n = SectorNumber(track, head, j);
@@ -129,6 +154,35 @@ void TakeOverEntries(Program& program, const PerSector<int>& imageFat, int track
       highest = std::max(highest, disk::ClassifySector(s, track, head, j));
     program.engine.Draw().DrawAreaCell(highest, track, 0, head + 1);
   }
+}
+
+// The map takes the layout the disk has after the load: the image's when the load writes
+// track 0 (its boot sector), else the disk's own. When that is the image's layout but not the
+// map's, the map becomes the image's FAT, keeping the clusters bad on this disk that the image
+// leaves free. False when the disk keeps a layout other than the image's: its FAT then stays
+// as it is, and the image's data is copied without one.
+bool AdoptImageLayout(Program& program, const ImageFileSystem& image, bool writesTrackZero) {
+  SharedState& s = program.state;
+  if (s.DiskLayout == image.layout) return true;
+  if (!writesTrackZero) return false;
+  PerSector<int> fat = image.fat;
+  if (image.layout) {
+    for (int n = 1; n <= kSectorCount; ++n) {
+      const int cluster = image.layout->ClusterOfSector(n);
+      if (s.SectorArea[n] != area::kBad || cluster == 0 || !EntryFree(image.fat[n])) continue;
+      const int first = image.layout->FirstSectorOfCluster(cluster);
+      for (int m = first; m < first + image.layout->sectorsPerCluster; ++m)
+        fat[m] = kFatBadMark;
+    }
+  }
+  s.DiskLayout = image.layout;
+  for (int n = 1; n <= kSectorCount; ++n) {
+    s.SectorFat[n] = fat[n];
+    const disk::DiskPosition at = disk::PositionOfSector(n);
+    s.SectorArea[n] = disk::ClassifySector(s, at.track, at.head, at.sector);
+  }
+  program.engine.Draw().RedrawSectorMap();
+  return true;
 }
 
 std::string SidesNotWrittenText(const std::vector<std::pair<int, int>>& sides) {
@@ -158,8 +212,9 @@ void LoadImageToDisk(Program& program) {
   Display& d = program.engine.Draw();
   program.engine.SidesNotWritten.clear();
   disk::ImageFile file;
-  PerSector<int> imageFat{};
-  if (!CheckImage(program, file, imageFat)) return;
+  ImageFileSystem image;
+  if (!CheckImage(program, file, image)) return;
+  const PerSector<int>& imageFat = image.fat;
 
   // Sectors the file holds: an image shorter than the range ends the walk at its end.
   const std::int64_t imageSectors = (file.Length() - disk::kImageDataStart) / kSectorSize;
@@ -167,6 +222,7 @@ void LoadImageToDisk(Program& program) {
   bool readFailed = false;
 
   Position pos{d.StartPosition() - 1, 0, 1};
+  const bool takesOverFat = AdoptImageLayout(program, image, pos.track == 0);
   BeginOperation(program);
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
@@ -197,7 +253,7 @@ void LoadImageToDisk(Program& program) {
     }
     // A side left out holds nothing in use in the image: its entries (free or bad) replace the
     // old disk's, so no chain of that disk is left in the FAT.
-    TakeOverEntries(program, imageFat, pos.track, pos.head, count);
+    if (takesOverFat) TakeOverEntries(program, imageFat, pos.track, pos.head, count);
     RecordTransferResult(program, pos.track, pos.head, 1, count, result);
     YieldToWindow(program);
     if (!AdvancePosition(program, pos)) s.OperationDone = true;
@@ -210,9 +266,12 @@ void LoadImageToDisk(Program& program) {
     ShowTimes(program);
   }
   // A walk that reached its end leaves a FAT of exactly what the disk now holds; a stopped one
-  // keeps this disk's entries for the sides it did not reach.
-  if (s.OperationDone && !readFailed) FreeBeyondImage(s, imageSectors);
-  disk::WriteFat(program, true);
+  // keeps this disk's entries for the sides it did not reach. A disk that keeps a layout other
+  // than the image's, or has none, gets no FAT.
+  if (takesOverFat) {
+    if (s.OperationDone && !readFailed) FreeBeyondImage(s, imageSectors);
+    disk::WriteFat(program, true);
+  }
   s.FatChanged = false;
   file.CloseImageFile();
   disk::CloseDevice(program);
