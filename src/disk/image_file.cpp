@@ -138,7 +138,8 @@ bool ImageFile::ReadImageFat(engine::SharedState& state, const Layout& layout,
   auto& buffer = state.SectorBuffer;
   const std::int64_t at = dataStart_ + std::int64_t{layout.FirstFatSector(0) - 1} * 512;
   const long long want = std::int64_t{layout.FatSectorsInUse()} * 512;
-  const long long got = fd_ < 0 ? 0 : ReadFully(fd_, buffer.data(), static_cast<std::size_t>(want), at);
+  const long long got =
+      fd_ < 0 ? 0 : ReadFully(fd_, buffer.data(), static_cast<std::size_t>(want), at);
   std::fill(buffer.begin() + std::max<long long>(got, 0), buffer.begin() + kFatBytes, 0);
   UnpackFat(std::span<const std::uint8_t, kFatBytes>(buffer.data(), kFatBytes), layout, fat);
   position_ = dataStart_;

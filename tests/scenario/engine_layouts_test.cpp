@@ -1,0 +1,328 @@
+// Every FAT12 layout mkfs.fat and mformat make of a 1.44 MB disk, and disks with no FAT12 at
+// all, through SCAN with the repair preset, SAVE with the default options and LOAD, checked by
+// dosfstools and mtools: the right clusters marked in every FAT copy, every file given back
+// byte for byte, and nothing written onto a disk without a FAT.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disk/bios.h"
+#include "disk/layout.h"
+#include "engine/recording.h"
+#include "support/binary_runner.h"
+#include "support/engine_harness.h"
+
+namespace sx::engine {
+namespace {
+
+using testing::EngineHarness;
+using testing::EngineTempDir;
+using testing::ReadEngineFile;
+using testing::RunEngineCommand;
+using testing::WriteEngineFile;
+
+constexpr std::size_t kDiskBytes = 1474560;
+
+std::string Quote(const std::string& path) {
+  return "'" + path + "'";
+}
+
+std::string Run(const std::string& command) {
+  std::string output;
+  const int status = RunEngineCommand(command, &output);
+  EXPECT_EQ(status, 0) << command << "\n" << output;
+  return output;
+}
+
+// The files every FAT disk of the table holds: subdirectories, long names, sizes of many
+// clusters, and (on the disk only) a deleted file between them.
+void WriteSourceTree(const std::string& root) {
+  Run("mkdir -p " + Quote(root + "/DOCS/Old Letters"));
+  auto file = [&](const std::string& name, std::size_t size, int seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+      bytes[i] = static_cast<std::uint8_t>((i * 31 + i / 512 * 7 + seed) % 253);
+    WriteEngineFile(root + "/" + name, bytes);
+  };
+  file("README.TXT", 700, 1);
+  file("A rather long file name.data", 9000, 2);
+  file("DOCS/REPORT.BIN", 40000, 3);
+  file("DOCS/Old Letters/to a friend.txt", 1500, 4);
+  file("DOCS/Old Letters/EMPTY.TXT", 0, 5);
+}
+
+// A disk made by `format` (IMG for the image), filled from the source tree by mtools, with a
+// file copied and deleted before the last one so a hole of freed clusters lies among them.
+std::vector<std::uint8_t> MakeFatDisk(const std::string& format, const std::string& tree) {
+  EngineTempDir tmp;
+  const std::string img = tmp.Path("disk.img");
+  std::string command = format;
+  command.replace(command.find("IMG"), 3, Quote(img));
+  Run(command);
+  const std::string m = "MTOOLS_SKIP_CHECK=1 ";
+  const std::string i = " -i " + Quote(img) + " ";
+  Run(m + "mcopy -s" + i + Quote(tree + "/README.TXT") + " " + Quote(tree + "/DOCS") + " ::");
+  std::vector<std::uint8_t> scratch(5000, 0x5A);
+  WriteEngineFile(tmp.Path("GONE.TMP"), scratch);
+  Run(m + "mcopy" + i + Quote(tmp.Path("GONE.TMP")) + " ::");
+  Run(m + "mcopy" + i + Quote(tree + "/A rather long file name.data") + " ::");
+  Run(m + "mdel" + i + "::/GONE.TMP");
+  return ReadEngineFile(img);
+}
+
+// Every file of the source tree is on the disk image, byte for byte (mcopy -s, cmp).
+void ExpectFilesOn(const std::string& image, const std::string& tree, const std::string& what) {
+  EngineTempDir out;
+  Run("MTOOLS_SKIP_CHECK=1 mcopy -s -n -i " + Quote(image) + " ::/* " + Quote(out.Root()));
+  std::string listing;
+  RunEngineCommand("cd " + Quote(tree) + " && find . -type f", &listing);
+  int files = 0;
+  std::istringstream lines(listing);
+  for (std::string name; std::getline(lines, name); ++files) {
+    std::string diff;
+    EXPECT_EQ(RunEngineCommand(
+                  "cmp " + Quote(tree + "/" + name) + " " + Quote(out.Root() + "/" + name), &diff),
+              0)
+        << what << ": " << name << "\n"
+        << diff;
+  }
+  EXPECT_EQ(files, 5) << what;
+  std::string gone;
+  EXPECT_NE(RunEngineCommand("test -e " + Quote(out.Root() + "/GONE.TMP"), &gone), 0) << what;
+}
+
+int FsckStatus(const std::string& image, std::string* output) {
+  return RunEngineCommand("fsck.fat -n " + Quote(image), output);
+}
+
+// Little-endian fields of the boot sector, read here without the program's own reader.
+int Word(const std::vector<std::uint8_t>& disk, std::size_t at) {
+  return disk[at] | disk[at + 1] << 8;
+}
+
+struct FatGeometry {
+  int spc, reserved, fats, spf, rootSectors, firstData, clusters;
+};
+
+FatGeometry GeometryOf(const std::vector<std::uint8_t>& disk) {
+  FatGeometry g{};
+  g.spc = disk[13];
+  g.reserved = Word(disk, 14);
+  g.fats = disk[16];
+  g.spf = Word(disk, 22);
+  g.rootSectors = Word(disk, 17) * 32 / 512;
+  g.firstData = g.reserved + g.fats * g.spf + g.rootSectors;  // 0-based block of cluster 2
+  g.clusters = (2880 - g.firstData) / g.spc;
+  return g;
+}
+
+int EntryOf(const std::vector<std::uint8_t>& disk, const FatGeometry& g, int copy, int cluster) {
+  const std::size_t fat = static_cast<std::size_t>(g.reserved + copy * g.spf) * 512;
+  const std::size_t j = fat + static_cast<std::size_t>(cluster) * 3 / 2;
+  const int pair = disk[j] | disk[j + 1] << 8;
+  return cluster % 2 == 0 ? pair & 0xFFF : pair >> 4;
+}
+
+struct FatCase {
+  const char* format;
+};
+
+const FatCase kFatCases[] = {
+    {"mkfs.fat -C -i 12345678 IMG 1440"},
+    {"mkfs.fat -C -i 12345678 -s 2 IMG 1440"},
+    {"mkfs.fat -C -i 12345678 -f 1 IMG 1440"},
+    {"mkfs.fat -C -i 12345678 -r 112 IMG 1440"},
+    {"mkfs.fat -C -i 12345678 -R 4 IMG 1440"},
+    {"mkfs.fat -C -i 12345678 -s 4 -f 1 -r 64 -R 2 IMG 1440"},
+    {"mformat -C -f 1440 -N 12345678 -c 2 -i IMG ::"},
+    {"mformat -C -f 1440 -N 12345678 -r 7 -i IMG ::"},
+};
+
+// Bad sectors in free space: one sector of track 60, head 0, and the last sector of track 70,
+// head 1 (the last sector of a side, where a cluster of two may run on to the next side).
+constexpr int kBadSectors[] = {60 * 36 + 5, 70 * 36 + 36};
+
+void ApplyRepairPreset(SharedState& s) {
+  for (int row = 4; row <= 10; ++row)
+    s.ScanOptions[row] = kScanPreset1[static_cast<std::size_t>(row - 4)];
+}
+
+class FatLayouts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree = dir.Path("tree");
+    WriteSourceTree(tree);
+  }
+  EngineTempDir dir;
+  std::string tree;
+};
+
+TEST_F(FatLayouts, RepairScanMarksTheFreeClustersOfTheFailingSidesInEveryCopy) {
+  for (const FatCase& c : kFatCases) {
+    const std::vector<std::uint8_t> before = MakeFatDisk(c.format, tree);
+    const FatGeometry g = GeometryOf(before);
+    std::string plan;
+    for (int n : kBadSectors)
+      plan += "bad " + std::to_string(n) + "\n";
+    EngineHarness h(before, plan);
+    ApplyRepairPreset(h.program.state);
+    ASSERT_TRUE(h.RunScan()) << c.format;
+    const std::vector<std::uint8_t> after = h.Disk();
+
+    // The preset reads whole sides without the search: every free cluster with a sector on a
+    // side that failed is marked, in every copy; nothing else in the FATs changes.
+    std::set<int> failingSides;
+    for (int n : kBadSectors)
+      failingSides.insert((n - 1) / 18);
+    std::set<int> expected;
+    for (int cluster = 2; cluster < g.clusters + 2; ++cluster) {
+      const int first = g.firstData + (cluster - 2) * g.spc;  // 0-based block
+      bool onFailingSide = false;
+      for (int b = first; b < first + g.spc; ++b)
+        onFailingSide = onFailingSide || failingSides.count(b / 18) > 0;
+      if (onFailingSide && EntryOf(before, g, 0, cluster) == 0) expected.insert(cluster);
+    }
+    ASSERT_FALSE(expected.empty()) << c.format;
+    for (int copy = 0; copy < g.fats; ++copy)
+      for (int cluster = 2; cluster < g.clusters + 2; ++cluster) {
+        const int want = expected.count(cluster) ? 0xFF7 : EntryOf(before, g, 0, cluster);
+        ASSERT_EQ(EntryOf(after, g, copy, cluster), want)
+            << c.format << ": copy " << copy << ", cluster " << cluster;
+      }
+    // Outside the FATs not a byte changed.
+    const std::size_t fatsEnd = static_cast<std::size_t>(g.reserved + g.fats * g.spf) * 512;
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + g.reserved * 512, after.begin()));
+    EXPECT_TRUE(std::equal(before.begin() + static_cast<std::ptrdiff_t>(fatsEnd), before.end(),
+                           after.begin() + static_cast<std::ptrdiff_t>(fatsEnd)))
+        << c.format;
+
+    const std::string image = h.WriteDisk();
+    std::string fsck;
+    EXPECT_EQ(FsckStatus(image, &fsck), 0) << c.format << "\n" << fsck;
+    ExpectFilesOn(image, tree, c.format);
+    for (const auto& dialog : h.platform.Dialogs())
+      EXPECT_EQ(dialog.text.find("FAT12"), std::string::npos) << c.format;
+  }
+}
+
+TEST_F(FatLayouts, SaveThenExportAndLoadOntoAFormattedDiskGiveEveryFileBack) {
+  for (const FatCase& c : kFatCases) {
+    const std::vector<std::uint8_t> disk = MakeFatDisk(c.format, tree);
+    EngineHarness h(disk);
+    const std::string saved = dir.Path("disk.sav");
+    h.program.state.SavedFileName = saved;
+    ASSERT_TRUE(h.RunSave()) << c.format;
+    EXPECT_EQ(h.Disk(), disk) << c.format;  // a save writes nothing
+
+    const std::string exported = dir.Path("exported.img");
+    const testing::RunResult r =
+        testing::RunSectorix({"--export-img", saved, exported}, dir.Root());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ExpectFilesOn(exported, tree, std::string(c.format) + " (saved, exported)");
+
+    // LOAD of the image onto a blank disk that FORMAT prepared.
+    EngineHarness blank(std::vector<std::uint8_t>(kDiskBytes, 0));
+    blank.RunFullFormat();
+    blank.program.state.SavedFileName = saved;
+    blank.RunLoad();
+    const std::string loaded = blank.WriteDisk("loaded.img");
+    std::string fsck;
+    EXPECT_EQ(FsckStatus(loaded, &fsck), 0) << c.format << "\n" << fsck;
+    ExpectFilesOn(loaded, tree, std::string(c.format) + " (loaded)");
+    EXPECT_EQ(blank.program.state.DiskLayout, disk::ReadLayout(disk)) << c.format;
+  }
+}
+
+// Disks with no FAT12 file system the program knows.
+struct RawCase {
+  const char* what;
+  std::vector<std::uint8_t> disk;
+};
+
+std::vector<std::uint8_t> Padded(std::vector<std::uint8_t> bytes) {
+  bytes.resize(kDiskBytes, 0);
+  return bytes;
+}
+
+std::vector<RawCase> RawCases(const std::string& tree) {
+  std::vector<RawCase> cases;
+  EngineTempDir tmp;
+  Run("tar -C " + Quote(tree) + " -cf " + Quote(tmp.Path("a.tar")) + " .");
+  cases.push_back({"a tar archive", Padded(ReadEngineFile(tmp.Path("a.tar")))});
+  cases.push_back({"grub-rescue-floppy.img",
+                   Padded(ReadEngineFile("/usr/lib/grub-rescue/grub-rescue-floppy.img"))});
+  // A FAT16 parameter block (mkfs.fat makes none at this size): its type and a FAT of 16-bit
+  // entries patched into a FAT12 disk that holds files.
+  std::vector<std::uint8_t> fat16 = MakeFatDisk("mkfs.fat -C -i 12345678 IMG 1440", tree);
+  std::copy_n("FAT16   ", 8, fat16.begin() + 54);
+  fat16[22] = 12;
+  cases.push_back({"a FAT16 boot sector", fat16});
+  std::vector<std::uint8_t> big = MakeFatDisk("mkfs.fat -C -i 12345678 IMG 1440", tree);
+  big[11] = 0x00;
+  big[12] = 0x04;  // 1024 bytes a sector
+  cases.push_back({"a sector size of 1024", big});
+  std::vector<std::uint8_t> noise(kDiskBytes);
+  std::uint32_t seed = 2024;
+  for (auto& b : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  cases.push_back({"random data", noise});
+  return cases;
+}
+
+TEST_F(FatLayouts, DisksWithoutAFat12AreAllDataAndNeverWritten) {
+  for (const RawCase& c : RawCases(tree)) {
+    std::string plan;
+    for (int n : kBadSectors)
+      plan += "bad " + std::to_string(n) + "\n";
+    EngineHarness h(c.disk, plan);
+    ApplyRepairPreset(h.program.state);
+    ASSERT_TRUE(h.RunScan()) << c.what;
+    EXPECT_TRUE(h.Requests(disk::bios::kWrite).empty()) << c.what;
+    EXPECT_EQ(h.Disk(), c.disk) << c.what;
+    const SharedState& s = h.program.state;
+    EXPECT_FALSE(s.DiskLayout.has_value()) << c.what;
+    EXPECT_EQ(std::count(s.SectorArea.begin() + 1, s.SectorArea.end(), area::kUsed), 2880)
+        << c.what;
+    int notices = 0;
+    for (const auto& dialog : h.platform.Dialogs())
+      notices += dialog.text == kNoFat12Text;
+    EXPECT_EQ(notices, 1) << c.what;
+
+    // Once per disk: a second SCAN says nothing more.
+    ASSERT_TRUE(h.RunScan()) << c.what;
+    notices = 0;
+    for (const auto& dialog : h.platform.Dialogs())
+      notices += dialog.text == kNoFat12Text;
+    EXPECT_EQ(notices, 1) << c.what;
+
+    // SAVE with the default options reads every sector (no JUMP over "free" ones); the export
+    // is the disk, byte for byte.
+    EngineHarness clean(c.disk);
+    const std::string saved = dir.Path("raw.sav");
+    clean.program.state.SavedFileName = saved;
+    ASSERT_TRUE(clean.RunSave()) << c.what;
+    const std::string exported = dir.Path("raw.img");
+    const testing::RunResult r =
+        testing::RunSectorix({"--export-img", saved, exported}, dir.Root());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadEngineFile(exported), c.disk) << c.what;
+
+    // LOAD of that image onto a FORMATted disk copies it as it is, every side, no FAT.
+    EngineHarness blank(std::vector<std::uint8_t>(kDiskBytes, 0));
+    blank.RunFullFormat();
+    blank.program.state.SavedFileName = saved;
+    blank.RunLoad();
+    EXPECT_EQ(blank.Disk(), c.disk) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace sx::engine
