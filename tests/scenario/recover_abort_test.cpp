@@ -1,6 +1,6 @@
 // RECOVER with LOAD and a disk that cannot be read: Abort to "Error Reading Disk" ends the whole
 // operation with nothing written, Retry asks again, Ignore goes on to the load, which then asks
-// about data on the disk since a FAT that could not be read cannot show the disk is empty.
+// about data on the disk since a disk whose boot sector cannot be read is all data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,12 +34,13 @@ TEST(RecoverLoadAfterAFailedDiskCheck, WritesNothingUnlessTheUserGoesOn) {
        "nodisk\n",
        {"Retry", "Abort"},
        {readError + " -> Retry", readError + " -> Abort"}},
+      // An ignored unreadable boot sector leaves the disk's layout unknown: all data, so the
+      // load asks about the data on it (the reload that follows keeps that map).
       {"ignore, then cancel the load",
        "bad 1\nbad 2\nbad 11\n",
-       {"Ignore", "Yes", "OK", "Cancel", "Yes"},
-       {readError + " -> Ignore", "Errors found in FAT area.", "Can't read disk File Allocation",
-        "Loading image with data on floppy disk.\\r\\nOK to continue?\" -> Cancel",
-        "Errors found in FAT area."}},  // the reload that follows every load
+       {"Ignore", "OK", "Cancel"},
+       {readError + " -> Ignore", "This disk has no FAT12 file system that Sectorix knows.",
+        "Loading image with data on floppy disk.\\r\\nOK to continue?\" -> Cancel"}},
   };
   const Image disk = EmptiedImage(DemoImage());  // no file: only the unread FAT prompts asking
   for (const Case& c : cases) {
