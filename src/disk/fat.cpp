@@ -68,8 +68,8 @@ int WriteRun(Program& program, int first, int count, std::span<const std::uint8_
   return failure;
 }
 
-// The layout the last readability check found; after a disk change the boot sector is read
-// again (the device is open). Without a check the map keeps the layout it has.
+}  // namespace
+
 void TakeLayoutFromBootCheck(Program& program) {
   using BootCheck = engine::EngineState::BootCheck;
   auto& engine = program.engine;
@@ -92,8 +92,6 @@ void TakeLayoutFromBootCheck(Program& program) {
   }
   engine.LastBootCheck = BootCheck::kNone;
 }
-
-}  // namespace
 
 int AreaFromEntry(int entry) {
   if (entry == 0) return engine::area::kFree;
@@ -153,6 +151,7 @@ void MapAllData(engine::SharedState& state) {
 }
 
 bool ReadFatSectors(Program& program) {
+  if (!program.state.DiskLayout) return false;
   auto& buffer = program.state.SectorBuffer;
   const Layout& l = *program.state.DiskLayout;
   const int inUse = l.FatSectorsInUse();

@@ -53,9 +53,15 @@ FatImage PackFat(const engine::PerSector<int>& fat);
 // use (4, kAllDataEntry), every SectorTest 1.
 void MapAllData(engine::SharedState& state);
 
+// The map takes the layout of the boot sector the last readability check read (read again
+// after a disk change; none when it could not be read); without a check it keeps its layout.
+// The device must be open.
+void TakeLayoutFromBootCheck(Program& program);
+
 // ReadFatSectors: the first FAT into SectorBuffer bytes 0..4607, with the FAT2 prompt on a
 // failed read. The device must be open. True when every FAT sector was read from one of the
-// copies; false when the fallback was refused or a sector failed in both copies.
+// copies; false when the fallback was refused or a sector failed in both copies, and at once
+// when the map has no layout.
 bool ReadFatSectors(Program& program);
 
 // Opens the device, takes the layout from the boot sector the readability check read (or reads

@@ -53,6 +53,9 @@ void FullFormat(Program& program) {
   const bool coversTrackZero = pos.track == 0;
   if (!coversTrackZero) LoadDiskFat(program);
   if (coversTrackZero && s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(program);
+  // The boot sector the check read is the old one: the reload after the format must not take
+  // its layout.
+  program.engine.LastBootCheck = EngineState::BootCheck::kNone;
   if (!coversTrackZero || s.FormatOptions[format_row::kKeepBad]) d.RedrawSectorMap();
   BeginOperation(program);
   s.SectorsPerRead = 1;

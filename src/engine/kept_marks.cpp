@@ -67,6 +67,7 @@ bool ReadOtherLayoutFat(Program& program, const disk::Layout& layout,
 bool ReadDiskFat(Program& program, disk::Layout& layout, std::vector<std::uint8_t>& table) {
   layout = DiskLayout(program);
   if (layout != disk::kStandardLayout) return ReadOtherLayoutFat(program, layout, table);
+  program.state.DiskLayout = layout;  // ReadFatSectors reads in the map's layout
   if (!disk::ReadFatSectors(program)) return false;
   const auto& buffer = program.state.SectorBuffer;
   table.assign(buffer.begin(), buffer.begin() + disk::kFatBytes);

@@ -239,6 +239,30 @@ TEST_F(FatLayouts, SaveThenExportAndLoadOntoAFormattedDiskGiveEveryFileBack) {
   }
 }
 
+TEST_F(FatLayouts, FullFormatKeepsTheBadClustersOfTheDisksOwnLayout) {
+  // Two sectors a cluster: the repair scan marks clusters, the format keeps every sector of
+  // them bad in the standard layout it lays down.
+  const std::vector<std::uint8_t> disk = MakeFatDisk("mkfs.fat -C -i 12345678 -s 2 IMG 1440", tree);
+  const int bad = 60 * 36 + 5;
+  EngineHarness h(disk, "bad " + std::to_string(bad) + "\n");
+  ApplyRepairPreset(h.program.state);
+  h.program.state.SectorsPerRead = 4;  // single sectors: only the failing sector's cluster
+  ASSERT_TRUE(h.RunScan());
+  const FatGeometry g = GeometryOf(disk);
+  const int cluster = (bad - 1 - g.firstData) / g.spc + 2;
+  ASSERT_EQ(EntryOf(h.Disk(), g, 1, cluster), 0xFF7);
+
+  h.program.state.FormatOptions[3] = true;  // keep bad sectors
+  h.RunFullFormat();
+  const SharedState& s = h.program.state;
+  EXPECT_EQ(s.DiskLayout, disk::kStandardLayout);
+  const int first = g.firstData + (cluster - 2) * g.spc + 1;  // sector number
+  for (int n = 1; n <= 2880; ++n)
+    EXPECT_EQ(s.SectorArea[n] == area::kBad, n == first || n == first + 1) << n;
+  std::string fsck;
+  EXPECT_EQ(FsckStatus(h.WriteDisk(), &fsck), 0) << fsck;
+}
+
 // Disks with no FAT12 file system the program knows.
 struct RawCase {
   const char* what;
@@ -321,6 +345,14 @@ TEST_F(FatLayouts, DisksWithoutAFat12AreAllDataAndNeverWritten) {
     blank.program.state.SavedFileName = saved;
     blank.RunLoad();
     EXPECT_EQ(blank.Disk(), c.disk) << c.what;
+
+    // A full format keeping bad marks finds none to keep, and lays down the standard layout.
+    EngineHarness format(c.disk);
+    format.program.state.FormatOptions[3] = true;
+    format.RunFullFormat();
+    EXPECT_EQ(format.program.state.DiskLayout, disk::kStandardLayout) << c.what;
+    std::string fsck;
+    EXPECT_EQ(FsckStatus(format.WriteDisk(), &fsck), 0) << c.what << "\n" << fsck;
   }
 }
 
