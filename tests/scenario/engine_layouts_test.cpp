@@ -14,6 +14,7 @@
 
 #include "disk/bios.h"
 #include "disk/layout.h"
+#include "engine/option_rows.h"
 #include "engine/recording.h"
 #include "support/binary_runner.h"
 #include "support/engine_harness.h"
@@ -252,7 +253,7 @@ TEST_F(FatLayouts, FullFormatKeepsTheBadClustersOfTheDisksOwnLayout) {
   const int cluster = (bad - 1 - g.firstData) / g.spc + 2;
   ASSERT_EQ(EntryOf(h.Disk(), g, 1, cluster), 0xFF7);
 
-  h.program.state.FormatOptions[3] = true;  // keep bad sectors
+  h.program.state.FormatOptions[format_row::kKeepBad] = true;
   h.RunFullFormat();
   const SharedState& s = h.program.state;
   EXPECT_EQ(s.DiskLayout, disk::kStandardLayout);
@@ -348,7 +349,7 @@ TEST_F(FatLayouts, DisksWithoutAFat12AreAllDataAndNeverWritten) {
 
     // A full format keeping bad marks finds none to keep, and lays down the standard layout.
     EngineHarness format(c.disk);
-    format.program.state.FormatOptions[3] = true;
+    format.program.state.FormatOptions[format_row::kKeepBad] = true;
     format.RunFullFormat();
     EXPECT_EQ(format.program.state.DiskLayout, disk::kStandardLayout) << c.what;
     std::string fsck;
