@@ -9,16 +9,20 @@ DEBUG_DIR := build/debug
 deps:
 	@bash scripts/install-deps
 
+# Everything `cmake --install $(RELEASE_DIR)` copies: the program, its icon (the benchmarks are
+# built only by `make bench`).
 build-release: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSECTORIX_TESTS=OFF
-	cmake --build $(RELEASE_DIR) --target sectorix -j $(JOBS)
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-# Starts the program in its window: on the built-in demo drive, or on DRIVE=/dev/fd0 (or a file).
+# Starts the program in its window: on the built-in demo drive, or on DRIVE=/dev/fd0 (or a file;
+# the path is passed as one word, blanks and quotes included).
 run: build-release
-	./$(RELEASE_DIR)/sectorix $(if $(DRIVE),$(DRIVE),--demo)
+	./$(RELEASE_DIR)/sectorix $(if $(value DRIVE),'$(subst ','\'',$(value DRIVE))',--demo)
 
 build-debug: deps
-	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSECTORIX_SANITIZE=ON
+	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSECTORIX_SANITIZE=ON \
+	  -DSECTORIX_WERROR=ON
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 
 # Builds Debug with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.

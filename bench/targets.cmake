@@ -1,6 +1,6 @@
-# The benchmark programs (make bench); nothing here is a test. Included by bench/CMakeLists.txt,
-# or late by defer_bench.cmake when the root does not add bench/. Built only on request
-# (bench/run names them), so the ordinary builds and `make test` do not compile them.
+# The benchmark programs (make bench); nothing here is a test. Included by bench/CMakeLists.txt.
+# Built only on request (bench/run names them; the test build for its quick run of bench/run),
+# so `make run` does not compile them.
 set(SECTORIX_BENCH_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(sectorix_bench_session STATIC EXCLUDE_FROM_ALL ${SECTORIX_BENCH_DIR}/session.cpp)
@@ -12,12 +12,15 @@ target_link_libraries(sectorix_bench_session PUBLIC sectorix_core)
 add_executable(sectorix_benchtool EXCLUDE_FROM_ALL ${SECTORIX_BENCH_DIR}/bench_tool.cpp
   ${SECTORIX_BENCH_DIR}/replay.cpp)
 target_link_libraries(sectorix_benchtool PRIVATE sectorix_bench_session)
+# bench/run finds the bench programs next to the program, at the top of the build folder.
+set_target_properties(sectorix_benchtool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # Engine overhead per transfer, repaint and view-switch cost (Google Benchmark).
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
   add_executable(sectorix_bench EXCLUDE_FROM_ALL ${SECTORIX_BENCH_DIR}/engine_bench.cpp)
   target_link_libraries(sectorix_bench PRIVATE sectorix_bench_session benchmark::benchmark)
+  set_target_properties(sectorix_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 else()
   message(STATUS "Google Benchmark not found (libbenchmark-dev): no sectorix_bench")
 endif()
