@@ -19,8 +19,8 @@ std::string UsageText() {
          "                     back to it on exit\n"
          "  --faults PLAN      fault plan for the simulated drive (with --demo or --sim)\n"
          "  --sim-usb          drive the simulated disk as a USB floppy drive (SCSI commands)\n"
-         "  --speed F          real-time factor of the simulated drive (default 1; 0 = no "
-         "waiting)\n"
+         "  --speed F          real-time factor of the simulated drive, 0 to 100 (default 1;\n"
+         "                     0 = no waiting)\n"
          "  --volume           force the plain volume path (byte ranges of the device)\n"
          "  --trace FILE       write one line per device request\n"
          "  --dump FILE        write the state dump when the program ends\n"
@@ -43,6 +43,9 @@ std::string VersionText() {
 }
 
 namespace {
+
+// The simulated drive's slowest real-time factor: a revolution of 200 ms becomes 20 s.
+constexpr double kMaxSpeed = 100;
 
 template <typename T>
 bool ParseNumber(const std::string& s, T& out) {
@@ -89,8 +92,8 @@ std::variant<Options, CommandLineError> ParseCommandLine(const std::vector<std::
       if (!value(v)) return error("option --speed needs a number");
       char* end = nullptr;
       double f = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !std::isfinite(f) || f < 0)
-        return error("--speed: '" + v + "' is not a number of 0 or more");
+      if (v.empty() || *end != '\0' || !std::isfinite(f) || f < 0 || f > kMaxSpeed)
+        return error("--speed needs a number from 0 to 100 ('" + v + "' given)");
       o.speed = f;
     } else if (a == "--start-tick") {
       if (!value(v) || !ParseNumber(v, o.startTick))

@@ -1,15 +1,15 @@
 // sectorix: command line, platform choice, and the run.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "app/batch_command_line.h"
 #include "app/command_line.h"
+#include "app/display_check.h"
 #include "app/files_command.h"
 #include "app/image_convert.h"
 #include "app/program.h"
@@ -17,6 +17,7 @@
 #include "app/script_runner.h"
 #include "app/test_pattern.h"
 #include "platform/headless/headless_platform.h"
+#include "util/text_file.h"
 #if defined(SECTORIX_HAVE_QT) && __has_include("platform/qt/qt_platform.h")
 #include "platform/qt/qt_platform.h"
 #define SECTORIX_WINDOWED 1
@@ -25,16 +26,8 @@
 namespace {
 
 constexpr int kExitUsage = 1;
+constexpr int kExitCannotUse = 2;
 constexpr int kExitScript = 3;
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return static_cast<bool>(in) || in.eof();
-}
 
 int RunHeadless(sx::Options options, std::vector<sx::script::Command> commands) {
   sx::platform::LocalTime start;
@@ -65,7 +58,13 @@ int RunWindowed(int& argc, char** argv, sx::Options options) {
       sx::platform::CreateQtPlatform(argc, argv, settings);
   if (options.testPattern) return sx::RunTestPattern(*platform);
   sx::Program program(*platform, std::move(options));
-  if (int code = program.Start(); code != 0) return code;
+  if (int code = program.Start(); code != 0) {
+    // Started from the desktop, standard error goes nowhere anyone looks: show the refusal too.
+    if (!isatty(STDERR_FILENO))
+      platform->MessageBox(program.StartRefusal(), "Error", sx::platform::MessageIcon::Warning,
+                           sx::platform::MessageButtons::Ok);
+    return code;
+  }
   return platform->Run();
 }
 #endif
@@ -116,12 +115,12 @@ int main(int argc, char** argv) {
     return r.exitCode;
   }
   if (options.scriptFile) {
-    std::string text;
-    if (!ReadWholeFile(*options.scriptFile, text)) {
-      std::fprintf(stderr, "sectorix: cannot read the script %s\n", options.scriptFile->c_str());
-      return kExitScript;
+    auto text = sx::util::ReadTextFile(*options.scriptFile);
+    if (auto* error = std::get_if<sx::util::FileError>(&text)) {
+      std::fprintf(stderr, "sectorix: script: %s\n", error->message.c_str());
+      return kExitCannotUse;
     }
-    sx::script::ParseResult script = sx::script::ParseScript(text);
+    sx::script::ParseResult script = sx::script::ParseScript(std::get<std::string>(text));
     if (script.error) {
       std::fprintf(stderr, "sectorix: %s line %d: %s\n", options.scriptFile->c_str(),
                    script.error->line, script.error->message.c_str());
@@ -130,6 +129,7 @@ int main(int argc, char** argv) {
     return RunHeadless(std::move(options), std::move(script.commands));
   }
 #ifdef SECTORIX_WINDOWED
+  if (!sx::RequireDisplay()) return kExitCannotUse;
   return RunWindowed(argc, argv, std::move(options));
 #else
   std::fprintf(stderr, "sectorix: this build has no window system; use --script FILE\n");

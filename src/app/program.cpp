@@ -23,6 +23,7 @@ Program::~Program() {
 int Program::Start() {
   disk::SetupStatus drive = disk::SetUpDrive(*this);
   if (drive.exitCode != 0) {
+    startRefusal_ = drive.message;
     std::fprintf(stderr, "sectorix: %s\n", drive.message.c_str());
     return drive.exitCode;
   }

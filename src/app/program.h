@@ -27,8 +27,9 @@ class Program final : public script::ScriptHost {
   Program& operator=(const Program&) = delete;
 
   // Sets up the drive and opens the main window. Returns 0, or the exit code after printing
-  // why the program cannot start.
+  // why the program cannot start (kept for StartRefusal).
   int Start();
+  const std::string& StartRefusal() const { return startRefusal_; }
   // The close button's path (also SIGINT, SIGTERM and the end of a script).
   void Close() override;
   // The end of the close path: the drive finished (a --sim image written back), the dump
@@ -55,6 +56,7 @@ class Program final : public script::ScriptHost {
 
  private:
   bool quitting_ = false;
+  std::string startRefusal_;  // why Start failed
 };
 
 }  // namespace sx

@@ -4,6 +4,7 @@
 
 #include "app/script.h"
 #include "platform/platform.h"
+#include "util/text_file.h"
 
 namespace sx::script {
 
@@ -60,7 +61,7 @@ int KeyCodeFromName(const std::string& name) {
 
 ParseResult ParseScript(const std::string& text) {
   ParseResult result;
-  std::istringstream in(text);
+  std::istringstream in(std::string(util::WithoutByteOrderMark(text)));
   std::string raw;
   int lineNo = 0;
   bool closed = false;

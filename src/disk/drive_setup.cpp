@@ -13,6 +13,7 @@
 
 #include "app/options.h"
 #include "app/program.h"
+#include "disk/backends/image_lock.h"
 #include "disk/backends/linux_floppy.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/backends/sim_usb_drive.h"
@@ -35,7 +36,29 @@ SetupResult Fail(int exitCode, std::string message) {
   return result;
 }
 
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
 }  // namespace
+
+std::string MissingDriveMessage(const std::string& path) {
+  std::string advice;
+  if (StartsWith(path, "/dev/fd")) {
+    advice =
+        "load the floppy driver: modprobe floppy; or give a raw image file, --sim IMAGE or "
+        "--demo";
+  } else if (StartsWith(path, "/dev/sd")) {
+    advice =
+        "a USB floppy drive gets its /dev/sdX name when it is plugged in: see lsblk for the "
+        "name it has";
+  } else if (StartsWith(path, "/dev/")) {
+    advice = "no such device: see lsblk for the drives there are";
+  } else {
+    advice = "give a raw image file of 1474560 bytes, a floppy device, --sim IMAGE or --demo";
+  }
+  return "cannot open " + path + ": " + std::strerror(ENOENT) + " (" + advice + ")";
+}
 
 DriveKind ClassifyDrive(const std::string& path) {
   struct stat st {};
@@ -67,10 +90,7 @@ SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path, DeviceClo
     case DriveKind::UsbFloppy:
       return MakeUsbFloppy(path);
     case DriveKind::Missing:
-      return Fail(kExitCannotOpen,
-                  "cannot open " + path + ": " + std::strerror(ENOENT) +
-                      " (for /dev/fd0 load the floppy driver: modprobe floppy; or give a raw "
-                      "image file, --sim IMAGE or --demo)");
+      return Fail(kExitCannotOpen, MissingDriveMessage(path));
     default:
       return Fail(kExitCannotOpen,
                   path + " is not a floppy drive, a block device or a raw image file");
@@ -83,6 +103,9 @@ SetupResult MakeBackend(const Options& options, DeviceClock& clock) {
     if (options.faultPlan) {
       auto parsed = LoadFaultPlan(*options.faultPlan);
       if (auto* error = std::get_if<FaultPlanError>(&parsed)) {
+        // A plan file that cannot be used is a file problem; a plan that does not parse, a
+        // usage error.
+        if (error->line == 0) return Fail(kExitCannotOpen, "fault plan " + error->Message());
         return Fail(kExitUsage, "fault plan " + *options.faultPlan + ": " + error->Message());
       }
       plan = std::get<FaultPlan>(parsed);
@@ -109,13 +132,20 @@ SetupResult MakeBackend(const Options& options, DeviceClock& clock) {
   const std::string& path = options.drive;
   const DriveKind kind = ClassifyDrive(path);
   if (PathOfDrive(path, options.forceVolume) == DevicePath::Volume) {
-    if (kind == DriveKind::Missing)
-      return Fail(kExitCannotOpen, "cannot open " + path + ": " + std::strerror(ENOENT));
+    if (kind == DriveKind::Missing) return Fail(kExitCannotOpen, MissingDriveMessage(path));
     const bool blockDevice = kind != DriveKind::RegularFile && kind != DriveKind::Other;
     if (std::string error = Volume::CheckVolume(path, blockDevice); !error.empty())
       return Fail(kExitCannotOpen, error);
+    auto volume = std::make_unique<Volume>(path, blockDevice);
+    if (kind == DriveKind::RegularFile) {
+      // The lock a --sim instance takes on the same file: two instances never write one image.
+      std::string error;
+      auto lock = ImageLock::Take(path, error);
+      if (!lock) return Fail(kExitCannotOpen, error);
+      volume->HoldImageLock(std::move(lock));
+    }
     SetupResult result;
-    result.backend = std::make_unique<Volume>(path, blockDevice);
+    result.backend = std::move(volume);
     return result;
   }
   return MakeFloppyBackend(kind, path, clock);

@@ -29,6 +29,10 @@ DriveKind ClassifyDrive(const std::string& path);
 // controller nor a USB floppy drive, or forceVolume is set; the BIOS path otherwise.
 DevicePath PathOfDrive(const std::string& drive, bool forceVolume);
 
+// Why a drive operand that does not exist cannot be used, with advice that fits the kind of path
+// (a floppy controller's /dev/fdN, a USB drive's /dev/sdX, another device, a file).
+std::string MissingDriveMessage(const std::string& path);
+
 struct SetupResult {
   std::unique_ptr<Backend> backend;  // set on success
   int exitCode = 0;                  // 0 ok; 1 usage (bad fault plan); 2 cannot open, wrong size

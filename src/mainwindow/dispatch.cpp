@@ -94,10 +94,16 @@ void Central::DiskButton() {
   program_.platform.Yield();
   if (OperationInProgress()) return;
   program_.engine.NoFatNoticeShown = false;  // the user asks for the disk to be looked at anew
-  if (!disk::CheckDiskReadable(program_)) return;
-  engine::CheckDisk(program_);
-  program_.state.SectorHeld.fill(false);
-  DrawModeOptions();
+  // Counted as a dispatch: the events that run while the drive works must not start an
+  // operation on the device this re-read is using.
+  ++dispatchDepth_;
+  if (disk::CheckDiskReadable(program_)) {
+    engine::CheckDisk(program_);
+    program_.state.SectorHeld.fill(false);
+    DrawModeOptions();
+  }
+  --dispatchDepth_;
+  FinishCloseIfRequested();
 }
 
 void Central::CloseButton() {
@@ -105,6 +111,7 @@ void Central::CloseButton() {
   // A close (script, SIGINT, SIGTERM) while the About box is open closes the box first: an
   // operation whose yield opened it cannot return to its dispatcher while the box runs.
   CloseAbout();
+  program_.platform.EndDeviceWaits();
   engine::SharedState& s = program_.state;
   if (OperationInProgress()) {
     // Stop what runs as STOP does; the close completes when its dispatcher has returned.

@@ -108,6 +108,8 @@ class Platform : public disk::DeviceClock {
   virtual void Quit(int exitCode) = 0;
 
   virtual LocalTime LocalNow() const = 0;
+  // The program is closing: what is left of modelled device time is not waited out any more.
+  virtual void EndDeviceWaits() {}
 
   virtual MessageResult MessageBox(const std::string& text, const std::string& title,
                                    MessageIcon icon, MessageButtons buttons) = 0;

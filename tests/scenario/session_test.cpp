@@ -55,7 +55,7 @@ TEST(Session, ScriptAndCommandLineErrorsGiveTheirExitCodes) {
   for (const Case& c : {
            Case{{"--demo", "--script", "bad.txt"}, 3, "line 2"},
            Case{{"--demo", "--script", "about.txt"}, 3, "script line 2"},
-           Case{{"--demo", "--script", "missing.txt"}, 3, "missing.txt"},
+           Case{{"--demo", "--script", "missing.txt"}, 2, "missing.txt"},
            Case{{"--bogus"}, 1, "--bogus"},
            Case{{"--demo", "--sim", "x.img"}, 1, "exclude"},
            Case{{"--faults", "plan.txt"}, 1, "--faults"},

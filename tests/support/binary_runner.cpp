@@ -28,8 +28,21 @@ std::string ReadAll(const std::string& path) {
 
 namespace {
 
-// Runs argv[0] (searched in PATH) with stdin from /dev/null and stdout, stderr collected.
-RunResult Spawn(std::vector<std::string> argvStore, const std::string& workDir) {
+std::vector<std::string> CurrentEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry)
+    environment.emplace_back(*entry);
+  return environment;
+}
+
+// Runs argv[0] (searched in PATH) with stdin from /dev/null and stdout, stderr collected, in
+// the environment `envStore` ("NAME=value" entries).
+RunResult Spawn(std::vector<std::string> argvStore, const std::string& workDir,
+                std::vector<std::string> envStore = CurrentEnvironment()) {
+  std::vector<char*> envp;
+  for (std::string& e : envStore)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
   std::string outPath = workDir + "/.stdout", errPath = workDir + "/.stderr";
   std::vector<char*> argv;
   for (std::string& a : argvStore)
@@ -46,7 +59,7 @@ RunResult Spawn(std::vector<std::string> argvStore, const std::string& workDir) 
   posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
   pid_t pid = 0;
   RunResult result;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -65,6 +78,24 @@ RunResult RunSectorix(const std::vector<std::string>& args, const std::string& w
   std::vector<std::string> argv = {SECTORIX_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   return Spawn(std::move(argv), workDir);
+}
+
+RunResult RunSectorix(const std::vector<std::string>& args, const std::string& workDir,
+                      const std::vector<std::string>& environment) {
+  std::vector<std::string> argv = {SECTORIX_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Spawn(std::move(argv), workDir, environment);
+}
+
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names) {
+  std::vector<std::string> environment;
+  for (const std::string& entry : CurrentEnvironment()) {
+    bool dropped = false;
+    for (const std::string& name : names)
+      dropped = dropped || entry.rfind(name + "=", 0) == 0;
+    if (!dropped) environment.push_back(entry);
+  }
+  return environment;
 }
 
 RunResult RunSectorixUnprivileged(const std::vector<std::string>& args,

@@ -13,6 +13,11 @@ struct RunResult {
 
 // Runs sectorix with `args` in `workDir` (no shell involved).
 RunResult RunSectorix(const std::vector<std::string>& args, const std::string& workDir);
+// The same with the environment `environment` ("NAME=value" entries) instead of this process's.
+RunResult RunSectorix(const std::vector<std::string>& args, const std::string& workDir,
+                      const std::vector<std::string>& environment);
+// This process's environment without the variables `names`.
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names);
 
 // The user and group a root test runs as when file permissions must count (nobody).
 constexpr int kUnprivilegedId = 65534;

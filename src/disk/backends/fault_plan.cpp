@@ -1,8 +1,9 @@
 #include "disk/backends/fault_plan.h"
 
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "util/text_file.h"
 
 namespace sx::disk {
 
@@ -163,10 +164,12 @@ class LineParser {
 }  // namespace
 
 std::string FaultPlanError::Message() const {
+  if (line == 0) return reason;
   return "line " + std::to_string(line) + ": " + reason;
 }
 
 std::variant<FaultPlan, FaultPlanError> ParseFaultPlan(std::string_view text) {
+  text = util::WithoutByteOrderMark(text);
   FaultPlan plan;
   int lineNumber = 0;
   for (std::size_t pos = 0; pos <= text.size();) {
@@ -181,12 +184,9 @@ std::variant<FaultPlan, FaultPlanError> ParseFaultPlan(std::string_view text) {
 }
 
 std::variant<FaultPlan, FaultPlanError> LoadFaultPlan(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FaultPlanError{0, "cannot read " + path};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return FaultPlanError{0, "cannot read " + path};
-  return ParseFaultPlan(text.str());
+  auto text = util::ReadTextFile(path);
+  if (auto* error = std::get_if<util::FileError>(&text)) return FaultPlanError{0, error->message};
+  return ParseFaultPlan(std::get<std::string>(text));
 }
 
 }  // namespace sx::disk

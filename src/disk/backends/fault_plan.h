@@ -31,13 +31,14 @@ struct FaultPlan {
 };
 
 struct FaultPlanError {
-  int line = 0;
+  int line = 0;  // 0: the file itself cannot be used
   std::string reason;
-  std::string Message() const;  // "line N: reason"
+  std::string Message() const;  // "line N: reason"; the reason alone for line 0
 };
 
 std::variant<FaultPlan, FaultPlanError> ParseFaultPlan(std::string_view text);
-// Reads and parses a plan file; an unreadable file is an error on line 0.
+// Reads and parses a plan file; a directory or an unreadable file is an error on line 0
+// ("cannot read PATH: REASON").
 std::variant<FaultPlan, FaultPlanError> LoadFaultPlan(const std::string& path);
 
 }  // namespace sx::disk

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <utility>
 
+#include "disk/backends/image_lock.h"
 #include "disk/layout.h"
 
 namespace sx::disk {
@@ -95,8 +96,8 @@ std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(DeviceClock& clock
     error = "cannot open " + path + ": " + std::strerror(errno);
     return nullptr;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error = path + " is in use by another Sectorix; close that one first";
+  if (!TryLockImage(fd)) {
+    error = ImageInUseMessage(path);
     close(fd);
     return nullptr;
   }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "disk/backends/backend.h"
+#include "disk/backends/image_lock.h"
 
 namespace sx::disk {
 
@@ -37,6 +38,8 @@ class Volume final : public Backend {
   // mounted one is named as such) and is exactly 1,474,560 bytes.
   // Returns an error text naming the path and what to do, empty when usable.
   static std::string CheckVolume(const std::string& path, bool blockDevice);
+  // The image file's lock, held as long as this backend lives (an image file only).
+  void HoldImageLock(std::unique_ptr<ImageLock> lock) { imageLock_ = std::move(lock); }
 
   DevicePath Path() const override { return DevicePath::Volume; }
   std::string Name() const override { return path_; }
@@ -63,6 +66,7 @@ class Volume final : public Backend {
     void operator()(std::uint8_t* p) const;
   };
   std::unique_ptr<std::uint8_t, AlignedFree> bounce_;  // aligned buffer for O_DIRECT
+  std::unique_ptr<ImageLock> imageLock_;
 };
 
 }  // namespace sx::disk

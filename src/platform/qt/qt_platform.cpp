@@ -33,6 +33,8 @@ constexpr const char* kHelpFailedText = "The help page could not be opened.";
 constexpr const char* kErrorTitle = "Error";
 // A close signal before the program has said how to close.
 constexpr int kExitOnSignalWithoutHandler = 1;
+// The longest stretch a modelled device wait goes without running the pending events.
+constexpr std::chrono::milliseconds kDeviceWaitSlice{20};
 
 class QtPlatform final : public Platform, public WindowHost {
  public:
@@ -125,11 +127,24 @@ class QtPlatform final : public Platform, public WindowHost {
                      tm.tm_hour,        tm.tm_min,     tm.tm_sec};
   }
 
-  // A modelled drive takes its time like a real one: the program blocks for it.
+  // A modelled drive takes its time like a real one: the request waits for it. A long wait is
+  // cut into slices with the pending events run between them (as a yield does), so STOP, the
+  // close button and SIGTERM are answered within a slice at any speed; once the program is
+  // closing, the waits end.
   void SpendDeviceTime(double ms) override {
-    double wait = ms * settings_.speed;
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+    using Clock = std::chrono::steady_clock;
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double, std::milli>(ms * settings_.speed));
+    while (!quitRequested_ && !deviceWaitsEnded_) {
+      const auto left = end - Clock::now();
+      if (left <= Clock::duration::zero()) break;
+      std::this_thread::sleep_for(std::min<Clock::duration>(left, kDeviceWaitSlice));
+      if (Clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
   }
+
+  void EndDeviceWaits() override { deviceWaitsEnded_ = true; }
 
   void NoteRealDeviceRequest() override {}
 
@@ -241,6 +256,7 @@ class QtPlatform final : public Platform, public WindowHost {
   FixedRandom random_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
   bool quitRequested_ = false;
+  bool deviceWaitsEnded_ = false;
   bool windowIdPrinted_ = false;
   int exitCode_ = 0;
 };

@@ -1,0 +1,31 @@
+#pragma once
+// The lock that keeps two instances from writing one image file: an exclusive flock on the
+// file, taken without waiting, by the simulated drive over an image (--sim) and by the volume
+// path over an image file alike.
+#include <memory>
+#include <string>
+
+namespace sx::disk {
+
+// "PATH is in use by another Sectorix; close that one first"
+std::string ImageInUseMessage(const std::string& path);
+
+// True when the flock was taken on `fd` (an open descriptor of the image).
+bool TryLockImage(int fd);
+
+// Holds the lock on an image file while it lives.
+class ImageLock {
+ public:
+  // The lock on `path`, or nullptr with `error` set (the file cannot be opened, or another
+  // instance holds it).
+  static std::unique_ptr<ImageLock> Take(const std::string& path, std::string& error);
+  ~ImageLock();
+  ImageLock(const ImageLock&) = delete;
+  ImageLock& operator=(const ImageLock&) = delete;
+
+ private:
+  explicit ImageLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+}  // namespace sx::disk
