@@ -111,7 +111,9 @@ class FatTools : public ::testing::Test {
   void ToolVolume(const std::vector<std::size_t>& sizes) {
     ASSERT_EQ(RunTool(Tool("mkfs.fat", "-C " + image + " 1440")).exitCode, 0);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-      const std::string file = (dir / ("F" + std::to_string(i) + ".BIN")).string();
+      // Appended, not "F" + ...: GCC 12 warns falsely (-Wrestrict) on a literal + temporary.
+      const std::string file =
+          (dir / std::string("F").append(std::to_string(i)).append(".BIN")).string();
       std::string bytes(sizes[i], '\0');
       for (std::size_t b = 0; b < bytes.size(); ++b)
         bytes[b] = static_cast<char>(b * 7 + i);

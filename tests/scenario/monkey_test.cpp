@@ -135,7 +135,7 @@ TEST(MonkeyScript, DumpChecksFindBrokenFields) {
            {"FatChanged", "-1"},
            {"ScanOptions", "-1 -1 0 -1 0 0 0 -1 0 0"},
            {"SectorTest", std::string(2879, '1') + "4"},
-           {"SectorArea", "3" + std::string(2879, '5')}}) {
+           {"SectorArea", std::string(2879, '5').insert(std::size_t{0}, 1, '3')}}) {
     const std::vector<std::string> problems = MonkeyDumpProblems(replace(name, value));
     ASSERT_EQ(problems.size(), 1u) << name;
     EXPECT_EQ(problems[0].rfind(name + " = ", 0), 0u) << problems[0];
