@@ -84,7 +84,7 @@ TEST_F(DriveSetup, RefusalsSayWhatIsWrongWithTheirExitCode) {
   forcedCharDevice.forceVolume = true;
   const Case cases[] = {
       {"malformed plan", badPlan, 1, "line 2: missing attempt count"},
-      {"unreadable plan", missingPlan, 1, "cannot read"},
+      {"unreadable plan", missingPlan, 2, "cannot read"},
       {"short --sim image", shortSim, 2, "1000 bytes"},
       {"oversized image", wrongSize, 2, "1475072 bytes, not a 1.44 MB disk"},
       {"no such drive", missing, 2, "No such file"},

@@ -19,16 +19,15 @@
 
 #include "platform/close_signals.h"
 #include "platform/fixed_random.h"
+#include "platform/help_page.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_environment.h"
-#include "platform/qt/qt_help.h"
 #include "platform/qt/qt_window.h"
 
 namespace sx::platform::qt {
 
 namespace {
 
-constexpr const char* kHelpMissingText = "The help page docs/help/index.html was not found.";
 constexpr const char* kHelpFailedText = "The help page could not be opened.";
 constexpr const char* kErrorTitle = "Error";
 // A close signal before the program has said how to close.
@@ -159,14 +158,16 @@ class QtPlatform final : public Platform, public WindowHost {
   }
 
   void OpenHelp() override {
-    std::optional<std::string> page =
+    const HelpPageSearch search =
         FindHelpPage(QCoreApplication::applicationDirPath().toStdString());
-    if (!page) {
-      MessageBox(kHelpMissingText, kErrorTitle, MessageIcon::Warning, MessageButtons::Ok);
+    if (!search.found) {
+      MessageBox(HelpPageMissingText(search), kErrorTitle, MessageIcon::Warning,
+                 MessageButtons::Ok);
       return;
     }
+    const std::string& page = *search.found;
     // The desktop's handler for HTML files, started directly (no shell).
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*page))))
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page))))
       MessageBox(kHelpFailedText, kErrorTitle, MessageIcon::Warning, MessageButtons::Ok);
   }
 

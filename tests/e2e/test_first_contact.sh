@@ -1,0 +1,44 @@
+#!/bin/bash
+# First contact in the window. On the slowest simulated drive (--speed 100, a revolution takes
+# 20 s) a running SCAN is inside the drive's wait nearly all the time: the close button and
+# SIGTERM are still answered within a second or two. A start-up refusal (no such drive) with
+# standard error going to a file shows a message box, and the program ends when it is closed.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/journey_lib.sh"
+
+# answered_within SECONDS WHAT: the program ends with exit 0 within SECONDS.
+answered_within() {
+  local limit=$1 what=$2 i
+  for ((i = 0; i < limit * 20; i++)); do
+    kill -0 "$PROGRAM_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$PROGRAM_PID" 2>/dev/null && fail "$what was not answered within $limit s"
+  expect_exit 0
+}
+
+# 1. The close button during a scan at --speed 100.
+start_journey --demo --speed 100
+press_go "$TAB_SCAN_Y"
+sleep 1.5
+click_at "$CLOSE_X" "$CLOSE_Y"
+answered_within 3 "the close button"
+
+# 2. SIGTERM during a scan at --speed 100.
+start_journey --demo --speed 100
+press_go "$TAB_SCAN_Y"
+sleep 1.5
+kill -TERM "$PROGRAM_PID"
+answered_within 3 "SIGTERM"
+
+# 3. A refusal at start-up, with standard error not a terminal: a message box says it too.
+: >"$WORK/out"
+: >"$WORK/err"
+"$SECTORIX" "$WORK/no-such-disk.img" >>"$WORK/out" 2>>"$WORK/err" &
+PROGRAM_PID=$!
+box=$(wait_for_window '^Error$')
+grep -q "cannot open $WORK/no-such-disk.img" "$WORK/err" || fail "the refusal is not on stderr"
+focus_window "$box"
+xdotool key --window "$box" Return
+expect_exit 2
+echo "PASS"
