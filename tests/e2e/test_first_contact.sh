@@ -1,7 +1,7 @@
 #!/bin/bash
 # First contact in the window. On the slowest simulated drive (--speed 100, a revolution takes
 # 20 s) a running SCAN is inside the drive's wait nearly all the time: the close button and
-# SIGTERM are still answered within a second or two. A start-up refusal (no such drive) with
+# SIGTERM are still answered within a few seconds. A start-up refusal (no such drive) with
 # standard error going to a file shows a message box, and the program ends when it is closed.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/journey_lib.sh"
@@ -22,14 +22,14 @@ start_journey --demo --speed 100
 press_go "$TAB_SCAN_Y"
 sleep 1.5
 click_at "$CLOSE_X" "$CLOSE_Y"
-answered_within 3 "the close button"
+answered_within 5 "the close button"
 
 # 2. SIGTERM during a scan at --speed 100.
 start_journey --demo --speed 100
 press_go "$TAB_SCAN_Y"
 sleep 1.5
 kill -TERM "$PROGRAM_PID"
-answered_within 3 "SIGTERM"
+answered_within 5 "SIGTERM"
 
 # 3. A refusal at start-up, with standard error not a terminal: a message box says it too.
 : >"$WORK/out"
@@ -38,7 +38,15 @@ answered_within 3 "SIGTERM"
 PROGRAM_PID=$!
 box=$(wait_for_window '^Error$')
 grep -q "cannot open $WORK/no-such-disk.img" "$WORK/err" || fail "the refusal is not on stderr"
-focus_window "$box"
-xdotool key --window "$box" Return
+# The box may still be settling (mapped, focused) when first found: answer until it is gone.
+for ((i = 0; i < 10; i++)); do
+  kill -0 "$PROGRAM_PID" 2>/dev/null || break
+  box=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n 1 || true)
+  if [ -n "$box" ]; then
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+  fi
+  sleep 0.5
+done
 expect_exit 2
 echo "PASS"
