@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "mainwindow/bar_layout.h"
+#include "render/panel_layout.h"
 #include "render/views.h"
 
 namespace sx::mainwindow {
@@ -16,107 +18,109 @@ struct RegionRects {
   Rect press;   // empty: hover only
 };
 
-constexpr Rect R(int x, int y, int w, int h) {
-  return Rect{x, y, x + w, y + h};
-}
+namespace L = render::layout;
+namespace right_button = L::right_button;
 constexpr Rect kNoRect{};
 
 // SCAN panel, group 1.
 constexpr RegionRects kScanRegions[] = {
-    {{1, 1}, R(114, 40, 41, 13), kNoRect, R(117, 43, 35, 8)},
-    {{1, 2}, R(114, 57, 41, 13), kNoRect, R(117, 60, 35, 8)},
-    {{1, 3}, R(114, 74, 41, 13), kNoRect, R(117, 77, 35, 8)},
-    {{1, 4}, R(173, 39, 14, 20), kNoRect, R(178, 51, 8, 8)},
-    {{1, 5}, R(165, 62, 18, 19), kNoRect, R(175, 65, 8, 8)},
-    {{1, 6}, R(186, 59, 19, 13), kNoRect, R(188, 61, 8, 8)},
-    {{1, 7}, R(214, 31, 32, 15), kNoRect, R(214, 31, 32, 15)},
-    {{1, 8}, R(214, 46, 32, 15), kNoRect, R(214, 46, 32, 15)},
-    {{1, 9}, R(214, 61, 32, 15), kNoRect, R(214, 61, 32, 15)},
-    {{1, 10}, R(214, 76, 32, 15), kNoRect, R(214, 76, 32, 15)},
+    {{1, 1}, L::scan::kPresetHover[0], kNoRect, L::scan::kPresetButton[0]},
+    {{1, 2}, L::scan::kPresetHover[1], kNoRect, L::scan::kPresetButton[1]},
+    {{1, 3}, L::scan::kPresetHover[2], kNoRect, L::scan::kPresetButton[2]},
+    {{1, 4}, L::scan::kReadArea, kNoRect, L::scan::kReadPress},
+    {{1, 5}, L::scan::kWriteReadArea, kNoRect, L::scan::kWriteReadPress},
+    {{1, 6}, L::scan::kVerifyArea, kNoRect, L::scan::kVerifyPress},
+    {{1, 7}, right_button::Nth(0), kNoRect, right_button::Nth(0)},
+    {{1, 8}, right_button::Nth(1), kNoRect, right_button::Nth(1)},
+    {{1, 9}, right_button::Nth(2), kNoRect, right_button::Nth(2)},
+    {{1, 10}, right_button::Nth(3), kNoRect, right_button::Nth(3)},
 };
 
 // FORMAT panel, group 2. Items 7..10 are read-outs, named by the hint line only.
 constexpr RegionRects kFormatRegions[] = {
-    {{2, 1}, R(166, 40, 41, 13), kNoRect, R(169, 43, 35, 8)},
-    {{2, 2}, R(166, 57, 41, 13), kNoRect, R(169, 60, 35, 8)},
-    {{2, 3}, R(214, 31, 32, 15), kNoRect, R(214, 31, 32, 15)},
-    {{2, 4}, R(214, 46, 32, 15), kNoRect, R(214, 46, 32, 15)},
-    {{2, 5}, R(214, 61, 32, 15), kNoRect, R(214, 61, 32, 15)},
-    {{2, 6}, R(214, 76, 32, 15), kNoRect, R(214, 76, 32, 15)},
-    {{2, 7}, R(112, 39, 50, 15), kNoRect, kNoRect},
-    {{2, 8}, R(112, 54, 50, 15), kNoRect, kNoRect},
-    {{2, 9}, R(111, 75, 30, 13), kNoRect, kNoRect},
-    {{2, 10}, R(146, 76, 68, 15), kNoRect, kNoRect},
+    {{2, 1}, L::format::kFullHover, kNoRect, L::format::kFullButton},
+    {{2, 2}, L::format::kQuickHover, kNoRect, L::format::kQuickButton},
+    {{2, 3}, right_button::Nth(0), kNoRect, right_button::Nth(0)},
+    {{2, 4}, right_button::Nth(1), kNoRect, right_button::Nth(1)},
+    {{2, 5}, right_button::Nth(2), kNoRect, right_button::Nth(2)},
+    {{2, 6}, right_button::Nth(3), kNoRect, right_button::Nth(3)},
+    {{2, 7}, L::format::kBadSectorsHover, kNoRect, kNoRect},
+    {{2, 8}, L::format::kDataSectorsHover, kNoRect, kNoRect},
+    {{2, 9}, L::format::kFreePercentHover, kNoRect, kNoRect},
+    {{2, 10}, L::format::kFreeBytesHover, kNoRect, kNoRect},
 };
 
 // RECOVER panel, group 3. The file name is named over its label and its whole field; it is
 // pressed on its small button.
 constexpr RegionRects kRecoverRegions[] = {
-    {{3, 1}, R(167, 41, 41, 13), kNoRect, R(170, 44, 35, 8)},
-    {{3, 2}, R(167, 58, 41, 13), kNoRect, R(170, 61, 35, 8)},
-    {{3, 3}, R(214, 31, 32, 15), kNoRect, R(214, 31, 32, 15)},
-    {{3, 4}, R(214, 46, 32, 15), kNoRect, R(214, 46, 32, 15)},
-    {{3, 5}, R(214, 61, 32, 15), kNoRect, R(214, 61, 32, 15)},
-    {{3, 6}, R(149, 65, 11, 6), kNoRect, R(149, 65, 11, 6)},
-    {{3, 7}, R(138, 65, 11, 6), kNoRect, R(138, 65, 11, 6)},
-    {{3, 8}, R(109, 69, 25, 7), R(109, 76, 137, 15), R(223, 78, 19, 10)},
-    {{3, 9}, R(114, 39, 46, 13), kNoRect, kNoRect},
-    {{3, 10}, R(114, 52, 46, 13), kNoRect, kNoRect},
+    {{3, 1}, L::recover::kSaveHover, kNoRect, L::recover::kSaveButton},
+    {{3, 2}, L::recover::kLoadHover, kNoRect, L::recover::kLoadButton},
+    {{3, 3}, right_button::Nth(0), kNoRect, right_button::Nth(0)},
+    {{3, 4}, right_button::Nth(1), kNoRect, right_button::Nth(1)},
+    {{3, 5}, right_button::Nth(2), kNoRect, right_button::Nth(2)},
+    {{3, 6}, L::recover::kIncreaseButton, kNoRect, L::recover::kIncreaseButton},
+    {{3, 7}, L::recover::kDecreaseButton, kNoRect, L::recover::kDecreaseButton},
+    {{3, 8},
+     L::recover::kFileNameLabelHover,
+     L::recover::kFileNameFieldHover,
+     L::recover::kFileNameButton},
+    {{3, 9}, L::recover::kSectorsLeftHover, kNoRect, kNoRect},
+    {{3, 10}, L::recover::kReadsLeftHover, kNoRect, kNoRect},
 };
 
 // EDIT panel, group 4. Items 10..14 are read-outs.
 constexpr RegionRects kEditRegions[] = {
-    {{4, 1}, R(112, 39, 37, 9), kNoRect, R(114, 39, 30, 8)},
-    {{4, 2}, R(112, 49, 37, 9), kNoRect, R(114, 49, 30, 8)},
-    {{4, 3}, R(112, 59, 37, 9), kNoRect, R(114, 59, 30, 8)},
-    {{4, 4}, R(112, 69, 37, 9), kNoRect, R(114, 69, 30, 8)},
-    {{4, 5}, R(112, 79, 37, 9), kNoRect, R(114, 79, 30, 8)},
-    {{4, 6}, R(219, 31, 27, 15), kNoRect, R(219, 31, 27, 15)},
-    {{4, 7}, R(219, 46, 27, 15), kNoRect, R(219, 46, 27, 15)},
-    {{4, 8}, R(219, 61, 27, 15), kNoRect, R(219, 61, 27, 15)},
-    {{4, 9}, R(219, 76, 27, 15), kNoRect, R(219, 76, 27, 15)},
-    {{4, 10}, R(181, 47, 15, 5), kNoRect, kNoRect},
-    {{4, 11}, R(177, 53, 27, 5), kNoRect, kNoRect},
-    {{4, 12}, R(177, 59, 27, 5), kNoRect, kNoRect},
-    {{4, 13}, R(177, 65, 27, 5), kNoRect, kNoRect},
-    {{4, 14}, R(181, 71, 15, 5), kNoRect, kNoRect},
+    {{4, 1}, L::edit::kOptionHover[0], kNoRect, L::edit::kOptionButton[0]},
+    {{4, 2}, L::edit::kOptionHover[1], kNoRect, L::edit::kOptionButton[1]},
+    {{4, 3}, L::edit::kOptionHover[2], kNoRect, L::edit::kOptionButton[2]},
+    {{4, 4}, L::edit::kOptionHover[3], kNoRect, L::edit::kOptionButton[3]},
+    {{4, 5}, L::edit::kOptionHover[4], kNoRect, L::edit::kOptionButton[4]},
+    {{4, 6}, L::edit::Action(0), kNoRect, L::edit::Action(0)},
+    {{4, 7}, L::edit::Action(1), kNoRect, L::edit::Action(1)},
+    {{4, 8}, L::edit::Action(2), kNoRect, L::edit::Action(2)},
+    {{4, 9}, L::edit::Action(3), kNoRect, L::edit::Action(3)},
+    {{4, 10}, L::edit::kFreeSectorsHover, kNoRect, kNoRect},
+    {{4, 11}, L::edit::kFreeSpaceBytesHover, kNoRect, kNoRect},
+    {{4, 12}, L::edit::kAvailableBytesHover, kNoRect, kNoRect},
+    {{4, 13}, L::edit::kBadSpaceBytesHover, kNoRect, kNoRect},
+    {{4, 14}, L::edit::kBadSectorsHover, kNoRect, kNoRect},
 };
 
 // The transfer-size selector: one rectangle, the item taken from x.
-constexpr Rect kSelectorRect = R(19, 104, 89, 13);
+constexpr Rect kSelectorRect = L::selector::kArea;
 constexpr int kSelectorItems = 4;
 
 // Mode tabs, group 6.
 constexpr RegionRects kTabRegions[] = {
-    {{6, 1}, R(264, 28, 51, 17), kNoRect, R(264, 28, 51, 17)},
-    {{6, 2}, R(264, 46, 51, 17), kNoRect, R(264, 46, 51, 17)},
-    {{6, 3}, R(264, 64, 51, 17), kNoRect, R(264, 64, 51, 17)},
-    {{6, 4}, R(264, 82, 51, 17), kNoRect, R(264, 82, 51, 17)},
+    {{6, 1}, L::tabs::Tab(1), kNoRect, L::tabs::Tab(1)},
+    {{6, 2}, L::tabs::Tab(2), kNoRect, L::tabs::Tab(2)},
+    {{6, 3}, L::tabs::Tab(3), kNoRect, L::tabs::Tab(3)},
+    {{6, 4}, L::tabs::Tab(4), kNoRect, L::tabs::Tab(4)},
 };
 
 // Window areas 7.2..7.8 (7.1, the disk surface, is tested in client rows), view buttons and
 // clocks: hover only.
 constexpr RegionRects kBarRegions[] = {
-    {{7, 2}, R(6, 6, 99, 13), kNoRect, kNoRect},
-    {{7, 3}, R(173, 7, 46, 11), kNoRect, kNoRect},
-    {{7, 4}, R(233, 7, 14, 11), kNoRect, kNoRect},
-    {{7, 5}, R(260, 6, 58, 19), kNoRect, kNoRect},
-    {{7, 6}, R(426, 6, 138, 13), kNoRect, kNoRect},
-    {{7, 7}, R(482, 31, 84, 44), kNoRect, kNoRect},
-    {{7, 8}, R(482, 78, 84, 41), R(450, 105, 32, 14), kNoRect},
-    {{8, 1}, R(337, 7, 11, 11), kNoRect, kNoRect},
-    {{8, 2}, R(353, 7, 11, 11), kNoRect, kNoRect},
-    {{8, 3}, R(371, 7, 11, 11), kNoRect, kNoRect},
-    {{8, 4}, R(388, 7, 11, 11), kNoRect, kNoRect},
-    {{9, 1}, R(374, 35, 54, 51), kNoRect, kNoRect},
-    {{9, 2}, R(332, 34, 36, 18), kNoRect, kNoRect},
-    {{9, 3}, R(332, 70, 36, 18), kNoRect, kNoRect},
-    {{9, 4}, R(428, 34, 35, 18), kNoRect, kNoRect},
-    {{9, 5}, R(428, 70, 35, 18), kNoRect, kNoRect},
+    {{7, 2}, L::bar::kMakerHover, kNoRect, kNoRect},
+    {{7, 3}, L::bar::kCloseHover, kNoRect, kNoRect},
+    {{7, 4}, L::bar::kDiskHover, kNoRect, kNoRect},
+    {{7, 5}, L::bar::kGoHover, kNoRect, kNoRect},
+    {{7, 6}, L::bar::kHelpHover, kNoRect, kNoRect},
+    {{7, 7}, L::position::kArea, kNoRect, kNoRect},
+    {{7, 8}, L::chart::kHover, L::chart::kLabelHover, kNoRect},
+    {{8, 1}, L::bar::kViewButtonHover[0], kNoRect, kNoRect},
+    {{8, 2}, L::bar::kViewButtonHover[1], kNoRect, kNoRect},
+    {{8, 3}, L::bar::kViewButtonHover[2], kNoRect, kNoRect},
+    {{8, 4}, L::bar::kViewButtonHover[3], kNoRect, kNoRect},
+    {{9, 1}, L::clocks::kFaceHover, kNoRect, kNoRect},
+    {{9, 2}, L::clocks::kFinishTimeHover, kNoRect, kNoRect},
+    {{9, 3}, L::clocks::kTimeElapsedHover, kNoRect, kNoRect},
+    {{9, 4}, L::clocks::kTimeLeftHover, kNoRect, kNoRect},
+    {{9, 5}, L::clocks::kTotalTimeHover, kNoRect, kNoRect},
 };
 
 // DISK SURFACE: the client columns of the window.
-constexpr int kInnerWidth = 572;
+constexpr int kInnerWidth = L::kWindowWidth;
 
 // `PicCentral`: the panel input area, 21 rows below the bar top, and its place when hidden.
 constexpr int kPanelInputLeft = 3;
@@ -124,13 +128,6 @@ constexpr int kPanelInputWidth = 566;
 constexpr int kPanelInputHeight = 98;
 constexpr int kPanelInputBelowBar = 21;
 constexpr int kPanelInputHiddenTop = 10000;
-
-// Bar button controls: lefts and sizes, tops below the bar top.
-constexpr int kCloseLeft = 173, kCloseTop = 7, kCloseWidth = 47, kCloseHeight = 11;
-constexpr int kViewLefts[4] = {337, 354, 371, 388};
-constexpr int kViewTop = 7, kViewSize = 11;
-constexpr int kDiskLeft = 233, kDiskTop = 6, kDiskWidth = 14, kDiskHeight = 13;
-constexpr int kGoLeft = 262, kGoTop = 7, kGoWidth = 55, kGoHeight = 17;
 
 std::span<const RegionRects> ModeRegions(int selectedMode) {
   switch (selectedMode) {
@@ -189,7 +186,7 @@ int PanelInputTop(int view) {
 
 Rect PanelInputRect(int view) {
   if (!render::PanelShown(view)) return {};
-  return R(kPanelInputLeft, PanelInputTop(view), kPanelInputWidth, kPanelInputHeight);
+  return L::Area(kPanelInputLeft, PanelInputTop(view), kPanelInputWidth, kPanelInputHeight);
 }
 
 Point ClientToPanel(Point client, int view) {
@@ -231,18 +228,20 @@ Rect BarButtonRect(BarButton button, int view) {
   if (barTop < 0) return {};
   switch (button) {
     case BarButton::kClose:
-      return R(kCloseLeft, barTop + kCloseTop, kCloseWidth, kCloseHeight);
+      return bar::OnBar(L::bar::kClose, barTop);
     case BarButton::kView0:
     case BarButton::kView1:
     case BarButton::kView2:
     case BarButton::kView3: {
       const int index = static_cast<int>(button) - static_cast<int>(BarButton::kView0);
-      return R(kViewLefts[index], barTop + kViewTop, kViewSize, kViewSize);
+      return bar::OnBar(L::Area(L::bar::kViewButtonLeft[index], L::bar::kViewButtonTop,
+                                L::bar::kViewButtonSize, L::bar::kViewButtonSize),
+                        barTop);
     }
     case BarButton::kDisk:
-      return R(kDiskLeft, barTop + kDiskTop, kDiskWidth, kDiskHeight);
+      return bar::OnBar(L::bar::kDisk, barTop);
     case BarButton::kGo:
-      return R(kGoLeft, barTop + kGoTop, kGoWidth, kGoHeight);
+      return bar::OnBar(L::bar::kGoPress, barTop);
     case BarButton::kNone:
       break;
   }

@@ -32,6 +32,16 @@ constexpr int kGoCaptionY = 12;
 constexpr int kGoCaptionBlankX = 273;
 constexpr int kGoCaptionStopX = 280;
 constexpr int kGoCaptionX[5] = {0, 280, 275, 273, 280};  // by SelectedMode 1..4
+// Where a press takes GO: two columns narrower than its picture.
+constexpr Rect kGoPress = Area(262, 7, 55, 17);
+// Where the hint line names the bar's parts (window areas 2..6 and the view buttons).
+constexpr Rect kMakerHover = Area(6, 6, 99, 13);
+constexpr Rect kCloseHover = Area(173, 7, 46, 11);
+constexpr Rect kDiskHover = Area(233, 7, 14, 11);
+constexpr Rect kGoHover = Area(260, 6, 58, 19);
+constexpr Rect kHelpHover = Area(426, 6, 138, 13);
+constexpr Rect kViewButtonHover[4] = {Area(337, 7, 11, 11), Area(353, 7, 11, 11),
+                                      Area(371, 7, 11, 11), Area(388, 7, 11, 11)};
 }  // namespace bar
 
 // The mode picture (145 × 68) and its place.
@@ -83,6 +93,12 @@ constexpr Rect kPresetButton[3] = {Area(117, 43, 35, 8), Area(117, 60, 35, 8),
 constexpr Rect kReadArea = Area(173, 39, 14, 20);
 constexpr Rect kWriteReadArea = Area(165, 62, 18, 19);
 constexpr Rect kVerifyArea = Area(186, 59, 19, 13);
+// Hover rectangles of the presets; press rectangles of the three method lamps.
+constexpr Rect kPresetHover[3] = {Area(114, 40, 41, 13), Area(114, 57, 41, 13),
+                                  Area(114, 74, 41, 13)};
+constexpr Rect kReadPress = Area(178, 51, 8, 8);
+constexpr Rect kWriteReadPress = Area(175, 65, 8, 8);
+constexpr Rect kVerifyPress = Area(188, 61, 8, 8);
 }  // namespace scan
 
 namespace format {
@@ -97,6 +113,13 @@ constexpr int kCountDigits = 4;
 constexpr int kBytesDigits = 7;
 constexpr Rect kFullButton = Area(169, 43, 35, 8);
 constexpr Rect kQuickButton = Area(169, 60, 35, 8);
+constexpr Rect kFullHover = Area(166, 40, 41, 13);
+constexpr Rect kQuickHover = Area(166, 57, 41, 13);
+// Where the hint line names the four read-outs.
+constexpr Rect kBadSectorsHover = Area(112, 39, 50, 15);
+constexpr Rect kDataSectorsHover = Area(112, 54, 50, 15);
+constexpr Rect kFreePercentHover = Area(111, 75, 30, 13);
+constexpr Rect kFreeBytesHover = Area(146, 76, 68, 15);
 }  // namespace format
 
 namespace recover {
@@ -113,6 +136,13 @@ constexpr Rect kDecreaseButton = Area(138, 65, 11, 6);
 constexpr Rect kFileNameButton = Area(223, 78, 19, 10);
 constexpr Rect kSaveButton = Area(170, 44, 35, 8);
 constexpr Rect kLoadButton = Area(170, 61, 35, 8);
+constexpr Rect kSaveHover = Area(167, 41, 41, 13);
+constexpr Rect kLoadHover = Area(167, 58, 41, 13);
+// The file name is named over its label and its whole field.
+constexpr Rect kFileNameLabelHover = Area(109, 69, 25, 7);
+constexpr Rect kFileNameFieldHover = Area(109, 76, 137, 15);
+constexpr Rect kSectorsLeftHover = Area(114, 39, 46, 13);
+constexpr Rect kReadsLeftHover = Area(114, 52, 46, 13);
 }  // namespace recover
 
 namespace edit {
@@ -134,6 +164,14 @@ constexpr Rect Action(int j) {
   return Area(kActionLeft, right_button::kTop + right_button::kPitch * j, kActionWidth,
               right_button::kHeight);
 }
+constexpr Rect kOptionHover[5] = {Area(112, 39, 37, 9), Area(112, 49, 37, 9), Area(112, 59, 37, 9),
+                                  Area(112, 69, 37, 9), Area(112, 79, 37, 9)};
+// Where the hint line names the five read-outs.
+constexpr Rect kFreeSectorsHover = Area(181, 47, 15, 5);
+constexpr Rect kFreeSpaceBytesHover = Area(177, 53, 27, 5);
+constexpr Rect kAvailableBytesHover = Area(177, 59, 27, 5);
+constexpr Rect kBadSpaceBytesHover = Area(177, 65, 27, 5);
+constexpr Rect kBadSectorsHover = Area(181, 71, 15, 5);
 }  // namespace edit
 
 // Mode tabs: tab i (1..4) at (264, 10 + 18i, 51, 17), its triangle in the top-left corner.
@@ -145,6 +183,9 @@ constexpr int kWidth = 51;
 constexpr int kHeight = 17;
 constexpr int Top(int i) {
   return kTopBase + kPitch * i;
+}
+constexpr Rect Tab(int i) {
+  return Area(kLeft, Top(i), kWidth, kHeight);
 }
 constexpr int kTriangleLeft = 268, kTriangleRight = 276;
 constexpr int kTriangleTopOffset = 4, kTriangleBottomOffset = 12;
@@ -183,6 +224,12 @@ constexpr Point kTimeElapsed = {337, 74};
 constexpr Point kTotalTime = {431, 74};
 constexpr int kReadoutWidth = 28;
 constexpr int kReadoutHeight = 5;
+// Where the hint line names the clock face and the four read-outs.
+constexpr Rect kFaceHover = Area(374, 35, 54, 51);
+constexpr Rect kFinishTimeHover = Area(332, 34, 36, 18);
+constexpr Rect kTimeElapsedHover = Area(332, 70, 36, 18);
+constexpr Rect kTimeLeftHover = Area(428, 34, 35, 18);
+constexpr Rect kTotalTimeHover = Area(428, 70, 35, 18);
 }  // namespace clocks
 
 // "CURRENT DISK TEST POSITION": track, head, sector and sector number, seven-segment digits.
@@ -200,6 +247,9 @@ constexpr int kLeft = 484;
 constexpr int kTop = 80;
 constexpr int kWidth = 80;
 constexpr int kHeight = 25;
+// Where the hint line names the chart: its frame and the label beside it.
+constexpr Rect kHover = Area(482, 78, 84, 41);
+constexpr Rect kLabelHover = Area(450, 105, 32, 14);
 }  // namespace chart
 
 }  // namespace sx::render::layout
