@@ -8,7 +8,9 @@
 #include "app/script_host.h"
 #include "app/state_dump.h"
 #include "disk/device.h"
+#include "disk/disk_io.h"
 #include "engine/engine_state.h"
+#include "engine/session.h"
 #include "engine/shared_state.h"
 #include "platform/platform.h"
 #include "resources/skin.h"
@@ -49,6 +51,10 @@ class Program final : public script::ScriptHost {
   engine::SharedState state;
   engine::EngineState engine;  // display, FAT-unreadable flag, held EDIT requests
   disk::Device disk;           // the drive: backend, path in force, open state, trace
+  // What the disk layer works with (the drive, its clock, the transfer buffer) and what the
+  // engine's operations work with; both over the members above.
+  disk::DiskIo io{disk, platform, state.SectorBuffer, {}};
+  engine::Session session{state, engine, io, platform};
 
   const resources::Skin skin;  // every picture of the skin, drawn once at start-up
   // The main window (created by Start).

@@ -1,0 +1,23 @@
+#pragma once
+// The disk context: what the disk layer's procedures work with, and nothing more — the drive,
+// the clock its requests take time on and the one buffer every transfer goes through — and how
+// the layer tells its owner that a request met a disk change (status 6). The program (or a
+// test) owns one; the engine's session listens to it.
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "disk/device.h"
+#include "disk/device_clock.h"
+
+namespace sx::disk {
+
+struct DiskIo {
+  Device& device;
+  DeviceClock& clock;
+  std::span<std::uint8_t> buffer;  // the SectorBuffer
+  // Called whenever a request or a track format answers 6 (disk changed).
+  std::function<void()> onDiskChange;
+};
+
+}  // namespace sx::disk

@@ -1,0 +1,31 @@
+#pragma once
+// What the engine's operations work with: the shared state, the engine's own state, the disk
+// context (the drive, its clock, the transfer buffer), the platform's yield, clock and dialogs,
+// and through the engine state the display they report to. The program builds one from what it
+// owns; a terminal front end or a test can build one without a window.
+#include "disk/disk_io.h"
+#include "engine/engine_state.h"
+#include "engine/shared_state.h"
+#include "platform/platform.h"
+
+namespace sx::engine {
+
+struct Session {
+  // Listens to the disk context: a disk change seen by any request raises the engine's flags.
+  Session(SharedState& sharedState, EngineState& engineState, disk::DiskIo& diskIo,
+          platform::Platform& platformRef)
+      : state(sharedState), engine(engineState), io(diskIo), platform(platformRef) {
+    io.onDiskChange = [&e = engine] { e.ChangeSinceFatLoad = e.ChangeSinceHeldChecked = true; };
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  SharedState& state;
+  EngineState& engine;
+  disk::DiskIo& io;
+  platform::Platform& platform;
+
+  Display& Draw() { return engine.Draw(); }
+};
+
+}  // namespace sx::engine
