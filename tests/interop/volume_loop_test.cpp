@@ -20,8 +20,10 @@ namespace {
 // A loop device attached to a file for the lifetime of the object.
 class LoopDevice {
  public:
-  explicit LoopDevice(const std::string& file) {
-    FILE* pipe = popen(("losetup --find --show " + file + " 2>/dev/null").c_str(), "r");
+  explicit LoopDevice(const std::string& file, bool readOnly = false) {
+    const std::string command =
+        std::string("losetup --find --show ") + (readOnly ? "--read-only " : "") + file;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
     if (!pipe) return;
     char line[256] = {};
     if (std::fgets(line, sizeof line, pipe)) device_ = line;
@@ -80,6 +82,43 @@ TEST(VolumeLoopDevice, DirectExclusiveTransfersOnABlockDevice) {
   EXPECT_EQ(bytes[9216], 1);  // the write reached the file behind the device
   EXPECT_EQ(bytes[9216 + 17 * 512], 18);
   EXPECT_EQ(bytes[36 * 512], 0);  // the format wrote nothing
+  std::filesystem::remove(image);
+}
+
+// A read-only loop device is a write-protected disk: reads work, a write answers 3 and the file
+// behind the device keeps its bytes.
+TEST(VolumeLoopDevice, AReadOnlyDeviceIsAWriteProtectedDisk) {
+  const std::string image =
+      (std::filesystem::temp_directory_path() / ("loop_ro_" + std::to_string(getpid()) + ".img"))
+          .string();
+  std::string bytes(kDiskBytes, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i / 512);
+  std::ofstream(image, std::ios::binary).write(bytes.data(), kDiskBytes);
+  {
+    LoopDevice loop(image, true);
+    if (loop.Path().empty()) {
+      std::filesystem::remove(image);
+      GTEST_SKIP() << "no loop device available";
+    }
+    testing::FakePlatform platform;
+    Options options;
+    options.drive = loop.Path();
+    Program program{platform, options};
+    const SetupStatus setup = SetUpDrive(program);
+    ASSERT_EQ(setup.exitCode, 0) << setup.message;
+    OpenDevice(program);
+    ASSERT_TRUE(program.disk.IsOpen()) << program.disk.GetBackend()->LastError();
+    EXPECT_TRUE(program.disk.GetBackend()->WriteProtected());
+    auto& buffer = program.state.SectorBuffer;
+    EXPECT_EQ(SectorIo(program, 2, 0, 18, 0, 1, 1), 0);
+    EXPECT_EQ(buffer[0], 18);  // block 18 is the first sector of head 1
+    buffer.fill(0xAA);
+    EXPECT_EQ(SectorIo(program, 3, 0, 18, 0, 1, 1), 3);
+    CloseDevice(program);
+  }
+  std::ifstream in(image, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes);
   std::filesystem::remove(image);
 }
 

@@ -27,7 +27,16 @@ class PosixVolumeIo final : public VolumeIo {
   int Open(const std::string& path, bool blockDevice, bool writable) override {
     int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     if (blockDevice) flags |= O_DIRECT | O_EXCL;
-    return open(path.c_str(), flags);
+    const int fd = open(path.c_str(), flags);
+    // The kernel opens a read-only block device (read-only loop, locked card) for writing and
+    // fails each write later: refuse it here, as a read-only file is refused.
+    int readOnly = 0;
+    if (fd >= 0 && blockDevice && writable && ioctl(fd, BLKROGET, &readOnly) == 0 && readOnly) {
+      close(fd);
+      errno = EROFS;
+      return -1;
+    }
+    return fd;
   }
   void Close(int fd) override { close(fd); }
   long long PRead(int fd, std::span<std::uint8_t> data, std::int64_t offset) override {
