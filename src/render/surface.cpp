@@ -97,21 +97,22 @@ void Surface::Polygon(std::span<const Point> points, Color fill) {
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
   }
-  // Scanline fill at pixel centres, even-odd rule.
+  // Scanline fill, even-odd rule. Vertices are pixel centres, as they are for the outline's
+  // lines: a pixel whose centre lies inside or on an edge is filled, so the fill meets the
+  // outline on every row and leaves no background pixel between them.
   std::vector<double> crossings;
   for (int y = top; y <= bottom; ++y) {
     crossings.clear();
-    double cy = y + 0.5;
     for (std::size_t i = 0; i < points.size(); ++i) {
       Point a = points[i], b = points[(i + 1) % points.size()];
       if (a.y == b.y) continue;
-      if ((cy >= a.y && cy < b.y) || (cy >= b.y && cy < a.y))
-        crossings.push_back(a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+      if ((y >= a.y && y < b.y) || (y >= b.y && y < a.y))
+        crossings.push_back(a.x + (y - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
     }
     std::sort(crossings.begin(), crossings.end());
     for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-      int from = static_cast<int>(std::ceil(crossings[i] - 0.5));
-      int to = static_cast<int>(std::ceil(crossings[i + 1] - 0.5));
+      int from = static_cast<int>(std::ceil(crossings[i]));
+      int to = static_cast<int>(std::floor(crossings[i + 1])) + 1;
       FillRect(Rect{from, y, to, y + 1}, fill);
     }
   }

@@ -76,6 +76,46 @@ TEST(Surface, PolygonIsFilledInsideAndOutlinedThroughEveryVertex) {
                "triangle");
 }
 
+// Every row of a filled triangle is one run of outline and fill, its two ends outline: no
+// background pixel is left between the outline and the fill.
+TEST(Surface, FilledTrianglesHaveNoGapsInsideTheirOutline) {
+  struct Case {
+    const char* what;
+    Point corners[3];
+  };
+  const Case cases[] = {
+      {"tab mark (45 degrees)", {{268, 316}, {276, 316}, {268, 324}}},
+      {"slider cursor (steep)", {{6, 0}, {13, 0}, {9, 8}}},
+      {"steep both sides", {{10, 2}, {14, 2}, {12, 27}}},
+      {"flat", {{1, 10}, {28, 14}, {3, 16}}},
+  };
+  for (const Case& c : cases) {
+    Surface s(300, 330, kBack);
+    s.SetDrawColor(kInk);
+    s.Polygon(c.corners, kFill);
+    for (int y = 0; y < s.Height(); ++y) {
+      int first = -1, last = -1;
+      for (int x = 0; x < s.Width(); ++x) {
+        if (s.GetPixel(x, y) == kBack) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+      if (first < 0) continue;
+      EXPECT_EQ(s.GetPixel(first, y), kInk) << c.what << " row " << y;
+      EXPECT_EQ(s.GetPixel(last, y), kInk) << c.what << " row " << y;
+      for (int x = first; x <= last; ++x)
+        EXPECT_NE(s.GetPixel(x, y), kBack) << c.what << " gap at " << x << "," << y;
+    }
+  }
+  // The tab mark's steep edge: the pixels one inside its outline are filled.
+  Surface tab(300, 330, kBack);
+  tab.SetDrawColor(kInk);
+  const Point mark[] = {{268, 316}, {276, 316}, {268, 324}};
+  tab.Polygon(mark, kFill);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(tab.GetPixel(274 - i, 317 + i), kFill) << "edge pixel " << i;
+}
+
 TEST(Surface, CopiesCombineAsAskedAndClipAtTheEdges) {
   Surface src(4, 4, Rgb(0x0F, 0xF0, 0x33));
   src.SetPixel(0, 0, Rgb(0xFF, 0x00, 0x00));
