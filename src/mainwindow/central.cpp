@@ -33,6 +33,9 @@ constexpr controls::OleColor kChartForeColor = 10156628;
 constexpr int kChartDrawWidth = 2;
 
 const char kWindowText[] = " Sectorix";
+const char kSliderToolTip[] = "Start & End Position";
+const char kStartCursorToolTip[] = "Test start track ";
+const char kEndCursorToolTip[] = "Test end track";
 
 }  // namespace
 
@@ -72,6 +75,7 @@ void Central::Load() {
   startEnd_.SetOnDrawn([this] {
     startEnd_.CopyTo(window_->Canvas());
     Show(startEnd_.HostRect());
+    SetSliderToolTips();
   });
 
   controls::TimedWaveProperties chart;
@@ -93,6 +97,13 @@ void Central::Load() {
   program_.platform.StartTimer(timer::kTempo, timer::kTempoMs, [this] { TempoTick(); });
   program_.platform.StartTimer(timer::kToolTip, timer::kToolTipMs, [this] { ToolTipTick(); });
   window_->Show();
+}
+
+// The window system's tool tips of the slider; the cursors' images move with the cursors.
+void Central::SetSliderToolTips() {
+  window_->SetToolTips({{startEnd_.StartCursorImage(), kStartCursorToolTip},
+                        {startEnd_.EndCursorImage(), kEndCursorToolTip},
+                        {bar::kSlider, kSliderToolTip}});
 }
 
 void Central::Show(const Rect& r) {
@@ -128,6 +139,8 @@ void Central::RepaintWindow() {
   RedrawSectorMap();
   PaintGoFrame();
   DrawGoCaption();
+  // A bar button that the tracker holds lit under the pointer is drawn lit again.
+  panelInput_->RedrawTrackedBarButton();
   window_->Refresh();
   program_.platform.Yield();
 }

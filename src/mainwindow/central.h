@@ -116,6 +116,7 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   void TempoTick();
   void ToolTipTick();
   void CopyChart();
+  void SetSliderToolTips();
   void FinishCloseIfRequested();
 
   Program& program_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "disk/device_clock.h"
 #include "render/geometry.h"
@@ -27,6 +28,19 @@ constexpr int kRight = 39;
 constexpr int kDown = 40;
 // Letters are their upper-case ASCII codes, 'A'..'Z'.
 }  // namespace key
+
+// A window-system tool tip: `text` shows when the pointer rests on `area` (client pixels).
+struct ToolTipArea {
+  Rect area;
+  std::string text;
+};
+
+// The text of the first area that holds the point, or nullptr.
+inline const std::string* ToolTipAt(const std::vector<ToolTipArea>& areas, Point p) {
+  for (const ToolTipArea& a : areas)
+    if (a.area.Contains(p.x, p.y)) return &a.text;
+  return nullptr;
+}
 
 // Receives the input of one window. Coordinates are client pixels of that window's surface.
 class WindowHandler {
@@ -70,6 +84,8 @@ class Window {
     (void)picture;
     (void)hotspot;
   }
+  // The window's tool tips, replacing those set before; where areas overlap the first wins.
+  virtual void SetToolTips(std::vector<ToolTipArea> areas) { (void)areas; }
   // Runs a modal loop until EndModal is called; other windows get no input meanwhile.
   virtual void RunModal() = 0;
   virtual void EndModal() = 0;

@@ -26,6 +26,8 @@ class HeadlessWindow final : public Window {
   bool Visible() const override { return visible_; }
   void Refresh(const Rect&) override {}
   void BeginSystemMove() override {}
+  void SetToolTips(std::vector<ToolTipArea> areas) override { toolTips_ = std::move(areas); }
+  const std::vector<ToolTipArea>& ToolTips() const { return toolTips_; }
   void RunModal() override {
     modalRunning_ = true;
     visible_ = true;
@@ -46,6 +48,7 @@ class HeadlessWindow final : public Window {
   Point position_;
   bool visible_ = false;
   bool modalRunning_ = false;
+  std::vector<ToolTipArea> toolTips_;
 };
 
 HeadlessPlatform::HeadlessPlatform(std::uint32_t startTick, LocalTime startTime)
@@ -297,12 +300,27 @@ void HeadlessPlatform::MovePointer(int x, int y) {
   if (!w) return;
   cursor_ = ClientToScreen(*w, {x, y});
   w->Handler().OnMouseMove(buttonsDown_, x, y);
+  ShowToolTip(*w, {x, y});
+}
+
+// A tool tip shows when the pointer comes onto an area with no button held, as the window
+// system shows one; moving within the area, or onto another with the same text, shows nothing.
+void HeadlessPlatform::ShowToolTip(const HeadlessWindow& w, Point client) {
+  const std::string* text = ToolTipAt(w.ToolTips(), client);
+  if (buttonsDown_ != 0) return;
+  std::string now = text ? *text : std::string();
+  if (now == toolTipShown_) return;
+  toolTipShown_ = now;
+  if (now.empty()) return;
+  std::printf("tooltip \"%s\"\n", Escape(now).c_str());
+  std::fflush(stdout);
 }
 
 void HeadlessPlatform::PressButton(MouseButton button, int x, int y) {
   HeadlessWindow* w = AsHeadless(InputWindow());
   if (!w) return;
   cursor_ = ClientToScreen(*w, {x, y});
+  toolTipShown_.clear();  // a press hides the tool tip
   buttonsDown_ |= static_cast<int>(button);
   w->Handler().OnMouseDown(button, x, y);
 }

@@ -107,6 +107,7 @@ class HeadlessPlatform final : public Platform {
   void UnregisterWindow(HeadlessWindow* w);
   void PushModal(HeadlessWindow* w) { modal_.push_back(w); }
   void PopModal(HeadlessWindow* w);
+  void ShowToolTip(const HeadlessWindow& w, Point client);
 
   std::uint64_t now_ = 0;
   double fractionalMs_ = 0;
@@ -122,6 +123,7 @@ class HeadlessPlatform final : public Platform {
   FixedRandom random_;
   Point cursor_;
   int buttonsDown_ = 0;
+  std::string toolTipShown_;  // the tool tip showing now, empty for none
   std::vector<HeadlessWindow*> windows_;
   std::vector<HeadlessWindow*> modal_;
   std::unique_ptr<CloseSignals> closeSignals_;

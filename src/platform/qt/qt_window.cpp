@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
+#include <QToolTip>
 #include <QWindow>
 #include <algorithm>
 
@@ -160,6 +162,23 @@ void SurfaceWidget::focusOutEvent(QFocusEvent* event) {
   if (pendingReleaseCode_ != 0) DeliverPendingRelease();
   keysDown_.reset();
   QWidget::focusOutEvent(event);
+}
+
+// Qt's own tool tips, from the areas the program set, in surface pixels.
+bool SurfaceWidget::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !owner_) return QWidget::event(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const int n = owner_->Scale();
+  const Point p{FloorDiv(help->pos().x(), n), FloorDiv(help->pos().y(), n)};
+  for (const ToolTipArea& a : owner_->ToolTips()) {
+    if (!a.area.Contains(p.x, p.y)) continue;
+    const QRect shown(a.area.left * n, a.area.top * n, a.area.Width() * n, a.area.Height() * n);
+    QToolTip::showText(help->globalPos(), QString::fromStdString(a.text), this, shown);
+    return true;
+  }
+  QToolTip::hideText();
+  event->ignore();
+  return true;
 }
 
 void SurfaceWidget::closeEvent(QCloseEvent* event) {

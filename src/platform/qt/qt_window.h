@@ -9,6 +9,7 @@
 #include <bitset>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -43,6 +44,10 @@ class SurfaceWidget final : public QWidget {
   }
   // Moves the window with the pointer from now until the buttons are released.
   void BeginManualMove();
+  // A key release still waiting for the press that would make it an auto-repeat.
+  bool ReleasePending() const { return pendingReleaseCode_ != 0; }
+  // Delivers a waiting key release now (the events that came with it have all been seen).
+  void SettlePendingRelease() { DeliverPendingRelease(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,6 +58,7 @@ class SurfaceWidget final : public QWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void DeliverPendingRelease();
@@ -90,6 +96,8 @@ class QtWindow final : public Window {
   void BeginSystemMove() override;
   void SetPointer(const Surface* picture, Point hotspot) override;
   void SetIcon(const Surface& picture) override;
+  void SetToolTips(std::vector<ToolTipArea> areas) override { toolTips_ = std::move(areas); }
+  const std::vector<ToolTipArea>& ToolTips() const { return toolTips_; }
   void RunModal() override;
   void EndModal() override;
 
@@ -97,6 +105,8 @@ class QtWindow final : public Window {
   WindowHandler& Handler() { return handler_; }
   int Scale() const { return host_.Scale(); }
   bool InModalLoop() const { return modalLoop_ != nullptr; }
+  bool KeyReleasePending() const { return widget_->ReleasePending(); }
+  void SettleKeyRelease() { widget_->SettlePendingRelease(); }
   // Brings the shown image up to date with the surface inside `surfaceRect` and returns the
   // image (one block of Scale() x Scale() pixels per surface pixel).
   const QImage& ImageFor(const Rect& surfaceRect);
@@ -113,6 +123,7 @@ class QtWindow final : public Window {
   std::string title_;
   QImage shown_;
   SurfaceWidget* widget_;  // deleted later by Qt: it may be inside one of its own events
+  std::vector<ToolTipArea> toolTips_;
   QEventLoop* modalLoop_ = nullptr;
   bool endModal_ = false;
   // False once the window is gone: a modal loop may end because its window was destroyed.
