@@ -191,8 +191,9 @@ void Central::OnMouseDown(platform::MouseButton, int x, int y) {
     return;
   }
   const int barTop = BarTop();
-  const bool onControl =
-      BarButtonAt({x, y}, program_.state.CurrentView) != BarButton::kNone || OnLink(x, y, barTop);
+  // The slider's strip is a control too, also between and beside its cursors.
+  const bool onControl = BarButtonAt({x, y}, program_.state.CurrentView) != BarButton::kNone ||
+                         OnLink(x, y, barTop) || bar::kSlider.Contains(x, y);
   // Any free spot of the window moves it.
   if (!onControl) window_->BeginSystemMove();
 }
