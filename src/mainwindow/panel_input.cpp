@@ -476,20 +476,38 @@ void PanelInput::ShowBarButton(int state, bool lit) {
   }
 }
 
-void PanelInput::TrackBarButton() {
-  BarButton button = BarButton::kNone;
-  bool lit = false;
+bool* PanelInput::TrackedBarButton(BarButton& button) {
   if (trackState_ == track::kCloseHover) {
     button = BarButton::kClose;
-    lit = closeLit_;
-  } else if (trackState_ == track::kDiskHover) {
-    button = BarButton::kDisk;
-    lit = diskLit_;
-  } else {
-    const int index = trackState_ - track::kViewHoverFirst;
-    button = static_cast<BarButton>(static_cast<int>(BarButton::kView0) + index);
-    lit = viewLit_[index];
+    return &closeLit_;
   }
+  if (trackState_ == track::kDiskHover) {
+    button = BarButton::kDisk;
+    return &diskLit_;
+  }
+  if (!InRange(trackState_, track::kViewHoverFirst, track::kViewHoverLast)) return nullptr;
+  const int index = trackState_ - track::kViewHoverFirst;
+  button = static_cast<BarButton>(static_cast<int>(BarButton::kView0) + index);
+  return &viewLit_[index];
+}
+
+void PanelInput::RedrawTrackedBarButton() {
+  BarButton button = BarButton::kNone;
+  bool* lit = TrackedBarButton(button);
+  if (!lit || !*lit) return;
+  // The repaint drew every bar button unlit: light the tracked one again while the pointer is
+  // on it, or let the tracker know it is unlit now.
+  if (PointInControl(PointerInClient(), BarButtonRect(button, state_.CurrentView)))
+    ShowBarButton(trackState_, true);
+  else
+    *lit = false;
+}
+
+void PanelInput::TrackBarButton() {
+  BarButton button = BarButton::kNone;
+  const bool* litFlag = TrackedBarButton(button);
+  if (!litFlag) return;
+  const bool lit = *litFlag;
   if (PointInControl(PointerInClient(), BarButtonRect(button, state_.CurrentView))) {
     if (!lit) ShowBarButton(trackState_, true);
     return;

@@ -121,6 +121,8 @@ class PanelInput {
 
   // The `Crono` tick.
   void TrackPointer();
+  // After a full repaint: the bar button the tracker follows is drawn as the tracker sees it.
+  void RedrawTrackedBarButton();
 
   int TrackState() const { return trackState_; }
   RegionCode Pressed() const { return pressed_; }
@@ -132,6 +134,8 @@ class PanelInput {
 
  private:
   bool Idle() const;
+  // The bar button the tracker follows and its lit flag; nullptr when it follows none.
+  bool* TrackedBarButton(BarButton& button);
   bool WalkRunsOrUnwinds() const;
   Point PointerInClient() const;
   bool CursorOverRegion(RegionCode code) const;
