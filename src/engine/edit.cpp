@@ -137,6 +137,13 @@ void SetCursorMarks(Program& program, const Cursor& c, bool bad) {
   DrawCursor(program);
 }
 
+// True when the arrow keys moved the cursor away from `c` during a yield.
+bool CursorLeft(const Program& program, const Cursor& c) {
+  const Cursor now = CurrentCursor(program);
+  return now.pos.track != c.pos.track || now.pos.head != c.pos.head ||
+         now.pos.sector != c.pos.sector;
+}
+
 void TestCursor(Program& program, const Cursor& c) {
   SharedState& s = program.state;
   const auto& o = s.EditOptions;
@@ -146,6 +153,9 @@ void TestCursor(Program& program, const Cursor& c) {
   if (o[edit_row::kRead]) {
     DrawTransferCode(program, c.pos, c.count, test::kReading);
     YieldToWindow(program);
+    // A key moved the cursor before anything was tested: the next tick tests the new place
+    // instead of keeping the user waiting one more transfer on the old one.
+    if (CursorLeft(program, c)) return;
     result = Transfer(program, disk::bios::kRead, c);
     readGood = result == 0;
     if (o[edit_row::kKeepInMemory] && readGood)

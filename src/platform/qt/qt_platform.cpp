@@ -97,6 +97,7 @@ class QtPlatform final : public Platform, public WindowHost {
   void Yield() override {
     if (quitRequested_) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    SettleKeyReleases();
   }
 
   int Run() override {
@@ -194,6 +195,21 @@ class QtPlatform final : public Platform, public WindowHost {
   // WindowHost -----------------------------------------------------------------------------
 
   int Scale() const override { return settings_.scale; }
+
+  // A key release that came while the program worked acts at this yield, not at its settle
+  // timer, which could fire only at the next yield, a whole transfer later. The events read once
+  // more first bring the press of an auto-repeat that X sent with the release.
+  void SettleKeyReleases() {
+    auto pending = [this] {
+      return std::any_of(windows_.begin(), windows_.end(),
+                         [](const QtWindow* w) { return w->KeyReleasePending(); });
+    };
+    if (!pending()) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::vector<QtWindow*> windows = windows_;  // a release may open or close a window
+    for (QtWindow* w : windows)
+      if (std::find(windows_.begin(), windows_.end(), w) != windows_.end()) w->SettleKeyRelease();
+  }
 
   void WindowCreated(QtWindow* window) override { windows_.push_back(window); }
 
