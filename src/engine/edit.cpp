@@ -155,7 +155,10 @@ void TestCursor(Program& program, const Cursor& c) {
     YieldToWindow(program);
     // A key moved the cursor before anything was tested: the next tick tests the new place
     // instead of keeping the user waiting one more transfer on the old one.
-    if (CursorLeft(program, c)) return;
+    if (CursorLeft(program, c)) {
+      DrawCursor(program);
+      return;
+    }
     result = Transfer(program, disk::bios::kRead, c);
     readGood = result == 0;
     if (o[edit_row::kKeepInMemory] && readGood)

@@ -190,6 +190,8 @@ TEST(EngineEdit, StopWhileATickIsBusyIsCarriedOutWhenItEnds) {
   EXPECT_EQ(h.Trace().size(), requests);
 }
 
+// A key moving the cursor during the yield before a tick's read: the tick reads nothing, the
+// cursor shows at its new place when the tick ends, and the next tick reads the new place.
 TEST(EngineEdit, ACursorMovedDuringATickIsShownWhenTheTickEnds) {
   EngineHarness h;
   StartEdit(h, 20);
@@ -203,13 +205,16 @@ TEST(EngineEdit, ACursorMovedDuringATickIsShownWhenTheTickEnds) {
   });
   h.platform.RunFor(60);
   ASSERT_TRUE(moved);
-  EXPECT_EQ(h.Requests(kRead).front(), "18@20/0/1:0");
+  EXPECT_TRUE(h.Requests(kRead).empty());
   ASSERT_TRUE(h.display.position);
   EXPECT_EQ(h.display.position->track, 21);
   bool cursorDrawn = false;
   for (const auto& c : h.display.testCells)
     if (c.code == test::kEditCursor && c.track == 21) cursorDrawn = true;
   EXPECT_TRUE(cursorDrawn);
+  h.platform.RunFor(60);
+  ASSERT_FALSE(h.Requests(kRead).empty());
+  EXPECT_EQ(h.Requests(kRead).front(), "18@21/0/1:0");
   PressStop(h);
 }
 
