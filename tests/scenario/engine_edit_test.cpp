@@ -277,10 +277,9 @@ TEST(EngineEdit, ActionsPressedDuringATickAreCarriedOutOnceEachInOrderAtTheirCur
     // Marked, then set good again: the order pressed.
     EXPECT_EQ(h.program.state.SectorArea[SectorNumber(22, 0, sector)], area::kFree) << sector;
   }
-  // The tick's read came first, then exactly one format of track 22's side.
-  const auto reads = h.Requests(kRead);
-  ASSERT_FALSE(reads.empty());
-  EXPECT_EQ(reads.front(), "18@20/0/1:0");
+  // The tick whose cursor moved during its yield read nothing; the actions came, with exactly
+  // one format of track 22's side.
+  EXPECT_TRUE(h.Requests(kRead).empty());
   const auto formats = h.Requests(disk::bios::kFormat);
   ASSERT_EQ(formats.size(), 1u);
   EXPECT_EQ(formats.front(), "18@22/0/0:0");  // a track format names no sector
