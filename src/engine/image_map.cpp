@@ -27,9 +27,9 @@ disk::MapFileContents ReadImageMap(const std::string& imagePath) {
   return map;
 }
 
-bool ImageLacksFileSystem(const std::string& imagePath) {
+bool ImageLacksFileSystem(const std::string& imagePath, int lastSystemSector) {
   const disk::MapFileContents map = ReadImageMap(imagePath);
-  for (int n = kBootSector; n <= kLastRoot; ++n)
+  for (int n = kBootSector; n <= lastSystemSector && n <= kSectorCount; ++n)
     if (map.states[static_cast<std::size_t>(n - 1)] != disk::SectorState::kRead) return true;
   return false;
 }

@@ -15,9 +15,10 @@ std::string ImageMapPath(const std::string& imagePath);
 // counts as not read at all.
 disk::MapFileContents ReadImageMap(const std::string& imagePath);
 
-// True when the image's map does not say that the boot sector, both FATs and the root
-// directory were all read.
-bool ImageLacksFileSystem(const std::string& imagePath);
+// True when the image's map does not say that every sector from the boot sector to
+// lastSystemSector (the root directory's last) was read. The program's own layout ends its
+// system area at kLastRoot; a layout with a larger root directory ends it later.
+bool ImageLacksFileSystem(const std::string& imagePath, int lastSystemSector);
 
 extern const char* const kImageLacksFileSystemText;
 

@@ -97,7 +97,11 @@ bool CheckImage(Program& program, disk::ImageFile& file, ImageFileSystem& image)
     return refuse(kBadWhereDataText + std::to_string(n) + ")");
   }
   // An image whose map file does not claim the system area would write a broken file system.
-  if (ImageLacksFileSystem(s.SavedFileName) &&
+  // The area is the program's own at the least, and the image's own where its root directory
+  // ends later.
+  const int lastSystemSector =
+      image.layout ? std::max(kLastRoot, image.layout->FirstDataSector() - 1) : kLastRoot;
+  if (ImageLacksFileSystem(s.SavedFileName, lastSystemSector) &&
       AskWarning(program, kImageLacksFileSystemText, platform::MessageButtons::OkCancel) !=
           platform::MessageResult::Ok) {
     file.CloseImageFile();

@@ -305,5 +305,46 @@ TEST(EngineLoad, AnImageWhoseMapLacksTheFileSystemAsksFirst) {
   }
 }
 
+// A disk made by mkfs.fat with a root directory of 512 entries (sectors 20..51): a root sector
+// past the program's own system area that the map file calls unreadable is asked about too.
+TEST(EngineLoad, AnImageWhoseLargerRootDirectoryWasNotAllReadAsksFirst) {
+  testing::EngineTempDir tmp;
+  const std::string raw = tmp.Path("long-root.img");
+  std::string out;
+  ASSERT_EQ(testing::RunEngineCommand("mkfs.fat -C -r 512 '" + raw + "' 1440", &out), 0) << out;
+  const auto disk = testing::ReadEngineFile(raw);
+  struct Case {
+    const char* what;
+    const char* map;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"root sector 40 unreadable", "0 ?\n0 0x4E00 +\n0x4E00 0x200 -\n0x5000 0x163000 +\n", true},
+      {"its first data sector not read", "0 ?\n0 0x6600 +\n0x6600 0x200 ?\n0x6800 0x161800 +\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineHarness h(MakeTestDisk(false));
+    const std::string path = h.dir.Path("IN.SAV");
+    testing::WriteEngineFile(path, ImageOf(disk, 2880));
+    const std::string map = c.map;
+    testing::WriteEngineFile(path + ".map", std::vector<std::uint8_t>(map.begin(), map.end()));
+    h.program.state.SavedFileName = path;
+    h.platform.QueueAnswer(platform::MessageResult::Cancel);
+    const auto before = h.Disk();
+    h.RunLoad();
+    if (c.asks) {
+      ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+      EXPECT_EQ(h.platform.Dialogs()[0].text, kImageLacksFileSystemText);
+      EXPECT_TRUE(h.Requests(kWrite).empty());
+      EXPECT_EQ(h.Disk(), before);
+    } else {
+      EXPECT_TRUE(h.platform.Dialogs().empty());
+      EXPECT_EQ(h.Disk(), disk);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sx::engine
