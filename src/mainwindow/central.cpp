@@ -7,6 +7,7 @@
 #include "mainwindow/bar_layout.h"
 #include "mainwindow/hints.h"
 #include "mainwindow/regions.h"
+#include "mainwindow/sector_hint.h"
 #include "mainwindow/timer_ids.h"
 #include "render/bar_buttons.h"
 #include "render/bitmap_text.h"
@@ -398,6 +399,12 @@ void Central::ToolTipTick() {
   Point origin = program_.platform.ClientToScreen(*window_, {0, 0});
   Point client{screen.x - origin.x, screen.y - origin.y};
   const engine::SharedState& s = program_.state;
+  const bool mapFatKnown = !program_.engine.FatUnreadable;
+  if (std::optional<std::string> cell = SectorHintLineAt(client, s, mapFatKnown, sectorNames_)) {
+    if (ShowHintLine(window_->Canvas(), program_.skin, s.CurrentView, *cell))
+      Show(HintLineRect(s.CurrentView));
+    return;
+  }
   RegionCode code = HoverRegionAtClient(client, s.CurrentView, s.SelectedMode);
   if (ShowHint(window_->Canvas(), program_.skin, s, code)) Show(HintLineRect(s.CurrentView));
 }

@@ -7,6 +7,7 @@
 #include "controls/drag_pos.h"
 #include "controls/timed_wave.h"
 #include "engine/display.h"
+#include "engine/sector_names.h"
 #include "mainwindow/panel_host.h"
 #include "mainwindow/panel_input.h"
 #include "platform/platform.h"
@@ -124,6 +125,7 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   controls::DragPos startEnd_;
   controls::TimedWave timedWave_;
   std::unique_ptr<PanelInput> panelInput_;
+  engine::SectorNames sectorNames_;      // the hint line's names of map cells
   about::AboutBox* aboutBox_ = nullptr;  // while the About box is open
   PointerLook pointerLook_ = PointerLook::kArrow;
   int dispatchDepth_ = 0;  // a dispatcher has not returned yet

@@ -1,0 +1,79 @@
+// The hint line over the sector map: which cell the pointer rests on, and the text it gets.
+#include "mainwindow/sector_hint.h"
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/hints.h"
+
+namespace sx::mainwindow {
+namespace {
+
+TEST(SectorHintTest, EachCellOwnsItsPitchSquareInFullView) {
+  struct Case {
+    Point client;
+    std::optional<disk::DiskPosition> cell;
+  };
+  const Case cases[] = {
+      {{7, 17}, disk::DiskPosition{0, 0, 1}},   // the first outline's corner
+      {{13, 23}, disk::DiskPosition{0, 0, 1}},  // the gap right and below it
+      {{14, 24}, disk::DiskPosition{1, 0, 2}},
+      {{91, 52}, disk::DiskPosition{12, 0, 6}},
+      {{560, 266}, disk::DiskPosition{79, 1, 18}},  // sector 2880's outline, both corners
+      {{565, 271}, disk::DiskPosition{79, 1, 18}},
+      {{7, 147}, disk::DiskPosition{0, 1, 1}},
+      {{6, 17}, std::nullopt},    // left of the map
+      {{567, 17}, std::nullopt},  // right of track 79
+      {{7, 16}, std::nullopt},    // above sector 1
+      {{7, 143}, std::nullopt},   // between the heads
+      {{7, 146}, std::nullopt},
+      {{7, 273}, std::nullopt},  // below head 1
+      {{-3, -3}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.client.x << "," << c.client.y);
+    EXPECT_EQ(MapCellAt(c.client, engine::view::kFull), c.cell);
+  }
+  for (int view : {engine::view::kCentral, engine::view::kSurface, engine::view::kSmall})
+    EXPECT_EQ(MapCellAt({91, 52}, view), std::nullopt);
+}
+
+TEST(SectorHintTest, TextIsInTheLinesCharactersAndCutToForty) {
+  struct Case {
+    disk::DiskPosition position;
+    const char* holder;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{12, 0, 5}, "README.TXT", "T12 H0 S05 README.TXT"},
+      {{0, 0, 2}, "FAT 1", "T00 H0 S02 FAT 1"},
+      {{79, 1, 18}, "readme~1.txt", "T79 H1 S18 README-1.TXT"},
+      {{3, 1, 9}, "\xC3\x89T\xC3\x89_{}.TXT", "T03 H1 S09 -T----.TXT"},  // one "-" a character
+      {{0, 0, 1}, "", "T00 H0 S01"},
+      {{40, 1, 10},
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
+       "T40 H1 S10 ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = SectorHintText(c.position, c.holder);
+    EXPECT_EQ(text, c.text);
+    EXPECT_LE(text.size(), 40u);
+  }
+}
+
+TEST(SectorHintTest, OnlyACellInFullViewWithTheWindowActiveGetsTheCellsText) {
+  engine::SharedState s;
+  s.CurrentView = engine::view::kFull;
+  s.SectorArea[disk::SectorNumberAt(12, 0, 6)] = engine::area::kUsed;
+  engine::SectorNames names;
+  EXPECT_EQ(SectorHintLineAt({91, 52}, s, true, names), CenterHintText("T12 H0 S06 USED"));
+  EXPECT_EQ(SectorHintLineAt({7, 143}, s, true, names), std::nullopt);  // the surface's own hint
+  s.MainWindowActive = false;  // About box open: the line stays as it is
+  EXPECT_EQ(SectorHintLineAt({91, 52}, s, true, names), std::nullopt);
+  s.MainWindowActive = true;
+  s.CurrentView = engine::view::kCentral;
+  EXPECT_EQ(SectorHintLineAt({91, 52}, s, true, names), std::nullopt);
+}
+
+}  // namespace
+}  // namespace sx::mainwindow
