@@ -14,8 +14,8 @@ class HeldSectorSource final : public disk::SectorSource {
  public:
   // `mapFatKnown`: the map's FAT entries were read in full (not built from an unreadable FAT).
   HeldSectorSource(const SharedState& state, bool mapFatKnown);
-  // A held sector's bytes; a sector of either FAT copy from the map's entries when they are
-  // known and the map's layout (the standard one) is the disk's; nothing otherwise.
+  // A sector of a FAT copy of the map's layout from the map's entries when they are known;
+  // else a held sector's bytes; nothing otherwise.
   std::optional<disk::SectorBytes> Sector(int sectorNumber) override;
 
  private:
@@ -23,10 +23,5 @@ class HeldSectorSource final : public disk::SectorSource {
   bool useMapFat_;
   std::optional<disk::FatImage> mapFat_;  // packed on first use
 };
-
-// The layout of the disk as far as the held sectors tell: the held boot sector's, the standard
-// layout when the boot sector is not held, nothing when the held boot sector declares no FAT12
-// layout of this disk.
-std::optional<disk::Layout> HeldLayout(disk::SectorSource& source);
 
 }  // namespace sx::engine

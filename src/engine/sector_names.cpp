@@ -48,7 +48,7 @@ std::string_view AreaName(int areaCode) {
 
 const SectorNames::Known& SectorNames::Current(const SharedState& state, bool mapFatKnown) {
   HeldSectorSource source(state, mapFatKnown);
-  if (known_) {
+  if (known_ && known_->layout == state.DiskLayout) {
     bool same = true;
     for (const auto& [sector, bytes] : known_->sectorsRead) {
       if (source.Sector(sector) != bytes) {
@@ -59,9 +59,10 @@ const SectorNames::Known& SectorNames::Current(const SharedState& state, bool ma
     if (same) return *known_;
   }
   Known fresh;
+  fresh.layout = state.DiskLayout;
   RecordingSource recording(source, fresh.sectorsRead);
-  if (std::optional<disk::Layout> layout = HeldLayout(recording)) {
-    fresh.walk = disk::WalkDirectories(*layout, recording);
+  if (fresh.layout) {
+    fresh.walk = disk::WalkDirectories(*fresh.layout, recording);
     fresh.owners = disk::SectorOwners(*fresh.walk);
   }
   ++walks_;

@@ -1,8 +1,9 @@
 #pragma once
 // What holds a sector, named from what the program already knows, with no device request: the
 // file or directory whose bytes it holds (its short name), found by walking the directories of
-// the held sectors, else the sector's area as the map legend names it. The walk is kept until a
-// sector it read gives other bytes, so naming sectors again and again walks once.
+// the held sectors in the map's layout, else the sector's area as the map legend names it. The
+// walk is kept until the layout changes or a sector it read gives other bytes, so naming
+// sectors again and again walks once.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,12 @@ class SectorNames {
 
  private:
   struct Known {
-    std::optional<disk::DirectoryWalk> walk;  // nothing when the held boot sector is no FAT12's
+    std::optional<disk::Layout> layout;       // the map's, nothing for a disk without a FAT12
+    std::optional<disk::DirectoryWalk> walk;  // walked when there is a layout
     std::vector<int> owners;
     std::vector<std::pair<int, std::optional<disk::SectorBytes>>> sectorsRead;
   };
-  // Walks again when any sector the last walk read answers otherwise now.
+  // Walks again when the map's layout changed or a sector the last walk read answers otherwise.
   const Known& Current(const SharedState& state, bool mapFatKnown);
 
   std::optional<Known> known_;

@@ -34,20 +34,25 @@ class SectorNamesOnTools : public ::testing::Test {
     ASSERT_EQ(bytes.size(), std::size_t(kDiskBytes));
     state.MemoryImageBytes = bytes;
     state.SectorHeld.fill(false);
-    // The map as the disk check leaves it: the FAT's entries and areas.
+    // The map as the disk check leaves it: the boot sector's layout, the FAT's entries, areas.
+    state.DiskLayout = disk::ReadLayout(std::span(bytes).first(kSectorSize));
+    ASSERT_TRUE(state.DiskLayout);
+    layout = *state.DiskLayout;
     disk::UnpackFat(
-        std::span<const std::uint8_t, disk::kFatBytes>(bytes.data() + kSectorSize, disk::kFatBytes),
-        state.SectorFat);
-    for (int n = 1; n <= kSectorCount; ++n)
-      state.SectorArea[n] =
-          n < kFirstData ? state.SectorFat[n] : disk::AreaFromEntry(state.SectorFat[n]);
+        std::span<const std::uint8_t, disk::kFatBytes>(
+            bytes.data() + std::size_t(layout.reservedSectors) * kSectorSize, disk::kFatBytes),
+        layout, state.SectorFat);
+    for (int n = 1; n <= kSectorCount; ++n) {
+      const int system = disk::SystemAreaCode(layout, n);
+      state.SectorArea[n] = system ? system : disk::AreaFromEntry(state.SectorFat[n]);
+    }
   }
 
   // The sector number of a file's cluster on this disk (one sector a cluster).
-  int SectorOf(const std::string& path, std::size_t index, int firstDataSector = kFirstData) {
+  int SectorOf(const std::string& path, std::size_t index) {
     const std::vector<int> clusters = image.Clusters(path);
     EXPECT_GT(clusters.size(), index) << path;
-    return clusters.size() > index ? clusters[index] - 2 + firstDataSector : 0;
+    return clusters.size() > index ? layout.FirstSectorOfCluster(clusters[index]) : 0;
   }
 
   void Hold(int first, int last) {
@@ -56,6 +61,7 @@ class SectorNamesOnTools : public ::testing::Test {
   }
 
   MtoolsImage image;
+  disk::Layout layout;
   SharedState state;
   SectorNames names;
 };
@@ -133,27 +139,28 @@ TEST_F(SectorNamesOnTools, WalksAgainOnlyWhenASectorItReadChanged) {
   EXPECT_EQ(names.Walks(), 3);
 }
 
-TEST_F(SectorNamesOnTools, AnotherLayoutIsFollowedFromTheHeldSectorsNotFromTheMap) {
-  // One FAT, 112 root entries, 4 reserved sectors: the FAT is sectors 5..13, the data area
-  // begins at sector 21. The map's entries sit where the standard layout has them, so they
-  // are not used; the held FAT is.
+TEST_F(SectorNamesOnTools, TheMapsOwnLayoutIsWalked) {
+  // One FAT, 112 root entries, 4 reserved sectors: the FAT is sectors 5..13, the root 14..20,
+  // the data area begins at sector 21.
   Make("mkfs.fat -C -f 1 -r 112 -R 4 {IMG} 1440");
-  Hold(1, kSectorCount);
-  state.SectorFat.fill(0);
-  const int report = SectorOf("/DOCS/report.doc", 30, 21);
-  EXPECT_EQ(names.HolderName(state, true, report), "REPORT.DOC");
-  // Without the held FAT, only the first cluster of a chain is known.
-  Hold(1, kSectorCount);
-  for (int n = 5; n <= 13; ++n)
-    state.SectorHeld[n] = false;
-  EXPECT_EQ(names.HolderName(state, true, SectorOf("/DOCS/report.doc", 0, 21)), "REPORT.DOC");
-  state.SectorArea[report] = area::kUsed;
-  EXPECT_EQ(names.HolderName(state, true, report), "USED");
-  // A held boot sector of no FAT12 layout: nothing is walked.
-  state.MemoryImage(1)[12] = 0;  // bytes per sector, high byte
-  const int first = SectorOf("/DOCS/report.doc", 0, 21);
-  state.SectorArea[first] = area::kUsed;
-  EXPECT_EQ(names.HolderName(state, true, first), "USED");
+  ASSERT_EQ(layout.FirstRootSector(), 14);
+  const int docs = SectorOf("/DOCS", 0);
+  Hold(layout.FirstRootSector(), layout.FirstDataSector() - 1);
+  Hold(docs, docs);
+  const int report = SectorOf("/DOCS/report.doc", 30);
+  EXPECT_EQ(names.HolderName(state, true, report), "REPORT.DOC");  // the chain from the map
+  EXPECT_EQ(names.HolderName(state, true, 5), "FAT 1");
+  EXPECT_EQ(names.HolderName(state, true, 14), "ROOT");
+  // A FAT not read in full and not held: only each chain's first cluster is known.
+  EXPECT_EQ(names.HolderName(state, false, SectorOf("/DOCS/report.doc", 0)), "REPORT.DOC");
+  EXPECT_EQ(names.HolderName(state, false, report), "USED");
+  // The held FAT gives the chain again.
+  Hold(layout.FirstFatSector(0), layout.FirstRootSector() - 1);
+  EXPECT_EQ(names.HolderName(state, false, report), "REPORT.DOC");
+  // A disk without a FAT12 the program knows: nothing is walked.
+  disk::MapAllData(state);
+  EXPECT_EQ(names.HolderName(state, true, docs), "USED");
+  EXPECT_EQ(names.HolderName(state, true, 14), "USED");
 }
 
 }  // namespace
