@@ -12,6 +12,7 @@
 #include "disk/backends/fault_plan.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/fat.h"
+#include "engine/fat_access.h"
 #include "engine/shared_state.h"
 #include "platform/headless/headless_platform.h"
 #include "support.h"
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   program.state.SectorFat.fill(-1);
   program.state.SectorTest.fill(-1);
 
-  const bool complete = sx::disk::LoadFatAndClassify(program);
+  const bool complete = sx::engine::LoadFatAndClassify(program.session);
   const engine::SharedState& state = program.state;
   SX_FUZZ_CHECK(program.engine.FatUnreadable == !complete);
   SX_FUZZ_CHECK(!program.disk.IsOpen());

@@ -41,7 +41,7 @@ bool HasMagic(std::span<const std::uint8_t> file) {
 // The FAT as the file holds it (file sectors 2..10), missing bytes as zero.
 void CheckFat(std::span<const std::uint8_t> file, ImageFile& image, SharedState& state) {
   PerSector<int> fat{};
-  const bool whole = image.ReadImageFat(state, fat);
+  const bool whole = image.ReadImageFat(state.SectorBuffer, fat);
   SX_FUZZ_CHECK(whole == (file.size() >= kDataStart + kSector + sx::disk::kFatBytes));
   std::array<std::uint8_t, sx::disk::kFatBytes> expected{};
   if (file.size() > kDataStart + kSector) {
@@ -69,7 +69,7 @@ void CheckSectors(std::span<const std::uint8_t> file, ImageFile& image, SharedSt
     const int count = kCounts[(file.size() + step) % std::size(kCounts)];
     const std::size_t want = std::min(count * kSector, state.SectorBuffer.size());
     std::fill(state.SectorBuffer.begin(), state.SectorBuffer.end(), kUntouched);
-    const bool ok = image.ReadImageSectors(state, count);
+    const bool ok = image.ReadImageSectors(state.SectorBuffer, count);
     const std::size_t have = at < file.size() ? std::min(want, file.size() - at) : 0;
     SX_FUZZ_CHECK(ok == (have == want));
     SX_FUZZ_CHECK(have == 0 || std::memcmp(file.data() + at, state.SectorBuffer.data(), have) == 0);

@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   program.state.SectorHeld.fill(false);
 
   program.state.ActiveOperation = engine::mode::kRecover;
-  engine::CheckDisk(program);
-  engine::LoadImageToDisk(program);
-  engine::ReloadDisk(program);
+  engine::CheckDisk(program.session);
+  engine::LoadImageToDisk(program.session);
+  engine::ReloadDisk(program.session);
   program.state.ActiveOperation = engine::mode::kNone;
 
   const engine::SharedState& s = program.state;

@@ -5,18 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "disk/drive_setup.h"
+
 namespace sx {
 
-struct Options {
-  std::string drive = "/dev/fd0";  // DRIVE operand
+// The drive's choices (DRIVE, --demo, --sim, --faults, --sim-usb, --volume, --trace) come from
+// the disk layer's DriveChoice.
+struct Options : disk::DriveChoice {
   bool driveGiven = false;
-  bool demo = false;
-  std::optional<std::string> simImage;    // --sim IMAGE
-  std::optional<std::string> faultPlan;   // --faults PLAN
-  bool simUsb = false;                    // --sim-usb: the simulated drive as a USB drive
   double speed = 1.0;                     // --speed F
-  bool forceVolume = false;               // --volume
-  std::optional<std::string> traceFile;   // --trace FILE
   std::optional<std::string> dumpFile;    // --dump FILE
   std::optional<std::string> scriptFile;  // --script FILE
   std::uint32_t startTick = 0;            // --start-tick N

@@ -21,7 +21,7 @@ Program::~Program() {
 }
 
 int Program::Start() {
-  disk::SetupStatus drive = disk::SetUpDrive(*this);
+  disk::SetupStatus drive = disk::SetUpDrive(disk, platform, options);
   if (drive.exitCode != 0) {
     startRefusal_ = drive.message;
     std::fprintf(stderr, "sectorix: %s\n", drive.message.c_str());

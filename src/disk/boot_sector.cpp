@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/program.h"
 #include "disk/bios.h"
-#include "disk/fat.h"
-#include "disk/root_directory.h"
 #include "disk/sector_io.h"
 
 namespace sx::disk {
@@ -66,8 +63,6 @@ constexpr char kMessage[] =
 static_assert(sizeof kMessage - 1 == 70);
 
 // System-area writes of track 0, head 1: sector 19, then the root directory in two runs.
-constexpr int kHead1ZeroBytes = 3584;
-constexpr int kRootRunLength = 7;
 
 void Put(BootSector& b, int offset, const void* bytes, std::size_t length) {
   std::memcpy(b.data() + offset, bytes, length);
@@ -93,8 +88,8 @@ BootSector BuildBootSector(std::uint32_t tick) {
   return b;
 }
 
-BootSector BuildBootSector(Program& program) {
-  return BuildBootSector(program.platform.TickCount());
+BootSector BuildBootSector(DiskIo& io) {
+  return BuildBootSector(io.clock.TickCount());
 }
 
 void WriteAddressFields(std::span<std::uint8_t> out, int track, int head) {
@@ -106,53 +101,10 @@ void WriteAddressFields(std::span<std::uint8_t> out, int track, int head) {
   }
 }
 
-int WriteBootSector(Program& program) {
-  const BootSector boot = BuildBootSector(program);
-  std::copy(boot.begin(), boot.end(), program.state.SectorBuffer.begin());
-  return SectorIo(program, bios::kWrite, 0, 1, 0, 0, 1);
-}
-
-int FormatTrack(Program& program, int drive, int track, int head, bool keepBad) {
-  auto& buffer = program.state.SectorBuffer;
-  WriteAddressFields(buffer, track, head);
-  const int result = FormatRequest(program, drive, track, head);
-  if (result != status::kOk) SectorIo(program, bios::kReset, drive, 0, 0, 0, 0);
-  // A drive that has just refused the track format as such (not a failing side) formatted
-  // nothing: no system area goes over the disk it holds.
-  const Backend* backend = program.disk.GetBackend();
-  if (result != status::kOk && backend && !backend->CanFormatTracks()) return result;
-  if (track == 0 && head == 0) {
-    WriteBootSector(program);
-    std::fill_n(buffer.begin(), kFatBytes, 0);
-    ClearDataArea(program.state, keepBad);
-    program.engine.FatUnreadable = false;  // the map is now the disk's new, empty FAT
-    WriteFat(program, false);
-  } else if (track == 0 && head == 1) {
-    std::fill_n(buffer.begin(), kHead1ZeroBytes, 0);
-    SectorIo(program, bios::kWrite, 0, 1, 0, 1, 1);
-    SectorIo(program, bios::kWrite, 0, kRootRunLength, 0, 1, 2);
-    SectorIo(program, bios::kWrite, 0, kRootRunLength, 0, 1, 9);
-  }
-  return result;
-}
-
-void PrepareOverwrite(Program& program, int track, int head, int sector, int count, bool keepBad) {
-  auto& buffer = program.state.SectorBuffer;
-  std::fill_n(buffer.begin(), kSideBytes, kFormatFiller);
-  const int first = engine::SectorNumber(track, head, sector);
-  const int last = first + count - 1;
-  if (first <= engine::kLastRoot && last >= engine::kFirstFat1) {
-    ClearDataArea(program.state, keepBad);
-    program.engine.FatUnreadable = false;
-    WriteFat(program, true);
-    // No directory entry may point at the clusters the empty FAT has just freed.
-    ClearRootDirectory(program);
-    std::fill_n(buffer.begin(), kSideBytes, 0);
-  }
-  if (first == engine::kBootSector) {
-    const BootSector boot = BuildBootSector(program);
-    std::copy(boot.begin(), boot.end(), buffer.begin());
-  }
+int WriteBootSector(DiskIo& io) {
+  const BootSector boot = BuildBootSector(io);
+  std::copy(boot.begin(), boot.end(), io.buffer.begin());
+  return SectorIo(io, bios::kWrite, 0, 1, 0, 0, 1);
 }
 
 }  // namespace sx::disk

@@ -6,16 +6,19 @@
 
 #include "disk/boot_sector.h"
 #include "disk/fat.h"
-#include "engine/shared_state.h"
+#include "disk/sector_map.h"
 
 namespace sx::demo {
 
 namespace {
 
-using engine::kSectorSize;
+using disk::kDiskBytes;
+using disk::kSectorBytes;
+using disk::kStandardLayout;
+using disk::PerSector;
 
 constexpr std::uint32_t kDemoSerialTick = 0x19990401u;
-constexpr int kFirstDataSector = engine::kFirstData;  // cluster 2
+constexpr int kFirstDataSector = kStandardLayout.FirstDataSector();  // cluster 2
 constexpr int kEndOfChain = 0xFFF;
 
 // Directory time and date of every file: 2000-01-01 12:00:00.
@@ -103,9 +106,9 @@ void Put16(std::uint8_t* p, int v) {
 }  // namespace
 
 std::vector<std::uint8_t> BuildDemoDisk() {
-  std::vector<std::uint8_t> disk(static_cast<std::size_t>(engine::kDiskBytes), 0);
+  std::vector<std::uint8_t> disk(static_cast<std::size_t>(kDiskBytes), 0);
   auto sectorAt = [&](int n) {
-    return disk.data() + static_cast<std::size_t>(n - 1) * kSectorSize;
+    return disk.data() + static_cast<std::size_t>(n - 1) * kSectorBytes;
   };
 
   disk::BootSector boot = disk::BuildBootSector(kDemoSerialTick);
@@ -114,11 +117,11 @@ std::vector<std::uint8_t> BuildDemoDisk() {
   std::vector<DemoFile> files = {{"README  TXT", ReadmeText()},
                                  {"DISKLOG TXT", DiskLogText()},
                                  {"FLOPPY  BMP", FloppyPicture()}};
-  engine::PerSector<int> fat{};
+  PerSector<int> fat{};
   int nextSector = kFirstDataSector;
-  std::uint8_t* entry = sectorAt(engine::kFirstRoot);
+  std::uint8_t* entry = sectorAt(kStandardLayout.FirstRootSector());
   for (const DemoFile& f : files) {
-    int sectors = static_cast<int>((f.bytes.size() + kSectorSize - 1) / kSectorSize);
+    int sectors = static_cast<int>((f.bytes.size() + kSectorBytes - 1) / kSectorBytes);
     int first = nextSector;
     for (int i = 0; i < sectors; ++i) {
       int n = first + i;
@@ -138,8 +141,8 @@ std::vector<std::uint8_t> BuildDemoDisk() {
     nextSector += sectors;
   }
   disk::FatImage fatImage = disk::PackFat(fat);
-  std::copy(fatImage.begin(), fatImage.end(), sectorAt(engine::kFirstFat1));
-  std::copy(fatImage.begin(), fatImage.end(), sectorAt(engine::kFirstFat2));
+  std::copy(fatImage.begin(), fatImage.end(), sectorAt(kStandardLayout.FirstFatSector(0)));
+  std::copy(fatImage.begin(), fatImage.end(), sectorAt(kStandardLayout.FirstFatSector(1)));
   return disk;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The drive as the program holds it: the backend chosen at start-up, the path in force
-// (BIOS or volume), whether the device is open, and the trace. Program owns one (`Program::disk`).
+// (BIOS or volume), whether the device is open, and the trace. The program owns one.
 // Every device request of every backend passes through Device::Request / Device::Format, which
 // refuse requests on a closed or failed device with the path's failure status, write the trace
 // line and charge the flat time of real devices.

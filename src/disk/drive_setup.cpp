@@ -11,8 +11,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/options.h"
-#include "app/program.h"
 #include "disk/backends/image_lock.h"
 #include "disk/backends/linux_floppy.h"
 #include "disk/backends/sim_drive.h"
@@ -97,7 +95,7 @@ SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path, DeviceClo
   }
 }
 
-SetupResult MakeBackend(const Options& options, DeviceClock& clock) {
+SetupResult MakeBackend(const DriveChoice& options, DeviceClock& clock) {
   if (options.demo || options.simImage) {
     std::optional<FaultPlan> plan;
     if (options.faultPlan) {
@@ -151,13 +149,13 @@ SetupResult MakeBackend(const Options& options, DeviceClock& clock) {
   return MakeFloppyBackend(kind, path, clock);
 }
 
-SetupStatus SetUpDrive(Program& program) {
-  SetupResult made = MakeBackend(program.options, program.platform);
+SetupStatus SetUpDrive(Device& device, DeviceClock& clock, const DriveChoice& choice) {
+  SetupResult made = MakeBackend(choice, clock);
   if (!made.backend) return {made.exitCode, made.message};
-  program.disk.Attach(std::move(made.backend));
-  if (program.options.traceFile && !program.disk.trace.Open(*program.options.traceFile))
-    return {kExitCannotOpen, "cannot write the trace file " + *program.options.traceFile + ": " +
-                                 std::strerror(errno)};
+  device.Attach(std::move(made.backend));
+  if (choice.traceFile && !device.trace.Open(*choice.traceFile))
+    return {kExitCannotOpen,
+            "cannot write the trace file " + *choice.traceFile + ": " + std::strerror(errno)};
   return {};
 }
 

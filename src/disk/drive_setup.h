@@ -2,15 +2,12 @@
 // Start-up: from the command line, the drive the program works with (its backend, the path in
 // force, the trace file), or the message and exit code that end the program.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "disk/backends/backend.h"
+#include "disk/device.h"
 #include "disk/device_clock.h"
-
-namespace sx {
-struct Options;
-class Program;
-}  // namespace sx
 
 namespace sx::disk {
 
@@ -39,21 +36,33 @@ struct SetupResult {
   std::string message;               // what went wrong and what to do
 };
 
-// The backend for the options: --demo or --sim: SimulatedDrive (with --faults); otherwise the
+// The command-line choices that pick the drive (the window and the terminal commands share
+// them).
+struct DriveChoice {
+  std::string drive = "/dev/fd0";        // DRIVE operand
+  bool demo = false;                     // --demo
+  std::optional<std::string> simImage;   // --sim IMAGE
+  std::optional<std::string> faultPlan;  // --faults PLAN
+  bool simUsb = false;                   // --sim-usb: the simulated drive as a USB drive
+  bool forceVolume = false;              // --volume
+  std::optional<std::string> traceFile;  // --trace FILE
+};
+
+// The backend for the choices: --demo or --sim: SimulatedDrive (with --faults); otherwise the
 // DRIVE operand through the volume path (file, other block device, --volume) or a BIOS-path
 // backend. Nothing is written.
-SetupResult MakeBackend(const Options& options, DeviceClock& clock);
+SetupResult MakeBackend(const DriveChoice& options, DeviceClock& clock);
 
 // The BIOS-path backend for a floppy device (LinuxFloppy for /dev/fdN, UsbFloppy for a USB
 // floppy drive); the extension point for those backends.
 SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path, DeviceClock& clock);
 
-// MakeBackend, attached to program.disk, and the trace file opened. Returns exit code 0 and an
+// MakeBackend, attached to `device`, and the trace file opened. Returns exit code 0 and an
 // empty message on success.
 struct SetupStatus {
   int exitCode = 0;
   std::string message;
 };
-SetupStatus SetUpDrive(Program& program);
+SetupStatus SetUpDrive(Device& device, DeviceClock& clock, const DriveChoice& choice);
 
 }  // namespace sx::disk

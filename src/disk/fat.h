@@ -8,12 +8,9 @@
 #include <cstdint>
 #include <span>
 
+#include "disk/disk_io.h"
 #include "disk/layout.h"
-#include "engine/shared_state.h"
-
-namespace sx {
-class Program;
-}
+#include "disk/sector_map.h"
 
 namespace sx::disk {
 
@@ -42,67 +39,52 @@ int SystemAreaCode(int sectorNumber);
 // system sectors their area codes, the sectors after the last whole cluster kAllDataEntry.
 // Never reads outside the image, whatever the entries hold. Without a layout, the standard's.
 void UnpackFat(std::span<const std::uint8_t, kFatBytes> image, const Layout& layout,
-               engine::PerSector<int>& fat);
-void UnpackFat(std::span<const std::uint8_t, kFatBytes> image, engine::PerSector<int>& fat);
+               PerSector<int>& fat);
+void UnpackFat(std::span<const std::uint8_t, kFatBytes> image, PerSector<int>& fat);
 // Packs the entry of each cluster (SectorFat of its first sector) into a FAT image starting
 // with the media descriptor and FF FF; the rest of the image is 0.
-FatImage PackFat(const Layout& layout, const engine::PerSector<int>& fat);
-FatImage PackFat(const engine::PerSector<int>& fat);
+FatImage PackFat(const Layout& layout, const PerSector<int>& fat);
+FatImage PackFat(const PerSector<int>& fat);
 
 // The map of a disk without a FAT12 file system the program knows: no layout, every sector in
 // use (4, kAllDataEntry), every SectorTest 1.
-void MapAllData(engine::SharedState& state);
+void MapAllData(SectorMap& state);
 
-// The map takes the layout of the boot sector the last readability check read (read again
-// after a disk change; none when it could not be read); without a check it keeps its layout.
-// The device must be open.
-void TakeLayoutFromBootCheck(Program& program);
+// The first FAT copy of the layout (its sectors in use) into buffer bytes 0..4607: true when
+// they were read. The device must be open.
+bool ReadFirstFatCopy(DiskIo& io, const Layout& layout);
+// The FAT sector by sector, each from the first copy that gives it (the second only with two
+// copies) into buffer bytes 0..4607: true when every sector was read. The device must be open.
+bool ReadFatFromEitherCopy(DiskIo& io, const Layout& layout);
+// Fills SectorFat and SectorArea for all 2880 sectors from a FAT image of the layout and sets
+// every SectorTest to 1. No I/O.
+void ClassifyFromFatImage(std::span<const std::uint8_t, kFatBytes> image, const Layout& layout,
+                          SectorMap& state);
 
-// ReadFatSectors: the first FAT into SectorBuffer bytes 0..4607, with the FAT2 prompt on a
-// failed read. The device must be open. True when every FAT sector was read from one of the
-// copies; false when the fallback was refused or a sector failed in both copies, and at once
-// when the map has no layout.
-bool ReadFatSectors(Program& program);
-
-// Opens the device, takes the layout from the boot sector the readability check read (or reads
-// it again after a disk change; without a check the map keeps its layout), reads the FAT, fills
-// SectorFat and SectorArea for all 2880 sectors, sets every SectorTest to 1, closes the device.
-// A disk without a known FAT12 is mapped as all data (MapAllData) and counts as read in full.
-// Returns true when the FAT was read in full; the result is also kept in
-// program.engine.FatUnreadable (set when it could not be read).
-bool LoadFatAndClassify(Program& program);
-
-// The map of an empty formatted disk in the standard layout (and FatUnreadable cleared when
-// called with a program).
-void ResetSectorMap(engine::SharedState& state);
-void ResetSectorMap(Program& program);
+// The map of an empty formatted disk in the standard layout.
+void ResetSectorMap(SectorMap& state);
 
 // Reads the first FAT of the disk in the drive (into SectorBuffer): true when its entries differ
 // from the map's only where a sector was marked bad or good, so the map was read from this disk
 // (or from one with the same files). False when it differs or cannot be read. The device must
 // be open.
-bool DiskFatDiffersOnlyByMarks(Program& program);
+bool DiskFatDiffersOnlyByMarks(DiskIo& io, const SectorMap& state);
 
 // The map takes the standard layout the formats lay down: its system sectors get their codes,
 // every other sector becomes free (3, 0) unless bad (7) and keepBad.
-void ClearDataArea(engine::SharedState& state, bool keepBad);
+void ClearDataArea(SectorMap& state, bool keepBad);
 
 // The area of one sector derived from its SectorFat value.
-int ClassifySector(const engine::SharedState& state, int track, int head, int sector);
+int ClassifySector(const SectorMap& state, int track, int head, int sector);
 
-// BuildFatImage: PackFat of SectorFat into SectorBuffer bytes 0..4607.
-void BuildFatImage(engine::SharedState& state);
+// BuildFatImage: PackFat of SectorFat into buffer bytes 0..4607.
+void BuildFatImage(const SectorMap& state, std::span<std::uint8_t> buffer);
 
 // Writes every FAT copy of the map's layout (the sectors in use); with alsoLastFat2Sector false
 // no sector past track 0 head 0 (the standard second FAT's ninth). Nothing without a layout.
-// On any failed write shows "Can't write disk File Allocation Table" once; the remaining writes
-// are still made. True when every write succeeded. The device must be open.
-bool WriteFat(Program& program, bool alsoLastFat2Sector);
-
-// The writes of WriteFat without the message; true when every write succeeded.
-bool WriteFatCopies(Program& program, bool alsoLastFat2Sector);
-// "Can't write disk File Allocation Table", the warning of a failed FAT write.
-void ShowFatWriteError(Program& program);
+// A failed write does not stop the remaining ones. True when every write succeeded. The device
+// must be open.
+bool WriteFatCopies(DiskIo& io, const SectorMap& state, bool alsoLastFat2Sector);
 
 struct SpaceCounts {
   int bad = 0;          // sectors with area 7
@@ -110,6 +92,6 @@ struct SpaceCounts {
   int freeBytes = 0;    // 512 x sectors with area 3
   int freePercent = 0;  // sectors with area 3 x 100 / the layout's data sectors, at most 100
 };
-SpaceCounts CountSpace(const engine::SharedState& state);
+SpaceCounts CountSpace(const SectorMap& state);
 
 }  // namespace sx::disk

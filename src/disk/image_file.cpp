@@ -72,10 +72,10 @@ int ImageFile::CreateImageFile(const std::string& path, const std::string& magic
   return 0;
 }
 
-bool ImageFile::WriteImageSectors(const engine::SharedState& state, int count) {
+bool ImageFile::WriteImageSectors(std::span<const std::uint8_t> buffer, int count) {
   if (fd_ < 0 || !ValidAppendCount(count)) return false;
   const std::size_t length = static_cast<std::size_t>(count) * 512;
-  const long long done = WriteFully(fd_, state.SectorBuffer.data(), length, position_);
+  const long long done = WriteFully(fd_, buffer.data(), length, position_);
   position_ += done;
   return done == static_cast<long long>(length);
 }
@@ -114,9 +114,8 @@ bool ImageFile::CheckImageSize(std::int64_t headerLength, std::int64_t unit,
   return true;
 }
 
-bool ImageFile::ReadImageFat(engine::SharedState& state, engine::PerSector<int>& fat) {
+bool ImageFile::ReadImageFat(std::span<std::uint8_t> buffer, PerSector<int>& fat) {
   position_ = dataStart_ + 512;
-  auto& buffer = state.SectorBuffer;
   const long long got = fd_ < 0 ? 0 : ReadFully(fd_, buffer.data(), kFatBytes, position_);
   // A FAT the file does not hold in full is taken as free entries, never as stale bytes.
   std::fill(buffer.begin() + std::max<long long>(got, 0), buffer.begin() + kFatBytes, 0);
@@ -125,17 +124,15 @@ bool ImageFile::ReadImageFat(engine::SharedState& state, engine::PerSector<int>&
   return got == kFatBytes;
 }
 
-std::optional<Layout> ImageFile::ReadImageLayout(engine::SharedState& state) {
-  auto& buffer = state.SectorBuffer;
+std::optional<Layout> ImageFile::ReadImageLayout(std::span<std::uint8_t> buffer) {
   const long long got = fd_ < 0 ? 0 : ReadFully(fd_, buffer.data(), 512, dataStart_);
   position_ = dataStart_;
   if (got != 512) return std::nullopt;
   return ReadLayout(std::span(buffer).first(512));
 }
 
-bool ImageFile::ReadImageFat(engine::SharedState& state, const Layout& layout,
-                             engine::PerSector<int>& fat) {
-  auto& buffer = state.SectorBuffer;
+bool ImageFile::ReadImageFat(std::span<std::uint8_t> buffer, const Layout& layout,
+                             PerSector<int>& fat) {
   const std::int64_t at = dataStart_ + std::int64_t{layout.FirstFatSector(0) - 1} * 512;
   const long long want = std::int64_t{layout.FatSectorsInUse()} * 512;
   const long long got =
@@ -146,11 +143,11 @@ bool ImageFile::ReadImageFat(engine::SharedState& state, const Layout& layout,
   return got == want;
 }
 
-bool ImageFile::ReadImageSectors(engine::SharedState& state, int count) {
+bool ImageFile::ReadImageSectors(std::span<std::uint8_t> buffer, int count) {
   if (fd_ < 0 || count < 0) return false;
   const std::size_t length =
-      std::min<std::size_t>(static_cast<std::size_t>(count) * 512, state.SectorBuffer.size());
-  const long long got = ReadFully(fd_, state.SectorBuffer.data(), length, position_);
+      std::min<std::size_t>(static_cast<std::size_t>(count) * 512, buffer.size());
+  const long long got = ReadFully(fd_, buffer.data(), length, position_);
   position_ += got;
   return got == static_cast<long long>(length);
 }

@@ -4,10 +4,11 @@
 // its destructor); appends and reads are sequential from where the previous call left off.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "disk/layout.h"
-#include "engine/shared_state.h"
+#include "disk/sector_map.h"
 
 namespace sx::disk {
 
@@ -30,7 +31,7 @@ class ImageFile {
                       int headerLength = kImageHeaderLength);
   // Appends the first count x 512 bytes of SectorBuffer; count must be 1, 3, 9 or 18 (any other
   // count writes nothing and returns false). False when the block could not be written whole.
-  bool WriteImageSectors(const engine::SharedState& state, int count);
+  bool WriteImageSectors(std::span<const std::uint8_t> buffer, int count);
 
   // Opens an existing file and tests its magic: 0 ok, -1 cannot be read or empty, -2 the magic
   // differs (the byte at offset 30 is not tested).
@@ -43,18 +44,18 @@ class ImageFile {
   // The saved disk's FAT (file sectors 2..10) unpacked like SectorFat, entries 1..33 the area
   // codes; leaves the position at the first sector. Read through SectorBuffer bytes 0..4607.
   // False when the file holds fewer than ten sectors: the entries not in the file are then 0.
-  bool ReadImageFat(engine::SharedState& state, engine::PerSector<int>& fat);
+  bool ReadImageFat(std::span<std::uint8_t> buffer, PerSector<int>& fat);
   // The layout the saved disk's boot sector (file sector 1) declares; none when it declares no
   // FAT12 layout the program knows or the file does not hold it. Read through SectorBuffer;
   // leaves the position at the first sector.
-  std::optional<Layout> ReadImageLayout(engine::SharedState& state);
+  std::optional<Layout> ReadImageLayout(std::span<std::uint8_t> buffer);
   // The saved disk's first FAT in `layout` (file sectors from layout.FirstFatSector(0), the
   // sectors in use) unpacked like SectorFat in that layout; leaves the position at the first
   // sector. False when the file does not hold it whole: the entries not in the file are 0.
-  bool ReadImageFat(engine::SharedState& state, const Layout& layout, engine::PerSector<int>& fat);
+  bool ReadImageFat(std::span<std::uint8_t> buffer, const Layout& layout, PerSector<int>& fat);
   // Reads the next count x 512 bytes into SectorBuffer from byte 0. A short read stops there
   // (the rest keeps its contents) and returns false.
-  bool ReadImageSectors(engine::SharedState& state, int count);
+  bool ReadImageSectors(std::span<std::uint8_t> buffer, int count);
 
   // Flushes what was appended to the storage device; false when it could not be.
   bool SyncImageFile();

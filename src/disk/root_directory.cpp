@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "disk/bios.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
@@ -18,22 +17,23 @@ constexpr int kLastFat2SectorOffset = (kFatSectors - 1) * kSectorBytes;
 
 }  // namespace
 
-bool ClearRootDirectory(Program& program) {
-  auto& buffer = program.state.SectorBuffer;
+bool ClearRootDirectory(DiskIo& io) {
+  auto& buffer = io.buffer;
   std::fill_n(buffer.begin(), kRootRunLength * kSectorBytes, std::uint8_t{0});
   const bool first =
-      SectorIo(program, bios::kWrite, 0, kRootRunLength, 0, 1, kRootFirstRun) == status::kOk;
+      SectorIo(io, bios::kWrite, 0, kRootRunLength, 0, 1, kRootFirstRun) == status::kOk;
   const bool second =
-      SectorIo(program, bios::kWrite, 0, kRootRunLength, 0, 1, kRootSecondRun) == status::kOk;
+      SectorIo(io, bios::kWrite, 0, kRootRunLength, 0, 1, kRootSecondRun) == status::kOk;
   return first && second;
 }
 
-void CompleteSystemAreaOnHead1(Program& program) {
-  auto& buffer = program.state.SectorBuffer;
-  BuildFatImage(program.state);
+void CompleteSystemAreaOnHead1(DiskIo& io, const SectorMap& state) {
+  auto& buffer = io.buffer;
+  const FatImage image = PackFat(state.DiskLayout.value_or(kStandardLayout), state.SectorFat);
+  std::copy(image.begin(), image.end(), buffer.begin());
   std::copy_n(buffer.begin() + kLastFat2SectorOffset, kSectorBytes, buffer.begin());
-  SectorIo(program, bios::kWrite, 0, 1, 0, 1, 1);
-  ClearRootDirectory(program);
+  SectorIo(io, bios::kWrite, 0, 1, 0, 1, 1);
+  ClearRootDirectory(io);
 }
 
 }  // namespace sx::disk

@@ -1,31 +1,27 @@
 #pragma once
-// Sector access over the one SectorBuffer: the path chosen at start-up, opening and closing
-// the device, one transfer with its status, and the small probes.
+// Sector access over the disk context's buffer: opening and closing the device, one transfer
+// with its status, and the small probes. Every procedure takes the disk context and returns
+// what happened; none asks the user anything.
 //
 // Status contract: 0 means the whole transfer succeeded, any other value that it failed as a
 // whole. BIOS path: the BIOS status byte (6 = disk changed); a request the device cannot take
 // (closed, failed open) gives the function number, so a reset reports 0. Volume path: 255.
-#include <string>
-
-namespace sx {
-class Program;
-}
+#include "disk/disk_io.h"
 
 namespace sx::disk {
 
-void OpenDevice(Program& program);
-void CloseDevice(Program& program);
-// operation: 0 reset, 2 read, 3 write, 4 verify; the first count x 512 bytes of SectorBuffer.
-int SectorIo(Program& program, int operation, int drive, int count, int track, int head,
-             int sector);
-// The function-05h request of a track format (address fields in SectorBuffer bytes 0..71).
-int FormatRequest(Program& program, int drive, int track, int head);
+void OpenDevice(DiskIo& io);
+void CloseDevice(DiskIo& io);
+// operation: 0 reset, 2 read, 3 write, 4 verify; the first count x 512 bytes of the buffer.
+// A status 6 is also told to the context's onDiskChange.
+int SectorIo(DiskIo& io, int operation, int drive, int count, int track, int head, int sector);
+// The function-05h request of a track format (address fields in buffer bytes 0..71).
+int FormatRequest(DiskIo& io, int drive, int track, int head);
 
-void ResetDrive(Program& program);
+void ResetDrive(DiskIo& io);
 // True exactly when a read of the boot sector answers 6.
-bool DiskChanged(Program& program);
-// Reads the boot sector; on a failure asks "Error Reading Disk" (Abort / Retry / Ignore).
-// True when readable (status 0 or 6) or ignored, false on Abort.
-bool CheckDiskReadable(Program& program);
+bool DiskChanged(DiskIo& io);
+// Opens the device, reads the boot sector into the buffer, closes the device; the status.
+int ReadBootSector(DiskIo& io);
 
 }  // namespace sx::disk

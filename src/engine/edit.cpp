@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "disk/bios.h"
 #include "disk/boot_sector.h"
 #include "disk/root_directory.h"
 #include "disk/sector_io.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
+#include "engine/session.h"
+#include "engine/system_area.h"
 #include "engine/walk.h"
 
 namespace sx::engine {
@@ -25,141 +26,141 @@ struct Cursor {
   int count = 0;
 };
 
-Cursor CurrentCursor(const Program& program) {
-  const SharedState& s = program.state;
+Cursor CurrentCursor(const Session& session) {
+  const SharedState& s = session.state;
   return {{s.EditTrack, s.EditHead, s.EditSector}, SectorsPerTransfer(s)};
 }
 
-int Transfer(Program& program, int operation, const Cursor& c) {
-  return disk::SectorIo(program, operation, 0, c.count, c.pos.track, c.pos.head, c.pos.sector);
+int Transfer(Session& session, int operation, const Cursor& c) {
+  return disk::SectorIo(session.io, operation, 0, c.count, c.pos.track, c.pos.head, c.pos.sector);
 }
 
 // Draws the edit cursor where it is now. A realignment still held will draw it itself: until
 // then the cursor may not fit the new transfer length.
-void DrawCursor(Program& program) {
-  if (program.engine.EditAlignHeld) return;
-  const Cursor c = CurrentCursor(program);
+void DrawCursor(Session& session) {
+  if (session.engine.EditAlignHeld) return;
+  const Cursor c = CurrentCursor(session);
   if (c.count == 0 || c.pos.sector + c.count - 1 > kSectorsPerSide) return;
-  DrawTransferCode(program, c.pos, c.count, test::kEditCursor);
+  DrawTransferCode(session, c.pos, c.count, test::kEditCursor);
 }
 
-void SetLamp(Program& program, int row, bool on) {
-  program.state.EditOptions[row] = on;
-  program.engine.Draw().DrawEditOptions();
+void SetLamp(Session& session, int row, bool on) {
+  session.state.EditOptions[row] = on;
+  session.engine.Draw().DrawEditOptions();
 }
 
-void StartRun(Program& program) {
-  SharedState& s = program.state;
-  Display& d = program.engine.Draw();
-  program.engine.EditRunning = true;
-  program.engine.EditStopHeld = program.engine.EditAlignHeld = false;
+void StartRun(Session& session) {
+  SharedState& s = session.state;
+  Display& d = session.engine.Draw();
+  session.engine.EditRunning = true;
+  session.engine.EditStopHeld = session.engine.EditAlignHeld = false;
   s.SectorTest.fill(test::kNotTested);
   s.SectorTest[0] = 0;
   d.RedrawSectorMap();
   d.ClearChart();
-  disk::OpenDevice(program);
+  disk::OpenDevice(session.io);
   s.EditTrack = d.StartPosition() - 1;
   s.EditHead = 0;
   s.EditSector = 1;
-  DrawCursor(program);
-  YieldToWindow(program);
-  program.platform.StartTimer(kEditTimerId, kEditTimerIntervalMs, [&program] {
-    if (program.state.ActiveOperation == mode::kEdit)
-      EditAction(program, kEditTick);
+  DrawCursor(session);
+  YieldToWindow(session);
+  session.platform.StartTimer(kEditTimerId, kEditTimerIntervalMs, [&session] {
+    if (session.state.ActiveOperation == mode::kEdit)
+      EditAction(session, kEditTick);
     else
-      program.platform.StopTimer(kEditTimerId);
+      session.platform.StopTimer(kEditTimerId);
   });
 }
 
-void FormatCursorSide(Program& program, const Cursor& c) {
-  SharedState& s = program.state;
-  SetLamp(program, edit_row::kFormatTrack, true);
+void FormatCursorSide(Session& session, const Cursor& c) {
+  SharedState& s = session.state;
+  SetLamp(session, edit_row::kFormatTrack, true);
   // The whole side, drawn and recorded with its own length; the user's transfer size stays.
   const Position side{c.pos.track, c.pos.head, 1};
-  DrawTransferCode(program, side, kSectorsPerSide, test::kWriting);
-  YieldToWindow(program);
+  DrawTransferCode(session, side, kSectorsPerSide, test::kWriting);
+  YieldToWindow(session);
   const bool keepBad = s.EditOptions[edit_row::kMarkBad];
-  const int result = disk::FormatTrack(program, 0, side.track, side.head, keepBad);
+  const int result = FormatTrack(session, 0, side.track, side.head, keepBad);
   if (side.track == 0 && side.head == 0) {
-    NoteDataAreaCleared(program);
+    NoteDataAreaCleared(session);
     // The empty FAT just written needs the rest of the system area on head 1, which is not
     // formatted here: the second copy's last sector and an empty root directory.
-    const disk::Backend* backend = program.disk.GetBackend();
+    const disk::Backend* backend = session.io.device.GetBackend();
     if (result == 0 || (backend && backend->CanFormatTracks()))
-      disk::CompleteSystemAreaOnHead1(program);
+      disk::CompleteSystemAreaOnHead1(session.io, session.state);
   }
-  RecordTransferResult(program, side.track, side.head, 1, kSectorsPerSide, result);
+  RecordTransferResult(session, side.track, side.head, 1, kSectorsPerSide, result);
   if (s.EditOptions[edit_row::kMarkBad] && disk::status::IsMediumFailure(result))
-    MarkTransferBad(program, side.track, side.head, 1, kSectorsPerSide);
-  program.engine.Draw().DrawEditReadouts();
-  SetLamp(program, edit_row::kFormatTrack, false);
-  DrawCursor(program);
+    MarkTransferBad(session, side.track, side.head, 1, kSectorsPerSide);
+  session.engine.Draw().DrawEditReadouts();
+  SetLamp(session, edit_row::kFormatTrack, false);
+  DrawCursor(session);
 }
 
-void OverwriteCursor(Program& program, const Cursor& c) {
-  SharedState& s = program.state;
-  SetLamp(program, edit_row::kOverwrite, true);
-  DrawTransferCode(program, c.pos, c.count, test::kWriting);
-  YieldToWindow(program);
+void OverwriteCursor(Session& session, const Cursor& c) {
+  SharedState& s = session.state;
+  SetLamp(session, edit_row::kOverwrite, true);
+  DrawTransferCode(session, c.pos, c.count, test::kWriting);
+  YieldToWindow(session);
   const bool keepBad = s.EditOptions[edit_row::kMarkBad];
-  disk::PrepareOverwrite(program, c.pos.track, c.pos.head, c.pos.sector, c.count, keepBad);
+  PrepareOverwrite(session, c.pos.track, c.pos.head, c.pos.sector, c.count, keepBad);
   const int first = SectorNumber(c.pos.track, c.pos.head, c.pos.sector);
   const int last = first + c.count - 1;
-  if (first <= kLastRoot && last >= kFirstFat1) NoteDataAreaCleared(program);
+  if (first <= kLastRoot && last >= kFirstFat1) NoteDataAreaCleared(session);
   int result = 0;
   // Sectors 2..18 are the FATs, already rewritten by the preparation.
   if (first == kBootSector)
     result =
-        disk::SectorIo(program, disk::bios::kWrite, 0, 1, c.pos.track, c.pos.head, c.pos.sector);
+        disk::SectorIo(session.io, disk::bios::kWrite, 0, 1, c.pos.track, c.pos.head, c.pos.sector);
   else if (first > kSectorsPerSide)
-    result = Transfer(program, disk::bios::kWrite, c);
+    result = Transfer(session, disk::bios::kWrite, c);
   // The zeros just written over the second FAT's last sector (19) would leave the two copies
   // different wherever the kept marks reach it: that sector is written again from the map.
-  if (first == kLastFat2) disk::CompleteSystemAreaOnHead1(program);
-  RecordTransferResult(program, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
+  if (first == kLastFat2) disk::CompleteSystemAreaOnHead1(session.io, session.state);
+  RecordTransferResult(session, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
   if (s.EditOptions[edit_row::kMarkBad] && disk::status::IsMediumFailure(result))
-    MarkTransferBad(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
-  program.engine.Draw().DrawEditReadouts();
-  SetLamp(program, edit_row::kOverwrite, false);
-  DrawCursor(program);
+    MarkTransferBad(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
+  session.engine.Draw().DrawEditReadouts();
+  SetLamp(session, edit_row::kOverwrite, false);
+  DrawCursor(session);
 }
 
-void SetCursorMarks(Program& program, const Cursor& c, bool bad) {
+void SetCursorMarks(Session& session, const Cursor& c, bool bad) {
   const int lamp = bad ? edit_row::kSetBad : edit_row::kSetGood;
-  SetLamp(program, lamp, true);
-  YieldToWindow(program);
+  SetLamp(session, lamp, true);
+  YieldToWindow(session);
   if (bad)
-    MarkTransferBad(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
+    MarkTransferBad(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
   else
-    MarkTransferGood(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
-  program.engine.Draw().DrawEditReadouts();
-  SetLamp(program, lamp, false);
-  DrawCursor(program);
+    MarkTransferGood(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
+  session.engine.Draw().DrawEditReadouts();
+  SetLamp(session, lamp, false);
+  DrawCursor(session);
 }
 
 // True when the arrow keys moved the cursor away from `c` during a yield.
-bool CursorLeft(const Program& program, const Cursor& c) {
-  const Cursor now = CurrentCursor(program);
+bool CursorLeft(const Session& session, const Cursor& c) {
+  const Cursor now = CurrentCursor(session);
   return now.pos.track != c.pos.track || now.pos.head != c.pos.head ||
          now.pos.sector != c.pos.sector;
 }
 
-void TestCursor(Program& program, const Cursor& c) {
-  SharedState& s = program.state;
+void TestCursor(Session& session, const Cursor& c) {
+  SharedState& s = session.state;
   const auto& o = s.EditOptions;
   std::fill_n(s.SectorBuffer.begin(), kTickBufferBytes, kFiller);
   int result = 0;
   bool readGood = false;
   if (o[edit_row::kRead]) {
-    DrawTransferCode(program, c.pos, c.count, test::kReading);
-    YieldToWindow(program);
+    DrawTransferCode(session, c.pos, c.count, test::kReading);
+    YieldToWindow(session);
     // A key moved the cursor before anything was tested: the next tick tests the new place
     // instead of keeping the user waiting one more transfer on the old one.
-    if (CursorLeft(program, c)) {
-      DrawCursor(program);
+    if (CursorLeft(session, c)) {
+      DrawCursor(session);
       return;
     }
-    result = Transfer(program, disk::bios::kRead, c);
+    result = Transfer(session, disk::bios::kRead, c);
     readGood = result == 0;
     if (o[edit_row::kKeepInMemory] && readGood)
       HoldTransferData(s, c.pos.track, c.pos.head, c.pos.sector, c.count);
@@ -167,28 +168,28 @@ void TestCursor(Program& program, const Cursor& c) {
   // Written only when the buffer holds the sectors' own contents, or nothing of worth is there.
   if (o[edit_row::kWrite] &&
       (readGood || TransferHoldsNoData(s, c.pos.track, c.pos.head, c.pos.sector, true))) {
-    DrawTransferCode(program, c.pos, c.count, test::kWriting);
-    YieldToWindow(program);
-    result = Transfer(program, disk::bios::kWrite, c);
+    DrawTransferCode(session, c.pos, c.count, test::kWriting);
+    YieldToWindow(session);
+    result = Transfer(session, disk::bios::kWrite, c);
   }
   if (o[edit_row::kVerify] && result == 0) {
-    DrawTransferCode(program, c.pos, c.count, test::kVerifying);
-    YieldToWindow(program);
-    result = Transfer(program, disk::bios::kVerify, c);
+    DrawTransferCode(session, c.pos, c.count, test::kVerifying);
+    YieldToWindow(session);
+    result = Transfer(session, disk::bios::kVerify, c);
   }
   if (o[edit_row::kMarkBad] && disk::status::IsMediumFailure(result))
-    MarkTransferBad(program, c.pos.track, c.pos.head, c.pos.sector, c.count);
+    MarkTransferBad(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
   if (o[edit_row::kRead] || o[edit_row::kWrite] || o[edit_row::kVerify]) {
-    RecordTransferResult(program, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
-    DrawCursor(program);
-    program.engine.Draw().DrawEditReadouts();
+    RecordTransferResult(session, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
+    DrawCursor(session);
+    session.engine.Draw().DrawEditReadouts();
   }
 }
 
-void ShowCursor(Program& program, const Cursor& c) {
-  ShowPosition(program, c.pos.track, c.pos.head, c.pos.sector);
-  DrawCursor(program);
-  YieldToWindow(program);
+void ShowCursor(Session& session, const Cursor& c) {
+  ShowPosition(session, c.pos.track, c.pos.head, c.pos.sector);
+  DrawCursor(session);
+  YieldToWindow(session);
 }
 
 // The first sector of the transfer of `count` sectors that holds `sector`, so that the cursor
@@ -206,20 +207,20 @@ int AlignedSector(int sector, int count) {
   }
 }
 
-void AlignCursor(Program& program) {
-  SharedState& s = program.state;
+void AlignCursor(Session& session) {
+  SharedState& s = session.state;
   s.EditSector = AlignedSector(s.EditSector, SectorsPerTransfer(s));
-  ShowPosition(program, s.EditTrack, s.EditHead, s.EditSector);
+  ShowPosition(session, s.EditTrack, s.EditHead, s.EditSector);
 }
 
-void StopRun(Program& program) {
-  program.platform.StopTimer(kEditTimerId);
-  WriteFatIfChanged(program);
-  disk::CloseDevice(program);
-  program.engine.EditRunning = false;
-  program.engine.EditStopHeld = program.engine.EditAlignHeld = false;
-  program.engine.EditActionsHeld.clear();
-  ReloadDisk(program);
+void StopRun(Session& session) {
+  session.platform.StopTimer(kEditTimerId);
+  WriteFatIfChanged(session);
+  disk::CloseDevice(session.io);
+  session.engine.EditRunning = false;
+  session.engine.EditStopHeld = session.engine.EditAlignHeld = false;
+  session.engine.EditActionsHeld.clear();
+  ReloadDisk(session);
 }
 
 // True when the cursor's transfer lies within its side (it always does once realigned).
@@ -227,35 +228,35 @@ bool FitsSide(const Cursor& c) {
   return c.count > 0 && c.pos.sector >= 1 && c.pos.sector + c.count - 1 <= kSectorsPerSide;
 }
 
-void RunRequest(Program& program, int code, const Cursor& c) {
+void RunRequest(Session& session, int code, const Cursor& c) {
   const bool onCursor =
       code == kEditOverwrite || code == kEditSetBad || code == kEditSetGood || code == kEditTick;
   if (onCursor && !FitsSide(c)) return;
   switch (code) {
     case kEditStart:
-      StartRun(program);
+      StartRun(session);
       break;
     case kEditFormatTrack:
-      FormatCursorSide(program, c);
+      FormatCursorSide(session, c);
       break;
     case kEditOverwrite:
-      OverwriteCursor(program, c);
+      OverwriteCursor(session, c);
       break;
     case kEditSetBad:
     case kEditSetGood:
-      SetCursorMarks(program, c, code == kEditSetBad);
+      SetCursorMarks(session, c, code == kEditSetBad);
       break;
     case kEditTick:
-      TestCursor(program, c);
+      TestCursor(session, c);
       break;
     case kEditShowCursor:
-      ShowCursor(program, c);
+      ShowCursor(session, c);
       break;
     case kEditAlignCursor:
-      AlignCursor(program);
+      AlignCursor(session);
       break;
     case kEditStop:
-      StopRun(program);
+      StopRun(session);
       break;
     default:
       break;
@@ -269,61 +270,61 @@ bool IsCursorAction(int code) {
 
 // Holds an action pressed while a request is in progress, at the cursor as the user saw it:
 // a realignment still held applies to it too.
-void HoldAction(Program& program, int code) {
-  EngineState& e = program.engine;
-  Cursor c = CurrentCursor(program);
+void HoldAction(Session& session, int code) {
+  EngineState& e = session.engine;
+  Cursor c = CurrentCursor(session);
   if (e.EditAlignHeld) c.pos.sector = AlignedSector(c.pos.sector, c.count);
   e.EditActionsHeld.push_back({code, c.pos.track, c.pos.head, c.pos.sector, c.count});
 }
 
-void Perform(Program& program, int code, const Cursor& c) {
-  SharedState& s = program.state;
-  EngineState& e = program.engine;
-  const Cursor before = CurrentCursor(program);
+void Perform(Session& session, int code, const Cursor& c) {
+  SharedState& s = session.state;
+  EngineState& e = session.engine;
+  const Cursor before = CurrentCursor(session);
   s.EditBusy = true;
-  RunRequest(program, code, c);
+  RunRequest(session, code, c);
   s.EditBusy = false;
   // The arrow keys moved the cursor meanwhile; their redraw request was dropped.
-  const Cursor after = CurrentCursor(program);
+  const Cursor after = CurrentCursor(session);
   const bool moved = after.pos.track != before.pos.track || after.pos.head != before.pos.head ||
                      after.pos.sector != before.pos.sector;
   if (moved && e.EditRunning && !e.EditAlignHeld && code != kEditAlignCursor)
-    ShowPosition(program, after.pos.track, after.pos.head, after.pos.sector);
+    ShowPosition(session, after.pos.track, after.pos.head, after.pos.sector);
   // What arrived meanwhile, in turn: the realignment, the actions in the order pressed, the
   // stop last.
   while (e.EditRunning && (e.EditAlignHeld || !e.EditActionsHeld.empty() || e.EditStopHeld)) {
     if (e.EditAlignHeld) {
       e.EditAlignHeld = false;
-      Perform(program, kEditAlignCursor, CurrentCursor(program));
-      Perform(program, kEditShowCursor, CurrentCursor(program));
+      Perform(session, kEditAlignCursor, CurrentCursor(session));
+      Perform(session, kEditShowCursor, CurrentCursor(session));
     } else if (!e.EditActionsHeld.empty()) {
       const HeldEditAction held = e.EditActionsHeld.front();
       e.EditActionsHeld.pop_front();
-      Perform(program, held.code, {{held.track, held.head, held.sector}, held.count});
+      Perform(session, held.code, {{held.track, held.head, held.sector}, held.count});
     } else {
       e.EditStopHeld = false;
-      Perform(program, kEditStop, CurrentCursor(program));
+      Perform(session, kEditStop, CurrentCursor(session));
     }
   }
 }
 
 }  // namespace
 
-void EditAction(Program& program, int code) {
-  SharedState& s = program.state;
-  EngineState& e = program.engine;
+void EditAction(Session& session, int code) {
+  SharedState& s = session.state;
+  EngineState& e = session.engine;
   if (code < kEditStart || code > kEditStop) return;
   if (s.EditBusy) {
     // Nothing the user asked for is lost: a stop, a realignment and every action press are
     // carried out when this request ends; a tick or a redraw is simply dropped.
     if (e.EditRunning && code == kEditStop) e.EditStopHeld = true;
     if (e.EditRunning && code == kEditAlignCursor) e.EditAlignHeld = true;
-    if (e.EditRunning && IsCursorAction(code)) HoldAction(program, code);
+    if (e.EditRunning && IsCursorAction(code)) HoldAction(session, code);
     return;
   }
   // A stop of a run that has already ended has nothing left to do.
   if (code == kEditStop && !e.EditRunning) return;
-  Perform(program, code, CurrentCursor(program));
+  Perform(session, code, CurrentCursor(session));
 }
 
 }  // namespace sx::engine

@@ -3,9 +3,9 @@
 // sectors under the edit cursor and returns; the run lasts from the start request to the stop
 // request, driven by the 50 ms EditTimer, key releases, the panel and the GO button.
 
-namespace sx {
-class Program;
-}
+namespace sx::engine {
+struct Session;
+}  // namespace sx::engine
 
 namespace sx::engine {
 
@@ -29,6 +29,6 @@ constexpr int kEditTimerIntervalMs = 50;
 // ends: the realignment first, then the actions once each in the order pressed, then the stop.
 // A request works on the cursor position and transfer length it finds when it starts; a held
 // action on those it was pressed at.
-void EditAction(Program& program, int code);
+void EditAction(Session& session, int code);
 
 }  // namespace sx::engine

@@ -2,28 +2,31 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "disk/bios.h"
 #include "disk/boot_sector.h"
 #include "disk/fat.h"
 #include "disk/root_directory.h"
 #include "disk/sector_io.h"
+#include "engine/disk_check.h"
+#include "engine/fat_access.h"
 #include "engine/kept_marks.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
+#include "engine/session.h"
+#include "engine/system_area.h"
 #include "engine/walk.h"
 
 namespace sx::engine {
 
 namespace {
 
-void DrawFormatReadoutsIfShown(Program& program) {
-  program.engine.Draw().DrawFormatReadouts();
+void DrawFormatReadoutsIfShown(Session& session) {
+  session.engine.Draw().DrawFormatReadouts();
 }
 
-bool DriveFormatsTracks(const Program& program) {
-  const disk::Backend* backend = program.disk.GetBackend();
+bool DriveFormatsTracks(const Session& session) {
+  const disk::Backend* backend = session.io.device.GetBackend();
   return backend && backend->CanFormatTracks();
 }
 
@@ -32,17 +35,17 @@ bool DriveFormatsTracks(const Program& program) {
 const char* const kCannotFormatTracksText =
     "This drive can't format disk tracks.\r\nUse QUICK FORMAT instead.";
 
-void FullFormat(Program& program) {
-  SharedState& s = program.state;
-  Display& d = program.engine.Draw();
+void FullFormat(Session& session) {
+  SharedState& s = session.state;
+  Display& d = session.engine.Draw();
   // A drive without a track format would fail every side and mark the whole range bad.
-  if (!DriveFormatsTracks(program)) {
-    ShowWarning(program, kCannotFormatTracksText);
+  if (!DriveFormatsTracks(session)) {
+    ShowWarning(session, kCannotFormatTracksText);
     s.ActiveOperation = mode::kNone;
     return;
   }
-  if (disk::DiskChanged(program)) disk::ResetSectorMap(program);
-  if (!disk::CheckDiskReadable(program)) {
+  if (disk::DiskChanged(session.io)) ResetSectorMap(session);
+  if (!CheckDiskReadable(session)) {
     s.ActiveOperation = mode::kNone;
     return;
   }
@@ -51,13 +54,13 @@ void FullFormat(Program& program) {
   // outside the range: they must come from this disk, not from whatever the map last held.
   // With track 0 the marks kept are this disk's too.
   const bool coversTrackZero = pos.track == 0;
-  if (!coversTrackZero) LoadDiskFat(program);
-  if (coversTrackZero && s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(program);
+  if (!coversTrackZero) LoadDiskFat(session);
+  if (coversTrackZero && s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(session);
   // The boot sector the check read is the old one: the reload after the format must not take
   // its layout.
-  program.engine.LastBootCheck = EngineState::BootCheck::kNone;
+  session.engine.LastBootCheck = EngineState::BootCheck::kNone;
   if (!coversTrackZero || s.FormatOptions[format_row::kKeepBad]) d.RedrawSectorMap();
-  BeginOperation(program);
+  BeginOperation(session);
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
   bool refused = false;
@@ -65,87 +68,87 @@ void FullFormat(Program& program) {
   bool emptyFatWritten = false;
   bool rootCleared = false;
   while (s.ActiveOperation == mode::kFormat && !s.OperationDone) {
-    ShowPosition(program, pos.track, pos.head, 1);
+    ShowPosition(session, pos.track, pos.head, 1);
     if (!TransferAllBad(s, pos.track, pos.head, 1, s.FormatOptions[format_row::kJumpBad])) {
-      DrawTransferCode(program, pos, kSectorsPerSide, test::kWriting);
-      YieldToWindow(program);
+      DrawTransferCode(session, pos, kSectorsPerSide, test::kWriting);
+      YieldToWindow(session);
       const int result =
-          disk::FormatTrack(program, 0, pos.track, pos.head, s.FormatOptions[format_row::kKeepBad]);
-      if (result != 0 && !DriveFormatsTracks(program)) {
+          FormatTrack(session, 0, pos.track, pos.head, s.FormatOptions[format_row::kKeepBad]);
+      if (result != 0 && !DriveFormatsTracks(session)) {
         // The drive refused the track format itself (a USB drive may): nothing was formatted,
         // so stop without marking sides bad or writing a FAT over the unformatted disk.
         refused = true;
         break;
       }
       if (pos.track == 0 && pos.head == 0) {
-        NoteDataAreaCleared(program);
+        NoteDataAreaCleared(session);
         emptyFatWritten = true;
       }
       if (pos.track == 0 && pos.head == 1) rootCleared = true;
-      RecordTransferResult(program, pos.track, pos.head, 1, kSectorsPerSide, result);
+      RecordTransferResult(session, pos.track, pos.head, 1, kSectorsPerSide, result);
       if (s.FormatOptions[format_row::kKeepBad] && disk::status::IsMediumFailure(result))
-        MarkTransferBad(program, pos.track, pos.head, 1, kSectorsPerSide);
+        MarkTransferBad(session, pos.track, pos.head, 1, kSectorsPerSide);
     }
-    DrawFormatReadoutsIfShown(program);
-    YieldToWindow(program);
+    DrawFormatReadoutsIfShown(session);
+    YieldToWindow(session);
     Position next{pos.track, pos.head, 1};
-    if (!AdvancePosition(program, next)) s.OperationDone = true;
+    if (!AdvancePosition(session, next)) s.OperationDone = true;
     pos = {next.track, next.head, 1};
     s.CurrentSector = SectorNumber(pos.track, pos.head, 1);
-    ShowTimes(program);
+    ShowTimes(session);
   }
   if (refused) {
-    disk::CloseDevice(program);
-    ShowWarning(program, kCannotFormatTracksText);
+    disk::CloseDevice(session.io);
+    ShowWarning(session, kCannotFormatTracksText);
     return;
   }
   // The FAT is written whatever the marks, except over a map built from an unreadable FAT.
   // A range from track 0 stopped before its first side formatted nothing of the system area:
   // the FAT of the map would be written over the disk's own files.
   const bool systemAreaKept = coversTrackZero && !emptyFatWritten;
-  if (!program.engine.FatUnreadable && !systemAreaKept) disk::WriteFat(program, true);
+  if (!session.engine.FatUnreadable && !systemAreaKept) WriteFat(session, true);
   // Stopped between the two sides of track 0: the old root directory would point into the
   // clusters the new FAT calls free.
-  if (emptyFatWritten && !rootCleared) disk::ClearRootDirectory(program);
+  if (emptyFatWritten && !rootCleared) disk::ClearRootDirectory(session.io);
   s.FatChanged = false;
-  disk::CloseDevice(program);
-  disk::ResetDrive(program);
+  disk::CloseDevice(session.io);
+  disk::ResetDrive(session.io);
 }
 
 namespace {
 
 // The boot sector, both FATs (from the map) and the empty root directory; every write is made.
 // True when both FATs were written.
-bool WriteSystemArea(Program& program) {
-  disk::WriteBootSector(program);
-  const bool fatWritten = disk::WriteFatCopies(program, true);
-  disk::ClearRootDirectory(program);
+bool WriteSystemArea(Session& session) {
+  disk::WriteBootSector(session.io);
+  const bool fatWritten = disk::WriteFatCopies(session.io, session.state, true);
+  disk::ClearRootDirectory(session.io);
   return fatWritten;
 }
 
 }  // namespace
 
-void QuickFormat(Program& program) {
-  SharedState& s = program.state;
+void QuickFormat(Session& session) {
+  SharedState& s = session.state;
   // The marks kept are those of the disk in the drive, not of the map loaded last.
-  if (s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(program);
-  BeginOperation(program);
+  if (s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(session);
+  BeginOperation(session);
   disk::ClearDataArea(s, s.FormatOptions[format_row::kKeepBad]);
-  NoteDataAreaCleared(program);
+  NoteDataAreaCleared(session);
   // SectorIo notes every disk change; only one these writes meet counts here.
-  program.engine.ChangeSinceFatLoad = false;
-  bool fatWritten = WriteSystemArea(program);
-  if (program.engine.ChangeSinceFatLoad) {
+  session.engine.ChangeSinceFatLoad = false;
+  bool fatWritten = WriteSystemArea(session);
+  if (session.engine.ChangeSinceFatLoad) {
     // A write met a disk change: the writes before it went to the disk that was in the drive,
     // the ones after it to the disk that is in it now. Writing the whole system area again
     // leaves the disk in the drive with one consistent new file system instead of two different
     // FATs; its bad marks are not known, so it starts from an empty disk's map.
-    disk::ResetSectorMap(program);
-    fatWritten = WriteSystemArea(program);
+    ResetSectorMap(session);
+    fatWritten = WriteSystemArea(session);
   }
-  if (!fatWritten) disk::ShowFatWriteError(program);
-  disk::CloseDevice(program);
-  DrawFormatReadoutsIfShown(program);
+  if (!fatWritten) ShowFatWriteError(session);
+  disk::CloseDevice(session.io);
+  DrawFormatReadoutsIfShown(session);
 }
 
 }  // namespace sx::engine

@@ -5,12 +5,13 @@
 #include <span>
 #include <vector>
 
-#include "app/program.h"
 #include "disk/bios.h"
 #include "disk/fat.h"
 #include "disk/layout.h"
 #include "disk/sector_io.h"
+#include "engine/fat_access.h"
 #include "engine/messages.h"
+#include "engine/session.h"
 
 namespace sx::engine {
 
@@ -32,12 +33,12 @@ int Fat12Entry(std::span<const std::uint8_t> table, int cluster) {
 
 // The layout the disk's boot sector declares; the program's own when it declares none or cannot
 // be read.
-disk::Layout DiskLayout(Program& program) {
-  auto& buffer = program.state.SectorBuffer;
-  int result = disk::SectorIo(program, disk::bios::kRead, 0, 1, 0, 0, 1);
+disk::Layout DiskLayout(Session& session) {
+  auto& buffer = session.state.SectorBuffer;
+  int result = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, 0, 0, 1);
   // A change the drive reports once: the disk now in it is the one to read.
   if (result == disk::status::kDiskChanged)
-    result = disk::SectorIo(program, disk::bios::kRead, 0, 1, 0, 0, 1);
+    result = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, 0, 0, 1);
   if (result != disk::status::kOk) return disk::kStandardLayout;
   const std::optional<disk::Layout> layout =
       disk::ReadLayout(std::span<const std::uint8_t>(buffer).first(disk::kSectorBytes));
@@ -46,15 +47,15 @@ disk::Layout DiskLayout(Program& program) {
 
 // The first FAT of a layout other than the program's own, sector by sector, a failed sector
 // taken from the next copy. False when a sector failed in every copy.
-bool ReadOtherLayoutFat(Program& program, const disk::Layout& layout,
+bool ReadOtherLayoutFat(Session& session, const disk::Layout& layout,
                         std::vector<std::uint8_t>& table) {
-  auto& buffer = program.state.SectorBuffer;
+  auto& buffer = session.state.SectorBuffer;
   table.assign(static_cast<std::size_t>(layout.FatBytes()), 0);
   for (int i = 0; i < layout.sectorsPerFat; ++i) {
     bool read = false;
     for (int copy = 0; copy < layout.fatCount && !read; ++copy) {
       const disk::DiskPosition at = disk::PositionOfSector(layout.FirstFatSector(copy) + i);
-      read = disk::SectorIo(program, disk::bios::kRead, 0, 1, at.track, at.head, at.sector) ==
+      read = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, at.track, at.head, at.sector) ==
              disk::status::kOk;
     }
     if (!read) return false;
@@ -64,12 +65,12 @@ bool ReadOtherLayoutFat(Program& program, const disk::Layout& layout,
 }
 
 // The first FAT of the disk in the drive and the layout its clusters follow.
-bool ReadDiskFat(Program& program, disk::Layout& layout, std::vector<std::uint8_t>& table) {
-  layout = DiskLayout(program);
-  if (layout != disk::kStandardLayout) return ReadOtherLayoutFat(program, layout, table);
-  program.state.DiskLayout = layout;  // ReadFatSectors reads in the map's layout
-  if (!disk::ReadFatSectors(program)) return false;
-  const auto& buffer = program.state.SectorBuffer;
+bool ReadDiskFat(Session& session, disk::Layout& layout, std::vector<std::uint8_t>& table) {
+  layout = DiskLayout(session);
+  if (layout != disk::kStandardLayout) return ReadOtherLayoutFat(session, layout, table);
+  session.state.DiskLayout = layout;  // ReadFatSectors reads in the map's layout
+  if (!ReadFatSectors(session)) return false;
+  const auto& buffer = session.state.SectorBuffer;
   table.assign(buffer.begin(), buffer.begin() + disk::kFatBytes);
   return true;
 }
@@ -79,16 +80,16 @@ bool ReadDiskFat(Program& program, disk::Layout& layout, std::vector<std::uint8_
 const char* const kMarksNotKeptText =
     "Can't read disk File Allocation Table.\r\nBad marks will not be kept.";
 
-bool TakeDiskBadMarks(Program& program) {
-  SharedState& s = program.state;
+bool TakeDiskBadMarks(Session& session) {
+  SharedState& s = session.state;
   disk::Layout layout;
   std::vector<std::uint8_t> table;
-  disk::OpenDevice(program);
-  const bool read = ReadDiskFat(program, layout, table) && LooksLikeFat(table);
-  disk::CloseDevice(program);
-  disk::ResetSectorMap(program);
+  disk::OpenDevice(session.io);
+  const bool read = ReadDiskFat(session, layout, table) && LooksLikeFat(table);
+  disk::CloseDevice(session.io);
+  ResetSectorMap(session);
   if (!read) {
-    ShowWarning(program, kMarksNotKeptText);
+    ShowWarning(session, kMarksNotKeptText);
     return false;
   }
   // Each bad cluster marks the sectors it covers on this disk; those that the new file system's

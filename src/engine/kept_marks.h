@@ -2,16 +2,16 @@
 // The bad marks a format keeps: those of the disk in the drive, read from its own FAT, never
 // those of whatever map was loaded last.
 
-namespace sx {
-class Program;
-}
+namespace sx::engine {
+struct Session;
+}  // namespace sx::engine
 
 namespace sx::engine {
 
 // Makes the map that of an empty disk carrying exactly the bad marks of the disk's FAT (the
 // second copy is offered as for any FAT read). When that FAT cannot be read the map keeps no
 // mark and a warning says so. Opens and closes the device itself. True when the FAT was read.
-bool TakeDiskBadMarks(Program& program);
+bool TakeDiskBadMarks(Session& session);
 
 // The warning shown when the disk's FAT could not be read for its marks.
 extern const char* const kMarksNotKeptText;

@@ -6,16 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "app/program.h"
 #include "disk/bios.h"
 #include "disk/fat.h"
 #include "disk/image_file.h"
 #include "disk/layout.h"
 #include "disk/sector_io.h"
+#include "engine/fat_access.h"
 #include "engine/image_map.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
+#include "engine/session.h"
 #include "engine/walk.h"
 
 namespace sx::engine {
@@ -52,21 +53,21 @@ struct ImageFileSystem {
 
 // The checks before anything is written; false when the load is refused or cancelled (the
 // message has been shown and the file closed).
-bool CheckImage(Program& program, disk::ImageFile& file, ImageFileSystem& image) {
-  SharedState& s = program.state;
+bool CheckImage(Session& session, disk::ImageFile& file, ImageFileSystem& image) {
+  SharedState& s = session.state;
   PerSector<int>& imageFat = image.fat;
   // A map built from a FAT that could not be read cannot tell that the disk holds no data; on
   // a map with a layout any cluster in use counts, on one without every sector is in use.
-  bool holdsData = program.engine.FatUnreadable;
+  bool holdsData = session.engine.FatUnreadable;
   for (int n = 1; n <= kSectorCount && !holdsData; ++n) {
     if (s.DiskLayout && s.DiskLayout->ClusterOfSector(n) == 0) continue;
     holdsData = s.SectorArea[n] == area::kUsed;
   }
-  if (holdsData && AskWarning(program, kLoadDataOnDiskText, platform::MessageButtons::OkCancel) !=
+  if (holdsData && AskWarning(session, kLoadDataOnDiskText, platform::MessageButtons::OkCancel) !=
                        platform::MessageResult::Ok)
     return false;
   auto refuse = [&](const std::string& text) {
-    ShowWarning(program, text);
+    ShowWarning(session, text);
     file.CloseImageFile();
     return false;
   };
@@ -76,16 +77,16 @@ bool CheckImage(Program& program, disk::ImageFile& file, ImageFileSystem& image)
   if (!file.CheckImageSize(disk::kImageDataStart, kSectorSize, 0))
     return refuse(kSizeNotSectorsText);
   const std::int64_t endLimit =
-      std::int64_t{program.engine.Draw().EndPosition()} * kBytesPerCylinder + disk::kImageDataStart;
+      std::int64_t{session.engine.Draw().EndPosition()} * kBytesPerCylinder + disk::kImageDataStart;
   if (!file.CheckImageSize(0, 0, endLimit)) return refuse(kSizeBeyondEndText);
   // An image too short to hold its own FAT cannot be carried over; one without a FAT12 is
   // copied as it is.
   const std::int64_t sectorsInFile = (file.Length() - disk::kImageDataStart) / kSectorSize;
-  image.layout = file.ReadImageLayout(s);
+  image.layout = file.ReadImageLayout(s.SectorBuffer);
   if (image.layout) {
     const int holdingFat = image.layout->FirstFatSector(0) + image.layout->FatSectorsInUse() - 1;
     if (sectorsInFile < std::max(holdingFat, kSectorsHoldingFat) ||
-        !file.ReadImageFat(s, *image.layout, imageFat))
+        !file.ReadImageFat(s.SectorBuffer, *image.layout, imageFat))
       return refuse(kSizeNotSectorsText);
   } else {
     if (sectorsInFile < 1) return refuse(kSizeNotSectorsText);
@@ -102,14 +103,14 @@ bool CheckImage(Program& program, disk::ImageFile& file, ImageFileSystem& image)
   const int lastSystemSector =
       image.layout ? std::max(kLastRoot, image.layout->FirstDataSector() - 1) : kLastRoot;
   if (ImageLacksFileSystem(s.SavedFileName, lastSystemSector) &&
-      AskWarning(program, kImageLacksFileSystemText, platform::MessageButtons::OkCancel) !=
+      AskWarning(session, kImageLacksFileSystemText, platform::MessageButtons::OkCancel) !=
           platform::MessageResult::Ok) {
     file.CloseImageFile();
     return false;
   }
   // Beyond the image's end the disk is left without files: the user agrees to that first.
   if (sectorsInFile < kSectorCount) {
-    const auto answer = AskWarning(program, ShortImageText(static_cast<int>(sectorsInFile)),
+    const auto answer = AskWarning(session, ShortImageText(static_cast<int>(sectorsInFile)),
                                    platform::MessageButtons::OkCancel);
     if (answer != platform::MessageResult::Ok) {
       file.CloseImageFile();
@@ -135,9 +136,9 @@ bool SideHoldsData(const PerSector<int>& imageFat, int track, int head) {
 }
 
 // Takes the image's FAT entries of the count sectors from (track, head, 1) over into the map.
-void TakeOverEntries(Program& program, const PerSector<int>& imageFat, int track, int head,
+void TakeOverEntries(Session& session, const PerSector<int>& imageFat, int track, int head,
                      int count) {
-  SharedState& s = program.state;
+  SharedState& s = session.state;
   if (!s.DiskLayout) return;  // no FAT is kept for a disk without one
   const bool surface = s.CurrentView == view::kSurface || s.CurrentView == view::kFull;
   for (int j = 1; j <= count; ++j) {
@@ -149,14 +150,14 @@ void TakeOverEntries(Program& program, const PerSector<int>& imageFat, int track
     if (s.SectorArea[n] == area::kBad && EntryFree(entry)) continue;
     s.SectorFat[n] = entry;
     if (surface)
-      program.engine.Draw().DrawAreaCell(disk::ClassifySector(s, track, head, j), track, head, j);
+      session.engine.Draw().DrawAreaCell(disk::ClassifySector(s, track, head, j), track, head, j);
   }
   // The compact views show the side as one cell, with its highest area.
   if (!surface) {
     int highest = 0;
     for (int j = 1; j <= kSectorsPerSide; ++j)
       highest = std::max(highest, disk::ClassifySector(s, track, head, j));
-    program.engine.Draw().DrawAreaCell(highest, track, 0, head + 1);
+    session.engine.Draw().DrawAreaCell(highest, track, 0, head + 1);
   }
 }
 
@@ -165,8 +166,8 @@ void TakeOverEntries(Program& program, const PerSector<int>& imageFat, int track
 // map's, the map becomes the image's FAT, keeping the clusters bad on this disk that the image
 // leaves free. False when the disk keeps a layout other than the image's: its FAT then stays
 // as it is, and the image's data is copied without one.
-bool AdoptImageLayout(Program& program, const ImageFileSystem& image, bool writesTrackZero) {
-  SharedState& s = program.state;
+bool AdoptImageLayout(Session& session, const ImageFileSystem& image, bool writesTrackZero) {
+  SharedState& s = session.state;
   if (s.DiskLayout == image.layout) return true;
   if (!writesTrackZero) return false;
   PerSector<int> fat = image.fat;
@@ -185,7 +186,7 @@ bool AdoptImageLayout(Program& program, const ImageFileSystem& image, bool write
     const disk::DiskPosition at = disk::PositionOfSector(n);
     s.SectorArea[n] = disk::ClassifySector(s, at.track, at.head, at.sector);
   }
-  program.engine.Draw().RedrawSectorMap();
+  session.engine.Draw().RedrawSectorMap();
   return true;
 }
 
@@ -211,13 +212,13 @@ const char* const kSizeBeyondEndText =
 const char* const kBadWhereDataText =
     "The floppy disk has bad sectors where data should be. (Sector ";
 
-void LoadImageToDisk(Program& program) {
-  SharedState& s = program.state;
-  Display& d = program.engine.Draw();
-  program.engine.SidesNotWritten.clear();
+void LoadImageToDisk(Session& session) {
+  SharedState& s = session.state;
+  Display& d = session.engine.Draw();
+  session.engine.SidesNotWritten.clear();
   disk::ImageFile file;
   ImageFileSystem image;
-  if (!CheckImage(program, file, image)) return;
+  if (!CheckImage(session, file, image)) return;
   const PerSector<int>& imageFat = image.fat;
 
   // Sectors the file holds: an image shorter than the range ends the walk at its end.
@@ -226,12 +227,12 @@ void LoadImageToDisk(Program& program) {
   bool readFailed = false;
 
   Position pos{d.StartPosition() - 1, 0, 1};
-  const bool takesOverFat = AdoptImageLayout(program, image, pos.track == 0);
-  BeginOperation(program);
+  const bool takesOverFat = AdoptImageLayout(session, image, pos.track == 0);
+  BeginOperation(session);
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
   while (s.ActiveOperation == mode::kRecover && !s.OperationDone) {
-    ShowPosition(program, pos.track, pos.head, 1);
+    ShowPosition(session, pos.track, pos.head, 1);
     const int present =
         static_cast<int>(std::min<std::int64_t>(sectorsLeftInFile, kSectorsPerSide));
     // Track 0 is written whole, zeros where the image ends early, so no directory entry of the
@@ -241,7 +242,7 @@ void LoadImageToDisk(Program& program) {
                          !s.RecoverOptions[recover_row::kJumpBad] ||
                          SideHoldsData(imageFat, pos.track, pos.head);
     // Every side takes the data of its own place in the file, written or not.
-    if (!file.ReadImageSectors(s, present)) {
+    if (!file.ReadImageSectors(s.SectorBuffer, present)) {
       readFailed = true;
       break;
     }
@@ -250,38 +251,38 @@ void LoadImageToDisk(Program& program) {
     sectorsLeftInFile -= present;
     int result = 0;
     if (written) {
-      DrawTransferCode(program, pos, count, test::kWriting);
-      YieldToWindow(program);
-      result = disk::SectorIo(program, disk::bios::kWrite, 0, count, pos.track, pos.head, 1);
-      if (result != 0) program.engine.SidesNotWritten.emplace_back(pos.track, pos.head);
+      DrawTransferCode(session, pos, count, test::kWriting);
+      YieldToWindow(session);
+      result = disk::SectorIo(session.io, disk::bios::kWrite, 0, count, pos.track, pos.head, 1);
+      if (result != 0) session.engine.SidesNotWritten.emplace_back(pos.track, pos.head);
     }
     // A side left out holds nothing in use in the image: its entries (free or bad) replace the
     // old disk's, so no chain of that disk is left in the FAT.
-    if (takesOverFat) TakeOverEntries(program, imageFat, pos.track, pos.head, count);
-    RecordTransferResult(program, pos.track, pos.head, 1, count, result);
-    YieldToWindow(program);
-    if (!AdvancePosition(program, pos)) s.OperationDone = true;
+    if (takesOverFat) TakeOverEntries(session, imageFat, pos.track, pos.head, count);
+    RecordTransferResult(session, pos.track, pos.head, 1, count, result);
+    YieldToWindow(session);
+    if (!AdvancePosition(session, pos)) s.OperationDone = true;
     s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
     if (sectorsLeftInFile == 0 && pos.track > 0 && !s.OperationDone) {
       // The image ends before the range: the walk is done.
       s.OperationDone = true;
       s.CurrentSector = s.EndSector;
     }
-    ShowTimes(program);
+    ShowTimes(session);
   }
   // A walk that reached its end leaves a FAT of exactly what the disk now holds; a stopped one
   // keeps this disk's entries for the sides it did not reach. A disk that keeps a layout other
   // than the image's, or has none, gets no FAT.
   if (takesOverFat) {
     if (s.OperationDone && !readFailed) FreeBeyondImage(s, imageSectors);
-    disk::WriteFat(program, true);
+    WriteFat(session, true);
   }
   s.FatChanged = false;
   file.CloseImageFile();
-  disk::CloseDevice(program);
-  if (readFailed) ShowWarning(program, kCannotReadFileText);
-  if (!program.engine.SidesNotWritten.empty())
-    ShowWarning(program, SidesNotWrittenText(program.engine.SidesNotWritten));
+  disk::CloseDevice(session.io);
+  if (readFailed) ShowWarning(session, kCannotReadFileText);
+  if (!session.engine.SidesNotWritten.empty())
+    ShowWarning(session, SidesNotWrittenText(session.engine.SidesNotWritten));
 }
 
 }  // namespace sx::engine

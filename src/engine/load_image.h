@@ -4,15 +4,15 @@
 // that holds data and refuses files that are not saved images, have an impossible size, are
 // longer than the range up to END, or would put data onto sectors the disk has marked bad.
 
-namespace sx {
-class Program;
-}
+namespace sx::engine {
+struct Session;
+}  // namespace sx::engine
 
 namespace sx::engine {
 
 // Started by the RECOVER dispatcher with ActiveOperation = 3 and the slider's start on track 1;
 // the dispatcher reloads the disk afterwards.
-void LoadImageToDisk(Program& program);
+void LoadImageToDisk(Session& session);
 
 extern const char* const kLoadDataOnDiskText;
 extern const char* const kNotSavedWithSectorixText;

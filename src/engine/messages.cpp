@@ -1,16 +1,16 @@
 #include "engine/messages.h"
 
-#include "app/program.h"
+#include "engine/session.h"
 
 namespace sx::engine {
 
-void ShowWarning(Program& program, const std::string& text) {
-  AskWarning(program, text, platform::MessageButtons::Ok);
+void ShowWarning(Session& session, const std::string& text) {
+  AskWarning(session, text, platform::MessageButtons::Ok);
 }
 
-platform::MessageResult AskWarning(Program& program, const std::string& text,
+platform::MessageResult AskWarning(Session& session, const std::string& text,
                                    platform::MessageButtons buttons) {
-  return program.platform.MessageBox(text, kErrorTitle, platform::MessageIcon::Warning, buttons);
+  return session.platform.MessageBox(text, kErrorTitle, platform::MessageIcon::Warning, buttons);
 }
 
 }  // namespace sx::engine

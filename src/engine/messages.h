@@ -5,17 +5,17 @@
 
 #include "platform/platform.h"
 
-namespace sx {
-class Program;
-}
+namespace sx::engine {
+struct Session;
+}  // namespace sx::engine
 
 namespace sx::engine {
 
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kLineBreak = "\r\n";
 
-void ShowWarning(Program& program, const std::string& text);
-platform::MessageResult AskWarning(Program& program, const std::string& text,
+void ShowWarning(Session& session, const std::string& text);
+platform::MessageResult AskWarning(Session& session, const std::string& text,
                                    platform::MessageButtons buttons);
 
 }  // namespace sx::engine

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/program.h"
 #include "disk/sector_io.h"
+#include "engine/session.h"
 #include "engine/walk.h"
 
 namespace sx::engine {
@@ -36,23 +36,23 @@ Clocks ComputeClocks(std::uint32_t startTick, std::uint32_t now, int startSector
   return clocks;
 }
 
-void ShowPosition(Program& program, int track, int head, int sector) {
-  program.engine.Draw().ShowPosition(track, head, sector);
+void ShowPosition(Session& session, int track, int head, int sector) {
+  session.engine.Draw().ShowPosition(track, head, sector);
 }
 
-void ShowTimes(Program& program) {
-  const SharedState& s = program.state;
-  const platform::LocalTime t = program.platform.LocalNow();
+void ShowTimes(Session& session) {
+  const SharedState& s = session.state;
+  const platform::LocalTime t = session.platform.LocalNow();
   const long long timeOfDay = t.hour * 3600LL + t.minute * 60LL + t.second;
   const Clocks c =
-      ComputeClocks(static_cast<std::uint32_t>(s.StartTick), program.platform.TickCount(),
+      ComputeClocks(static_cast<std::uint32_t>(s.StartTick), session.platform.TickCount(),
                     s.StartSector, s.CurrentSector, s.EndSector, timeOfDay);
-  program.engine.Draw().ShowClocks(c);
+  session.engine.Draw().ShowClocks(c);
 }
 
-void BeginOperation(Program& program) {
-  SharedState& s = program.state;
-  Display& d = program.engine.Draw();
+void BeginOperation(Session& session) {
+  SharedState& s = session.state;
+  Display& d = session.engine.Draw();
   s.OperationDone = false;
   s.FatChanged = false;
   s.TransferShrunk = false;
@@ -62,10 +62,10 @@ void BeginOperation(Program& program) {
   s.StartSector = s.CurrentSector = SectorNumber(d.StartPosition() - 1, 0, 1);
   s.EndSector = SectorNumber(d.EndPosition() - 1, 1, kSectorsPerSide);
   d.ClearChart();
-  disk::OpenDevice(program);
-  YieldToWindow(program);
-  s.StartTick = static_cast<std::int32_t>(program.platform.TickCount());
-  ShowTimes(program);
+  disk::OpenDevice(session.io);
+  YieldToWindow(session);
+  s.StartTick = static_cast<std::int32_t>(session.platform.TickCount());
+  ShowTimes(session);
 }
 
 }  // namespace sx::engine

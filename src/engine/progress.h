@@ -5,9 +5,9 @@
 
 #include "engine/display.h"
 
-namespace sx {
-class Program;
-}
+namespace sx::engine {
+struct Session;
+}  // namespace sx::engine
 
 namespace sx::engine {
 
@@ -26,10 +26,10 @@ Clocks ComputeClocks(std::uint32_t startTick, std::uint32_t now, int startSector
 // The start-of-operation step of every walk (SCAN, both FORMATs, SAVE, LOAD): clears the
 // flags and test states, takes the range from the slider, clears the chart, opens the device,
 // yields once, takes the start tick and shows the clocks.
-void BeginOperation(Program& program);
+void BeginOperation(Session& session);
 // The position read-out for the transfer about to be done.
-void ShowPosition(Program& program, int track, int head, int sector);
+void ShowPosition(Session& session, int track, int head, int sector);
 // The four clocks for the current progress.
-void ShowTimes(Program& program);
+void ShowTimes(Session& session);
 
 }  // namespace sx::engine

@@ -1,9 +1,11 @@
 #include "engine/recording.h"
 
-#include "app/program.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
+#include "engine/disk_check.h"
+#include "engine/fat_access.h"
 #include "engine/messages.h"
+#include "engine/session.h"
 
 namespace sx::engine {
 
@@ -15,9 +17,9 @@ bool SurfaceShown(const SharedState& s) {
 
 // Redraws the inner square of a sector whose area changed. The compact views show one cell per
 // side, so there the side's cell is redrawn with the side's highest area.
-void DrawChangedArea(Program& program, int track, int head, int sector) {
-  const SharedState& s = program.state;
-  Display& d = program.engine.Draw();
+void DrawChangedArea(Session& session, int track, int head, int sector) {
+  const SharedState& s = session.state;
+  Display& d = session.engine.Draw();
   if (SurfaceShown(s))
     d.DrawAreaCell(s.SectorArea[SectorNumber(track, head, sector)], track, head, sector);
   else
@@ -26,9 +28,9 @@ void DrawChangedArea(Program& program, int track, int head, int sector) {
 
 }  // namespace
 
-void RecordTransferResult(Program& program, int track, int head, int sector, int count, int error) {
-  SharedState& s = program.state;
-  Display& d = program.engine.Draw();
+void RecordTransferResult(Session& session, int track, int head, int sector, int count, int error) {
+  SharedState& s = session.state;
+  Display& d = session.engine.Draw();
   const int state = error == 0 ? test::kGood : test::kBad;
   for (int i = 0; i < count; ++i) {
     s.SectorTest[SectorNumber(track, head, sector + i)] = state;
@@ -41,8 +43,8 @@ namespace {
 
 // Every sector of the cluster sector n belongs to takes the area and entry given, and is
 // redrawn. Sectors outside the clusters of the map's layout are left alone.
-void SetCluster(Program& program, int n, int areaCode, int entry) {
-  SharedState& s = program.state;
+void SetCluster(Session& session, int n, int areaCode, int entry) {
+  SharedState& s = session.state;
   const disk::Layout& l = *s.DiskLayout;
   const int cluster = l.ClusterOfSector(n);
   const int first = l.FirstSectorOfCluster(cluster);
@@ -50,7 +52,7 @@ void SetCluster(Program& program, int n, int areaCode, int entry) {
     s.SectorArea[m] = areaCode;
     s.SectorFat[m] = entry;
     const disk::DiskPosition at = disk::PositionOfSector(m);
-    DrawChangedArea(program, at.track, at.head, at.sector);
+    DrawChangedArea(session, at.track, at.head, at.sector);
   }
   s.FatChanged = true;
 }
@@ -62,22 +64,22 @@ bool InCluster(const SharedState& s, int n) {
 
 }  // namespace
 
-void MarkTransferBad(Program& program, int track, int head, int sector, int count) {
-  SharedState& s = program.state;
+void MarkTransferBad(Session& session, int track, int head, int sector, int count) {
+  SharedState& s = session.state;
   for (int i = 0; i < count; ++i) {
     const int n = SectorNumber(track, head, sector + i);
     // A cluster is free only when all its sectors are (they share its entry).
     if (s.SectorArea[n] != area::kFree || !InCluster(s, n)) continue;
-    SetCluster(program, n, area::kBad, kFatBadMark);
+    SetCluster(session, n, area::kBad, kFatBadMark);
   }
 }
 
-void MarkTransferGood(Program& program, int track, int head, int sector, int count) {
-  SharedState& s = program.state;
+void MarkTransferGood(Session& session, int track, int head, int sector, int count) {
+  SharedState& s = session.state;
   for (int i = 0; i < count; ++i) {
     const int n = SectorNumber(track, head, sector + i);
     if (s.SectorArea[n] != area::kBad || !InCluster(s, n)) continue;
-    SetCluster(program, n, area::kFree, 0);
+    SetCluster(session, n, area::kFree, 0);
   }
 }
 
@@ -88,67 +90,68 @@ const char* const kNoFat12Text =
     "This disk has no FAT12 file system that Sectorix knows.\r\nEvery sector is treated as data; "
     "none will be marked bad.";
 
-void LoadDiskFat(Program& program) {
-  const bool wasFlagged = program.engine.FatUnreadable;
-  const bool readGood = disk::LoadFatAndClassify(program);
-  program.engine.FatUnreadable = !readGood;
-  if (!readGood && !wasFlagged) ShowWarning(program, kFatUnreadableText);
-  if (program.state.DiskLayout) {
-    program.engine.NoFatNoticeShown = false;
-  } else if (!program.engine.NoFatNoticeShown) {
-    program.engine.NoFatNoticeShown = true;
-    ShowWarning(program, kNoFat12Text);
+void LoadDiskFat(Session& session) {
+  const bool wasFlagged = session.engine.FatUnreadable;
+  const bool readGood = LoadFatAndClassify(session);
+  session.engine.FatUnreadable = !readGood;
+  if (!readGood && !wasFlagged) ShowWarning(session, kFatUnreadableText);
+  if (session.state.DiskLayout) {
+    session.engine.NoFatNoticeShown = false;
+  } else if (!session.engine.NoFatNoticeShown) {
+    session.engine.NoFatNoticeShown = true;
+    ShowWarning(session, kNoFat12Text);
   }
 }
 
-void NoteDataAreaCleared(Program& program) {
-  program.engine.FatUnreadable = false;
+void NoteDataAreaCleared(Session& session) {
+  session.engine.FatUnreadable = false;
 }
 
-void ForgetHeldAfterDiskChange(Program& program) {
-  if (program.engine.ChangeSinceHeldChecked) program.state.SectorHeld.fill(false);
-  program.engine.ChangeSinceHeldChecked = false;
+void ForgetHeldAfterDiskChange(Session& session) {
+  if (session.engine.ChangeSinceHeldChecked) session.state.SectorHeld.fill(false);
+  session.engine.ChangeSinceHeldChecked = false;
 }
 
-bool CheckDisk(Program& program) {
+bool CheckDisk(Session& session) {
   // The boot sector read of DiskChanged answers 6 after a change, which forgets the copy.
-  disk::DiskChanged(program);
-  ForgetHeldAfterDiskChange(program);
-  const bool readable = disk::CheckDiskReadable(program);
-  ForgetHeldAfterDiskChange(program);
+  disk::DiskChanged(session.io);
+  ForgetHeldAfterDiskChange(session);
+  const bool readable = CheckDiskReadable(session);
+  ForgetHeldAfterDiskChange(session);
   if (!readable) return false;
-  LoadDiskFat(program);
-  program.engine.Draw().RedrawSectorMap();
+  LoadDiskFat(session);
+  session.engine.Draw().RedrawSectorMap();
   return true;
 }
 
-void ReloadDisk(Program& program) {
-  SharedState& s = program.state;
-  disk::ResetDrive(program);
+void ReloadDisk(Session& session) {
+  SharedState& s = session.state;
+  disk::ResetDrive(session.io);
   s.SectorHeld.fill(false);
-  program.engine.ChangeSinceHeldChecked = false;
-  LoadDiskFat(program);
+  session.engine.ChangeSinceHeldChecked = false;
+  LoadDiskFat(session);
   // Sides a load could not write stay recorded bad, so the rebuilt map does not look clean.
-  for (const auto& [track, head] : program.engine.SidesNotWritten)
+  for (const auto& [track, head] : session.engine.SidesNotWritten)
     for (int sector = 1; sector <= kSectorsPerSide; ++sector)
       s.SectorTest[SectorNumber(track, head, sector)] = test::kBad;
-  program.engine.SidesNotWritten.clear();
-  program.engine.Draw().RedrawSectorMap();
+  session.engine.SidesNotWritten.clear();
+  session.engine.Draw().RedrawSectorMap();
 }
 
 const char* const kDiskChangedMarksText =
     "The disk in the drive was changed.\r\nSector marks will not be saved on this disk.";
 
-void WriteFatIfChanged(Program& program) {
-  SharedState& s = program.state;
-  if (!s.FatChanged || program.engine.FatUnreadable) return;
+void WriteFatIfChanged(Session& session) {
+  SharedState& s = session.state;
+  if (!s.FatChanged || session.engine.FatUnreadable) return;
   // After a disk change the map's FAT may belong to another disk: written over this one, it
   // would take its files away. It is written only when this disk's FAT is the map's but for
   // the marks.
-  if (program.engine.ChangeSinceFatLoad && !disk::DiskFatDiffersOnlyByMarks(program)) {
-    ShowWarning(program, kDiskChangedMarksText);
+  if (session.engine.ChangeSinceFatLoad &&
+      !disk::DiskFatDiffersOnlyByMarks(session.io, session.state)) {
+    ShowWarning(session, kDiskChangedMarksText);
   } else {
-    disk::WriteFat(program, true);
+    WriteFat(session, true);
   }
   s.FatChanged = false;
 }

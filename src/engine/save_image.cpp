@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/program.h"
 #include "disk/bios.h"
 #include "disk/image_file.h"
 #include "disk/map_file.h"
@@ -14,6 +13,7 @@
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
+#include "engine/session.h"
 #include "engine/walk.h"
 
 namespace sx::engine {
@@ -22,12 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void DrawSectorsLeft(Program& program, bool jump) {
-  program.engine.Draw().ShowSectorsLeft(CountSectorsLeftToRead(program.state, jump));
+void DrawSectorsLeft(Session& session, bool jump) {
+  session.engine.Draw().ShowSectorsLeft(CountSectorsLeftToRead(session.state, jump));
 }
 
-void DrawReadsLeft(Program& program) {
-  program.engine.Draw().ShowReadsLeft(program.state.RetryCounter);
+void DrawReadsLeft(Session& session) {
+  session.engine.Draw().ShowReadsLeft(session.state.RetryCounter);
 }
 
 // Where the image goes: the path itself, or the file a symbolic link names, so the link is
@@ -109,9 +109,9 @@ std::string PartialImagePath(const std::string& target) {
   return target + ".partial";
 }
 
-void SaveDiskImage(Program& program) {
-  SharedState& s = program.state;
-  Display& d = program.engine.Draw();
+void SaveDiskImage(Session& session) {
+  SharedState& s = session.state;
+  Display& d = session.engine.Draw();
 
   // The file is made before anything is read: a save that cannot be kept does not run. Its map
   // file claims nothing until the end, so a crash leaves a partial image counted as not read.
@@ -124,7 +124,7 @@ void SaveDiskImage(Program& program) {
       file.CreateImageFile(partial) != 0 ||
       !disk::WriteMapFileText(partialMap,
                               disk::FormatMapFile(states, 0, disk::MapProgress::kStopped))) {
-    ShowWarning(program, kCannotWriteFileText);
+    ShowWarning(session, kCannotWriteFileText);
     return;
   }
   std::int64_t bytesWritten = disk::kImageDataStart;
@@ -133,29 +133,29 @@ void SaveDiskImage(Program& program) {
 
   // Sectors are taken for free only from a FAT that was read: a map built from an unreadable
   // one may call sectors with data free.
-  const bool jump = s.RecoverOptions[recover_row::kJumpBad] && !program.engine.FatUnreadable;
+  const bool jump = s.RecoverOptions[recover_row::kJumpBad] && !session.engine.FatUnreadable;
   Position pos{d.StartPosition() - 1, 0, 1};
   int result = 0;
   s.RetryLimit = s.RetryCounter;
-  BeginOperation(program);
+  BeginOperation(session);
   while (s.ActiveOperation == mode::kRecover && !s.OperationDone) {
-    DrawSectorsLeft(program, jump);
+    DrawSectorsLeft(session, jump);
     const int count = SectorsPerTransfer(s);
     if (!s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
-    ShowPosition(program, pos.track, pos.head, pos.sector);
+    ShowPosition(session, pos.track, pos.head, pos.sector);
     if (TransferHoldsNoData(s, pos.track, pos.head, pos.sector, jump) ||
         TransferAllBad(s, pos.track, pos.head, pos.sector, jump)) {
       // Nothing worth reading: saved as zeros (or as held), counted good, not held, so a later
       // save with JUMP off still reads it.
       PrepareTransferForFile(s, pos, count, states, disk::SectorState::kNotRead);
-      RecordTransferResult(program, pos.track, pos.head, pos.sector, count, 0);
+      RecordTransferResult(session, pos.track, pos.head, pos.sector, count, 0);
     } else {
       result = 0;
       if (!TransferAllHeld(s, pos.track, pos.head, pos.sector, count)) {
-        DrawTransferCode(program, pos, count, test::kReading);
-        YieldToWindow(program);
-        result =
-            disk::SectorIo(program, disk::bios::kRead, 0, count, pos.track, pos.head, pos.sector);
+        DrawTransferCode(session, pos, count, test::kReading);
+        YieldToWindow(session);
+        result = disk::SectorIo(session.io, disk::bios::kRead, 0, count, pos.track, pos.head,
+                                pos.sector);
         if (result == disk::status::kDiskChanged) {
           diskChanged = true;  // another disk: nothing more of it goes into this image
           break;
@@ -168,36 +168,36 @@ void SaveDiskImage(Program& program) {
         if (result == 0) HoldTransferData(s, pos.track, pos.head, pos.sector, count);
       }
       if (result != 0 && s.RetryCounter > 0) {
-        if (!ShrinkTransfer(program, result, pos, s.RecoverOptions[recover_row::kSearch])) {
+        if (!ShrinkTransfer(session, result, pos, s.RecoverOptions[recover_row::kSearch])) {
           s.RetryCounter -= 1;
-          DrawReadsLeft(program);
+          DrawReadsLeft(session);
         }
         continue;  // the same position again, nothing recorded or saved
       }
       s.RetryCounter = s.RetryLimit;
-      DrawReadsLeft(program);
+      DrawReadsLeft(session);
       if (result != 0 &&
-          TakeFatSectorsFromTwins(program, pos.track, pos.head, pos.sector, count) != 0) {
+          TakeFatSectorsFromTwins(session, pos.track, pos.head, pos.sector, count) != 0) {
         diskChanged = true;
         break;
       }
       PrepareTransferForFile(s, pos, count, states, disk::SectorState::kUnreadable);
-      RecordTransferResult(program, pos.track, pos.head, pos.sector, count, result);
+      RecordTransferResult(session, pos.track, pos.head, pos.sector, count, result);
       if (s.RecoverOptions[recover_row::kMarkBad] && disk::status::IsMediumFailure(result))
-        MarkTransferBad(program, pos.track, pos.head, pos.sector, count);
+        MarkTransferBad(session, pos.track, pos.head, pos.sector, count);
     }
-    YieldToWindow(program);
-    if (!file.WriteImageSectors(s, count)) {
+    YieldToWindow(session);
+    if (!file.WriteImageSectors(s.SectorBuffer, count)) {
       fileFailed = true;
       break;  // ends as STOP ends it; the earlier image stays as it was
     }
     bytesWritten += std::int64_t{count} * kSectorSize;
-    if (!AdvancePosition(program, pos)) s.OperationDone = true;
-    RestoreTransferSize(program, result, pos.sector);
+    if (!AdvancePosition(session, pos)) s.OperationDone = true;
+    RestoreTransferSize(session, result, pos.sector);
     s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
-    ShowTimes(program);
+    ShowTimes(session);
   }
-  WriteFatIfChanged(program);
+  WriteFatIfChanged(session);
 
   // The data reaches the storage before any map file claims it. A close that loses data shows
   // as a file shorter than what was appended.
@@ -221,15 +221,15 @@ void SaveDiskImage(Program& program) {
     fileFailed = replaced == Replacement::kPartialKept;
     replaceFailed = replaced == Replacement::kImageWithoutMap;
   }
-  disk::CloseDevice(program);
-  DrawSectorsLeft(program, jump);
+  disk::CloseDevice(session.io);
+  DrawSectorsLeft(session, jump);
   // A stop shows nothing: the work so far is in NAME.partial, NAME as it was.
   if (diskChanged)
-    ShowWarning(program, DiskChangedText(partial));
+    ShowWarning(session, DiskChangedText(partial));
   else if (fileFailed)
-    ShowWarning(program, PartialKeptText(partial));
+    ShowWarning(session, PartialKeptText(partial));
   else if (replaceFailed)
-    ShowWarning(program, kCannotWriteFileText);
+    ShowWarning(session, kCannotWriteFileText);
 }
 
 }  // namespace sx::engine

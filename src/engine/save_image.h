@@ -10,15 +10,15 @@
 // change or a file error leave NAME as it was and the work so far in NAME.partial.
 #include <string>
 
-namespace sx {
-class Program;
-}
+namespace sx::engine {
+struct Session;
+}  // namespace sx::engine
 
 namespace sx::engine {
 
 // Started by the RECOVER dispatcher after CheckDisk, with ActiveOperation = 3 and the slider's
 // start on track 1.
-void SaveDiskImage(Program& program);
+void SaveDiskImage(Session& session);
 
 // The file the save writes while it runs.
 std::string PartialImagePath(const std::string& target);

@@ -4,14 +4,14 @@
 // transfers bad, skips transfers already all bad, narrows failures down to the failing sector
 // and keeps good sectors in the memory copy.
 
-namespace sx {
-class Program;
-}
+namespace sx::engine {
+struct Session;
+}  // namespace sx::engine
 
 namespace sx::engine {
 
 // Started by the SCAN dispatcher after CheckDisk, with ActiveOperation = 1. Returns when the
 // range is done or ActiveOperation no longer equals 1 (STOP).
-void ScanDisk(Program& program);
+void ScanDisk(Session& session);
 
 }  // namespace sx::engine

@@ -12,6 +12,7 @@
 #include "engine/option_rows.h"
 
 #include "disk/layout.h"
+#include "disk/sector_map.h"
 
 namespace sx::engine {
 
@@ -35,27 +36,9 @@ constexpr int kLastRoot = disk::kStandardLayout.FirstDataSector() - 1;
 constexpr int kFirstData = disk::kStandardLayout.FirstDataSector();
 static_assert(kFirstFat1 == 2 && kFirstFat2 == 11 && kFirstRoot == 20 && kFirstData == 34);
 
-// SectorArea codes.
-namespace area {
-constexpr int kBoot = 1;
-constexpr int kFat2 = 2;
-constexpr int kFree = 3;
-constexpr int kUsed = 4;
-constexpr int kFat1 = 5;
-constexpr int kRoot = 6;
-constexpr int kBad = 7;
-}  // namespace area
-
-// SectorTest states (1..3 stored) and the drawn-only cell codes (4..7).
-namespace test {
-constexpr int kNotTested = 1;
-constexpr int kGood = 2;
-constexpr int kBad = 3;
-constexpr int kReading = 4;
-constexpr int kWriting = 5;
-constexpr int kVerifying = 6;
-constexpr int kEditCursor = 7;
-}  // namespace test
+// SectorArea codes and SectorTest states: the disk layer's sector map's.
+namespace area = disk::area;
+namespace test = disk::test;
 
 // Mode and operation codes (SelectedMode, ActiveOperation).
 namespace mode {
@@ -77,13 +60,13 @@ constexpr int kFull = 3;
 // FAT entry values the map uses.
 constexpr int kFatBadMark = 4087;  // 0xFF7
 
-template <typename T>
-using PerSector = std::array<T, kSectorCount + 1>;  // index 0 unused
+using disk::PerSector;
 
 template <std::size_t N>
 using OptionSet = std::array<bool, N + 1>;  // index 0 unused
 
-struct SharedState {
+// The sector map (DiskLayout, SectorArea, SectorFat, SectorTest) is the disk layer's SectorMap.
+struct SharedState : disk::SectorMap {
   SharedState();
   // Sets every variable to its start value.
   void Reset();
@@ -123,12 +106,7 @@ struct SharedState {
   int CurrentSector = 0;
   int EndSector = 0;
 
-  // The sector map. DiskLayout is the FAT12 layout the map follows; none when the disk has no
-  // FAT12 file system the program knows, and then every sector is data in use.
-  std::optional<disk::Layout> DiskLayout = disk::kStandardLayout;
-  PerSector<int> SectorArea{};
-  PerSector<int> SectorFat{};
-  PerSector<int> SectorTest{};
+  // Which sectors the memory copy holds.
   PerSector<bool> SectorHeld{};
 
   // Memory copy of sector contents, 512 bytes per sector 1..2880.

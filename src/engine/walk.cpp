@@ -1,16 +1,16 @@
 #include "engine/walk.h"
 
-#include "app/program.h"
+#include "engine/session.h"
 
 namespace sx::engine {
 
-void YieldToWindow(Program& program) {
-  program.platform.Yield();
+void YieldToWindow(Session& session) {
+  session.platform.Yield();
 }
 
-void DrawTransferCode(Program& program, const Position& pos, int count, int code) {
-  Display& d = program.engine.Draw();
-  const SharedState& s = program.state;
+void DrawTransferCode(Session& session, const Position& pos, int count, int code) {
+  Display& d = session.engine.Draw();
+  const SharedState& s = session.state;
   if (s.CurrentView == view::kSurface || s.CurrentView == view::kFull) {
     for (int i = 0; i < count; ++i)
       d.DrawTestCell(pos.track, pos.head, pos.sector + i, code);
@@ -19,9 +19,9 @@ void DrawTransferCode(Program& program, const Position& pos, int count, int code
   }
 }
 
-bool AdvancePosition(Program& program, Position& pos) {
-  const int count = SectorsPerTransfer(program.state);
-  Display& d = program.engine.Draw();
+bool AdvancePosition(Session& session, Position& pos) {
+  const int count = SectorsPerTransfer(session.state);
+  Display& d = session.engine.Draw();
   pos.sector += count;
   if (count < kSectorsPerSide) d.AddChartPoint();
   if (pos.sector > kSectorsPerSide) {
@@ -40,19 +40,19 @@ bool AdvancePosition(Program& program, Position& pos) {
   return true;
 }
 
-bool ShrinkTransfer(Program& program, int error, const Position& pos, bool enabled) {
-  SharedState& s = program.state;
+bool ShrinkTransfer(Session& session, int error, const Position& pos, bool enabled) {
+  SharedState& s = session.state;
   if ((!enabled && !s.TransferShrunk) || error == 0 || s.SectorsPerRead >= 4) return false;
-  DrawTransferCode(program, pos, SectorsPerTransfer(s), test::kNotTested);
+  DrawTransferCode(session, pos, SectorsPerTransfer(s), test::kNotTested);
   s.SectorsPerRead += 1;
-  program.engine.Draw().DrawStepSelector();
+  session.engine.Draw().DrawStepSelector();
   s.TransferShrunk = true;
   return true;
 }
 
-void RestoreTransferSize(Program& program, int error, int sector) {
-  SharedState& s = program.state;
-  Display& d = program.engine.Draw();
+void RestoreTransferSize(Session& session, int error, int sector) {
+  SharedState& s = session.state;
+  Display& d = session.engine.Draw();
   if (!s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
   if (error == 0 && s.TransferShrunk) {
     if (sector == 1) {

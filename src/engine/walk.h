@@ -3,9 +3,9 @@
 // position advance with its end test, and the bad-sector search that shrinks a failing
 // transfer and grows the size back once transfers succeed again.
 
-namespace sx {
-class Program;
-}
+namespace sx::engine {
+struct Session;
+}  // namespace sx::engine
 
 namespace sx::engine {
 
@@ -16,20 +16,20 @@ struct Position {
 };
 
 // Lets the window system run its pending events once (timers, painting, STOP).
-void YieldToWindow(Program& program);
+void YieldToWindow(Session& session);
 
 // Draws the outlines of the count sectors from pos with one cell code; in the compact views the
 // side's summary cell with its highest stored state instead.
-void DrawTransferCode(Program& program, const Position& pos, int count, int code);
+void DrawTransferCode(Session& session, const Position& pos, int count, int code);
 
 // Moves pos past the transfer just done (SectorsPerTransfer() sectors) and adds the chart's
 // points; false when the range is finished, pos then being the range's last sector. The walk
 // ends when the track equals the slider's END (read afresh) or reaches 80.
-bool AdvancePosition(Program& program, Position& pos);
+bool AdvancePosition(Session& session, Position& pos);
 
 // True when the failed transfer is to be retried with the next smaller size.
-bool ShrinkTransfer(Program& program, int error, const Position& pos, bool enabled);
+bool ShrinkTransfer(Session& session, int error, const Position& pos, bool enabled);
 // Grows the size back after the search; sector is that of the new position.
-void RestoreTransferSize(Program& program, int error, int sector);
+void RestoreTransferSize(Session& session, int error, int sector);
 
 }  // namespace sx::engine

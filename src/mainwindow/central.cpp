@@ -123,8 +123,8 @@ void Central::SwitchView(int view) {
   bool stepChanged = panelInput_->ApplyViewLimits();
   RepaintWindow();
   if (s.ActiveOperation == engine::mode::kEdit && stepChanged) {
-    engine::EditAction(program_, engine::kEditAlignCursor);
-    engine::EditAction(program_, engine::kEditShowCursor);
+    engine::EditAction(program_.session, engine::kEditAlignCursor);
+    engine::EditAction(program_.session, engine::kEditShowCursor);
   }
 }
 
@@ -193,7 +193,8 @@ void Central::GoTick() {
 void Central::GoRelease() {
   engine::SharedState& s = program_.state;
   if (s.ActiveOperation != 0) {
-    if (s.ActiveOperation == engine::mode::kEdit) engine::EditAction(program_, engine::kEditStop);
+    if (s.ActiveOperation == engine::mode::kEdit)
+      engine::EditAction(program_.session, engine::kEditStop);
     s.ActiveOperation = 0;
     DrawGoCaption();
     return;
@@ -374,7 +375,7 @@ void Central::SelectMode(int mode) {
 }
 
 void Central::EditAction(int code) {
-  engine::EditAction(program_, code);
+  engine::EditAction(program_.session, code);
 }
 
 // Timers -------------------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include "app/program.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
+#include "engine/disk_check.h"
 #include "engine/edit.h"
+#include "engine/fat_access.h"
 #include "engine/format.h"
 #include "engine/load_image.h"
 #include "engine/recording.h"
@@ -41,49 +43,49 @@ void Central::Dispatch(int mode, int action) {
   DrawGoCaption();
   switch (mode) {
     case engine::mode::kScan:
-      if (engine::CheckDisk(program_)) {
+      if (engine::CheckDisk(program_.session)) {
         DrawModeOptions();
-        engine::ScanDisk(program_);
+        engine::ScanDisk(program_.session);
       }
       break;
     case engine::mode::kFormat:
       if (s.FormatOptions[engine::format_row::kFull]) {
-        engine::FullFormat(program_);
+        engine::FullFormat(program_.session);
       } else {
         startEnd_.SetStartPosition(1);
         // After a disk change the map is another disk's: start from an empty disk's map, so
         // no bad mark of that disk is written onto this one.
-        if (disk::DiskChanged(program_)) disk::ResetSectorMap(program_);
-        engine::QuickFormat(program_);
+        if (disk::DiskChanged(program_.io)) engine::ResetSectorMap(program_.session);
+        engine::QuickFormat(program_.session);
       }
-      engine::ReloadDisk(program_);
+      engine::ReloadDisk(program_.session);
       break;
     case engine::mode::kRecover:
       startEnd_.SetStartPosition(1);
       // Abort to the disk check ends a save and a load alike: the disk in the drive may be the
       // failing source disk itself, and nothing is written over it.
-      if (engine::CheckDisk(program_)) {
+      if (engine::CheckDisk(program_.session)) {
         DrawModeOptions();
         if (s.RecoverOptions[engine::recover_row::kSave]) {
-          engine::SaveDiskImage(program_);
+          engine::SaveDiskImage(program_.session);
         } else {
-          engine::LoadImageToDisk(program_);
-          engine::ReloadDisk(program_);
+          engine::LoadImageToDisk(program_.session);
+          engine::ReloadDisk(program_.session);
         }
       }
       break;
     case engine::mode::kEdit:
-      if (!engine::CheckDisk(program_)) break;
+      if (!engine::CheckDisk(program_.session)) break;
       DrawModeOptions();
       --dispatchDepth_;
-      engine::EditAction(program_, engine::kEditStart);
+      engine::EditAction(program_.session, engine::kEditStart);
       // The EDIT run goes on after the dispatcher returns, until GO is pressed again.
       FinishCloseIfRequested();
       return;
     default:
       break;
   }
-  engine::ForgetHeldAfterDiskChange(program_);
+  engine::ForgetHeldAfterDiskChange(program_.session);
   s.ActiveOperation = 0;
   --dispatchDepth_;
   DrawGoCaption();
@@ -97,8 +99,8 @@ void Central::DiskButton() {
   // Counted as a dispatch: the events that run while the drive works must not start an
   // operation on the device this re-read is using.
   ++dispatchDepth_;
-  if (disk::CheckDiskReadable(program_)) {
-    engine::CheckDisk(program_);
+  if (engine::CheckDiskReadable(program_.session)) {
+    engine::CheckDisk(program_.session);
     program_.state.SectorHeld.fill(false);
     DrawModeOptions();
   }
@@ -116,7 +118,8 @@ void Central::CloseButton() {
   if (OperationInProgress()) {
     // Stop what runs as STOP does; the close completes when its dispatcher has returned.
     closeRequested_ = true;
-    if (s.ActiveOperation == engine::mode::kEdit) engine::EditAction(program_, engine::kEditStop);
+    if (s.ActiveOperation == engine::mode::kEdit)
+      engine::EditAction(program_.session, engine::kEditStop);
     s.ActiveOperation = 0;
     if (dispatchDepth_ == 0) FinishCloseIfRequested();
     return;
@@ -138,9 +141,9 @@ void Central::FinishCloseIfRequested() {
     return;
   }
   closed_ = true;
-  engine::WriteFatIfChanged(program_);
-  disk::CloseDevice(program_);
-  disk::ResetDrive(program_);
+  engine::WriteFatIfChanged(program_.session);
+  disk::CloseDevice(program_.io);
+  disk::ResetDrive(program_.io);
   program_.Quit();
 }
 

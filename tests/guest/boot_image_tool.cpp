@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   program.disk.Attach(std::move(drive));
   program.state.ActiveOperation = kFormatOperation;
   program.state.FormatOptions[kKeepBadMarksRow] = false;  // a blank disk has no FAT to keep from
-  sx::engine::QuickFormat(program);
+  sx::engine::QuickFormat(program.session);
   program.state.ActiveOperation = 0;
 
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);

@@ -16,6 +16,7 @@
 #include "disk/backends/sim_drive.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
+#include "engine/fat_access.h"
 #include "engine/format.h"
 #include "support/fake_platform.h"
 
@@ -144,7 +145,7 @@ class FatTools : public ::testing::Test {
 TEST_F(FatTools, FullFormatGivesAVolumeFsckAndMdirAccept) {
   Attach(std::vector<std::uint8_t>(kDiskBytes, 0));
   program.state.ActiveOperation = engine::mode::kFormat;
-  engine::FullFormat(program);
+  engine::FullFormat(program.session);
   SaveDisk();
   ExpectCleanFsck();
   ExpectEmptyRoot();
@@ -154,7 +155,7 @@ TEST_F(FatTools, QuickFormatEmptiesAToolMadeVolume) {
   ToolVolume({6, 5000, 70000});
   Attach(LoadImage());
   program.state.ActiveOperation = engine::mode::kFormat;
-  engine::QuickFormat(program);
+  engine::QuickFormat(program.session);
   SaveDisk();
   ExpectCleanFsck();
   ExpectEmptyRoot();
@@ -164,7 +165,7 @@ TEST_F(FatTools, ToolMadeVolumeIsClassifiedAsItsFilesLie) {
   const std::vector<std::size_t> sizes = {6, 5000, 70000, 513};
   ToolVolume(sizes);
   Attach(LoadImage());
-  ASSERT_TRUE(LoadFatAndClassify(program));
+  ASSERT_TRUE(engine::LoadFatAndClassify(program.session));
   // The clusters of every file, as mshowfat gives them: "<a-b><c>..." ranges.
   std::set<int> used;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -192,16 +193,16 @@ TEST_F(FatTools, ToolMadeVolumeIsClassifiedAsItsFilesLie) {
 TEST_F(FatTools, FatWrittenBackWithBadMarksReadsCorrectly) {
   ToolVolume({5000, 1200});
   Attach(LoadImage());
-  ASSERT_TRUE(LoadFatAndClassify(program));
+  ASSERT_TRUE(engine::LoadFatAndClassify(program.session));
   const int marks[] = {200, 201, 1999, 2880};  // even and odd entries, the last cluster
   for (int s : marks) {
     ASSERT_EQ(program.state.SectorArea[s], 3);
     program.state.SectorArea[s] = 7;
     program.state.SectorFat[s] = 4087;
   }
-  OpenDevice(program);
-  ASSERT_TRUE(WriteFat(program, true));
-  CloseDevice(program);
+  OpenDevice(program.io);
+  ASSERT_TRUE(engine::WriteFat(program.session, true));
+  CloseDevice(program.io);
   SaveDisk();
 
   for (const char* copy : {"1", "2"}) {  // both copies carry the same table
@@ -221,7 +222,7 @@ TEST_F(FatTools, FatWrittenBackWithBadMarksReadsCorrectly) {
 
   // And we read our own marks back.
   Attach(LoadImage());
-  ASSERT_TRUE(LoadFatAndClassify(program));
+  ASSERT_TRUE(engine::LoadFatAndClassify(program.session));
   for (int s : marks)
     EXPECT_EQ(program.state.SectorArea[s], 7) << s;
 }

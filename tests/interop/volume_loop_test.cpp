@@ -55,12 +55,12 @@ TEST(VolumeLoopDevice, DirectExclusiveTransfersOnABlockDevice) {
     Options options;
     options.drive = loop.Path();
     Program program{platform, options};
-    const SetupStatus setup = SetUpDrive(program);
+    const SetupStatus setup = SetUpDrive(program.disk, program.platform, program.options);
     ASSERT_EQ(setup.exitCode, 0) << setup.message;
     EXPECT_EQ(program.disk.Path(), DevicePath::Volume);
     EXPECT_FALSE(program.disk.GetBackend()->CanFormatTracks());
 
-    OpenDevice(program);
+    OpenDevice(program.io);
     ASSERT_TRUE(program.disk.IsOpen()) << program.disk.GetBackend()->LastError();
     Volume second(loop.Path(), true);
     EXPECT_FALSE(second.Open());  // held exclusively
@@ -69,13 +69,13 @@ TEST(VolumeLoopDevice, DirectExclusiveTransfersOnABlockDevice) {
     auto& buffer = program.state.SectorBuffer;
     for (int i = 0; i < 18 * 512; ++i)
       buffer[i] = static_cast<std::uint8_t>(i / 512 + 1);
-    EXPECT_EQ(SectorIo(program, 3, 0, 18, 0, 1, 1), 0);
+    EXPECT_EQ(SectorIo(program.io, 3, 0, 18, 0, 1, 1), 0);
     buffer.fill(0);
-    EXPECT_EQ(SectorIo(program, 2, 0, 9, 0, 1, 10), 0);
+    EXPECT_EQ(SectorIo(program.io, 2, 0, 9, 0, 1, 10), 0);
     EXPECT_EQ(buffer[0], 10);
     EXPECT_EQ(buffer[8 * 512 + 511], 18);
-    EXPECT_EQ(FormatRequest(program, 0, 1, 0), 5);
-    CloseDevice(program);
+    EXPECT_EQ(FormatRequest(program.io, 0, 1, 0), 5);
+    CloseDevice(program.io);
   }
   std::ifstream in(image, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
@@ -105,17 +105,17 @@ TEST(VolumeLoopDevice, AReadOnlyDeviceIsAWriteProtectedDisk) {
     Options options;
     options.drive = loop.Path();
     Program program{platform, options};
-    const SetupStatus setup = SetUpDrive(program);
+    const SetupStatus setup = SetUpDrive(program.disk, program.platform, program.options);
     ASSERT_EQ(setup.exitCode, 0) << setup.message;
-    OpenDevice(program);
+    OpenDevice(program.io);
     ASSERT_TRUE(program.disk.IsOpen()) << program.disk.GetBackend()->LastError();
     EXPECT_TRUE(program.disk.GetBackend()->WriteProtected());
     auto& buffer = program.state.SectorBuffer;
-    EXPECT_EQ(SectorIo(program, 2, 0, 18, 0, 1, 1), 0);
+    EXPECT_EQ(SectorIo(program.io, 2, 0, 18, 0, 1, 1), 0);
     EXPECT_EQ(buffer[0], 18);  // block 18 is the first sector of head 1
     buffer.fill(0xAA);
-    EXPECT_EQ(SectorIo(program, 3, 0, 18, 0, 1, 1), 3);
-    CloseDevice(program);
+    EXPECT_EQ(SectorIo(program.io, 3, 0, 18, 0, 1, 1), 3);
+    CloseDevice(program.io);
   }
   std::ifstream in(image, std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes);

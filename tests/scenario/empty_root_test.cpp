@@ -23,13 +23,13 @@ void EditOnce(EngineHarness& h, int code, int head, int sector, int sectorsPerRe
   h.program.state.EditOptions[3] = false;
   h.display.start = 1;
   h.program.state.ActiveOperation = mode::kEdit;
-  ASSERT_TRUE(CheckDisk(h.program));
-  EditAction(h.program, kEditStart);
+  ASSERT_TRUE(CheckDisk(h.program.session));
+  EditAction(h.program.session, kEditStart);
   h.program.state.SectorsPerRead = sectorsPerRead;
   h.program.state.EditHead = head;
   h.program.state.EditSector = sector;
-  EditAction(h.program, code);
-  EditAction(h.program, kEditStop);
+  EditAction(h.program.session, code);
+  EditAction(h.program.session, kEditStop);
   h.program.state.ActiveOperation = mode::kNone;
 }
 

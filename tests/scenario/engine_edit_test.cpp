@@ -21,14 +21,14 @@ constexpr int kWrite = disk::bios::kWrite;
 void StartEdit(EngineHarness& h, int startTrack) {
   h.display.start = startTrack + 1;
   h.program.state.ActiveOperation = mode::kEdit;
-  ASSERT_TRUE(engine::CheckDisk(h.program));
-  EditAction(h.program, kEditStart);
+  ASSERT_TRUE(engine::CheckDisk(h.program.session));
+  EditAction(h.program.session, kEditStart);
   h.ClearTrace();
 }
 
 // GO released during the run.
 void PressStop(EngineHarness& h) {
-  EditAction(h.program, kEditStop);
+  EditAction(h.program.session, kEditStop);
   h.program.state.ActiveOperation = mode::kNone;
 }
 
@@ -54,7 +54,7 @@ TEST(EngineEdit, SetBadAndGoodChangeTheMapAtOnceAndTheDiskAtStop) {
   EngineHarness h;
   h.program.state.EditOptions[3] = false;  // no ticks' reads
   StartEdit(h, 20);
-  EditAction(h.program, kEditSetBad);
+  EditAction(h.program.session, kEditSetBad);
   const int first = SectorNumber(20, 0, 1);
   EXPECT_EQ(h.program.state.SectorArea[first + 17], area::kBad);
   EXPECT_TRUE(h.program.state.FatChanged);
@@ -63,13 +63,13 @@ TEST(EngineEdit, SetBadAndGoodChangeTheMapAtOnceAndTheDiskAtStop) {
   EXPECT_GE(h.display.editOptionDraws, 2);
   // Over used sectors nothing changes.
   h.program.state.EditTrack = 1;
-  EditAction(h.program, kEditSetBad);
+  EditAction(h.program.session, kEditSetBad);
   EXPECT_EQ(h.program.state.SectorArea[40], area::kUsed);
   // Good again on part of the marks: a 3-sector cursor on sector 4.
   h.program.state.EditTrack = 20;
   h.program.state.SectorsPerRead = 3;
   h.program.state.EditSector = 4;
-  EditAction(h.program, kEditSetGood);
+  EditAction(h.program.session, kEditSetGood);
   EXPECT_EQ(h.program.state.SectorArea[first + 3], area::kFree);
   EXPECT_EQ(h.program.state.SectorArea[first + 6], area::kBad);
   PressStop(h);
@@ -88,7 +88,7 @@ TEST(EngineEdit, OverwriteOverTheRootDirectoryEmptiesTheFileSystem) {
   h.program.state.EditOptions[3] = false;
   StartEdit(h, 0);
   h.program.state.EditHead = 1;
-  EditAction(h.program, kEditOverwrite);
+  EditAction(h.program.session, kEditOverwrite);
   PressStop(h);
   const auto disk = h.Disk();
   for (int n = 19; n <= 36; ++n)
@@ -104,7 +104,7 @@ TEST(EngineEdit, OverwriteOfTheBootSectorWritesOnlyIt) {
   h.program.state.EditOptions[3] = false;
   h.program.state.SectorsPerRead = 4;
   StartEdit(h, 0);
-  EditAction(h.program, kEditOverwrite);
+  EditAction(h.program.session, kEditOverwrite);
   EXPECT_EQ(h.Requests(kWrite), (std::vector<std::string>{"1@0/0/1:0"}));
   PressStop(h);
   EXPECT_EQ(h.Disk()[510], 0x55);
@@ -118,7 +118,7 @@ TEST(EngineEdit, FormatTrackFormatsTheCursorsSideAndKeepsTheTransferSize) {
   StartEdit(h, 30);
   h.program.state.EditHead = 1;
   h.program.state.EditSector = 7;
-  EditAction(h.program, kEditFormatTrack);
+  EditAction(h.program.session, kEditFormatTrack);
   EXPECT_EQ(h.Requests(disk::bios::kFormat), (std::vector<std::string>{"18@30/1/0:0"}));
   EXPECT_EQ(h.program.state.SectorsPerRead, 3);
   EXPECT_EQ(h.program.state.SectorTest[SectorNumber(30, 1, 1)], test::kGood);
@@ -157,7 +157,7 @@ TEST(EngineEdit, AlignCursorToTheTransferSize) {
                  Case{4, 13, 13}}) {
     h.program.state.SectorsPerRead = c.step;
     h.program.state.EditSector = c.sector;
-    EditAction(h.program, kEditAlignCursor);
+    EditAction(h.program.session, kEditAlignCursor);
     EXPECT_EQ(h.program.state.EditSector, c.expected) << c.step << " " << c.sector;
   }
   PressStop(h);
@@ -166,7 +166,7 @@ TEST(EngineEdit, AlignCursorToTheTransferSize) {
 TEST(EngineEdit, StopWhileATickIsBusyIsCarriedOutWhenItEnds) {
   EngineHarness h;
   StartEdit(h, 20);
-  EditAction(h.program, kEditSetBad);  // a mark to write at the stop
+  EditAction(h.program.session, kEditSetBad);  // a mark to write at the stop
   bool pressed = false;
   h.platform.OnEveryYield([&](int) {
     if (!pressed && h.program.state.EditBusy) {
@@ -200,7 +200,7 @@ TEST(EngineEdit, ACursorMovedDuringATickIsShownWhenTheTickEnds) {
     if (!moved && h.program.state.EditBusy) {
       moved = true;
       h.program.state.EditTrack = 21;  // a key release: its redraw request is dropped
-      EditAction(h.program, kEditShowCursor);
+      EditAction(h.program.session, kEditShowCursor);
     }
   });
   h.platform.RunFor(60);
@@ -229,9 +229,9 @@ TEST(EngineEdit, RealignWhileBusyIsHeldAndTheTickKeepsItsOwnCursor) {
       changed = true;
       // The selector during the tick's yield: 9 sectors, then the realignment and the redraw.
       h.program.state.SectorsPerRead = 2;
-      EditAction(h.program, kEditAlignCursor);
-      EditAction(h.program, kEditShowCursor);
-      EditAction(h.program, kEditSetBad);  // held too, at the realigned cursor
+      EditAction(h.program.session, kEditAlignCursor);
+      EditAction(h.program.session, kEditShowCursor);
+      EditAction(h.program.session, kEditSetBad);  // held too, at the realigned cursor
     }
   });
   h.platform.RunFor(60);
@@ -262,11 +262,11 @@ TEST(EngineEdit, ActionsPressedDuringATickAreCarriedOutOnceEachInOrderAtTheirCur
     pressed = true;
     // While the default tick reads: SET AS BAD on track 20, then the cursor goes to track 22
     // for FORMAT TRACK, SET AS BAD and SET AS GOOD.
-    EditAction(h.program, kEditSetBad);
+    EditAction(h.program.session, kEditSetBad);
     h.program.state.EditTrack = 22;
-    EditAction(h.program, kEditFormatTrack);
-    EditAction(h.program, kEditSetBad);
-    EditAction(h.program, kEditSetGood);
+    EditAction(h.program.session, kEditFormatTrack);
+    EditAction(h.program.session, kEditSetBad);
+    EditAction(h.program.session, kEditSetGood);
     EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 1)], area::kFree);  // not yet
   });
   h.platform.RunFor(60);

@@ -39,7 +39,7 @@ bool FsckClean(const EngineHarness& h) {
 TEST(EngineFormat, FullFormatLaysDownAnEmptyFileSystem) {
   for (bool keepBad : {true, false}) {
     EngineHarness h(DiskWithBadMark());
-    ASSERT_TRUE(engine::CheckDisk(h.program));  // the map the format keeps bad marks from
+    ASSERT_TRUE(engine::CheckDisk(h.program.session));  // the map the format keeps bad marks from
     h.program.state.FormatOptions[3] = keepBad;
     h.program.state.SectorsPerRead = 3;
     h.RunFullFormat();
@@ -73,7 +73,7 @@ TEST(EngineFormat, FullFormatWithoutADiskStopsAtTheReadCheck) {
   EngineHarness h(MakeTestDisk(), "nodisk");
   h.platform.QueueAnswer(platform::MessageResult::Abort);
   h.program.state.ActiveOperation = mode::kFormat;
-  FullFormat(h.program);
+  FullFormat(h.program.session);
   EXPECT_EQ(h.program.state.ActiveOperation, mode::kNone);
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
   EXPECT_EQ(h.platform.Dialogs()[0].text, "Error Reading Disk");
@@ -83,7 +83,7 @@ TEST(EngineFormat, FullFormatWithoutADiskStopsAtTheReadCheck) {
 
 TEST(EngineFormat, QuickFormatRewritesOnlyTheSystemArea) {
   EngineHarness h(DiskWithBadMark());
-  ASSERT_TRUE(engine::CheckDisk(h.program));
+  ASSERT_TRUE(engine::CheckDisk(h.program.session));
   const auto before = h.Disk();
   h.ClearTrace();
   h.RunQuickFormat();
@@ -102,7 +102,7 @@ TEST(EngineFormat, QuickFormatOfAProtectedOrMissingDiskChangesNothingAndWarnsOfT
     EngineHarness h(MakeTestDisk(), plan);
     const auto before = h.Disk();
     h.program.state.ActiveOperation = mode::kFormat;
-    QuickFormat(h.program);
+    QuickFormat(h.program.session);
     // Without a disk its FAT cannot be read for the marks to keep either.
     const std::size_t markDialogs = plan[0] == 'n' ? 2 : 0;
     ASSERT_EQ(h.platform.Dialogs().size(), markDialogs + 1) << plan;
@@ -136,7 +136,7 @@ TEST(EngineFormat, ARangeWithoutTrackZeroKeepsThisDisksFat) {
   const auto source = MakeTestDisk();
   EngineHarness h(source);
   // The map still shows another disk: B.BIN's sectors free, a bad mark on 2000.
-  engine::CheckDisk(h.program);
+  engine::CheckDisk(h.program.session);
   for (int n = 35; n <= 114; ++n) {
     h.program.state.SectorArea[n] = area::kFree;
     h.program.state.SectorFat[n] = 0;
@@ -154,7 +154,7 @@ TEST(EngineFormat, ADriveWithoutTrackFormatWarnsAndDoesNotStart) {
   EngineHarness h(MakeTestDisk(), "", /*formatsTracks=*/false);
   const auto before = h.Disk();
   h.program.state.ActiveOperation = mode::kFormat;
-  FullFormat(h.program);
+  FullFormat(h.program.session);
   EXPECT_EQ(h.program.state.ActiveOperation, mode::kNone);
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
   EXPECT_EQ(h.platform.Dialogs()[0].text, kCannotFormatTracksText);
@@ -169,7 +169,7 @@ TEST(EngineFormat, ADriveThatRefusesItsFirstTrackFormatStopsTheWalk) {
   EngineHarness h(MakeTestDisk(), "", /*formatsTracks=*/true, /*refusesFormatWhenTried=*/true);
   const auto before = h.Disk();
   h.program.state.ActiveOperation = mode::kFormat;
-  FullFormat(h.program);
+  FullFormat(h.program.session);
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
   EXPECT_EQ(h.platform.Dialogs()[0].text, kCannotFormatTracksText);
   EXPECT_EQ(h.Requests(disk::bios::kFormat).size(), 1u);
@@ -197,14 +197,14 @@ TEST(EngineFormat, AMapFromAnUnreadableFatIsNotWrittenBack) {
   // A full format away from track 0 loads the FAT again (no second warning) and writes none.
   h.platform.QueueAnswer(platform::MessageResult::No);
   h.program.state.ActiveOperation = mode::kFormat;
-  FullFormat(h.program);
+  FullFormat(h.program.session);
   EXPECT_EQ(h.platform.Dialogs().size(), 3u);
   EXPECT_TRUE(h.Requests(kWrite).empty());
 
   // Formatting track 0 empties the data area: the flag clears and the FAT is written.
   h.display.start = h.display.end = 1;
   h.program.state.ActiveOperation = mode::kFormat;
-  FullFormat(h.program);
+  FullFormat(h.program.session);
   EXPECT_FALSE(h.program.engine.FatUnreadable);
   EXPECT_FALSE(h.Requests(kWrite).empty());
 }

@@ -7,6 +7,7 @@
 
 #include "disk/bios.h"
 #include "disk/sector_io.h"
+#include "engine/fat_access.h"
 #include "engine/image_map.h"
 #include "engine/load_image.h"
 #include "engine/recording.h"
@@ -101,14 +102,14 @@ TEST(EngineLoad, BadDiskSectorsWhereTheImageHasDataOrFreeClusters) {
                  Case{1000, true, false}}) {
     auto target = MakeTestDisk(false);
     EngineHarness h(target);
-    engine::CheckDisk(h.program);
+    engine::CheckDisk(h.program.session);
     h.program.state.SectorArea[c.badSector] = area::kBad;
     h.program.state.SectorFat[c.badSector] = 4087;
     h.program.state.FatChanged = true;
     h.program.state.ActiveOperation = mode::kScan;
-    disk::OpenDevice(h.program);
-    engine::WriteFatIfChanged(h.program);  // the mark on the disk
-    disk::CloseDevice(h.program);
+    disk::OpenDevice(h.program.io);
+    engine::WriteFatIfChanged(h.program.session);  // the mark on the disk
+    disk::CloseDevice(h.program.io);
     h.program.state.ActiveOperation = mode::kNone;
     WriteSavedImage(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
     h.program.state.SavedFileName = h.dir.Path("IN.SAV");

@@ -60,7 +60,7 @@ struct EngineProgramFixture : ::testing::Test {
 using EngineReadouts = EngineProgramFixture;
 
 TEST_F(EngineReadouts, PositionOfTheLastSector) {
-  ShowPosition(program, 79, 1, 18);
+  ShowPosition(program.session, 79, 1, 18);
   ASSERT_TRUE(display.position);
   EXPECT_EQ(*display.position, (EngineFakeDisplay::Place{79, 1, 18}));
 }
@@ -72,7 +72,7 @@ TEST_F(EngineReadouts, ClocksFromTheVirtualClock) {
   s.EndSector = 2880;
   s.CurrentSector = 361;
   platform.SpendDeviceTime(10000);
-  ShowTimes(program);
+  ShowTimes(program.session);
   ASSERT_TRUE(display.clocks);
   EXPECT_EQ(display.clocks->timeLeft, 70);
   EXPECT_EQ(display.clocks->timeElapsed, 10);
@@ -85,9 +85,9 @@ using EngineAdvance = EngineProgramFixture;
 TEST_F(EngineAdvance, OneTrackRangeEndsOnItsLastSector) {
   display.start = display.end = 5;
   Position pos{4, 0, 1};
-  EXPECT_TRUE(AdvancePosition(program, pos));
+  EXPECT_TRUE(AdvancePosition(program.session, pos));
   EXPECT_EQ(pos.head, 1);
-  EXPECT_FALSE(AdvancePosition(program, pos));
+  EXPECT_FALSE(AdvancePosition(program.session, pos));
   EXPECT_EQ(pos.track, 4);
   EXPECT_EQ(pos.head, 1);
   EXPECT_EQ(pos.sector, 18);
@@ -98,7 +98,7 @@ TEST_F(EngineAdvance, ChartPointPerTransferWhenShorterThanASide) {
   program.state.SectorsPerRead = 2;
   Position pos{0, 0, 1};
   for (int i = 0; i < 4; ++i)
-    AdvancePosition(program, pos);
+    AdvancePosition(program.session, pos);
   EXPECT_EQ(display.chartPoints, 4);
   EXPECT_EQ(pos.track, 1);
 }
@@ -106,9 +106,9 @@ TEST_F(EngineAdvance, ChartPointPerTransferWhenShorterThanASide) {
 TEST_F(EngineAdvance, EndMovedBackRunsOnToTheLastTrack) {
   display.end = 3;
   Position pos{5, 1, 1};  // already past END
-  EXPECT_TRUE(AdvancePosition(program, pos));
+  EXPECT_TRUE(AdvancePosition(program.session, pos));
   pos = {79, 1, 1};
-  EXPECT_FALSE(AdvancePosition(program, pos));
+  EXPECT_FALSE(AdvancePosition(program.session, pos));
   EXPECT_EQ(pos.track, 79);
 }
 
@@ -118,20 +118,20 @@ TEST_F(EngineSearch, ShrinksUntilOneSectorThenGrowsBackOnBoundaries) {
   SharedState& s = program.state;
   s.UserTransferStep = 1;
   Position pos{3, 0, 1};
-  EXPECT_FALSE(ShrinkTransfer(program, 0, pos, true));
-  EXPECT_FALSE(ShrinkTransfer(program, 16, pos, false));
-  EXPECT_TRUE(ShrinkTransfer(program, 16, pos, true));
-  EXPECT_TRUE(ShrinkTransfer(program, 16, pos, false));  // once started, goes on
-  EXPECT_TRUE(ShrinkTransfer(program, 16, pos, true));
+  EXPECT_FALSE(ShrinkTransfer(program.session, 0, pos, true));
+  EXPECT_FALSE(ShrinkTransfer(program.session, 16, pos, false));
+  EXPECT_TRUE(ShrinkTransfer(program.session, 16, pos, true));
+  EXPECT_TRUE(ShrinkTransfer(program.session, 16, pos, false));  // once started, goes on
+  EXPECT_TRUE(ShrinkTransfer(program.session, 16, pos, true));
   EXPECT_EQ(s.SectorsPerRead, 4);
-  EXPECT_FALSE(ShrinkTransfer(program, 16, pos, true));
+  EXPECT_FALSE(ShrinkTransfer(program.session, 16, pos, true));
   EXPECT_TRUE(s.TransferShrunk);
 
   struct Step {
     int error, sector, expected;
   };
   for (Step st : {Step{16, 6, 4}, Step{0, 7, 3}, Step{0, 10, 2}, Step{0, 1, 1}}) {
-    RestoreTransferSize(program, st.error, st.sector);
+    RestoreTransferSize(program.session, st.error, st.sector);
     EXPECT_EQ(s.SectorsPerRead, st.expected) << "sector " << st.sector;
   }
   EXPECT_FALSE(s.TransferShrunk);
@@ -142,8 +142,8 @@ TEST_F(EngineSearch, NeverGrowsBeyondTheStepBeforeTheSearch) {
   s.SectorsPerRead = 3;
   s.UserTransferStep = 3;
   Position pos{3, 0, 1};
-  EXPECT_TRUE(ShrinkTransfer(program, 16, pos, true));
-  RestoreTransferSize(program, 0, 10);
+  EXPECT_TRUE(ShrinkTransfer(program.session, 16, pos, true));
+  RestoreTransferSize(program.session, 0, 10);
   EXPECT_EQ(s.SectorsPerRead, 3);
   EXPECT_FALSE(s.TransferShrunk);
 }

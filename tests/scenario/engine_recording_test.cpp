@@ -14,22 +14,22 @@ using testing::EngineHarness;
 
 TEST(EngineRecording, MarksTouchOnlyFreeOrBadSectors) {
   EngineHarness h;
-  ASSERT_TRUE(CheckDisk(h.program));
+  ASSERT_TRUE(CheckDisk(h.program.session));
   SharedState& s = h.program.state;
   // Used sectors (B.BIN on track 1): nothing changes, no flag.
-  MarkTransferBad(h.program, 1, 0, 1, 18);
+  MarkTransferBad(h.program.session, 1, 0, 1, 18);
   EXPECT_FALSE(s.FatChanged);
   EXPECT_TRUE(h.display.areaCells.empty());
   // One free sector.
   const int n = SectorNumber(30, 1, 7);
-  MarkTransferBad(h.program, 30, 1, 7, 1);
+  MarkTransferBad(h.program.session, 30, 1, 7, 1);
   EXPECT_EQ(s.SectorArea[n], area::kBad);
   EXPECT_EQ(s.SectorFat[n], kFatBadMark);
   EXPECT_TRUE(s.FatChanged);
   ASSERT_EQ(h.display.areaCells.size(), 1u);
   EXPECT_EQ(h.display.areaCells[0].code, area::kBad);
   s.FatChanged = false;
-  MarkTransferGood(h.program, 30, 1, 1, 18);
+  MarkTransferGood(h.program.session, 30, 1, 1, 18);
   EXPECT_EQ(s.SectorArea[n], area::kFree);
   EXPECT_EQ(s.SectorFat[n], 0);
   EXPECT_TRUE(s.FatChanged);
@@ -39,14 +39,14 @@ TEST(EngineRecording, MarksTouchOnlyFreeOrBadSectors) {
 TEST(EngineRecording, ResultsPerSectorOrOneSummaryCellInCompactViews) {
   EngineHarness h;
   SharedState& s = h.program.state;
-  RecordTransferResult(h.program, 5, 1, 1, 18, 0x10);
+  RecordTransferResult(h.program.session, 5, 1, 1, 18, 0x10);
   for (int i = 1; i <= 18; ++i)
     EXPECT_EQ(s.SectorTest[SectorNumber(5, 1, i)], test::kBad);
   EXPECT_EQ(h.display.testCells.size(), 18u);
 
   h.display.testCells.clear();
   s.CurrentView = view::kCentral;
-  RecordTransferResult(h.program, 6, 1, 4, 3, 0);
+  RecordTransferResult(h.program.session, 6, 1, 4, 3, 0);
   ASSERT_EQ(h.display.testCells.size(), 1u);
   const auto& cell = h.display.testCells[0];
   EXPECT_EQ(cell.track, 6);
@@ -60,7 +60,7 @@ TEST(EngineRecording, DiskCheckForgetsHeldSectorsOfAChangedDiskEvenOnAbort) {
   h.program.state.SectorHeld[100] = true;
   h.program.state.SectorArea[500] = area::kBad;
   h.platform.QueueAnswer(platform::MessageResult::Abort);
-  EXPECT_FALSE(CheckDisk(h.program));
+  EXPECT_FALSE(CheckDisk(h.program.session));
   EXPECT_FALSE(h.program.state.SectorHeld[100]);
   EXPECT_EQ(h.program.state.SectorArea[500], area::kBad);  // the map is left as it was
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
@@ -70,13 +70,13 @@ TEST(EngineRecording, DiskCheckForgetsHeldSectorsOfAChangedDiskEvenOnAbort) {
 TEST(EngineRecording, DiskCheckLoadsTheFatAndReloadForgetsTheMemoryCopy) {
   EngineHarness h;
   h.program.state.SectorHeld[100] = true;
-  ASSERT_TRUE(CheckDisk(h.program));
+  ASSERT_TRUE(CheckDisk(h.program.session));
   EXPECT_TRUE(h.program.state.SectorHeld[100]);  // no disk change
   EXPECT_EQ(h.program.state.SectorArea[40], area::kUsed);
   EXPECT_EQ(h.program.state.SectorArea[200], area::kFree);
   EXPECT_EQ(h.program.state.SectorArea[5], area::kFat1);
   EXPECT_EQ(h.display.mapRedraws, 1);
-  ReloadDisk(h.program);
+  ReloadDisk(h.program.session);
   EXPECT_FALSE(h.program.state.SectorHeld[100]);
   EXPECT_EQ(h.display.mapRedraws, 2);
   EXPECT_FALSE(h.program.disk.IsOpen());
@@ -87,23 +87,23 @@ TEST(EngineRecording, AnUnreadableFatWarnsOnceAndAGoodLoadClearsTheFlag) {
   // Both loads answer No to the FAT2 question; the third finds the FAT readable.
   h.platform.QueueAnswer(platform::MessageResult::No);
   h.platform.QueueAnswer(platform::MessageResult::No);
-  ASSERT_TRUE(CheckDisk(h.program));
+  ASSERT_TRUE(CheckDisk(h.program.session));
   EXPECT_TRUE(h.program.engine.FatUnreadable);
-  ASSERT_TRUE(CheckDisk(h.program));
+  ASSERT_TRUE(CheckDisk(h.program.session));
   int warnings = 0;
   for (const auto& d : h.platform.Dialogs())
     warnings += d.text == kFatUnreadableText;
   EXPECT_EQ(warnings, 1);
-  ASSERT_TRUE(CheckDisk(h.program));
+  ASSERT_TRUE(CheckDisk(h.program.session));
   EXPECT_FALSE(h.program.engine.FatUnreadable);
   EXPECT_EQ(h.program.state.SectorArea[40], area::kUsed);
   // While flagged, marks were kept from the disk.
   h.program.state.FatChanged = true;
   h.program.engine.FatUnreadable = true;
-  disk::OpenDevice(h.program);
+  disk::OpenDevice(h.program.io);
   h.ClearTrace();
-  WriteFatIfChanged(h.program);
-  disk::CloseDevice(h.program);
+  WriteFatIfChanged(h.program.session);
+  disk::CloseDevice(h.program.io);
   EXPECT_TRUE(h.Trace().empty());
 }
 
@@ -140,9 +140,9 @@ TEST(EngineRecording, DiskFatMatchesTheMapOnlyWhenItDiffersByMarks) {
     std::copy(image.begin(), image.end(), h.drive->MutableDisk().begin() + kSectorSize);
     h.program.state.SectorFat = testing::FatOf(h.Disk());
     if (c.sector) h.program.state.SectorFat[c.sector] = c.mapEntry;
-    disk::OpenDevice(h.program);
-    EXPECT_EQ(disk::DiskFatDiffersOnlyByMarks(h.program), c.matches);
-    disk::CloseDevice(h.program);
+    disk::OpenDevice(h.program.io);
+    EXPECT_EQ(disk::DiskFatDiffersOnlyByMarks(h.program.io, h.program.state), c.matches);
+    disk::CloseDevice(h.program.io);
   }
 }
 

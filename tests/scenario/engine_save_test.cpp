@@ -95,10 +95,10 @@ TEST(EngineSave, HeldSectorsAreNotReadAgain) {
   h.display.end = 2;
   ASSERT_TRUE(h.RunSave());
   // The memory copy survives (no disk change): the second save reads nothing.
-  engine::CheckDisk(h.program);
+  engine::CheckDisk(h.program.session);
   h.ClearTrace();
   h.program.state.ActiveOperation = mode::kRecover;
-  SaveDiskImage(h.program);
+  SaveDiskImage(h.program.session);
   EXPECT_TRUE(h.Requests(kRead).empty());
   EXPECT_EQ(ReadEngineFile(h.dir.Path("A.SAV")).size(), 31u + 72 * 512);
 }
@@ -307,7 +307,7 @@ TEST(EngineSave, ADiskChangeStopsTheSaveAndKeepsWhatWasRead) {
   ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
   EXPECT_EQ(disk::CountStates(map.states).read, static_cast<int>((partial.size() - 31) / 512));
   // The memory copy is forgotten when the operation ends.
-  ForgetHeldAfterDiskChange(h.program);
+  ForgetHeldAfterDiskChange(h.program.session);
   EXPECT_EQ(CountSectorsNotHeld(h.program.state), kSectorCount);
 }
 
@@ -324,11 +324,11 @@ TEST(EngineSave, SkippedSidesAreNotHeldAndSectorsLeftCountsWhatASaveWouldRead) {
   EXPECT_GT(notHeld, 70 * 36);
   EXPECT_EQ(CountSectorsLeftToRead(h.program.state, false), notHeld);
   // A save with JUMP off reads the sides the first one skipped, and only those.
-  engine::CheckDisk(h.program);
+  engine::CheckDisk(h.program.session);
   h.ClearTrace();
   h.program.state.RecoverOptions[4] = false;
   h.program.state.ActiveOperation = mode::kRecover;
-  SaveDiskImage(h.program);
+  SaveDiskImage(h.program.session);
   const auto reads = h.Requests(kRead);
   EXPECT_EQ(CountRequests(reads, "18@9/1/1:0"), 1);
   EXPECT_EQ(CountRequests(reads, "18@0/0/1:0"), 0);

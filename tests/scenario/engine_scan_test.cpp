@@ -52,10 +52,10 @@ TEST(EngineScan, SearchFindsTheBadSectorAtEveryTransferSize) {
     h.program.state.ScanOptions[9] = true;
     h.program.state.ScanOptions[7] = true;
     ASSERT_TRUE(h.program.state.ScanOptions[4]);
-    engine::CheckDisk(h.program);
+    engine::CheckDisk(h.program.session);
     h.ClearTrace();
     h.program.state.ActiveOperation = mode::kScan;
-    ScanDisk(h.program);
+    ScanDisk(h.program.session);
 
     std::vector<std::string> side0, side1;
     for (const std::string& r : h.Requests(kRead))
@@ -131,10 +131,10 @@ TEST(EngineScan, VerifyAloneIssuesNoReadOrWrite) {
   ScanOnlyTrack(h, 3);
   h.program.state.ScanOptions[4] = false;
   h.program.state.ScanOptions[6] = true;
-  engine::CheckDisk(h.program);
+  engine::CheckDisk(h.program.session);
   h.ClearTrace();
   h.program.state.ActiveOperation = mode::kScan;
-  ScanDisk(h.program);
+  ScanDisk(h.program.session);
   EXPECT_TRUE(h.Requests(kRead).empty());
   EXPECT_TRUE(h.Requests(kWrite).empty());
   EXPECT_EQ(h.Requests(kVerify), (std::vector<std::string>{"18@3/0/1:0", "18@3/1/1:0"}));
@@ -143,14 +143,14 @@ TEST(EngineScan, VerifyAloneIssuesNoReadOrWrite) {
 TEST(EngineScan, JumpsSidesThatAreAllBad) {
   EngineHarness h;
   ScanOnlyTrack(h, 20);
-  engine::CheckDisk(h.program);
+  engine::CheckDisk(h.program.session);
   for (int s = 1; s <= 18; ++s) {
     h.program.state.SectorArea[SectorNumber(20, 0, s)] = area::kBad;
     h.program.state.SectorArea[SectorNumber(20, 1, s)] = s == 1 ? area::kBad : area::kFree;
   }
   h.ClearTrace();
   h.program.state.ActiveOperation = mode::kScan;
-  ScanDisk(h.program);
+  ScanDisk(h.program.session);
   EXPECT_EQ(h.Requests(kRead), (std::vector<std::string>{"18@20/1/1:0"}));
   EXPECT_EQ(h.program.state.SectorTest[SectorNumber(20, 0, 1)], test::kNotTested);
 }

@@ -217,33 +217,33 @@ std::string EngineHarness::MdirDisk() const {
 
 bool EngineHarness::RunScan() {
   program.state.ActiveOperation = engine::mode::kScan;
-  const bool checked = engine::CheckDisk(program);
-  if (checked) engine::ScanDisk(program);
+  const bool checked = engine::CheckDisk(program.session);
+  if (checked) engine::ScanDisk(program.session);
   program.state.ActiveOperation = engine::mode::kNone;
   return checked;
 }
 
 void EngineHarness::RunFullFormat() {
   program.state.ActiveOperation = engine::mode::kFormat;
-  engine::FullFormat(program);
-  engine::ReloadDisk(program);
+  engine::FullFormat(program.session);
+  engine::ReloadDisk(program.session);
   program.state.ActiveOperation = engine::mode::kNone;
 }
 
 void EngineHarness::RunQuickFormat() {
   program.state.ActiveOperation = engine::mode::kFormat;
   display.start = 1;
-  disk::DiskChanged(program);
-  engine::QuickFormat(program);
-  engine::ReloadDisk(program);
+  disk::DiskChanged(program.io);
+  engine::QuickFormat(program.session);
+  engine::ReloadDisk(program.session);
   program.state.ActiveOperation = engine::mode::kNone;
 }
 
 bool EngineHarness::RunSave() {
   program.state.ActiveOperation = engine::mode::kRecover;
   display.start = 1;
-  const bool checked = engine::CheckDisk(program);
-  if (checked) engine::SaveDiskImage(program);
+  const bool checked = engine::CheckDisk(program.session);
+  if (checked) engine::SaveDiskImage(program.session);
   program.state.ActiveOperation = engine::mode::kNone;
   return checked;
 }
@@ -251,9 +251,9 @@ bool EngineHarness::RunSave() {
 void EngineHarness::RunLoad() {
   program.state.ActiveOperation = engine::mode::kRecover;
   display.start = 1;
-  engine::CheckDisk(program);
-  engine::LoadImageToDisk(program);
-  engine::ReloadDisk(program);
+  engine::CheckDisk(program.session);
+  engine::LoadImageToDisk(program.session);
+  engine::ReloadDisk(program.session);
   program.state.ActiveOperation = engine::mode::kNone;
 }
 

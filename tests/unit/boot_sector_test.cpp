@@ -7,6 +7,7 @@
 #include "disk/boot_sector.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
+#include "engine/system_area.h"
 #include "support/fake_platform.h"
 
 namespace sx::disk {
@@ -81,7 +82,7 @@ class FormatOnSim : public ::testing::Test {
         SimulatedDrive::FromImageBytes(platform, std::vector<std::uint8_t>(kDiskBytes, 0x33));
     sim = made.get();
     program.disk.Attach(std::move(made));
-    OpenDevice(program);
+    OpenDevice(program.io);
   }
   const std::uint8_t* Sector(int n) const { return sim->Disk().data() + (n - 1) * 512; }
   bool SectorIs(int n, std::uint8_t value) const {
@@ -98,7 +99,7 @@ TEST_F(FormatOnSim, TrackZeroLaysDownTheSystemArea) {
   program.state.SectorArea[101] = 4;
   program.state.SectorFat[101] = 4095;
   program.engine.FatUnreadable = true;
-  EXPECT_EQ(FormatTrack(program, 0, 0, 0, true), 0);
+  EXPECT_EQ(engine::FormatTrack(program.session, 0, 0, 0, true), 0);
   EXPECT_FALSE(program.engine.FatUnreadable);
   // The serial is the tick after the format request: 200 ms for the revolution.
   const BootSector boot = BuildBootSector(200u);
@@ -112,17 +113,17 @@ TEST_F(FormatOnSim, TrackZeroLaysDownTheSystemArea) {
   EXPECT_TRUE(SectorIs(19, 0x33));  // the ninth FAT2 sector waits for head 1
   EXPECT_TRUE(SectorIs(20, 0x33));
 
-  EXPECT_EQ(FormatTrack(program, 0, 0, 1, true), 0);
+  EXPECT_EQ(engine::FormatTrack(program.session, 0, 0, 1, true), 0);
   for (int n = 19; n <= 33; ++n)
     EXPECT_TRUE(SectorIs(n, 0)) << n;
   EXPECT_TRUE(SectorIs(34, kFormatFiller));
-  EXPECT_EQ(FormatTrack(program, 0, 5, 1, false), 0);
+  EXPECT_EQ(engine::FormatTrack(program.session, 0, 5, 1, false), 0);
   EXPECT_TRUE(SectorIs(5 * 36 + 19, kFormatFiller));
 }
 
 TEST_F(FormatOnSim, FailedFormatIsFollowedByAResetAndTheSystemAreaAllTheSame) {
   sim->Protect();
-  EXPECT_EQ(FormatTrack(program, 0, 0, 0, false), 3);
+  EXPECT_EQ(engine::FormatTrack(program.session, 0, 0, 0, false), 3);
   const int formatAndReset = 2, bootAndFat = 3;
   EXPECT_EQ(sim->RequestCount(), formatAndReset + bootAndFat);
 }
@@ -142,7 +143,7 @@ TEST_F(FormatOnSim, PrepareOverwrite) {
     program.state.SectorArea[200] = 4;
     program.state.SectorFat[200] = 201;
     const int before = sim->RequestCount();
-    PrepareOverwrite(program, c.track, c.head, c.sector, c.count, false);
+    engine::PrepareOverwrite(program.session, c.track, c.head, c.sector, c.count, false);
     EXPECT_EQ(sim->RequestCount() - before, c.systemWrites) << c.track << c.head;
     const auto& buffer = program.state.SectorBuffer;
     EXPECT_EQ(buffer[0], c.first);

@@ -104,7 +104,7 @@ TEST_F(DriveSetup, FaultPlanReachesTheDriveAndTheTraceOpens) {
   options.faultPlan = Text("plan", "nodisk\n");
   options.traceFile = (dir / "trace").string();
   Program program{platform, options};
-  const SetupStatus status = SetUpDrive(program);
+  const SetupStatus status = SetUpDrive(program.disk, program.platform, program.options);
   ASSERT_EQ(status.exitCode, 0) << status.message;
   ASSERT_TRUE(program.disk.Simulated());
   EXPECT_FALSE(program.disk.Simulated()->DiskPresent());
@@ -120,7 +120,7 @@ TEST_F(DriveSetup, SimulatedUsbDriveWritesBackThroughTheUsbBackend) {
   options.simImage = File("sim.img", kDiskBytes);
   options.simUsb = true;
   Program program{platform, options};
-  ASSERT_EQ(SetUpDrive(program).exitCode, 0);
+  ASSERT_EQ(SetUpDrive(program.disk, program.platform, program.options).exitCode, 0);
   EXPECT_TRUE(dynamic_cast<UsbFloppy*>(program.disk.GetBackend()));
   EXPECT_TRUE(program.disk.GetBackend()->ModelsTime());
   ASSERT_TRUE(program.disk.Simulated());
@@ -155,7 +155,7 @@ TEST_F(DriveSetup, UnwritableTraceIsRefused) {
   options.demo = true;
   options.traceFile = (dir / "no" / "trace").string();
   Program program{platform, options};
-  const SetupStatus status = SetUpDrive(program);
+  const SetupStatus status = SetUpDrive(program.disk, program.platform, program.options);
   EXPECT_EQ(status.exitCode, 2);
   EXPECT_NE(status.message.find("trace"), std::string::npos);
 }

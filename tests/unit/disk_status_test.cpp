@@ -10,6 +10,7 @@
 #include "disk/backends/volume.h"
 #include "disk/drive_setup.h"
 #include "disk/sector_io.h"
+#include "engine/disk_check.h"
 #include "support/fake_platform.h"
 
 namespace sx::disk {
@@ -34,22 +35,22 @@ class BiosPath : public ::testing::Test {
 TEST_F(BiosPath, RequestOnAClosedDeviceGivesTheFunctionNumber) {
   EXPECT_EQ(program.disk.Path(), DevicePath::Bios);
   for (int op : {0, 2, 3, 4})
-    EXPECT_EQ(SectorIo(program, op, 0, 1, 0, 0, 1), op) << op;
-  EXPECT_EQ(FormatRequest(program, 0, 3, 0), 5);
+    EXPECT_EQ(SectorIo(program.io, op, 0, 1, 0, 0, 1), op) << op;
+  EXPECT_EQ(FormatRequest(program.io, 0, 3, 0), 5);
   EXPECT_EQ(sim->RequestCount(), 0);  // none reached the drive
-  OpenDevice(program);
-  EXPECT_EQ(SectorIo(program, 2, 0, 1, 0, 0, 1), 0);
-  CloseDevice(program);
-  EXPECT_EQ(SectorIo(program, 2, 0, 1, 0, 0, 1), 2);
+  OpenDevice(program.io);
+  EXPECT_EQ(SectorIo(program.io, 2, 0, 1, 0, 0, 1), 0);
+  CloseDevice(program.io);
+  EXPECT_EQ(SectorIo(program.io, 2, 0, 1, 0, 0, 1), 2);
 }
 
 TEST_F(BiosPath, DiskChangedOnlyForStatus6) {
-  EXPECT_FALSE(DiskChanged(program));
+  EXPECT_FALSE(DiskChanged(program.io));
   sim->Eject();
-  EXPECT_FALSE(DiskChanged(program));  // no disk: 0x80, not a change
+  EXPECT_FALSE(DiskChanged(program.io));  // no disk: 0x80, not a change
   sim->Insert();
-  EXPECT_TRUE(DiskChanged(program));
-  EXPECT_FALSE(DiskChanged(program));
+  EXPECT_TRUE(DiskChanged(program.io));
+  EXPECT_FALSE(DiskChanged(program.io));
   EXPECT_FALSE(program.disk.IsOpen());
 }
 
@@ -70,7 +71,7 @@ TEST_F(BiosPath, CheckDiskReadablePromptsUntilAnswered) {
     p.disk.Simulated()->Eject();
     for (auto a : c.answers)
       fresh.QueueAnswer(a);
-    EXPECT_EQ(CheckDiskReadable(p), c.readable);
+    EXPECT_EQ(engine::CheckDiskReadable(p.session), c.readable);
     ASSERT_EQ(fresh.Messages().size(), c.answers.size());
     for (const auto& shown : fresh.Messages()) {
       EXPECT_EQ(shown.text, "Error Reading Disk");
@@ -89,7 +90,7 @@ TEST_F(BiosPath, RetrySucceedsOnceTheDiskIsBackAndAChangeCountsAsReadable) {
   platform.QueueAnswer(MessageResult::Retry);
   // While the prompt is up the disk goes in: the retry reads 6, which counts as readable.
   platform.onMessage = [this] { sim->Insert(); };
-  EXPECT_TRUE(CheckDiskReadable(program));
+  EXPECT_TRUE(engine::CheckDiskReadable(program.session));
   EXPECT_EQ(platform.Messages().size(), 1u);
   EXPECT_EQ(platform.UnexpectedMessages(), 0);
   EXPECT_EQ(sim->RequestCount(), 2);
@@ -114,14 +115,14 @@ TEST(DiskTrace, OneLinePerRequestWrittenWhenItEnds) {
   Program program{platform, Options{}};
   program.disk.Attach(SimulatedDrive::Blank(platform));
   ASSERT_TRUE(program.disk.trace.Open(path));
-  ResetDrive(program);
-  OpenDevice(program);
-  SectorIo(program, 2, 0, 18, 0, 0, 1);  // 200 ms on the simulated drive
+  ResetDrive(program.io);
+  OpenDevice(program.io);
+  SectorIo(program.io, 2, 0, 18, 0, 0, 1);  // 200 ms on the simulated drive
   program.state.SectorBuffer.fill(0);
-  FormatRequest(program, 0, 7, 0);  // 36 ms out, 164 ms to the index, 200 ms
+  FormatRequest(program.io, 0, 7, 0);  // 36 ms out, 164 ms to the index, 200 ms
   program.disk.Simulated()->Eject();
-  SectorIo(program, 4, 0, 9, 0, 0, 10);
-  CloseDevice(program);
+  SectorIo(program.io, 4, 0, 9, 0, 0, 10);
+  CloseDevice(program.io);
   program.disk.trace.Close();
   // The reset, the read, a format with a bad address table (accepted), the verify with no disk.
   EXPECT_EQ(ReadText(path),
@@ -142,12 +143,12 @@ TEST(DiskTrace, VolumeResetWritesNothingAndRealRequestsAreCounted) {
   Program program{platform, Options{}};
   program.disk.Attach(std::make_unique<Volume>(image, false));
   ASSERT_TRUE(program.disk.trace.Open(trace));
-  ResetDrive(program);
-  OpenDevice(program);
-  EXPECT_EQ(SectorIo(program, 3, 0, 18, 0, 0, 1), 0);
-  EXPECT_EQ(FormatRequest(program, 0, 1, 1), 0);
-  CloseDevice(program);
-  EXPECT_EQ(SectorIo(program, 2, 0, 1, 0, 0, 1), 255);
+  ResetDrive(program.io);
+  OpenDevice(program.io);
+  EXPECT_EQ(SectorIo(program.io, 3, 0, 18, 0, 0, 1), 0);
+  EXPECT_EQ(FormatRequest(program.io, 0, 1, 1), 0);
+  CloseDevice(program.io);
+  EXPECT_EQ(SectorIo(program.io, 2, 0, 1, 0, 0, 1), 255);
   program.disk.trace.Close();
   EXPECT_EQ(ReadText(trace),
             "0 03 18 0 0 1 00\n"

@@ -6,6 +6,7 @@
 #include "disk/backends/sim_drive.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
+#include "engine/fat_access.h"
 #include "support/fake_platform.h"
 
 namespace sx::disk {
@@ -43,7 +44,7 @@ TEST(FatPacking, KnownBytesAndAStaleBuffer) {
   state.SectorFat[34] = 4087;
   state.SectorFat[35] = 3;
   state.SectorBuffer.fill(0xEE);
-  BuildFatImage(state);
+  BuildFatImage(state, state.SectorBuffer);
   EXPECT_EQ(state.SectorBuffer[3], 0xF7);
   EXPECT_EQ(state.SectorBuffer[4], 0x3F);
   EXPECT_EQ(state.SectorBuffer[5], 0x00);
@@ -116,7 +117,7 @@ class FatOnSim : public ::testing::Test {
 TEST_F(FatOnSim, LoadClassifiesFromTheFirstCopy) {
   PutFatSector(2, {{34, 35}, {35, 4095}, {36, 4087}, {2880, 4080}});
   program.state.SectorTest[50] = 3;
-  EXPECT_TRUE(LoadFatAndClassify(program));
+  EXPECT_TRUE(engine::LoadFatAndClassify(program.session));
   EXPECT_FALSE(program.disk.IsOpen());
   const auto& s = program.state;
   EXPECT_EQ(s.SectorArea[34], 4);
@@ -139,7 +140,7 @@ TEST_F(FatOnSim, LoopingAndOutOfRangeEntriesAreOnlyClassified) {
     entries.push_back({s, s % 3 == 0 ? s - 32 : 2849 + s % 1000});
   PutFatSector(2, entries);
   std::memset(sim->MutableDisk().data() + 512 + kFatPackedEnd, 0xFF, kFatBytes - kFatPackedEnd);
-  EXPECT_TRUE(LoadFatAndClassify(program));
+  EXPECT_TRUE(engine::LoadFatAndClassify(program.session));
   for (int s = 34; s <= 2880; ++s) {
     ASSERT_GE(program.state.SectorFat[s], 0);
     ASSERT_LE(program.state.SectorFat[s], 4095);
@@ -156,7 +157,7 @@ TEST_F(FatOnSim, UnreadableFatAskedForTheSecondCopy) {
   program.state.SectorBuffer.fill(0);
 
   platform.QueueAnswer(MessageResult::No);
-  EXPECT_FALSE(LoadFatAndClassify(program));
+  EXPECT_FALSE(engine::LoadFatAndClassify(program.session));
   EXPECT_TRUE(program.engine.FatUnreadable);
   ASSERT_EQ(platform.Messages().size(), 1u);
   EXPECT_EQ(platform.Messages()[0].text,
@@ -166,13 +167,13 @@ TEST_F(FatOnSim, UnreadableFatAskedForTheSecondCopy) {
   EXPECT_EQ(program.state.SectorArea[800], 3);  // what the failed read left
 
   platform.QueueAnswer(MessageResult::Yes);
-  EXPECT_TRUE(LoadFatAndClassify(program));
+  EXPECT_TRUE(engine::LoadFatAndClassify(program.session));
   EXPECT_FALSE(program.engine.FatUnreadable);
   EXPECT_EQ(program.state.SectorArea[800], 7);  // from the second copy
 
   Plan("bad 4\nbad 13");  // both copies of that sector
   platform.QueueAnswer(MessageResult::Yes);
-  EXPECT_FALSE(LoadFatAndClassify(program));
+  EXPECT_FALSE(engine::LoadFatAndClassify(program.session));
   EXPECT_TRUE(program.engine.FatUnreadable);
   EXPECT_EQ(platform.UnexpectedMessages(), 0);
 }
@@ -180,21 +181,21 @@ TEST_F(FatOnSim, UnreadableFatAskedForTheSecondCopy) {
 TEST_F(FatOnSim, WriteFatBothCopies) {
   ResetSectorMap(program.state);
   program.state.SectorFat[34] = 4087;
-  OpenDevice(program);
+  OpenDevice(program.io);
   std::memset(sim->MutableDisk().data() + 18 * 512, 0x44, 512);  // sector 19
-  EXPECT_TRUE(WriteFat(program, false));
+  EXPECT_TRUE(engine::WriteFat(program.session, false));
   EXPECT_EQ(sim->RequestCount(), 2);
   EXPECT_EQ(sim->Disk()[18 * 512], 0x44);
   EXPECT_EQ(sim->Disk()[512 + 3], 0xF7);
   EXPECT_EQ(sim->Disk()[10 * 512 + 3], 0xF7);
-  EXPECT_TRUE(WriteFat(program, true));
+  EXPECT_TRUE(engine::WriteFat(program.session, true));
   EXPECT_EQ(sim->RequestCount(), 5);
   EXPECT_EQ(sim->Disk()[18 * 512], 0x00);  // the ninth sector of the table
   EXPECT_TRUE(platform.Messages().empty());
 
   sim->Protect();
   platform.QueueAnswer(MessageResult::Ok);
-  EXPECT_FALSE(WriteFat(program, true));
+  EXPECT_FALSE(engine::WriteFat(program.session, true));
   EXPECT_EQ(sim->RequestCount(), 8);  // every write still made
   ASSERT_EQ(platform.Messages().size(), 1u);
   EXPECT_EQ(platform.Messages()[0].text, "Can't write disk File Allocation Table");

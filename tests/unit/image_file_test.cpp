@@ -7,6 +7,7 @@
 
 #include "disk/fat.h"
 #include "disk/image_file.h"
+#include "engine/shared_state.h"
 
 namespace sx::disk {
 namespace {
@@ -58,9 +59,10 @@ class ImageFileTest : public ::testing::Test {
 TEST_F(ImageFileTest, SaveWritesTheHeaderThenWholeTransfers) {
   ASSERT_EQ(file.CreateImageFile(path), 0);
   state.SectorBuffer.fill(0x42);
-  EXPECT_TRUE(file.WriteImageSectors(state, 18));
-  EXPECT_FALSE(file.WriteImageSectors(state, 2));  // not a transfer size: nothing written
-  EXPECT_TRUE(file.WriteImageSectors(state, 1));
+  EXPECT_TRUE(file.WriteImageSectors(state.SectorBuffer, 18));
+  EXPECT_FALSE(
+      file.WriteImageSectors(state.SectorBuffer, 2));  // not a transfer size: nothing written
+  EXPECT_TRUE(file.WriteImageSectors(state.SectorBuffer, 1));
   file.CloseImageFile();
   const auto bytes = Read();
   ASSERT_EQ(bytes.size(), 31u + 19 * 512);
@@ -71,7 +73,7 @@ TEST_F(ImageFileTest, SaveWritesTheHeaderThenWholeTransfers) {
 TEST_F(ImageFileTest, SaveOverALongerFileLeavesOnlyTheNewSave) {
   Write(SavedImage(2880));
   ASSERT_EQ(file.CreateImageFile(path), 0);
-  EXPECT_TRUE(file.WriteImageSectors(state, 3));
+  EXPECT_TRUE(file.WriteImageSectors(state.SectorBuffer, 3));
   file.CloseImageFile();
   EXPECT_EQ(Read().size(), 31u + 3 * 512);
 }
@@ -79,7 +81,7 @@ TEST_F(ImageFileTest, SaveOverALongerFileLeavesOnlyTheNewSave) {
 TEST_F(ImageFileTest, CreateFailsBeforeWritingAnything) {
   const std::string missingDir = (dir / "no" / "SCTRX.SAV").string();
   EXPECT_EQ(file.CreateImageFile(missingDir), -1);
-  EXPECT_FALSE(file.WriteImageSectors(state, 18));
+  EXPECT_FALSE(file.WriteImageSectors(state.SectorBuffer, 18));
   EXPECT_FALSE(std::filesystem::exists(missingDir));
   EXPECT_EQ(file.CreateImageFile("/dev/full"), -1);  // the header cannot be written
   EXPECT_FALSE(file.IsOpen());
@@ -141,17 +143,17 @@ TEST_F(ImageFileTest, ReadImageFatThenSectorsFromTheFirst) {
   Write(SavedImage(2880));
   ASSERT_EQ(file.OpenImageFile(path), 0);
   engine::PerSector<int> fat{};
-  EXPECT_TRUE(file.ReadImageFat(state, fat));
+  EXPECT_TRUE(file.ReadImageFat(state.SectorBuffer, fat));
   EXPECT_EQ(fat[34], 4087);
   EXPECT_EQ(fat[35], 3);
   EXPECT_EQ(fat[36], 0);
   EXPECT_EQ(fat[1], 1);
   EXPECT_EQ(fat[19], 2);
   EXPECT_EQ(fat[33], 6);
-  EXPECT_TRUE(file.ReadImageSectors(state, 18));
+  EXPECT_TRUE(file.ReadImageSectors(state.SectorBuffer, 18));
   EXPECT_EQ(state.SectorBuffer[0], 1);
   EXPECT_EQ(state.SectorBuffer[17 * 512], 18);
-  EXPECT_TRUE(file.ReadImageSectors(state, 18));
+  EXPECT_TRUE(file.ReadImageSectors(state.SectorBuffer, 18));
   EXPECT_EQ(state.SectorBuffer[0], 19);
 }
 
@@ -160,12 +162,12 @@ TEST_F(ImageFileTest, ShortFileGivesNoStaleFatAndStopsReading) {
   ASSERT_EQ(file.OpenImageFile(path), 0);
   state.SectorBuffer.fill(0xFF);
   engine::PerSector<int> fat{};
-  EXPECT_FALSE(file.ReadImageFat(state, fat));
+  EXPECT_FALSE(file.ReadImageFat(state.SectorBuffer, fat));
   EXPECT_EQ(fat[34], 4087);
   for (int s = 1400; s <= 2880; ++s)
     ASSERT_EQ(fat[s], 0) << s;  // beyond the file: free
   state.SectorBuffer.fill(0xEE);
-  EXPECT_FALSE(file.ReadImageSectors(state, 9));
+  EXPECT_FALSE(file.ReadImageSectors(state.SectorBuffer, 9));
   EXPECT_EQ(state.SectorBuffer[0], 1);           // from the first sector on
   EXPECT_EQ(state.SectorBuffer[5 * 512], 0xEE);  // not read: keeps its contents
 }

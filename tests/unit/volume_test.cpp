@@ -63,12 +63,12 @@ class VolumePath : public ::testing::Test {
     auto recording = std::make_unique<RecordingIo>();
     io = recording.get();
     program.disk.Attach(std::make_unique<Volume>("vol", blockDevice, std::move(recording)));
-    OpenDevice(program);
+    OpenDevice(program.io);
     io->calls.clear();
   }
   void SetUp() override { Attach(false); }
   int Io(int op, int count, int track, int head, int sector) {
-    return SectorIo(program, op, 0, count, track, head, sector);
+    return SectorIo(program.io, op, 0, count, track, head, sector);
   }
 
   testing::FakePlatform platform;
@@ -113,21 +113,21 @@ TEST_F(VolumePath, AnyShortOrFailedTransferIs255) {
 }
 
 TEST_F(VolumePath, ClosedDeviceFailsWithoutTouchingTheOldDescriptor) {
-  CloseDevice(program);
+  CloseDevice(program.io);
   EXPECT_EQ(io->calls, std::vector<std::string>{"close 7"});
   io->calls.clear();
   for (int op : {2, 3, 4})
     EXPECT_EQ(Io(op, 1, 0, 0, 1), 255) << op;
   EXPECT_EQ(Io(0, 0, 0, 0, 0), 0);
-  EXPECT_EQ(FormatRequest(program, 0, 1, 0), 255);
+  EXPECT_EQ(FormatRequest(program.io, 0, 1, 0), 255);
   EXPECT_TRUE(io->calls.empty());
-  EXPECT_FALSE(DiskChanged(program));  // never true on the volume path
+  EXPECT_FALSE(DiskChanged(program.io));  // never true on the volume path
 }
 
 TEST_F(VolumePath, FailedOpenFailsEveryTransfer) {
-  CloseDevice(program);
+  CloseDevice(program.io);
   io->nextFd = -1;
-  OpenDevice(program);
+  OpenDevice(program.io);
   EXPECT_FALSE(program.disk.IsOpen());
   EXPECT_NE(program.disk.GetBackend()->LastError().find("cannot open vol"), std::string::npos);
   io->calls.clear();
@@ -139,12 +139,12 @@ TEST_F(VolumePath, FailedOpenFailsEveryTransfer) {
 TEST_F(VolumePath, WhatMayOnlyBeReadIsAWriteProtectedDisk) {
   for (bool blockDevice : {false, true}) {
     SCOPED_TRACE(blockDevice ? "block device" : "file");
-    CloseDevice(program);
+    CloseDevice(program.io);
     Attach(blockDevice);
-    CloseDevice(program);
+    CloseDevice(program.io);
     io->writeRefused = true;
     io->calls.clear();
-    OpenDevice(program);
+    OpenDevice(program.io);
     ASSERT_TRUE(program.disk.IsOpen());
     const std::string open = blockDevice ? "open direct" : "open";
     EXPECT_EQ(io->calls, (std::vector<std::string>{open, open + " ro"}));
@@ -152,7 +152,7 @@ TEST_F(VolumePath, WhatMayOnlyBeReadIsAWriteProtectedDisk) {
     EXPECT_EQ(Io(2, 18, 0, 0, 1), 0);
     EXPECT_EQ(Io(4, 18, 0, 0, 1), 0);
     EXPECT_EQ(Io(3, 1, 0, 0, 1), 3);  // write protected, not the volume path's 255
-    EXPECT_EQ(FormatRequest(program, 0, 1, 0), blockDevice ? 5 : 3);
+    EXPECT_EQ(FormatRequest(program.io, 0, 1, 0), blockDevice ? 5 : 3);
     const std::string read = "pread 7 0 9216";
     EXPECT_EQ(io->calls, (std::vector<std::string>{read, read}));  // nothing written or locked
   }
@@ -161,7 +161,7 @@ TEST_F(VolumePath, WhatMayOnlyBeReadIsAWriteProtectedDisk) {
 TEST_F(VolumePath, BlockDeviceOpensDirectAndCannotFormat) {
   Attach(true);
   EXPECT_FALSE(program.disk.GetBackend()->CanFormatTracks());
-  EXPECT_EQ(FormatRequest(program, 0, 1, 0), 5);
+  EXPECT_EQ(FormatRequest(program.io, 0, 1, 0), 5);
   EXPECT_TRUE(io->calls.empty());
   EXPECT_EQ(Io(2, 18, 3, 0, 1), 0);
   EXPECT_EQ(io->calls, std::vector<std::string>{"pread 7 55296 9216"});

@@ -1,0 +1,39 @@
+#include "engine/disk_check.h"
+
+#include <algorithm>
+
+#include "disk/bios.h"
+#include "disk/sector_io.h"
+#include "engine/messages.h"
+#include "engine/session.h"
+
+namespace sx::engine {
+
+namespace {
+constexpr const char* kErrorReadingDisk = "Error Reading Disk";
+}  // namespace
+
+bool CheckDiskReadable(Session& session) {
+  using BootCheck = EngineState::BootCheck;
+  EngineState& engine = session.engine;
+  for (;;) {
+    const int result = disk::ReadBootSector(session.io);
+    if (result == disk::status::kOk) {
+      engine.LastBootCheck = BootCheck::kRead;
+      std::copy_n(session.io.buffer.begin(), disk::kSectorBytes, engine.BootSectorRead.begin());
+      return true;
+    }
+    if (result == disk::status::kDiskChanged) {
+      engine.LastBootCheck = BootCheck::kChanged;
+      return true;
+    }
+    const auto answer =
+        AskWarning(session, kErrorReadingDisk, platform::MessageButtons::AbortRetryIgnore);
+    if (answer == platform::MessageResult::Retry) continue;
+    const bool ignored = answer == platform::MessageResult::Ignore;
+    engine.LastBootCheck = ignored ? BootCheck::kUnreadable : BootCheck::kNone;
+    return ignored;
+  }
+}
+
+}  // namespace sx::engine

@@ -1,0 +1,65 @@
+#include "engine/system_area.h"
+
+#include <algorithm>
+
+#include "disk/bios.h"
+#include "disk/boot_sector.h"
+#include "disk/fat.h"
+#include "disk/root_directory.h"
+#include "disk/sector_io.h"
+#include "engine/fat_access.h"
+#include "engine/session.h"
+
+namespace sx::engine {
+
+namespace {
+// Sector 19 and the root directory's sectors 20..33 on head 1, cleared by the format of side 1.
+constexpr int kHead1ZeroBytes = 3584;
+constexpr int kRootRunLength = 7;
+}  // namespace
+
+int FormatTrack(Session& session, int drive, int track, int head, bool keepBad) {
+  using namespace disk;
+  auto& buffer = session.io.buffer;
+  WriteAddressFields(buffer, track, head);
+  const int result = FormatRequest(session.io, drive, track, head);
+  if (result != status::kOk) SectorIo(session.io, bios::kReset, drive, 0, 0, 0, 0);
+  // A drive that has just refused the track format as such (not a failing side) formatted
+  // nothing: no system area goes over the disk it holds.
+  const Backend* backend = session.io.device.GetBackend();
+  if (result != status::kOk && backend && !backend->CanFormatTracks()) return result;
+  if (track == 0 && head == 0) {
+    WriteBootSector(session.io);
+    std::fill_n(buffer.begin(), kFatBytes, 0);
+    ClearDataArea(session.state, keepBad);
+    session.engine.FatUnreadable = false;  // the map is now the disk's new, empty FAT
+    WriteFat(session, false);
+  } else if (track == 0 && head == 1) {
+    std::fill_n(buffer.begin(), kHead1ZeroBytes, 0);
+    SectorIo(session.io, bios::kWrite, 0, 1, 0, 1, 1);
+    SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 2);
+    SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 9);
+  }
+  return result;
+}
+
+void PrepareOverwrite(Session& session, int track, int head, int sector, int count, bool keepBad) {
+  auto& buffer = session.io.buffer;
+  std::fill_n(buffer.begin(), disk::kSideBytes, disk::kFormatFiller);
+  const int first = SectorNumber(track, head, sector);
+  const int last = first + count - 1;
+  if (first <= kLastRoot && last >= kFirstFat1) {
+    disk::ClearDataArea(session.state, keepBad);
+    session.engine.FatUnreadable = false;
+    WriteFat(session, true);
+    // No directory entry may point at the clusters the empty FAT has just freed.
+    disk::ClearRootDirectory(session.io);
+    std::fill_n(buffer.begin(), disk::kSideBytes, 0);
+  }
+  if (first == kBootSector) {
+    const disk::BootSector boot = disk::BuildBootSector(session.io);
+    std::copy(boot.begin(), boot.end(), buffer.begin());
+  }
+}
+
+}  // namespace sx::engine
