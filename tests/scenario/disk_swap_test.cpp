@@ -1,6 +1,6 @@
-// Marks made on the map of one disk never reach another disk swapped into the drive during the
-// operation: the FAT is written at the end only when the disk in the drive still has the FAT the
-// marks were made against.
+// Marks made on the map of one disk never reach another disk swapped into the drive: the FAT is
+// written only when the disk in the drive still has the FAT the marks were made against, and a
+// FAT write that failed is not tried again later over whatever disk is in the drive then.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +56,49 @@ TEST(DiskSwapDuringAScan, MarksReachOnlyTheDiskTheyWereMadeFor) {
       EXPECT_TRUE(after == demo);
     }
     EXPECT_TRUE(FatCopiesAgree(after));
+  }
+}
+
+}  // namespace
+}  // namespace sx::testing::matrix
+
+namespace sx::testing::matrix {
+namespace {
+
+// A quick format of a write-protected disk fails to write its FAT and says so once. Swapping in
+// another, writable disk afterwards and going through the mode tabs and the close writes
+// nothing onto it (no FAT of the failed format is written late) and repeats no warning.
+TEST(DiskSwapAfterFailedQuickFormat, NoLateFatWriteAndOneWarning) {
+  for (const bool usb : {false, true}) {
+    SCOPED_TRACE(usb ? "--sim-usb" : "floppy drive");
+    TempDir dir;
+    const Image demo = DemoImage();
+    dir.Write("disk.img", demo);
+    dir.Write("other.img", demo);
+    dir.Write("plan.txt", "protect\n");
+    const std::string script = "autoanswer on\n" + Click(kTabFormat) + Click(kFormatQuick) +
+                               PressGo() + "waitidle\ndisk eject\ndisk unprotect\n" +
+                               "disk change other.img\n" + Click(kTabScan) + Click(kTabEdit) +
+                               Click(kTabFormat) + "wait 500\n";
+    dir.Write("script.txt", script);
+    std::vector<std::string> args = {"--sim", "disk.img", "--faults",  "plan.txt", "--speed",
+                                     "0",     "--trace",  "trace.txt", "--script", "script.txt"};
+    if (usb) args.push_back("--sim-usb");
+    const RunResult r = RunSectorix(args, dir.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    const std::vector<Request> trace = ParseTrace(dir.Read("trace.txt"));
+    ASSERT_TRUE(std::any_of(trace.begin(), trace.end(), [](const Request& q) {
+      return q.function == kFnWrite && q.status == 0x03;
+    })) << "the quick format did not meet the protection";
+    // Only the disk swapped in is writable: a write that succeeded went onto it.
+    EXPECT_FALSE(std::any_of(trace.begin(), trace.end(), [](const Request& q) {
+      return (q.function == kFnWrite || q.function == kFnFormat) && q.status == 0;
+    }));
+    const std::string warning = "\"Can't write disk File Allocation Table\"";
+    const std::size_t first = r.out.find(warning);
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(warning, first + 1), std::string::npos) << r.out;
+    EXPECT_TRUE(dir.Read("disk.img") == demo);
   }
 }
 
