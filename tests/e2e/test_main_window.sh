@@ -1,14 +1,18 @@
 #!/bin/bash
 # The real main window under the window system shows exactly the pixels the headless program
-# draws for the same input: the start screen, then after a click on the second view button and
-# a pause (the hover hint has settled on both); that view changes the window's shape. The window's shape cuts the same places out; only the
-# CURRENT TIME clock differs (real time against the headless clock) and is left out. SIGTERM
+# draws for the same input: the start screen; then with the pointer resting on the second view
+# button (lit, its hint shown); then after a click on it (that view changes the window's shape).
+# Each step waits for the window to show the headless picture, and the click comes only after
+# the window shows the lit button, so the hover tracker has seen the pointer before the click in
+# both runs, however slowly the real one goes. The window's shape cuts the same places out; only
+# the CURRENT TIME clock differs (real time against the headless clock) and is left out. SIGTERM
 # takes the close path: exit 0 and the dump written.
 source "$(dirname "$0")/lib.sh"
 
 OX=100
 OY=80
-# The second view button, in client pixels, and how long the pointer then rests on it.
+# The second view button, in client pixels, and how long the pointer rests on it before and
+# after the click (long enough for the hover look and the hint line).
 VIEW_X=359
 VIEW_Y=296
 REST_MS=1500
@@ -23,10 +27,11 @@ headless_screenshot() {
     fail "the headless run for $name failed: $(cat "$WORK/$name-headless.out")"
 }
 
-# window_matches NAME: screenshots until the window shows the headless picture (at most 5 s).
+# window_matches NAME: screenshots until the window shows the headless picture (at most 50
+# tries, 10 s on an idle machine).
 window_matches() {
   local name=$1 i
-  for ((i = 0; i < 25; i++)); do
+  for ((i = 0; i < 50; i++)); do
     import -window root "$WORK/$name.png"
     if python3 "$E2E_DIR/compare_window.py" "$WORK/$name.png" "$OX" "$OY" \
       "$WORK/$name-headless.png" --ignore "$CLOCK_DIAL" >"$WORK/$name.diff"; then
@@ -39,9 +44,11 @@ window_matches() {
 }
 
 headless_screenshot start
-# xdotool moves the pointer there before it clicks; the script does the same.
-headless_screenshot view "move $VIEW_X $VIEW_Y" "click $VIEW_X $VIEW_Y" "wait $REST_MS"
-cmp -s "$WORK/start-headless.png" "$WORK/view-headless.png" && fail "the view button changed nothing"
+# The pointer rests on the view button, then clicks it where it rests; xdotool does the same.
+headless_screenshot hover "move $VIEW_X $VIEW_Y" "wait $REST_MS"
+headless_screenshot view "move $VIEW_X $VIEW_Y" "wait $REST_MS" "click $VIEW_X $VIEW_Y" "wait $REST_MS"
+cmp -s "$WORK/start-headless.png" "$WORK/hover-headless.png" && fail "resting on the view button changed nothing"
+cmp -s "$WORK/hover-headless.png" "$WORK/view-headless.png" && fail "the view button changed nothing"
 
 # The pointer starts away from the window, as it does for the headless program.
 xdotool mousemove --sync 1000 700
@@ -49,8 +56,9 @@ start_program --demo --speed 0 --print-window-id --dump "$WORK/dump.txt"
 xdotool windowmove --sync "$WINDOW_ID" "$OX" "$OY"
 window_matches start
 
-xdotool mousemove --sync $((OX + VIEW_X)) $((OY + VIEW_Y)) click 1
-sleep "$(awk -v ms="$REST_MS" 'BEGIN {print ms / 1000}')"
+xdotool mousemove --sync $((OX + VIEW_X)) $((OY + VIEW_Y))
+window_matches hover
+xdotool click 1
 window_matches view
 
 kill -TERM "$PROGRAM_PID"

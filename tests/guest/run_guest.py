@@ -153,7 +153,12 @@ def main():
            "-chardev", f"socket,id=results,path={results_path},server=on,wait=off",
            "-serial", "chardev:results",
            "-kernel", args.kernel, "-initrd", args.initrd,
-           "-append", f"console=ttyS0 quiet panic=-1 sx.groups={args.groups} {args.append}".strip(),
+           # no_timer_check: under TCG on a busy host the kernel's check that the timer
+           # interrupt ticks during a short busy wait can miss it and panic ("IO-APIC + timer
+           # doesn't work!"); the emulated timer works, so the check is skipped, as the kernel
+           # does by itself under KVM.
+           "-append", f"console=ttyS0 quiet panic=-1 no_timer_check sx.groups={args.groups} "
+                      f"{args.append}".strip(),
            "-global", "isa-fdc.fallback=144"]
     if images:
         first = images[order[0]]

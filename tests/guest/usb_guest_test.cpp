@@ -5,6 +5,7 @@
 // images are made by the host with DiskPattern's bytes.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
@@ -353,16 +354,67 @@ std::string EngineProtected(Bench& b) {
   return {};
 }
 
-// The failed requests of a trace, as " FN:COUNT@T/H/S=STATUS" items.
+// One request as " FN:COUNT@T/H/S=STATUS".
+std::string TraceItem(const TraceLine& t) {
+  return " " + Hex(t.function) + ":" + std::to_string(t.count) + "@" + std::to_string(t.track) +
+         "/" + std::to_string(t.head) + "/" + std::to_string(t.sector) + "=" + Hex(t.status);
+}
+
+// The failed requests of a trace.
 std::string TraceFailures(const std::vector<TraceLine>& trace) {
   std::string failures;
   for (const TraceLine& t : trace) {
-    if (t.status == status::kOk) continue;
-    failures += " " + Hex(t.function) + ":" + std::to_string(t.count) + "@" +
-                std::to_string(t.track) + "/" + std::to_string(t.head) + "/" +
-                std::to_string(t.sector) + "=" + Hex(t.status);
+    if (t.status != status::kOk) failures += TraceItem(t);
   }
   return failures;
+}
+
+// The three requests traced before the `at`-th one and three from it on, a "|" between them.
+std::string TraceAround(const std::vector<TraceLine>& trace, std::size_t at) {
+  std::string items;
+  for (std::size_t i = at >= 3 ? at - 3 : 0; i < trace.size() && i < at + 3; ++i) {
+    if (i == at) items += " |";
+    items += TraceItem(trace[i]);
+  }
+  return items;
+}
+
+// While it lives, this process runs before any normal one as soon as it is woken: woken by a
+// trace line, it stops sectorix before sectorix sends its next request.
+class RunFirst {
+ public:
+  RunFirst() {
+    sched_param param{};
+    param.sched_priority = 1;
+    ok_ = ::sched_setscheduler(0, SCHED_FIFO, &param) == 0;
+    error_ = ok_ ? 0 : errno;
+  }
+  ~RunFirst() {
+    sched_param param{};
+    if (ok_) ::sched_setscheduler(0, SCHED_OTHER, &param);
+  }
+  RunFirst(const RunFirst&) = delete;
+  RunFirst& operator=(const RunFirst&) = delete;
+  bool Ok() const { return ok_; }
+  int Error() const { return error_; }
+
+ private:
+  bool ok_ = false;
+  int error_ = 0;
+};
+
+// Stops sectorix and waits until it has stopped. kill alone returns while sectorix may still be
+// inside a command or about to send one, so a disk change made then could fall anywhere; a
+// stopped process has no command in flight. False when it ended first (wait status in `ended`).
+bool HoldProgram(pid_t pid, int& ended) {
+  if (::kill(pid, SIGSTOP) != 0) return false;
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, WUNTRACED) != pid) {
+    if (errno != EINTR) return false;
+  }
+  if (WIFSTOPPED(wstatus)) return true;
+  ended = wstatus;
+  return false;
 }
 
 // SCAN (read) of the whole disk, held at track 30 while the host swaps the disk for the same
@@ -372,25 +424,39 @@ std::string EngineScanAndSave(Bench& b) {
                              Click(kTabX, kTabRecoverY) + PressGo();
   const pid_t pid = StartSectorix("scan", b.device, script);
   if (pid < 0) return "cannot start sectorix";
-  const bool reached = WaitForTrack("/tmp/scan.trace", kChangeTrack, pid);
-  if (reached) ::kill(pid, SIGSTOP);
+  bool reached = false, held = false;
+  int ended = 0;
+  std::size_t heldAt = 0;  // the number of requests traced when the disk is swapped
+  {
+    const RunFirst first;
+    if (!first.Ok()) {
+      ::kill(pid, SIGKILL);
+      Finish(pid, "scan");
+      return std::string("cannot run before sectorix: ") + std::strerror(first.Error());
+    }
+    reached = WaitForTrack("/tmp/scan.trace", kChangeTrack, pid);
+    held = reached && HoldProgram(pid, ended);
+    if (held) heldAt = ReadTrace("/tmp/scan.trace").size();
+  }
   b.channel.Sync("swap quick");
-  if (reached) ::kill(pid, SIGCONT);
-  SX_CHECK(Finish(pid, "scan"));
-  if (!reached) return "the scan never reached track " + std::to_string(kChangeTrack);
+  if (held) {
+    ::kill(pid, SIGCONT);
+    SX_CHECK(Finish(pid, "scan"));
+  } else if (reached) {
+    return "sectorix ended before it was held (wait status " + std::to_string(ended) + ")";
+  } else {
+    SX_CHECK(Finish(pid, "scan"));
+    return "the scan never reached track " + std::to_string(kChangeTrack);
+  }
 
   const std::vector<TraceLine> trace = ReadTrace("/tmp/scan.trace");
   const int bad = SectorIndex(kBadTrack, 0, kBadSector);
-  bool failedAtBad = false, failedElsewhere = false, changed = false;
-  std::size_t heldAt = trace.size();
-  for (std::size_t i = 0; i < trace.size(); ++i) {
-    const TraceLine& t = trace[i];
-    if (t.function == bios::kRead && t.track >= kChangeTrack && heldAt == trace.size()) heldAt = i;
+  bool failedAtBad = false, failedElsewhere = false;
+  for (const TraceLine& t : trace) {
     if (t.function != bios::kRead && t.function != bios::kVerify) continue;
     const int first = SectorIndex(t.track, t.head, std::max(t.sector, 1));
     const bool coversBad = first <= bad && bad < first + t.count;
     if (t.status == status::kCrcError) (coversBad ? failedAtBad : failedElsewhere) = true;
-    if (t.status == status::kDiskChanged && i > heldAt) changed = true;
   }
   b.channel.Say("info scan and save: " + std::to_string(trace.size()) +
                 " requests, failed:" + TraceFailures(trace));
@@ -400,7 +466,24 @@ std::string EngineScanAndSave(Bench& b) {
   }
   if (!failedAtBad) return "no read of sector index 441 answered 10";
   if (failedElsewhere) return "a read elsewhere answered 10";
-  if (!changed) return "no request after the swap answered 06";
+  b.channel.Say("info scan held after " + std::to_string(heldAt) +
+                " requests:" + TraceAround(trace, heldAt));
+  // The held program had no command in flight, but the request whose command ended just before
+  // the stop may be traced after it: the first 06 is the next request or the one after it.
+  std::size_t changedAt = trace.size();
+  for (std::size_t i = 0; i < trace.size() && changedAt == trace.size(); ++i) {
+    if (trace[i].status == status::kDiskChanged) changedAt = i;
+  }
+  if (changedAt == trace.size()) return "no request after the swap answered 06";
+  if (changedAt < heldAt) return "a request before the swap answered 06";
+  if (changedAt > heldAt + 1) {
+    return "a request after the swap answered " + Hex(trace[heldAt + 1].status) +
+           ", not 06:" + TraceAround(trace, heldAt);
+  }
+  if (trace[changedAt].function != bios::kRead || trace[changedAt].track < kChangeTrack) {
+    return "the 06 came from no scan read at track " + std::to_string(kChangeTrack) +
+           " or later:" + TraceAround(trace, heldAt);
+  }
   // The dump after the scan records sector 442 (1-based) as tested bad (the save then reads
   // it from the swapped disk).
   const std::string dump = ReadAll("/tmp/scanned.dump");
