@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/batch_command_line.h"
+#include "app/batch_runner.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/files_command.h"
@@ -69,6 +70,12 @@ int RunWindowed(int& argc, char** argv, sx::Options options) {
 }
 #endif
 
+bool IsBatchVerb(const std::string& word) {
+  for (const char* verb : {"scan", "save", "load", "format", "files"})
+    if (word == verb) return true;
+  return false;
+}
+
 // The terminal commands: no window, no display, nothing read from standard input.
 int RunBatch(const std::vector<std::string>& args) {
   // A terminal or pipe that goes away must not end the run: failed writes are ignored instead.
@@ -84,14 +91,16 @@ int RunBatch(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const sx::batch::BatchOptions& options = std::get<sx::batch::BatchOptions>(parsed);
-  return sx::batch::RunFilesCommand(options, stdout, stderr);
+  if (options.verb == sx::batch::Verb::Files)
+    return sx::batch::RunFilesCommand(options, stdout, stderr);
+  return sx::batch::RunEngineCommand(options, stdout, stderr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "files") return RunBatch(args);
+  if (!args.empty() && IsBatchVerb(args[0])) return RunBatch(args);
   auto parsed = sx::ParseCommandLine(args);
   if (auto* error = std::get_if<sx::CommandLineError>(&parsed)) {
     std::fprintf(stderr, "sectorix: %s\nTry 'sectorix --help' for more information.\n",

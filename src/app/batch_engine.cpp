@@ -1,0 +1,83 @@
+#include "app/batch_engine.h"
+
+#include "app/program.h"
+#include "disk/fat.h"
+#include "disk/sector_io.h"
+#include "engine/format.h"
+#include "engine/load_image.h"
+#include "engine/recording.h"
+#include "engine/save_image.h"
+#include "engine/scan.h"
+
+namespace sx::batch {
+
+namespace {
+
+// Runs `body` as the operation `mode`, ending as the dispatcher ends every operation.
+template <typename Body>
+auto AsOperation(Program& program, int mode, Body body) {
+  program.state.ActiveOperation = mode;
+  auto result = body();
+  engine::ForgetHeldAfterDiskChange(program);
+  program.state.ActiveOperation = 0;
+  return result;
+}
+
+}  // namespace
+
+bool RunScan(Program& program) {
+  return AsOperation(program, engine::mode::kScan, [&] {
+    if (!engine::CheckDisk(program)) return false;
+    engine::ScanDisk(program);
+    return true;
+  });
+}
+
+bool RunSave(Program& program, const std::function<bool()>& beforeSave) {
+  program.state.RecoverOptions[1] = true;
+  program.state.RecoverOptions[2] = false;
+  return AsOperation(program, engine::mode::kRecover, [&] {
+    if (!engine::CheckDisk(program)) return false;
+    if (!beforeSave()) return false;
+    engine::SaveDiskImage(program);
+    return true;
+  });
+}
+
+bool RunLoad(Program& program, const std::function<void()>& beforeReload) {
+  program.state.RecoverOptions[1] = false;
+  program.state.RecoverOptions[2] = true;
+  return AsOperation(program, engine::mode::kRecover, [&] {
+    if (!engine::CheckDisk(program)) return false;
+    engine::LoadImageToDisk(program);
+    beforeReload();
+    engine::ReloadDisk(program);
+    return true;
+  });
+}
+
+void RunFormat(Program& program, bool quick, const std::function<void()>& beforeReload) {
+  program.state.FormatOptions[1] = !quick;
+  program.state.FormatOptions[2] = quick;
+  AsOperation(program, engine::mode::kFormat, [&] {
+    if (quick) {
+      // After a disk change the map is another disk's: no bad mark of it goes onto this one.
+      if (disk::DiskChanged(program)) disk::ResetSectorMap(program);
+      engine::QuickFormat(program);
+    } else {
+      engine::FullFormat(program);
+    }
+    beforeReload();
+    engine::ReloadDisk(program);
+    return true;
+  });
+}
+
+std::string FinishDrive(Program& program) {
+  engine::WriteFatIfChanged(program);
+  disk::CloseDevice(program);
+  disk::ResetDrive(program);
+  return program.disk.Finish();
+}
+
+}  // namespace sx::batch

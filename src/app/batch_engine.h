@@ -1,0 +1,27 @@
+#pragma once
+// The terminal commands' calls into the engine, all in one place: the same procedures, in the
+// same order, as the window's dispatchers run them for SCAN, FORMAT and RECOVER.
+#include <functional>
+#include <string>
+
+namespace sx {
+class Program;
+}
+
+namespace sx::batch {
+
+// The disk check, then SCAN. False when the disk check was given up (Abort).
+bool RunScan(Program& program);
+// The disk check, then `beforeSave` (which may refuse: false), then the save. False when the
+// disk check was given up or `beforeSave` refused.
+bool RunSave(Program& program, const std::function<bool()>& beforeSave);
+// The disk check, the load, `beforeReload` (which sees the load's recorded results) and the
+// reload after it. False when the disk check was given up.
+bool RunLoad(Program& program, const std::function<void()>& beforeReload);
+// The full or quick format, `beforeReload` and the reload after it.
+void RunFormat(Program& program, bool quick, const std::function<void()>& beforeReload);
+// The end of a command: the FAT written back when marks changed, the device closed, the drive
+// reset, the drive finished (a --sim image written back). Returns what went wrong, or "".
+std::string FinishDrive(Program& program);
+
+}  // namespace sx::batch

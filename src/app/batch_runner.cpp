@@ -1,0 +1,420 @@
+#include "app/batch_runner.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "app/batch_engine.h"
+#include "app/batch_report.h"
+#include "app/files_command.h"
+#include "app/image_convert.h"
+#include "app/program.h"
+#include "app/rescue_file.h"
+#include "app/terminal_display.h"
+#include "app/terminal_platform.h"
+#include "disk/device_sector_source.h"
+#include "disk/directory_walk.h"
+#include "disk/drive_setup.h"
+#include "disk/fat.h"
+#include "disk/image_file.h"
+#include "disk/sector_io.h"
+#include "engine/format.h"
+#include "engine/load_image.h"
+#include "engine/save_image.h"
+
+namespace sx::batch {
+
+namespace fs = std::filesystem;
+using disk::SectorCondition;
+using disk::SectorConditions;
+
+namespace {
+
+constexpr int kSectorBytes = engine::kSectorSize;
+
+const char* VerbName(Verb verb) {
+  switch (verb) {
+    case Verb::Scan:
+      return "scan";
+    case Verb::Save:
+      return "save";
+    case Verb::Load:
+      return "load";
+    case Verb::Format:
+      return "format";
+    case Verb::Files:
+      return "files";
+  }
+  return "";
+}
+
+// The option rows of the modes, as the panels would hold them.
+void ApplyOptions(engine::SharedState& s, const BatchOptions& o) {
+  for (int row = 1; row <= 3; ++row)
+    s.ScanOptions[row] = row == o.scan.preset;
+  s.ScanOptions[4] = o.scan.read;
+  s.ScanOptions[5] = o.scan.writeRead;
+  s.ScanOptions[6] = o.scan.verify;
+  s.ScanOptions[7] = o.scan.markBad;
+  s.ScanOptions[8] = o.scan.jumpBad;
+  s.ScanOptions[9] = o.scan.search;
+  s.ScanOptions[10] = o.scan.keep;
+  s.ScanUserOptions = s.ScanOptions;
+  s.SectorsPerRead = o.scan.sectorsPerRead;
+  s.RecoverOptions[3] = o.recover.markBad;
+  s.RecoverOptions[4] = o.recover.skipFree;
+  s.RecoverOptions[5] = o.recover.search;
+  s.RetryCounter = o.recover.retries;
+  s.FormatOptions[3] = o.format.keepBad;
+  s.FormatOptions[4] = o.format.skipBad;
+}
+
+bool InRange(const Tracks& tracks, int sector) {
+  const int track = disk::PositionOfSector(sector).track;
+  return track >= tracks.first && track <= tracks.last;
+}
+
+// Sector counts of the range from the recorded test states.
+SectorCounts CountTests(const engine::PerSector<int>& tests, const Tracks& tracks,
+                        const std::set<int>& retried) {
+  SectorCounts counts;
+  for (int n = 1; n <= engine::kSectorCount; ++n) {
+    if (!InRange(tracks, n)) continue;
+    if (tests[n] == engine::test::kGood)
+      ++(retried.count(n) ? counts.recovered : counts.good);
+    else if (tests[n] == engine::test::kBad)
+      ++counts.unreadable;
+    else
+      ++counts.notRead;
+  }
+  return counts;
+}
+
+// The system area and directories for the damage list: held sectors from the memory copy,
+// the others read from the drive once.
+class HeldOrDrive final : public disk::SectorSource {
+ public:
+  HeldOrDrive(const engine::SharedState& state, disk::DeviceSectorSource& drive)
+      : state_(state), drive_(drive) {}
+  std::optional<disk::SectorBytes> Sector(int n) override {
+    if (n < 1 || n > engine::kSectorCount) return std::nullopt;
+    if (!state_.SectorHeld[n]) return drive_.Sector(n);
+    disk::SectorBytes bytes{};
+    std::span<const std::uint8_t> held = state_.MemoryImage(n);
+    std::copy(held.begin(), held.end(), bytes.begin());
+    return bytes;
+  }
+
+ private:
+  const engine::SharedState& state_;
+  disk::DeviceSectorSource& drive_;
+};
+
+void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditions& conditions) {
+  std::optional<disk::SectorBytes> boot = source.Sector(1);
+  std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
+  if (layout) {
+    const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, source);
+    AddDamage(report, &walk, conditions);
+  } else {
+    AddDamage(report, nullptr, conditions);
+  }
+}
+
+bool WriteJson(const std::string& path, const Report& report) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << ReportJson(report);
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+// What the engine's save wrote for a run: its finished image, else the partial one. The file
+// holds the range's sectors from its first one on.
+RunResult ReadEngineRun(const std::string& target, int firstSector) {
+  RunResult run;
+  run.bytes.assign(static_cast<std::size_t>(disk::kMapDiskBytes), 0);
+  run.states = disk::AllSectors(disk::SectorState::kNotRead);
+  std::string image = target;
+  if (!fs::exists(image) || !fs::exists(disk::MapFilePath(image)))
+    image = engine::PartialImagePath(target);
+  const disk::MapFileContents map = disk::ReadMapFile(disk::MapFilePath(image));
+  if (map.result != disk::MapRead::kRead) return run;
+  std::ifstream in(image, std::ios::binary);
+  std::vector<char> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (content.size() < static_cast<std::size_t>(disk::kImageDataStart)) return run;
+  const std::size_t sectors = (content.size() - disk::kImageDataStart) / kSectorBytes;
+  for (std::size_t i = 0; i < sectors; ++i) {
+    const int n = firstSector + static_cast<int>(i);
+    if (n > engine::kSectorCount) break;
+    std::copy_n(
+        content.begin() + disk::kImageDataStart + static_cast<std::ptrdiff_t>(i) * kSectorBytes,
+        kSectorBytes, run.bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSectorBytes);
+    run.states[n - 1] = map.states[n - 1];
+  }
+  return run;
+}
+
+void RemoveEngineRun(const std::string& target) {
+  const std::string partial = engine::PartialImagePath(target);
+  for (const std::string& path :
+       {target, disk::MapFilePath(target), partial, disk::MapFilePath(partial)}) {
+    std::error_code ec;
+    fs::remove(path, ec);
+  }
+}
+
+class Command {
+ public:
+  Command(const BatchOptions& options, std::FILE* out, std::FILE* err)
+      : options_(options),
+        out_(out),
+        err_(err),
+        platform_(options.drive.speed, {options.recover.ignoreErrors, options.recover.yes}, err),
+        program_(platform_, options.drive),
+        line_(out, ProgressLine::ModeFor(out, options.quiet)),
+        display_(program_.state, RangeOf(options), VerbName(options.verb), line_) {
+    report_.operation = VerbName(options.verb);
+    report_.drive = options.drive.demo       ? std::string("demo")
+                    : options.drive.simImage ? *options.drive.simImage
+                                             : options.drive.drive;
+  }
+
+  int Run() {
+    disk::SetupStatus drive = disk::SetUpDrive(program_);
+    if (drive.exitCode != 0) {
+      std::fprintf(err_, "sectorix: %s\n", drive.message.c_str());
+      return drive.exitCode;
+    }
+    ApplyOptions(program_.state, options_);
+    program_.engine.display = &display_;
+    platform_.SetStopHandler([this] { program_.state.ActiveOperation = 0; });
+    int status = 0;
+    switch (options_.verb) {
+      case Verb::Scan:
+        status = Scan();
+        break;
+      case Verb::Save:
+        status = Save();
+        break;
+      case Verb::Load:
+        status = Load();
+        break;
+      case Verb::Format:
+        status = Format();
+        break;
+      case Verb::Files:
+        status = kExitCannotUse;
+        break;
+    }
+    line_.Finish();
+    program_.engine.display = nullptr;
+    if (std::string error = FinishDrive(program_); !error.empty()) {
+      std::fprintf(err_, "sectorix: %s\n", error.c_str());
+      if (status == 0) status = kExitCannotUse;
+    }
+    if (reportReady_) {
+      report_.driveTimeMs = platform_.Clock().DriveTimeMs();
+      report_.elapsedMs = platform_.Clock().ElapsedMs();
+      std::fputs(SummaryText(report_).c_str(), out_);
+      std::fflush(out_);
+      if (options_.jsonFile && !WriteJson(*options_.jsonFile, report_)) {
+        std::fprintf(err_, "sectorix: cannot write the report %s\n", options_.jsonFile->c_str());
+        if (status == 0) status = kExitCannotUse;
+      }
+    }
+    if (const int signal = platform_.StopSignal(); signal != 0) return kExitSignalBase + signal;
+    return status;
+  }
+
+ private:
+  static Tracks RangeOf(const BatchOptions& options) {
+    // A quick format rewrites the system area whatever the range.
+    if (options.verb == Verb::Format && options.format.quick) return Tracks{};
+    return options.tracks;
+  }
+
+  // The drive could not be used for the operation: "Error Reading Disk" answered Abort.
+  int GaveUp() {
+    std::fprintf(err_, "sectorix: the disk in the drive cannot be read\n");
+    return kExitCannotUse;
+  }
+
+  int Scan() {
+    if (!RunScan(program_)) return GaveUp();
+    const engine::PerSector<int> tests = program_.state.SectorTest;
+    report_.sectors = CountTests(tests, options_.tracks, display_.Retried());
+    report_.outcome = platform_.StopSignal() ? "stopped" : "done";
+    SectorConditions conditions;
+    for (int n = 1; n <= engine::kSectorCount; ++n)
+      conditions[n - 1] =
+          tests[n] == engine::test::kBad ? SectorCondition::kUnreadable : SectorCondition::kRead;
+    disk::OpenDevice(program_);
+    disk::DeviceSectorSource drive(program_.disk, platform_);
+    HeldOrDrive source(program_.state, drive);
+    AddDamageOf(report_, source, conditions);
+    reportReady_ = true;
+    return report_.sectors.unreadable > 0 ? kExitIncomplete : 0;
+  }
+
+  int Save() {
+    std::string refusal;
+    std::optional<RescueFile> rescue = OpenRescue(options_.image, options_.recover.force, refusal);
+    if (!rescue) {
+      std::fprintf(err_, "sectorix: %s\n", refusal.c_str());
+      return kExitCannotUse;
+    }
+    if (rescue->continued)
+      std::fprintf(
+          err_, "sectorix: continuing the rescue in %s: %d sectors still to read\n",
+          rescue->path.c_str(),
+          disk::CountStates(rescue->states).notRead + disk::CountStates(rescue->states).unreadable);
+    const std::string target = rescue->path + ".run";
+    RemoveEngineRun(target);
+    engine::SharedState& s = program_.state;
+    s.SavedFileName = target;
+    bool differs = false;
+    auto beforeSave = [&] {
+      if (rescue->continued) {
+        disk::OpenDevice(program_);
+        disk::DeviceSectorSource drive(program_.disk, platform_);
+        if (std::string difference = DiskDifference(*rescue, drive); !difference.empty()) {
+          std::fprintf(err_, "sectorix: %s: give --force to start the rescue anew\n",
+                       difference.c_str());
+          differs = true;
+          return false;
+        }
+      }
+      // What OUT already holds is the memory copy: the save takes it instead of reading it.
+      for (int n = 1; n <= engine::kSectorCount; ++n) {
+        if (rescue->states[n - 1] != disk::SectorState::kRead) continue;
+        std::span<std::uint8_t> held = s.MemoryImage(n);
+        std::copy_n(rescue->bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSectorBytes,
+                    kSectorBytes, held.begin());
+        s.SectorHeld[n] = true;
+      }
+      return true;
+    };
+    const int firstSector = engine::SectorNumber(options_.tracks.first, 0, 1);
+    const bool saved = RunSave(program_, beforeSave);
+    if (differs) return kExitCannotUse;
+    if (!saved) return GaveUp();
+    const RunResult run = ReadEngineRun(target, firstSector);
+    RemoveEngineRun(target);
+    std::string error;
+    const std::int64_t currentPos = std::int64_t{s.CurrentSector - 1} * kSectorBytes;
+    if (!MergeRun(*rescue, run, currentPos, error)) {
+      std::fprintf(err_, "sectorix: %s\n", error.c_str());
+      return kExitCannotUse;
+    }
+    for (int n = 1; n <= engine::kSectorCount; ++n) {
+      if (!InRange(options_.tracks, n)) continue;
+      switch (rescue->states[n - 1]) {
+        case disk::SectorState::kRead:
+          ++(display_.Retried().count(n) ? report_.sectors.recovered : report_.sectors.good);
+          break;
+        case disk::SectorState::kUnreadable:
+          ++report_.sectors.unreadable;
+          break;
+        case disk::SectorState::kNotRead:
+          ++report_.sectors.notRead;
+          break;
+      }
+    }
+    report_.outcome = platform_.StopSignal() ? "stopped" : "done";
+    const SectorConditions conditions = disk::ConditionsOf(rescue->states);
+    disk::ImageSectorSource source(rescue->bytes, &conditions);
+    AddDamageOf(report_, source, conditions);
+    reportReady_ = true;
+    const bool missing = report_.sectors.unreadable > 0 ||
+                         (report_.sectors.notRead > 0 && !options_.recover.skipFree);
+    return missing ? kExitIncomplete : 0;
+  }
+
+  int Load() {
+    std::string image = options_.image;
+    std::optional<fs::path> converted;
+    if (IsRawImageName(image)) {
+      // The engine loads saved images: a raw one goes through a saved copy first.
+      converted = fs::temp_directory_path() / ("sectorix-load-" + std::to_string(getpid()));
+      const ConvertResult r = ImportRawImage(image, converted->string());
+      if (r.exitCode != 0) {
+        std::fprintf(err_, "sectorix: %s\n", r.message.c_str());
+        return kExitCannotUse;
+      }
+      image = converted->string();
+    }
+    program_.state.SavedFileName = image;
+    engine::PerSector<int> tests{};
+    const bool checked = RunLoad(program_, [&] { tests = program_.state.SectorTest; });
+    if (converted) {
+      std::error_code ec;
+      fs::remove(*converted, ec);
+    }
+    if (!checked) return GaveUp();
+    if (!platform_.RefusedFlag().empty()) {
+      std::fprintf(err_, "sectorix: nothing written: give %s to write over the disk\n",
+                   platform_.RefusedFlag().c_str());
+      return kExitCannotUse;
+    }
+    if (LoadRefused()) return kExitCannotUse;
+    return FinishWrite(tests);
+  }
+
+  // The load's own refusals of the file.
+  bool LoadRefused() const {
+    for (const char* text :
+         {engine::kNotSavedWithSectorixText, engine::kCannotReadFileText,
+          engine::kSizeNotSectorsText, engine::kSizeBeyondEndText, engine::kBadWhereDataText})
+      if (platform_.WarningShown(text)) return true;
+    return false;
+  }
+
+  int Format() {
+    engine::PerSector<int> tests{};
+    RunFormat(program_, options_.format.quick, [&] { tests = program_.state.SectorTest; });
+    if (platform_.WarningShown(engine::kCannotFormatTracksText)) return kExitCannotUse;
+    if (options_.format.quick) {
+      // A quick format writes the system area alone; its one failure is a FAT not written.
+      const bool failed = platform_.WarningShown(disk::kFatWriteErrorText);
+      tests.fill(0);
+      for (int n = 1; n < engine::kFirstData; ++n)
+        tests[n] = failed ? engine::test::kBad : engine::test::kGood;
+      report_.sectors = CountTests(tests, Tracks{0, 0}, {});
+      report_.sectors.notRead = 0;
+      report_.outcome = "done";
+      reportReady_ = true;
+      return failed ? kExitIncomplete : 0;
+    }
+    return FinishWrite(tests);
+  }
+
+  // The report of a load or a format: what was written good, what could not be written.
+  int FinishWrite(const engine::PerSector<int>& tests) {
+    report_.sectors = CountTests(tests, RangeOf(options_), {});
+    report_.outcome = platform_.StopSignal() ? "stopped" : "done";
+    reportReady_ = true;
+    return report_.sectors.unreadable > 0 ? kExitIncomplete : 0;
+  }
+
+  const BatchOptions& options_;
+  std::FILE* out_;
+  std::FILE* err_;
+  TerminalPlatform platform_;
+  Program program_;
+  ProgressLine line_;
+  TerminalDisplay display_;
+  Report report_;
+  bool reportReady_ = false;
+};
+
+}  // namespace
+
+int RunEngineCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
+  Command command(options, out, err);
+  return command.Run();
+}
+
+}  // namespace sx::batch

@@ -1,0 +1,211 @@
+#include "app/rescue_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "disk/boot_sector.h"
+#include "disk/image_file.h"
+#include "disk/layout.h"
+#include "disk/whole_image.h"
+
+namespace sx::batch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSector = disk::kMapSectorBytes;
+
+// Closes its descriptor when it goes.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::int64_t DataStart(bool raw) {
+  return raw ? 0 : disk::kImageDataStart;
+}
+
+bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t length, std::int64_t offset) {
+  while (length > 0) {
+    const ssize_t n = pwrite(fd, data, length, offset);
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+// A new OUT: the header of a saved image (none for a raw one), then the whole disk as zeros.
+bool CreateImage(const RescueFile& rescue) {
+  Fd fd(open(rescue.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd.Get() < 0) return false;
+  std::vector<std::uint8_t> content(static_cast<std::size_t>(DataStart(rescue.raw)), 0);
+  if (!rescue.raw) {
+    std::memset(content.data(), ' ', disk::kImageHeaderLength);
+    std::memcpy(content.data(), disk::kImageMagic, std::strlen(disk::kImageMagic));
+    content[disk::kImageHeaderLength] = disk::kImageEndOfText;
+  }
+  content.insert(content.end(), rescue.bytes.begin(), rescue.bytes.end());
+  return WriteAllAt(fd.Get(), content.data(), content.size(), 0) && fsync(fd.Get()) == 0 &&
+         disk::SyncDirectoryOf(rescue.path);
+}
+
+}  // namespace
+
+bool IsRawImageName(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  std::transform(end.begin(), end.end(), end.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return end == ".img";
+}
+
+std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::string& refusal) {
+  RescueFile rescue;
+  rescue.path = path;
+  rescue.mapPath = disk::MapFilePath(path);
+  rescue.raw = IsRawImageName(path);
+  std::error_code ec;
+  const bool exists = fs::exists(fs::symlink_status(path, ec));
+  if (exists && !fs::is_regular_file(fs::status(path, ec))) {
+    refusal = path + " is not a regular file";
+    return std::nullopt;
+  }
+  if (exists && !force) {
+    const disk::MapFileContents map = disk::ReadMapFile(rescue.mapPath);
+    if (map.result == disk::MapRead::kMissing) {
+      refusal = path + " is there without its map file " + rescue.mapPath +
+                ": give --force to start the rescue anew over it";
+      return std::nullopt;
+    }
+    if (map.result == disk::MapRead::kInvalid) {
+      refusal = "cannot use the map file " + rescue.mapPath + ": " + map.error +
+                " (give --force to start the rescue anew)";
+      return std::nullopt;
+    }
+    std::string error;
+    std::optional<disk::WholeImage> whole = disk::ReadWholeImage(path, error);
+    if (!whole) {
+      refusal = error + " (give --force to start the rescue anew)";
+      return std::nullopt;
+    }
+    if (whole->saved == rescue.raw) {
+      refusal =
+          path +
+          (rescue.raw ? " is a saved image, not a raw one" : " is a raw image, not a saved one") +
+          " (give --force to start the rescue anew)";
+      return std::nullopt;
+    }
+    rescue.bytes = std::move(whole->bytes);
+    rescue.states = map.states;
+    // Sectors the file lacks are not in the rescue, whatever the map file says.
+    for (int n = whole->sectorsInFile + 1; n <= disk::kMapSectors; ++n)
+      rescue.states[n - 1] = disk::SectorState::kNotRead;
+    rescue.continued = true;
+    return rescue;
+  }
+  rescue.bytes.assign(static_cast<std::size_t>(disk::kMapDiskBytes), 0);
+  rescue.states = disk::AllSectors(disk::SectorState::kNotRead);
+  // The map file that claims nothing goes first: an image of zeros beside it is never taken
+  // for a finished one.
+  if (!disk::WriteMapFileText(rescue.mapPath,
+                              disk::FormatMapFile(rescue.states, 0, disk::MapProgress::kStopped)) ||
+      !CreateImage(rescue)) {
+    refusal = "cannot write " + path;
+    return std::nullopt;
+  }
+  return rescue;
+}
+
+std::string DiskDifference(const RescueFile& rescue, disk::SectorSource& drive) {
+  auto held = [&](int n) { return rescue.states[n - 1] == disk::SectorState::kRead; };
+  auto same = [&](int n, const disk::SectorBytes& bytes) {
+    return std::equal(bytes.begin(), bytes.end(),
+                      rescue.bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSector);
+  };
+  // The layout OUT's own boot sector gives, else the standard one.
+  disk::Layout layout = disk::kStandardLayout;
+  if (held(1)) {
+    disk::SectorBytes boot{};
+    std::copy_n(rescue.bytes.begin(), kSector, boot.begin());
+    if (std::optional<disk::Layout> own = disk::ReadLayout(boot)) layout = *own;
+  }
+  if (held(1))
+    if (std::optional<disk::SectorBytes> boot = drive.Sector(1); boot && !same(1, *boot))
+      return "the boot sector of the disk in the drive differs from the one in " + rescue.path;
+  const int firstFat = layout.FirstFatSector(0);
+  const int fatEnd = std::min(layout.FirstFatSector(0) + layout.fatCount * layout.sectorsPerFat,
+                              disk::kMapSectors + 1);
+  for (int n = firstFat; n < fatEnd; ++n) {
+    if (!held(n)) continue;
+    std::optional<disk::SectorBytes> bytes = drive.Sector(n);
+    if (bytes && !same(n, *bytes))
+      return "FAT sector " + std::to_string(n) +
+             " of the disk in the drive differs from the one in " + rescue.path;
+  }
+  return {};
+}
+
+bool MergeRun(RescueFile& rescue, const RunResult& run, std::int64_t currentPos,
+              std::string& error) {
+  disk::SectorStates merged = rescue.states;
+  std::vector<int> newlyRead;
+  for (int n = 1; n <= disk::kMapSectors; ++n) {
+    const disk::SectorState now = run.states[n - 1];
+    disk::SectorState& kept = merged[n - 1];
+    if (kept == disk::SectorState::kRead) continue;
+    if (now == disk::SectorState::kRead) {
+      newlyRead.push_back(n);
+      kept = now;
+    } else if (now == disk::SectorState::kUnreadable) {
+      kept = now;
+    }
+  }
+  if (!newlyRead.empty()) {
+    Fd fd(open(rescue.path.c_str(), O_WRONLY | O_CLOEXEC));
+    bool ok = fd.Get() >= 0;
+    for (const int n : newlyRead) {
+      if (!ok) break;
+      const std::size_t at = static_cast<std::size_t>(n - 1) * kSector;
+      ok = WriteAllAt(fd.Get(), run.bytes.data() + at, kSector,
+                      DataStart(rescue.raw) + static_cast<std::int64_t>(at));
+    }
+    // The data reaches the storage before the map file that claims it.
+    if (!ok || fsync(fd.Get()) != 0) {
+      error = "cannot write " + rescue.path;
+      return false;
+    }
+    for (const int n : newlyRead) {
+      const std::size_t at = static_cast<std::size_t>(n - 1) * kSector;
+      std::copy_n(run.bytes.begin() + static_cast<std::ptrdiff_t>(at), kSector,
+                  rescue.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+  }
+  const bool complete = disk::CountStates(merged).notRead == 0;
+  if (!disk::WriteMapFileText(rescue.mapPath,
+                              disk::FormatMapFile(merged, currentPos,
+                                                  complete ? disk::MapProgress::kFinished
+                                                           : disk::MapProgress::kStopped))) {
+    error = "cannot write the map file " + rescue.mapPath;
+    return false;
+  }
+  rescue.states = merged;
+  return true;
+}
+
+}  // namespace sx::batch
