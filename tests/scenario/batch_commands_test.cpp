@@ -1,0 +1,284 @@
+// The terminal commands scan, save, load and format run as the real binary on the simulated
+// floppy and USB drives, checked with tools nobody here wrote: ddrescuelog reads the map files,
+// the images are compared sector by sector with the disk mkfs.fat and mtools made, mshowfat
+// names the files that truly hold the dead sectors, python3-jsonschema checks the report.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/binary_runner.h"
+#include "support/mtools_image.h"
+
+namespace sx::testing {
+namespace {
+
+constexpr int kFirstDataSector = 34;  // mkfs.fat's 1.44 MB layout: one sector a cluster
+constexpr int kSector = 512;
+constexpr long kSavedHeader = 31;  // the saved image's magic and its end-of-text byte
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The blocks ddrescuelog lists for `status` ('+' or '-'), as sector numbers 1..2880.
+std::set<int> Listed(const std::string& map, char status) {
+  ToolRun run = RunShell(std::string("ddrescuelog -b512 -l") + status + " " + map);
+  std::set<int> sectors;
+  std::istringstream lines(run.output);
+  for (long block; lines >> block;)
+    sectors.insert(static_cast<int>(block) + 1);
+  return sectors;
+}
+
+// Sector n of an image whose disk data starts `offset` bytes into the file.
+std::string SectorOf(const std::string& bytes, int n, long offset) {
+  const std::size_t at = static_cast<std::size_t>(offset) + std::size_t(n - 1) * kSector;
+  return at + kSector <= bytes.size() ? bytes.substr(at, kSector) : std::string();
+}
+
+// The sectors ddrescuelog lists as read that differ from the source disk.
+std::vector<int> ReadSectorsThatDiffer(const std::string& out, long offset,
+                                       const std::string& source) {
+  const std::string image = ReadText(out), disk = ReadText(source);
+  std::vector<int> differ;
+  for (const int n : Listed(out + ".map", '+'))
+    if (SectorOf(image, n, offset) != SectorOf(disk, n, 0)) differ.push_back(n);
+  return differ;
+}
+
+// The sectors (first, count) of every read request in a trace file.
+std::vector<std::pair<int, int>> TracedReads(const std::string& path) {
+  std::vector<std::pair<int, int>> reads;
+  std::istringstream trace(ReadText(path));
+  for (std::string line; std::getline(trace, line);) {
+    std::istringstream fields(line);
+    std::string tick, op;
+    int count = 0, track = 0, head = 0, sector = 0;
+    fields >> tick >> op >> count >> track >> head >> sector;
+    if (op == "02") reads.emplace_back(track * 36 + head * 18 + sector, count);
+  }
+  return reads;
+}
+
+bool SchemaValid(const std::string& json) {
+  return RunShell(
+             "python3 -c 'import json,sys,jsonschema; "
+             "jsonschema.validate(json.load(open(sys.argv[1])), json.load(open(sys.argv[2])))' " +
+             json + " " SECTORIX_SOURCE_DIR "/docs/report.schema.json")
+             .exitCode == 0;
+}
+
+class BatchCommands : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!ToolsInstalled({"mkfs.fat", "mmd", "mcopy", "mshowfat", "ddrescuelog", "fsck.fat"}))
+      GTEST_SKIP() << "dosfstools, mtools or gddrescue missing";
+    ASSERT_TRUE(image.Run("mkfs.fat -C {IMG} 1440 >/dev/null"));
+    ASSERT_TRUE(image.Run("mmd -i {IMG} ::/DOCS"));
+    ASSERT_TRUE(image.Put("::/DOCS/LETTER.TXT", 9000, 1));
+    ASSERT_TRUE(image.Put("::/README.TXT", 700, 2));
+    ASSERT_TRUE(image.Put("::/BIG.BIN", 60000, 3));
+    letter = image.Clusters("/DOCS/LETTER.TXT");
+    big = image.Clusters("/BIG.BIN");
+    ASSERT_GE(letter.size(), 3u);
+    ASSERT_GE(big.size(), 100u);
+    // Two sectors of files and one of free space that no read ever gets.
+    dead = {SectorOfCluster(letter[1]), SectorOfCluster(big[60]), 2500};
+    WritePlan("plan.txt", dead);
+  }
+  static int SectorOfCluster(int cluster) { return kFirstDataSector + cluster - 2; }
+  std::string Dir() const { return image.Path().substr(0, image.Path().rfind('/')); }
+  std::string File(const std::string& name) const { return Dir() + "/" + name; }
+  void WritePlan(const std::string& name, const std::set<int>& sectors) const {
+    std::ofstream plan(File(name));
+    for (const int n : sectors)
+      plan << "bad " << n << "\n";
+  }
+  // The common arguments: the simulated drive on the image, no waiting, the drive kind.
+  std::vector<std::string> Drive(std::vector<std::string> args) const {
+    args.insert(args.end(), {"--sim", image.Path(), "--speed", "0"});
+    if (*GetParam()) args.push_back(GetParam());
+    return args;
+  }
+  RunResult Run(std::vector<std::string> args) {
+    return RunSectorix(Drive(std::move(args)), Dir());
+  }
+
+  MtoolsImage image;
+  std::vector<int> letter, big;
+  std::set<int> dead;
+};
+
+TEST_P(BatchCommands, SaveListsTheDeadSectorsTheFilesTheyHitAndCopiesTheRest) {
+  RunResult r =
+      Run({"save", "--faults", File("plan.txt"), "--json", File("r.json"), File("out.img")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  // ddrescuelog's bad blocks are the plan's dead sectors; every other sector is read and equal
+  // to the source disk.
+  EXPECT_EQ(Listed(File("out.img.map"), '-'), dead);
+  EXPECT_EQ(Listed(File("out.img.map"), '+').size(), 2880u - dead.size());
+  EXPECT_EQ(ReadSectorsThatDiffer(File("out.img"), 0, image.Path()), std::vector<int>{});
+  EXPECT_EQ(ReadText(File("out.img")).size(), 1474560u);
+  // The files named are those mshowfat says hold the dead sectors, with the bytes lost.
+  EXPECT_NE(r.out.find("/DOCS/LETTER.TXT (9000 bytes): lost bytes 512-1023"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("/BIG.BIN (60000 bytes): lost bytes 30720-31231"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("README.TXT"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("unreadable 3"), std::string::npos) << r.out;
+  EXPECT_TRUE(SchemaValid(File("r.json"))) << ReadText(File("r.json"));
+  EXPECT_NE(ReadText(File("r.json")).find("\"operation\": \"save\""), std::string::npos);
+}
+
+TEST_P(BatchCommands, ContinuedRescueReadsOnlyWhatIsMissingAndEndsIdentical) {
+  ASSERT_EQ(Run({"save", "--faults", File("plan.txt"), "--quiet", File("out.img")}).exitCode, 4);
+  // The dead sectors read good in another drive: only transfers holding them are read.
+  WritePlan("none.txt", {});
+  RunResult r = Run(
+      {"save", "--faults", File("none.txt"), "--quiet", "--trace", File("t.txt"), File("out.img")});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("continuing the rescue"), std::string::npos) << r.err;
+  int dataReads = 0;
+  for (const auto& [first, count] : TracedReads(File("t.txt"))) {
+    if (first + count - 1 < kFirstDataSector) continue;  // the disk check and the same-disk check
+    ++dataReads;
+    bool holdsMissing = false;
+    for (int n = first; n < first + count; ++n)
+      holdsMissing |= dead.count(n) > 0;
+    EXPECT_TRUE(holdsMissing) << "read of sectors " << first << ".." << first + count - 1;
+  }
+  EXPECT_GE(dataReads, 3);
+  EXPECT_EQ(ReadText(File("out.img")), ReadText(image.Path()));
+  EXPECT_TRUE(Listed(File("out.img.map"), '-').empty());
+  EXPECT_EQ(Listed(File("out.img.map"), '+').size(), 2880u);
+}
+
+TEST_P(BatchCommands, ContinueOnAnotherDiskOrWithoutMapIsRefused) {
+  ASSERT_EQ(Run({"save", "--faults", File("plan.txt"), "--quiet", File("out.img")}).exitCode, 4);
+  const std::string map = ReadText(File("out.img.map"));
+  const std::string out = ReadText(File("out.img"));
+  // Another disk: a file more changes its FAT.
+  ASSERT_TRUE(image.Put("::/NEW.TXT", 3000, 4));
+  RunResult r = Run({"save", "--quiet", File("out.img")});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("FAT sector 2 of the disk in the drive differs"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText(File("out.img.map")), map);
+  EXPECT_EQ(ReadText(File("out.img")), out);
+  // --force starts anew on this disk.
+  r = Run({"save", "--quiet", "--force", File("out.img")});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(ReadText(File("out.img")), ReadText(image.Path()));
+
+  // OUT without its map file is not taken for a rescue.
+  std::remove(File("out.img.map").c_str());
+  r = Run({"save", "--quiet", File("out.img")});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("without its map file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+}
+
+TEST_P(BatchCommands, SignalsEndTheSaveConsistentAndItContinuesToTheSameImage) {
+  // A saved image, stopped by each signal in turn, each run continuing the last.
+  const std::string out = File("out.sav");
+  const std::string source = ReadText(image.Path());
+  std::size_t readBefore = 0;
+  for (const auto& [signal, status] :
+       std::vector<std::pair<std::string, int>>{{"INT", 130}, {"TERM", 143}, {"HUP", 129}}) {
+    std::string command = std::string(SECTORIX_BINARY) + " save --sim " + image.Path() +
+                          " --speed 1 --quiet " + GetParam() + " " + out +
+                          " >/dev/null 2>&1 & p=$!; sleep 2; kill -" + signal +
+                          " $p; wait $p; echo status=$?";
+    { std::ofstream(File("stop.sh")) << command << "\n"; }
+    ToolRun run = RunShell("bash " + File("stop.sh"));
+    EXPECT_NE(run.output.find("status=" + std::to_string(status)), std::string::npos)
+        << signal << ": " << run.output;
+    // ddrescuelog reads the map file; everything it claims is in the image.
+    const std::size_t read = Listed(out + ".map", '+').size();
+    EXPECT_GT(read, readBefore) << signal;
+    EXPECT_LT(read, 2880u) << signal;
+    EXPECT_EQ(ReadSectorsThatDiffer(out, kSavedHeader, image.Path()), std::vector<int>{}) << signal;
+    readBefore = read;
+  }
+  RunResult r = Run({"save", "--quiet", out});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(ReadText(out).substr(kSavedHeader), source);
+  EXPECT_EQ(ReadText(out).substr(0, 22), "SCTRX-Saved Disk Image");
+}
+
+TEST_P(BatchCommands, ProgressLineRedrawsOnATerminalAndPrintsLinesOtherwise) {
+  // Under script(1) the output is a terminal: one line redrawn with carriage returns.
+  std::string command = std::string("script -qec '") + SECTORIX_BINARY + " scan --sim " +
+                        image.Path() + " --speed 0 " + GetParam() + "' /dev/null </dev/null";
+  ToolRun terminal = RunShell(command);
+  EXPECT_NE(terminal.output.find("\rscan   track 79 head 1   99%  bad 0  retries 0  elapsed"),
+            std::string::npos)
+      << terminal.output;
+  EXPECT_NE(terminal.output.find("scan " + image.Path() + ": done"), std::string::npos)
+      << terminal.output;
+  // Into a pipe: a plain line every ten tracks, no carriage return; nothing with --quiet.
+  RunResult piped = Run({"scan", "--faults", File("plan.txt")});
+  EXPECT_EQ(piped.exitCode, 4) << piped.out << piped.err;
+  EXPECT_EQ(piped.out.find('\r'), std::string::npos);
+  int lines = 0;
+  for (std::size_t at = 0; (at = piped.out.find("scan   track ", at)) != std::string::npos; ++at)
+    ++lines;
+  EXPECT_EQ(lines, 8) << piped.out;
+  RunResult quiet = Run({"scan", "--quiet"});
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.out << quiet.err;
+  EXPECT_EQ(quiet.out.find("track"), std::string::npos) << quiet.out;
+}
+
+TEST_P(BatchCommands, LoadAsksBeforeWritingOverDataAndFormatReportsWhatFailed) {
+  // The image to load: the disk with one file more.
+  MtoolsImage other;
+  ASSERT_TRUE(other.Run("mkfs.fat -C {IMG} 1440 >/dev/null"));
+  ASSERT_TRUE(other.Put("::/OTHER.TXT", 5000, 5));
+  const std::string before = ReadText(image.Path());
+  RunResult r = Run({"load", other.Path()});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("give --yes"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText(image.Path()), before);
+  r = Run({"load", "--yes", "--quiet", other.Path()});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(ReadText(image.Path()), ReadText(other.Path()));
+
+  // A sector that cannot be written: the full format ends with status 4; the quick one,
+  // writing only the system area, with 0 and a disk fsck.fat finds clean.
+  { std::ofstream(File("wplan.txt")) << "bad 1000 write\n"; }
+  r = Run({"format", "--quiet", "--faults", File("wplan.txt"), "--json", File("f.json")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  EXPECT_TRUE(SchemaValid(File("f.json"))) << ReadText(File("f.json"));
+  r = Run({"format", "--quick", "--quiet"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(RunShell("fsck.fat -n " + image.Path()).exitCode, 0);
+  EXPECT_EQ(RunShell("mdir -i " + image.Path() + " -b ::/").output, "");
+}
+
+TEST_P(BatchCommands, UsageAndDriveErrorsHaveTheirStatus) {
+  EXPECT_EQ(Run({"save", "--no-such-flag", File("out.img")}).exitCode, 1);
+  EXPECT_EQ(RunSectorix({"scan", File("no-such-drive")}, Dir()).exitCode, 2);
+  // The drive's "Error Reading Disk" answered Abort: nothing is saved, status 2.
+  { std::ofstream(File("nodisk.txt")) << "nodisk\n"; }
+  RunResult r = Run({"save", "--faults", File("nodisk.txt"), File("out.img")});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("Error Reading Disk -> Abort (give --ignore-errors"), std::string::npos)
+      << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, BatchCommands, ::testing::Values("", "--sim-usb"),
+                         [](const auto& info) {
+                           return std::string(*info.param ? "UsbFloppy" : "Floppy");
+                         });
+
+}  // namespace
+}  // namespace sx::testing
