@@ -5,6 +5,7 @@
 #include "disk/sector_io.h"
 #include "engine/format.h"
 #include "engine/load_image.h"
+#include "engine/option_rows.h"
 #include "engine/recording.h"
 #include "engine/save_image.h"
 #include "engine/scan.h"
@@ -34,8 +35,8 @@ bool RunScan(Program& program) {
 }
 
 bool RunSave(Program& program, const std::function<bool()>& beforeSave) {
-  program.state.RecoverOptions[1] = true;
-  program.state.RecoverOptions[2] = false;
+  program.state.RecoverOptions[engine::recover_row::kSave] = true;
+  program.state.RecoverOptions[engine::recover_row::kLoad] = false;
   return AsOperation(program, engine::mode::kRecover, [&] {
     if (!engine::CheckDisk(program)) return false;
     if (!beforeSave()) return false;
@@ -45,8 +46,8 @@ bool RunSave(Program& program, const std::function<bool()>& beforeSave) {
 }
 
 bool RunLoad(Program& program, const std::function<void()>& beforeReload) {
-  program.state.RecoverOptions[1] = false;
-  program.state.RecoverOptions[2] = true;
+  program.state.RecoverOptions[engine::recover_row::kSave] = false;
+  program.state.RecoverOptions[engine::recover_row::kLoad] = true;
   return AsOperation(program, engine::mode::kRecover, [&] {
     if (!engine::CheckDisk(program)) return false;
     engine::LoadImageToDisk(program);
@@ -57,8 +58,8 @@ bool RunLoad(Program& program, const std::function<void()>& beforeReload) {
 }
 
 void RunFormat(Program& program, bool quick, const std::function<void()>& beforeReload) {
-  program.state.FormatOptions[1] = !quick;
-  program.state.FormatOptions[2] = quick;
+  program.state.FormatOptions[engine::format_row::kFull] = !quick;
+  program.state.FormatOptions[engine::format_row::kQuick] = quick;
   AsOperation(program, engine::mode::kFormat, [&] {
     if (quick) {
       // After a disk change the map is another disk's: no bad mark of it goes onto this one.

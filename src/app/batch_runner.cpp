@@ -23,6 +23,7 @@
 #include "disk/sector_io.h"
 #include "engine/format.h"
 #include "engine/load_image.h"
+#include "engine/option_rows.h"
 #include "engine/save_image.h"
 
 namespace sx::batch {
@@ -53,23 +54,26 @@ const char* VerbName(Verb verb) {
 
 // The option rows of the modes, as the panels would hold them.
 void ApplyOptions(engine::SharedState& s, const BatchOptions& o) {
-  for (int row = 1; row <= 3; ++row)
+  namespace scan = engine::scan_row;
+  namespace recover = engine::recover_row;
+  namespace format = engine::format_row;
+  for (int row = scan::kFixPreset; row <= scan::kUserPreset; ++row)
     s.ScanOptions[row] = row == o.scan.preset;
-  s.ScanOptions[4] = o.scan.read;
-  s.ScanOptions[5] = o.scan.writeRead;
-  s.ScanOptions[6] = o.scan.verify;
-  s.ScanOptions[7] = o.scan.markBad;
-  s.ScanOptions[8] = o.scan.jumpBad;
-  s.ScanOptions[9] = o.scan.search;
-  s.ScanOptions[10] = o.scan.keep;
+  s.ScanOptions[scan::kRead] = o.scan.read;
+  s.ScanOptions[scan::kWriteAndRead] = o.scan.writeRead;
+  s.ScanOptions[scan::kVerify] = o.scan.verify;
+  s.ScanOptions[scan::kMarkBad] = o.scan.markBad;
+  s.ScanOptions[scan::kJumpBad] = o.scan.jumpBad;
+  s.ScanOptions[scan::kSearch] = o.scan.search;
+  s.ScanOptions[scan::kKeepInMemory] = o.scan.keep;
   s.ScanUserOptions = s.ScanOptions;
   s.SectorsPerRead = o.scan.sectorsPerRead;
-  s.RecoverOptions[3] = o.recover.markBad;
-  s.RecoverOptions[4] = o.recover.skipFree;
-  s.RecoverOptions[5] = o.recover.search;
+  s.RecoverOptions[recover::kMarkBad] = o.recover.markBad;
+  s.RecoverOptions[recover::kJumpBad] = o.recover.skipFree;
+  s.RecoverOptions[recover::kSearch] = o.recover.search;
   s.RetryCounter = o.recover.retries;
-  s.FormatOptions[3] = o.format.keepBad;
-  s.FormatOptions[4] = o.format.skipBad;
+  s.FormatOptions[format::kKeepBad] = o.format.keepBad;
+  s.FormatOptions[format::kJumpBad] = o.format.skipBad;
 }
 
 bool InRange(const Tracks& tracks, int sector) {
