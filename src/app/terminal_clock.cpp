@@ -16,7 +16,7 @@ void TerminalClock::SpendDeviceTime(double ms) {
   if (ms <= 0) return;
   driveTimeMs_ += ms;
   if (speed_ > 0)
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms / speed_));
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * speed_));
 }
 
 void TerminalClock::NoteRealDeviceRequest() {

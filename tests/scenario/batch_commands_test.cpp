@@ -194,9 +194,13 @@ TEST_P(BatchCommands, SignalsEndTheSaveConsistentAndItContinuesToTheSameImage) {
   std::size_t readBefore = 0;
   for (const auto& [signal, status] :
        std::vector<std::pair<std::string, int>>{{"INT", 130}, {"TERM", 143}, {"HUP", 129}}) {
+    // The signal comes once the run has made 50 requests, some 20 beyond its disk checks.
+    const std::string trace = File("stop-trace.txt");
+    std::remove(trace.c_str());
     std::string command = std::string(SECTORIX_BINARY) + " save --sim " + image.Path() +
-                          " --speed 1 --quiet " + GetParam() + " " + out +
-                          " >/dev/null 2>&1 & p=$!; sleep 2; kill -" + signal +
+                          " --speed 0.3 --quiet --trace " + trace + " " + GetParam() + " " + out +
+                          " >/dev/null 2>&1 & p=$!; while kill -0 $p && [ \"$(cat " + trace +
+                          " 2>/dev/null | wc -l)\" -le 50 ]; do sleep 0.05; done; kill -" + signal +
                           " $p; wait $p; echo status=$?";
     { std::ofstream(File("stop.sh")) << command << "\n"; }
     ToolRun run = RunShell("bash " + File("stop.sh"));
