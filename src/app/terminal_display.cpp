@@ -10,9 +10,16 @@ void TerminalDisplay::DrawTestCell(int track, int head, int sector, int code) {
 
 void TerminalDisplay::ShowPosition(int track, int head, int sector) {
   const bool samePlace = track == track_ && head == head_ && sector == sector_;
-  if (samePlace && !attempt_.empty() && attempt_ == previousAttempt_)
-    retried_.insert(attempt_.begin(), attempt_.end());
-  if (!attempt_.empty() || !samePlace) previousAttempt_ = samePlace ? attempt_ : std::vector<int>();
+  if (samePlace && !attempt_.empty()) {
+    // The transfer just drawn failed: the engine tries the same place again. A sector read
+    // again after a failed read of it alone, or of the same transfer, is retried (a transfer
+    // merely narrowed down is not).
+    if (attempt_.size() == 1 || attempt_ == previousAttempt_)
+      retried_.insert(attempt_.begin(), attempt_.end());
+    previousAttempt_ = attempt_;
+  } else if (!samePlace) {
+    previousAttempt_.clear();
+  }
   attempt_.clear();
   track_ = track;
   head_ = head;

@@ -26,7 +26,7 @@ class TerminalDisplay final : public engine::Display {
   void ShowClocks(const engine::Clocks& clocks) override;
   void ShowReadsLeft(int count) override;
 
-  // Sectors (1..2880) read more than once by the same transfer at the same place.
+  // Sectors (1..2880) read again after a failed read of them alone or of the same transfer.
   const std::set<int>& Retried() const { return retried_; }
 
  private:

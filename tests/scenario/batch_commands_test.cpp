@@ -118,6 +118,9 @@ class BatchCommands : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(BatchCommands, SaveListsTheDeadSectorsTheFilesTheyHitAndCopiesTheRest) {
+  // A weak sector too: its first read alone fails (after three transfers that held it), the
+  // second is good.
+  std::ofstream(File("plan.txt"), std::ios::app) << "weak " << SectorOfCluster(letter[5]) << " 4\n";
   RunResult r =
       Run({"save", "--faults", File("plan.txt"), "--json", File("r.json"), File("out.img")});
   EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
@@ -133,7 +136,9 @@ TEST_P(BatchCommands, SaveListsTheDeadSectorsTheFilesTheyHitAndCopiesTheRest) {
   EXPECT_NE(r.out.find("/BIG.BIN (60000 bytes): lost bytes 30720-31231"), std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("README.TXT"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("unreadable 3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("sectors good 2876, recovered after retries 1, unreadable 3, not read 0"),
+            std::string::npos)
+      << r.out;
   EXPECT_TRUE(SchemaValid(File("r.json"))) << ReadText(File("r.json"));
   EXPECT_NE(ReadText(File("r.json")).find("\"operation\": \"save\""), std::string::npos);
 }
