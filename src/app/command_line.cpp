@@ -34,8 +34,21 @@ std::string UsageText() {
          "  --help             show this text\n"
          "  --version          show the version\n"
          "\n"
+         "\n"
+         "Terminal commands (no window; 'sectorix COMMAND --help' for each):\n"
+         "  sectorix scan [--preset fix|test] [--no-read] [--write] [--verify] [--mark-bad]\n"
+         "                [--no-skip-bad] [--search] [--keep] [--tracks A-B] [--step 18|9|3|1] DRIVE\n"
+         "  sectorix save [--retries N] [--skip-free] [--mark-bad] [--no-search]\n"
+         "                [--ignore-errors] [--force] [--tracks A-B] DRIVE OUT\n"
+         "  sectorix load [--mark-bad] [--skip-free] [--yes] IMAGE DRIVE\n"
+         "  sectorix format [--quick] [--no-keep-bad] [--no-skip-bad] [--tracks A-B] DRIVE\n"
+         "  sectorix files [--map MAP] DRIVE|IMAGE\n"
+         "  each also: --json FILE, --quiet, and the drive options above\n"
+         "\n"
          "Exit status: 0 done, 1 usage error, 2 a drive or file cannot be used,\n"
-         "3 a script is malformed or failed.\n";
+         "3 a script is malformed or failed. Terminal commands: 0 every sector good,\n"
+         "1 usage error, 2 a drive or file cannot be used or a question was refused,\n"
+         "4 sectors stay unreadable or unwritten, 128+N ended by signal N.\n";
 }
 
 std::string VersionText() {
