@@ -1,8 +1,8 @@
 #include "app/batch_engine.h"
 
 #include "app/program.h"
-#include "disk/fat.h"
 #include "disk/sector_io.h"
+#include "engine/fat_access.h"
 #include "engine/format.h"
 #include "engine/load_image.h"
 #include "engine/option_rows.h"
@@ -19,7 +19,7 @@ template <typename Body>
 auto AsOperation(Program& program, int mode, Body body) {
   program.state.ActiveOperation = mode;
   auto result = body();
-  engine::ForgetHeldAfterDiskChange(program);
+  engine::ForgetHeldAfterDiskChange(program.session);
   program.state.ActiveOperation = 0;
   return result;
 }
@@ -28,8 +28,8 @@ auto AsOperation(Program& program, int mode, Body body) {
 
 bool RunScan(Program& program) {
   return AsOperation(program, engine::mode::kScan, [&] {
-    if (!engine::CheckDisk(program)) return false;
-    engine::ScanDisk(program);
+    if (!engine::CheckDisk(program.session)) return false;
+    engine::ScanDisk(program.session);
     return true;
   });
 }
@@ -38,9 +38,9 @@ bool RunSave(Program& program, const std::function<bool()>& beforeSave) {
   program.state.RecoverOptions[engine::recover_row::kSave] = true;
   program.state.RecoverOptions[engine::recover_row::kLoad] = false;
   return AsOperation(program, engine::mode::kRecover, [&] {
-    if (!engine::CheckDisk(program)) return false;
+    if (!engine::CheckDisk(program.session)) return false;
     if (!beforeSave()) return false;
-    engine::SaveDiskImage(program);
+    engine::SaveDiskImage(program.session);
     return true;
   });
 }
@@ -49,10 +49,10 @@ bool RunLoad(Program& program, const std::function<void()>& beforeReload) {
   program.state.RecoverOptions[engine::recover_row::kSave] = false;
   program.state.RecoverOptions[engine::recover_row::kLoad] = true;
   return AsOperation(program, engine::mode::kRecover, [&] {
-    if (!engine::CheckDisk(program)) return false;
-    engine::LoadImageToDisk(program);
+    if (!engine::CheckDisk(program.session)) return false;
+    engine::LoadImageToDisk(program.session);
     beforeReload();
-    engine::ReloadDisk(program);
+    engine::ReloadDisk(program.session);
     return true;
   });
 }
@@ -63,21 +63,21 @@ void RunFormat(Program& program, bool quick, const std::function<void()>& before
   AsOperation(program, engine::mode::kFormat, [&] {
     if (quick) {
       // After a disk change the map is another disk's: no bad mark of it goes onto this one.
-      if (disk::DiskChanged(program)) disk::ResetSectorMap(program);
-      engine::QuickFormat(program);
+      if (disk::DiskChanged(program.io)) engine::ResetSectorMap(program.session);
+      engine::QuickFormat(program.session);
     } else {
-      engine::FullFormat(program);
+      engine::FullFormat(program.session);
     }
     beforeReload();
-    engine::ReloadDisk(program);
+    engine::ReloadDisk(program.session);
     return true;
   });
 }
 
 std::string FinishDrive(Program& program) {
-  engine::WriteFatIfChanged(program);
-  disk::CloseDevice(program);
-  disk::ResetDrive(program);
+  engine::WriteFatIfChanged(program.session);
+  disk::CloseDevice(program.io);
+  disk::ResetDrive(program.io);
   return program.disk.Finish();
 }
 

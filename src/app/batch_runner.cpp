@@ -18,9 +18,9 @@
 #include "disk/device_sector_source.h"
 #include "disk/directory_walk.h"
 #include "disk/drive_setup.h"
-#include "disk/fat.h"
 #include "disk/image_file.h"
 #include "disk/sector_io.h"
+#include "engine/fat_access.h"
 #include "engine/format.h"
 #include "engine/load_image.h"
 #include "engine/option_rows.h"
@@ -187,7 +187,7 @@ class Command {
   }
 
   int Run() {
-    disk::SetupStatus drive = disk::SetUpDrive(program_);
+    disk::SetupStatus drive = disk::SetUpDrive(program_.disk, platform_, options_.drive);
     if (drive.exitCode != 0) {
       std::fprintf(err_, "sectorix: %s\n", drive.message.c_str());
       return drive.exitCode;
@@ -255,7 +255,7 @@ class Command {
     for (int n = 1; n <= engine::kSectorCount; ++n)
       conditions[n - 1] =
           tests[n] == engine::test::kBad ? SectorCondition::kUnreadable : SectorCondition::kRead;
-    disk::OpenDevice(program_);
+    disk::OpenDevice(program_.io);
     disk::DeviceSectorSource drive(program_.disk, platform_);
     HeldOrDrive source(program_.state, drive);
     AddDamageOf(report_, source, conditions);
@@ -282,7 +282,7 @@ class Command {
     bool differs = false;
     auto beforeSave = [&] {
       if (rescue->continued) {
-        disk::OpenDevice(program_);
+        disk::OpenDevice(program_.io);
         disk::DeviceSectorSource drive(program_.disk, platform_);
         if (std::string difference = DiskDifference(*rescue, drive); !difference.empty()) {
           std::fprintf(err_, "sectorix: %s: give --force to start the rescue anew\n",
@@ -382,7 +382,7 @@ class Command {
     if (platform_.WarningShown(engine::kCannotFormatTracksText)) return kExitCannotUse;
     if (options_.format.quick) {
       // A quick format writes the system area alone; its one failure is a FAT not written.
-      const bool failed = platform_.WarningShown(disk::kFatWriteErrorText);
+      const bool failed = platform_.WarningShown(engine::kFatWriteErrorText);
       tests.fill(0);
       for (int n = 1; n < engine::kFirstData; ++n)
         tests[n] = failed ? engine::test::kBad : engine::test::kGood;

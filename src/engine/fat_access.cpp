@@ -74,6 +74,8 @@ void ResetSectorMap(Session& session) {
   session.engine.ChangeSinceFatLoad = false;
 }
 
+const char* const kFatWriteErrorText = kFatWriteError;
+
 void ShowFatWriteError(Session& session) {
   ShowWarning(session, kFatWriteError);
 }
