@@ -220,6 +220,8 @@ void StopRun(Session& session) {
   session.engine.EditRunning = false;
   session.engine.EditStopHeld = session.engine.EditAlignHeld = false;
   session.engine.EditActionsHeld.clear();
+  // What the run tested, before the reload forgets it.
+  session.engine.LastOutcome = WholeDiskOutcome(session.state, Ending::kDone);
   ReloadDisk(session);
 }
 

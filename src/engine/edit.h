@@ -4,10 +4,8 @@
 // request, driven by the 50 ms EditTimer, key releases, the panel and the GO button.
 
 namespace sx::engine {
-struct Session;
-}  // namespace sx::engine
 
-namespace sx::engine {
+struct Session;
 
 // Request codes.
 constexpr int kEditStart = 1;
@@ -28,7 +26,8 @@ constexpr int kEditTimerIntervalMs = 50;
 // a stop, a realignment and every action (2..5) are held and carried out when that request
 // ends: the realignment first, then the actions once each in the order pressed, then the stop.
 // A request works on the cursor position and transfer length it finds when it starts; a held
-// action on those it was pressed at.
+// action on those it was pressed at. When the stop request is carried out, the run's outcome
+// (done, with the test states of the whole disk) is kept in EngineState::LastOutcome.
 void EditAction(Session& session, int code);
 
 }  // namespace sx::engine

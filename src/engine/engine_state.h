@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/outcome.h"
 
 namespace sx::engine {
 
@@ -49,6 +51,9 @@ struct EngineState {
   // The notice that the disk has no FAT12 file system the program knows was shown for this
   // disk; cleared by a disk change, the disk button and a disk with a known layout.
   bool NoFatNoticeShown = false;
+
+  // How the last operation ended (an EDIT run: when its stop request was carried out).
+  std::optional<Outcome> LastOutcome;
 
   // EDIT: true from the start request (1) to the stop request (9).
   bool EditRunning = false;

@@ -3,10 +3,8 @@
 // copy, taken from the memory copy or, when not held, read from the disk there and then.
 
 namespace sx::engine {
-struct Session;
-}  // namespace sx::engine
 
-namespace sx::engine {
+struct Session;
 
 // For each FAT sector of the abandoned transfer (count sectors from track/head/sector) that is
 // not held: its twin, read now when not held, becomes its contents (both then held). Returns

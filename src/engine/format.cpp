@@ -35,19 +35,19 @@ bool DriveFormatsTracks(const Session& session) {
 const char* const kCannotFormatTracksText =
     "This drive can't format disk tracks.\r\nUse QUICK FORMAT instead.";
 
-void FullFormat(Session& session) {
+Outcome FullFormat(Session& session) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   // A drive without a track format would fail every side and mark the whole range bad.
   if (!DriveFormatsTracks(session)) {
     ShowWarning(session, kCannotFormatTracksText);
     s.ActiveOperation = mode::kNone;
-    return;
+    return Refused();
   }
   if (disk::DiskChanged(session.io)) ResetSectorMap(session);
   if (!CheckDiskReadable(session)) {
     s.ActiveOperation = mode::kNone;
-    return;
+    return Refused();
   }
   Position pos{d.StartPosition() - 1, 0, 1};
   // Without track 0 the FAT written at the end keeps this disk's own entries for the tracks
@@ -100,7 +100,7 @@ void FullFormat(Session& session) {
   if (refused) {
     disk::CloseDevice(session.io);
     ShowWarning(session, kCannotFormatTracksText);
-    return;
+    return WalkOutcome(s, Ending::kFailed);
   }
   // The FAT is written whatever the marks, except over a map built from an unreadable FAT.
   // A range from track 0 stopped before its first side formatted nothing of the system area:
@@ -113,6 +113,7 @@ void FullFormat(Session& session) {
   s.FatChanged = false;
   disk::CloseDevice(session.io);
   disk::ResetDrive(session.io);
+  return WalkOutcome(s, WalkEnding(s));
 }
 
 namespace {
@@ -128,7 +129,7 @@ bool WriteSystemArea(Session& session) {
 
 }  // namespace
 
-void QuickFormat(Session& session) {
+Outcome QuickFormat(Session& session) {
   SharedState& s = session.state;
   // The marks kept are those of the disk in the drive, not of the map loaded last.
   if (s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(session);
@@ -149,6 +150,10 @@ void QuickFormat(Session& session) {
   if (!fatWritten) ShowFatWriteError(session);
   disk::CloseDevice(session.io);
   DrawFormatReadoutsIfShown(session);
+  // Nothing is tested: the outcome carries no counts.
+  Outcome outcome;
+  outcome.ending = fatWritten ? Ending::kDone : Ending::kFailed;
+  return outcome;
 }
 
 }  // namespace sx::engine

@@ -2,19 +2,20 @@
 // FORMAT: the full format formats every track side of the range and lays down an empty FAT12
 // file system when it formats track 0; the quick format rewrites only the boot sector, the FATs
 // and the root directory.
+#include "engine/outcome.h"
 
 namespace sx::engine {
+
 struct Session;
-}  // namespace sx::engine
-
-namespace sx::engine {
 
 // Started by the FORMAT dispatcher with ActiveOperation = 2; the dispatcher reloads the disk
-// afterwards. STOP ends it before the next side.
-void FullFormat(Session& session);
+// afterwards. STOP ends it before the next side. Refused when the drive cannot format tracks or
+// the disk check was abandoned; failed when the drive refused a track format partway.
+Outcome FullFormat(Session& session);
 // Started by the FORMAT dispatcher with ActiveOperation = 2 and the slider's start on track 1.
-// Cannot be stopped.
-void QuickFormat(Session& session);
+// Cannot be stopped. Done, or failed when the FAT could not be written; it tests nothing, so the
+// outcome has no counts.
+Outcome QuickFormat(Session& session);
 
 // The warning of a full format on a drive that has no track format.
 extern const char* const kCannotFormatTracksText;

@@ -3,10 +3,8 @@
 // those of whatever map was loaded last.
 
 namespace sx::engine {
-struct Session;
-}  // namespace sx::engine
 
-namespace sx::engine {
+struct Session;
 
 // Makes the map that of an empty disk carrying exactly the bad marks of the disk's FAT (the
 // second copy is offered as for any FAT read). When that FAT cannot be read the map keeps no

@@ -212,13 +212,13 @@ const char* const kSizeBeyondEndText =
 const char* const kBadWhereDataText =
     "The floppy disk has bad sectors where data should be. (Sector ";
 
-void LoadImageToDisk(Session& session) {
+Outcome LoadImageToDisk(Session& session) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   session.engine.SidesNotWritten.clear();
   disk::ImageFile file;
   ImageFileSystem image;
-  if (!CheckImage(session, file, image)) return;
+  if (!CheckImage(session, file, image)) return Refused();
   const PerSector<int>& imageFat = image.fat;
 
   // Sectors the file holds: an image shorter than the range ends the walk at its end.
@@ -280,9 +280,13 @@ void LoadImageToDisk(Session& session) {
   s.FatChanged = false;
   file.CloseImageFile();
   disk::CloseDevice(session.io);
+  const Ending ending =
+      readFailed || !session.engine.SidesNotWritten.empty() ? Ending::kFailed : WalkEnding(s);
+  const Outcome outcome = WalkOutcome(s, ending);
   if (readFailed) ShowWarning(session, kCannotReadFileText);
   if (!session.engine.SidesNotWritten.empty())
     ShowWarning(session, SidesNotWrittenText(session.engine.SidesNotWritten));
+  return outcome;
 }
 
 }  // namespace sx::engine

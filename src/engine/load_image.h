@@ -4,15 +4,17 @@
 // that holds data and refuses files that are not saved images, have an impossible size, are
 // longer than the range up to END, or would put data onto sectors the disk has marked bad.
 
-namespace sx::engine {
-struct Session;
-}  // namespace sx::engine
+#include "engine/outcome.h"
 
 namespace sx::engine {
+
+struct Session;
 
 // Started by the RECOVER dispatcher with ActiveOperation = 3 and the slider's start on track 1;
-// the dispatcher reloads the disk afterwards.
-void LoadImageToDisk(Session& session);
+// the dispatcher reloads the disk afterwards. Refused when the file is refused or the user
+// declines; failed on a read error in the file or when sides could not be written; otherwise
+// done or stopped.
+Outcome LoadImageToDisk(Session& session);
 
 extern const char* const kLoadDataOnDiskText;
 extern const char* const kNotSavedWithSectorixText;

@@ -6,10 +6,8 @@
 #include "platform/platform.h"
 
 namespace sx::engine {
-struct Session;
-}  // namespace sx::engine
 
-namespace sx::engine {
+struct Session;
 
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kLineBreak = "\r\n";

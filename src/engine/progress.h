@@ -6,10 +6,8 @@
 #include "engine/display.h"
 
 namespace sx::engine {
-struct Session;
-}  // namespace sx::engine
 
-namespace sx::engine {
+struct Session;
 
 // A slow first sector (retries) must not project an absurd finish: at most 30 s per sector.
 constexpr double kMaxMsPerSector = 30000.0;

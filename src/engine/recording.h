@@ -4,10 +4,8 @@
 // LOAD and the end of EDIT). Every change is drawn at once.
 
 namespace sx::engine {
-struct Session;
-}  // namespace sx::engine
 
-namespace sx::engine {
+struct Session;
 
 // Every sector of the range tested good (error 0) or bad (any other error).
 void RecordTransferResult(Session& session, int track, int head, int sector, int count, int error);

@@ -109,7 +109,7 @@ std::string PartialImagePath(const std::string& target) {
   return target + ".partial";
 }
 
-void SaveDiskImage(Session& session) {
+Outcome SaveDiskImage(Session& session) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
 
@@ -125,11 +125,12 @@ void SaveDiskImage(Session& session) {
       !disk::WriteMapFileText(partialMap,
                               disk::FormatMapFile(states, 0, disk::MapProgress::kStopped))) {
     ShowWarning(session, kCannotWriteFileText);
-    return;
+    return Refused();
   }
   std::int64_t bytesWritten = disk::kImageDataStart;
   bool fileFailed = false;
   bool diskChanged = false;
+  int recovered = 0;  // sectors read only after retries
 
   // Sectors are taken for free only from a FAT that was read: a map built from an unreadable
   // one may call sectors with data free.
@@ -174,6 +175,7 @@ void SaveDiskImage(Session& session) {
         }
         continue;  // the same position again, nothing recorded or saved
       }
+      if (result == 0 && s.RetryCounter != s.RetryLimit) recovered += count;
       s.RetryCounter = s.RetryLimit;
       DrawReadsLeft(session);
       if (result != 0 &&
@@ -230,6 +232,9 @@ void SaveDiskImage(Session& session) {
     ShowWarning(session, PartialKeptText(partial));
   else if (replaceFailed)
     ShowWarning(session, kCannotWriteFileText);
+  const Ending ending =
+      diskChanged || fileFailed || replaceFailed ? Ending::kFailed : WalkEnding(s);
+  return WalkOutcome(s, ending, recovered);
 }
 
 }  // namespace sx::engine

@@ -10,15 +10,16 @@
 // change or a file error leave NAME as it was and the work so far in NAME.partial.
 #include <string>
 
-namespace sx::engine {
-struct Session;
-}  // namespace sx::engine
+#include "engine/outcome.h"
 
 namespace sx::engine {
+
+struct Session;
 
 // Started by the RECOVER dispatcher after CheckDisk, with ActiveOperation = 3 and the slider's
-// start on track 1.
-void SaveDiskImage(Session& session);
+// start on track 1. Refused when the file cannot be made; failed on a file error or a disk
+// change; otherwise done or stopped. Sectors read only after retries count as recovered.
+Outcome SaveDiskImage(Session& session);
 
 // The file the save writes while it runs.
 std::string PartialImagePath(const std::string& target);

@@ -52,7 +52,7 @@ int TestTransfer(Session& session, const Position& pos, int count) {
 
 }  // namespace
 
-void ScanDisk(Session& session) {
+Outcome ScanDisk(Session& session) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   Position pos{d.StartPosition() - 1, 0, 1};
@@ -77,6 +77,7 @@ void ScanDisk(Session& session) {
   }
   WriteFatIfChanged(session);
   disk::CloseDevice(session.io);
+  return WalkOutcome(s, WalkEnding(s));
 }
 
 }  // namespace sx::engine

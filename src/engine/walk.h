@@ -4,10 +4,8 @@
 // transfer and grows the size back once transfers succeed again.
 
 namespace sx::engine {
-struct Session;
-}  // namespace sx::engine
 
-namespace sx::engine {
+struct Session;
 
 struct Position {
   int track = 0;

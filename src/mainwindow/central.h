@@ -3,10 +3,12 @@
 // dragging, the clock, the hint line, the chart copy, help and About, and the GO button with
 // the mode dispatch. It is the display the engine draws through and the host of the panel input.
 #include <memory>
+#include <optional>
 
 #include "controls/drag_pos.h"
 #include "controls/timed_wave.h"
 #include "engine/display.h"
+#include "engine/outcome.h"
 #include "engine/sector_names.h"
 #include "mainwindow/panel_host.h"
 #include "mainwindow/panel_input.h"
@@ -119,6 +121,19 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   void CopyChart();
   void SetSliderToolTips();
   void FinishCloseIfRequested();
+  // The mode dispatch: GO in each mode starts its run, which returns how the operation ended
+  // (nothing for an EDIT run, which goes on after the dispatcher returns).
+  struct ModeRun {
+    int mode;
+    std::optional<engine::Outcome> (Central::*start)();
+  };
+  static const ModeRun kModeRuns[];
+  std::optional<engine::Outcome> RunScan();
+  std::optional<engine::Outcome> RunFormat();
+  std::optional<engine::Outcome> RunRecover();
+  std::optional<engine::Outcome> RunEdit();
+  // The one place an operation's end is handled: its outcome kept, the GO caption back.
+  void EndOperation(const engine::Outcome& outcome);
 
   Program& program_;
   std::unique_ptr<platform::Window> window_;

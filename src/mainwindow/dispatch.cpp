@@ -1,6 +1,7 @@
 // The mode dispatchers, the disk and close buttons, help and About, and where the window's
 // mouse and key events go.
 #include <cstdio>
+#include <optional>
 
 #include "about/about_box.h"
 #include "app/program.h"
@@ -23,6 +24,66 @@
 
 namespace sx::mainwindow {
 
+// The mode dispatch: what GO starts in each mode.
+const Central::ModeRun Central::kModeRuns[] = {
+    {engine::mode::kScan, &Central::RunScan},
+    {engine::mode::kFormat, &Central::RunFormat},
+    {engine::mode::kRecover, &Central::RunRecover},
+    {engine::mode::kEdit, &Central::RunEdit},
+};
+
+std::optional<engine::Outcome> Central::RunScan() {
+  if (!engine::CheckDisk(program_.session)) return engine::Refused();
+  DrawModeOptions();
+  return engine::ScanDisk(program_.session);
+}
+
+std::optional<engine::Outcome> Central::RunFormat() {
+  engine::Outcome outcome;
+  if (program_.state.FormatOptions[engine::format_row::kFull]) {
+    outcome = engine::FullFormat(program_.session);
+  } else {
+    startEnd_.SetStartPosition(1);
+    // After a disk change the map is another disk's: start from an empty disk's map, so
+    // no bad mark of that disk is written onto this one.
+    if (disk::DiskChanged(program_.io)) engine::ResetSectorMap(program_.session);
+    outcome = engine::QuickFormat(program_.session);
+  }
+  engine::ReloadDisk(program_.session);
+  return outcome;
+}
+
+std::optional<engine::Outcome> Central::RunRecover() {
+  startEnd_.SetStartPosition(1);
+  // Abort to the disk check ends a save and a load alike: the disk in the drive may be the
+  // failing source disk itself, and nothing is written over it.
+  if (!engine::CheckDisk(program_.session)) return engine::Refused();
+  DrawModeOptions();
+  if (program_.state.RecoverOptions[engine::recover_row::kSave])
+    return engine::SaveDiskImage(program_.session);
+  const engine::Outcome outcome = engine::LoadImageToDisk(program_.session);
+  engine::ReloadDisk(program_.session);
+  return outcome;
+}
+
+std::optional<engine::Outcome> Central::RunEdit() {
+  if (!engine::CheckDisk(program_.session)) return engine::Refused();
+  DrawModeOptions();
+  // The dispatcher counts as returned from here: the run belongs to GO and the timer now.
+  --dispatchDepth_;
+  engine::EditAction(program_.session, engine::kEditStart);
+  return std::nullopt;  // the run goes on; its stop keeps its outcome
+}
+
+void Central::EndOperation(const engine::Outcome& outcome) {
+  program_.engine.LastOutcome = outcome;
+  engine::ForgetHeldAfterDiskChange(program_.session);
+  program_.state.ActiveOperation = 0;
+  --dispatchDepth_;
+  DrawGoCaption();
+  FinishCloseIfRequested();
+}
+
 void Central::Dispatch(int mode, int action) {
   engine::SharedState& s = program_.state;
   if (s.ActiveOperation != 0) return;
@@ -38,58 +99,20 @@ void Central::Dispatch(int mode, int action) {
     return;
   }
   if (action != kModeStart || dispatchDepth_ > 0) return;
+  const ModeRun* run = nullptr;
+  for (const ModeRun& entry : kModeRuns)
+    if (entry.mode == mode) run = &entry;
+  if (!run) return;
   ++dispatchDepth_;
   s.ActiveOperation = mode;
   DrawGoCaption();
-  switch (mode) {
-    case engine::mode::kScan:
-      if (engine::CheckDisk(program_.session)) {
-        DrawModeOptions();
-        engine::ScanDisk(program_.session);
-      }
-      break;
-    case engine::mode::kFormat:
-      if (s.FormatOptions[engine::format_row::kFull]) {
-        engine::FullFormat(program_.session);
-      } else {
-        startEnd_.SetStartPosition(1);
-        // After a disk change the map is another disk's: start from an empty disk's map, so
-        // no bad mark of that disk is written onto this one.
-        if (disk::DiskChanged(program_.io)) engine::ResetSectorMap(program_.session);
-        engine::QuickFormat(program_.session);
-      }
-      engine::ReloadDisk(program_.session);
-      break;
-    case engine::mode::kRecover:
-      startEnd_.SetStartPosition(1);
-      // Abort to the disk check ends a save and a load alike: the disk in the drive may be the
-      // failing source disk itself, and nothing is written over it.
-      if (engine::CheckDisk(program_.session)) {
-        DrawModeOptions();
-        if (s.RecoverOptions[engine::recover_row::kSave]) {
-          engine::SaveDiskImage(program_.session);
-        } else {
-          engine::LoadImageToDisk(program_.session);
-          engine::ReloadDisk(program_.session);
-        }
-      }
-      break;
-    case engine::mode::kEdit:
-      if (!engine::CheckDisk(program_.session)) break;
-      DrawModeOptions();
-      --dispatchDepth_;
-      engine::EditAction(program_.session, engine::kEditStart);
-      // The EDIT run goes on after the dispatcher returns, until GO is pressed again.
-      FinishCloseIfRequested();
-      return;
-    default:
-      break;
+  const std::optional<engine::Outcome> outcome = (this->*run->start)();
+  if (!outcome) {
+    // The EDIT run goes on after the dispatcher returns, until GO is pressed again.
+    FinishCloseIfRequested();
+    return;
   }
-  engine::ForgetHeldAfterDiskChange(program_.session);
-  s.ActiveOperation = 0;
-  --dispatchDepth_;
-  DrawGoCaption();
-  FinishCloseIfRequested();
+  EndOperation(*outcome);
 }
 
 void Central::DiskButton() {

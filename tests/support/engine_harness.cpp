@@ -218,14 +218,14 @@ std::string EngineHarness::MdirDisk() const {
 bool EngineHarness::RunScan() {
   program.state.ActiveOperation = engine::mode::kScan;
   const bool checked = engine::CheckDisk(program.session);
-  if (checked) engine::ScanDisk(program.session);
+  outcome = checked ? engine::ScanDisk(program.session) : engine::Refused();
   program.state.ActiveOperation = engine::mode::kNone;
   return checked;
 }
 
 void EngineHarness::RunFullFormat() {
   program.state.ActiveOperation = engine::mode::kFormat;
-  engine::FullFormat(program.session);
+  outcome = engine::FullFormat(program.session);
   engine::ReloadDisk(program.session);
   program.state.ActiveOperation = engine::mode::kNone;
 }
@@ -234,7 +234,7 @@ void EngineHarness::RunQuickFormat() {
   program.state.ActiveOperation = engine::mode::kFormat;
   display.start = 1;
   disk::DiskChanged(program.io);
-  engine::QuickFormat(program.session);
+  outcome = engine::QuickFormat(program.session);
   engine::ReloadDisk(program.session);
   program.state.ActiveOperation = engine::mode::kNone;
 }
@@ -243,7 +243,7 @@ bool EngineHarness::RunSave() {
   program.state.ActiveOperation = engine::mode::kRecover;
   display.start = 1;
   const bool checked = engine::CheckDisk(program.session);
-  if (checked) engine::SaveDiskImage(program.session);
+  outcome = checked ? engine::SaveDiskImage(program.session) : engine::Refused();
   program.state.ActiveOperation = engine::mode::kNone;
   return checked;
 }
@@ -252,7 +252,7 @@ void EngineHarness::RunLoad() {
   program.state.ActiveOperation = engine::mode::kRecover;
   display.start = 1;
   engine::CheckDisk(program.session);
-  engine::LoadImageToDisk(program.session);
+  outcome = engine::LoadImageToDisk(program.session);
   engine::ReloadDisk(program.session);
   program.state.ActiveOperation = engine::mode::kNone;
 }

@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/trace.h"
+#include "engine/outcome.h"
 #include "support/engine_fake_display.h"
 #include "support/engine_fake_platform.h"
 
@@ -77,6 +78,9 @@ class EngineHarness {
   int FsckDisk(std::string* output = nullptr) const;
   // mdir of the disk's root directory, or "" when mdir fails.
   std::string MdirDisk() const;
+
+  // How the last Run* operation ended.
+  engine::Outcome outcome;
 
   // The dispatchers' frame: ActiveOperation set, the disk check where the mode has one.
   bool RunScan();  // false when the disk check failed
