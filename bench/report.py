@@ -41,6 +41,17 @@ def listed_sectors(path):
         return {int(l) for l in f if l.strip()}
 
 
+def batch_recovered(n):
+    """Sectors the batch save's map file marks read whose bytes are the disk's own."""
+    with open(os.path.join(W, f"batch_{n}.img"), "rb") as f:
+        image = f.read()
+    with open(os.path.join(W, "demo.img"), "rb") as f:
+        disk = f.read()
+    at = lambda data, s: data[(s - 1) * SECTOR:s * SECTOR]
+    return {s for s in finished_sectors(os.path.join(W, f"batch_{n}.img.map"))
+            if at(image, s) == at(disk, s)}
+
+
 def abandoned_whole(trace):
     """Failed reads of several sectors after which no smaller read of the same side came."""
     reqs = []
@@ -217,6 +228,8 @@ for n in retries:
         own = kv(f"ours_{kind}_{n}.txt")
         got = listed_sectors(os.path.join(W, f"ours_{kind}_{n}.sav.recovered"))
         rows.append((label, rep, got, own))
+    rows.append(("`sectorix save` from a terminal, every sector read",
+                 kv(f"batch_{n}_replay.txt"), batch_recovered(n), {}))
     for label, rep, got, own in rows:
         missing = len(union - got) if own is not None else "—"
         say(f"| {n} | {label} | {rep['reads']} | {rep['sectors_requested']} | {rep['failed']} | "
