@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "app/program.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/boot_sector.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
 #include "engine/system_area.h"
+#include "support/disk_bench.h"
 #include "support/fake_platform.h"
 
 namespace sx::disk {
@@ -81,49 +81,49 @@ class FormatOnSim : public ::testing::Test {
     auto made =
         SimulatedDrive::FromImageBytes(platform, std::vector<std::uint8_t>(kDiskBytes, 0x33));
     sim = made.get();
-    program.disk.Attach(std::move(made));
-    OpenDevice(program.io);
+    bench.disk.Attach(std::move(made));
+    OpenDevice(bench.io);
   }
   const std::uint8_t* Sector(int n) const { return sim->Disk().data() + (n - 1) * 512; }
   bool SectorIs(int n, std::uint8_t value) const {
     return std::all_of(Sector(n), Sector(n) + 512, [&](std::uint8_t b) { return b == value; });
   }
   testing::FakePlatform platform;
-  Program program{platform, Options{}};
+  testing::DiskBench bench{platform};
   SimulatedDrive* sim = nullptr;
 };
 
 TEST_F(FormatOnSim, TrackZeroLaysDownTheSystemArea) {
-  program.state.SectorArea[100] = 7;
-  program.state.SectorFat[100] = 4087;
-  program.state.SectorArea[101] = 4;
-  program.state.SectorFat[101] = 4095;
-  program.engine.FatUnreadable = true;
-  EXPECT_EQ(engine::FormatTrack(program.session, 0, 0, 0, true), 0);
-  EXPECT_FALSE(program.engine.FatUnreadable);
+  bench.state.SectorArea[100] = 7;
+  bench.state.SectorFat[100] = 4087;
+  bench.state.SectorArea[101] = 4;
+  bench.state.SectorFat[101] = 4095;
+  bench.engine.FatUnreadable = true;
+  EXPECT_EQ(engine::FormatTrack(bench.session, 0, 0, 0, true), 0);
+  EXPECT_FALSE(bench.engine.FatUnreadable);
   // The serial is the tick after the format request: 200 ms for the revolution.
   const BootSector boot = BuildBootSector(200u);
   EXPECT_EQ(std::memcmp(Sector(1), boot.data(), 512), 0);
   EXPECT_EQ(Sector(2)[0], 0xF0);
   EXPECT_EQ(Sector(11)[0], 0xF0);
-  EXPECT_EQ(program.state.SectorArea[100], 7);  // kept bad
-  EXPECT_EQ(program.state.SectorArea[101], 3);
+  EXPECT_EQ(bench.state.SectorArea[100], 7);  // kept bad
+  EXPECT_EQ(bench.state.SectorArea[101], 3);
   const std::size_t pair = 3 * (100 - 32) / 2;  // entry of sector 100 in the FAT
   EXPECT_EQ(Sector(2)[pair], 0xF7);
   EXPECT_TRUE(SectorIs(19, 0x33));  // the ninth FAT2 sector waits for head 1
   EXPECT_TRUE(SectorIs(20, 0x33));
 
-  EXPECT_EQ(engine::FormatTrack(program.session, 0, 0, 1, true), 0);
+  EXPECT_EQ(engine::FormatTrack(bench.session, 0, 0, 1, true), 0);
   for (int n = 19; n <= 33; ++n)
     EXPECT_TRUE(SectorIs(n, 0)) << n;
   EXPECT_TRUE(SectorIs(34, kFormatFiller));
-  EXPECT_EQ(engine::FormatTrack(program.session, 0, 5, 1, false), 0);
+  EXPECT_EQ(engine::FormatTrack(bench.session, 0, 5, 1, false), 0);
   EXPECT_TRUE(SectorIs(5 * 36 + 19, kFormatFiller));
 }
 
 TEST_F(FormatOnSim, FailedFormatIsFollowedByAResetAndTheSystemAreaAllTheSame) {
   sim->Protect();
-  EXPECT_EQ(engine::FormatTrack(program.session, 0, 0, 0, false), 3);
+  EXPECT_EQ(engine::FormatTrack(bench.session, 0, 0, 0, false), 3);
   const int formatAndReset = 2, bootAndFat = 3;
   EXPECT_EQ(sim->RequestCount(), formatAndReset + bootAndFat);
 }
@@ -140,16 +140,16 @@ TEST_F(FormatOnSim, PrepareOverwrite) {
       {5, 0, 1, 18, 0, kFormatFiller, kFormatFiller},
   };
   for (const Case& c : cases) {
-    program.state.SectorArea[200] = 4;
-    program.state.SectorFat[200] = 201;
+    bench.state.SectorArea[200] = 4;
+    bench.state.SectorFat[200] = 201;
     const int before = sim->RequestCount();
-    engine::PrepareOverwrite(program.session, c.track, c.head, c.sector, c.count, false);
+    engine::PrepareOverwrite(bench.session, c.track, c.head, c.sector, c.count, false);
     EXPECT_EQ(sim->RequestCount() - before, c.systemWrites) << c.track << c.head;
-    const auto& buffer = program.state.SectorBuffer;
+    const auto& buffer = bench.state.SectorBuffer;
     EXPECT_EQ(buffer[0], c.first);
     EXPECT_EQ(buffer[512], c.rest);
     EXPECT_EQ(buffer[9215], c.rest);
-    EXPECT_EQ(program.state.SectorArea[200], c.systemWrites ? 3 : 4);
+    EXPECT_EQ(bench.state.SectorArea[200], c.systemWrites ? 3 : 4);
   }
 }
 

@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/options.h"
-#include "app/program.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/backends/usb_floppy.h"
 #include "disk/drive_setup.h"
+#include "support/disk_bench.h"
 #include "support/fake_platform.h"
 
 namespace sx::disk {
@@ -40,14 +39,14 @@ class DriveSetup : public ::testing::Test {
 TEST_F(DriveSetup, BackendsForTheOptions) {
   struct Case {
     const char* what;
-    Options options;
+    DriveChoice options;
     DevicePath path;
   };
-  Options demo;
+  DriveChoice demo;
   demo.demo = true;
-  Options sim;
+  DriveChoice sim;
   sim.simImage = File("sim.img", kDiskBytes);
-  Options image;
+  DriveChoice image;
   image.drive = File("raw.img", kDiskBytes);
   const Case cases[] = {{"--demo", demo, DevicePath::Bios},
                         {"--sim", sim, DevicePath::Bios},
@@ -63,23 +62,23 @@ TEST_F(DriveSetup, BackendsForTheOptions) {
 TEST_F(DriveSetup, RefusalsSayWhatIsWrongWithTheirExitCode) {
   struct Case {
     const char* what;
-    Options options;
+    DriveChoice options;
     int exitCode;
     const char* says;
   };
-  Options badPlan;
+  DriveChoice badPlan;
   badPlan.demo = true;
   badPlan.faultPlan = Text("plan", "bad 10\nweak 20\n");
-  Options missingPlan;
+  DriveChoice missingPlan;
   missingPlan.demo = true;
   missingPlan.faultPlan = (dir / "none").string();
-  Options shortSim;
+  DriveChoice shortSim;
   shortSim.simImage = File("short.img", 1000);
-  Options wrongSize;
+  DriveChoice wrongSize;
   wrongSize.drive = File("big.img", kDiskBytes + 512);
-  Options missing;
+  DriveChoice missing;
   missing.drive = (dir / "fd7").string();
-  Options forcedCharDevice;
+  DriveChoice forcedCharDevice;
   forcedCharDevice.drive = "/dev/null";
   forcedCharDevice.forceVolume = true;
   const Case cases[] = {
@@ -99,45 +98,45 @@ TEST_F(DriveSetup, RefusalsSayWhatIsWrongWithTheirExitCode) {
 }
 
 TEST_F(DriveSetup, FaultPlanReachesTheDriveAndTheTraceOpens) {
-  Options options;
+  DriveChoice options;
   options.simImage = File("sim.img", kDiskBytes);
   options.faultPlan = Text("plan", "nodisk\n");
   options.traceFile = (dir / "trace").string();
-  Program program{platform, options};
-  const SetupStatus status = SetUpDrive(program.disk, program.platform, program.options);
+  testing::DiskBench bench{platform};
+  const SetupStatus status = SetUpDrive(bench.disk, platform, options);
   ASSERT_EQ(status.exitCode, 0) << status.message;
-  ASSERT_TRUE(program.disk.Simulated());
-  EXPECT_FALSE(program.disk.Simulated()->DiskPresent());
-  EXPECT_EQ(program.disk.Path(), DevicePath::Bios);
-  EXPECT_TRUE(program.disk.trace.IsOpen());
-  EXPECT_EQ(program.disk.Finish(), "");
+  ASSERT_TRUE(bench.disk.Simulated());
+  EXPECT_FALSE(bench.disk.Simulated()->DiskPresent());
+  EXPECT_EQ(bench.disk.Path(), DevicePath::Bios);
+  EXPECT_TRUE(bench.disk.trace.IsOpen());
+  EXPECT_EQ(bench.disk.Finish(), "");
 }
 
 // --sim-usb: the USB backend over the simulated disk; the script's disk events and the write-back
 // at exit still reach the simulated drive.
 TEST_F(DriveSetup, SimulatedUsbDriveWritesBackThroughTheUsbBackend) {
-  Options options;
+  DriveChoice options;
   options.simImage = File("sim.img", kDiskBytes);
   options.simUsb = true;
-  Program program{platform, options};
-  ASSERT_EQ(SetUpDrive(program.disk, program.platform, program.options).exitCode, 0);
-  EXPECT_TRUE(dynamic_cast<UsbFloppy*>(program.disk.GetBackend()));
-  EXPECT_TRUE(program.disk.GetBackend()->ModelsTime());
-  ASSERT_TRUE(program.disk.Simulated());
-  ASSERT_TRUE(program.disk.Open());
+  testing::DiskBench bench{platform};
+  ASSERT_EQ(SetUpDrive(bench.disk, platform, options).exitCode, 0);
+  EXPECT_TRUE(dynamic_cast<UsbFloppy*>(bench.disk.GetBackend()));
+  EXPECT_TRUE(bench.disk.GetBackend()->ModelsTime());
+  ASSERT_TRUE(bench.disk.Simulated());
+  ASSERT_TRUE(bench.disk.Open());
   std::vector<std::uint8_t> sector(kSectorBytes, 0x5A);
-  EXPECT_EQ(program.disk.Request(platform, bios::kWrite, 0, 1, 79, 1, 18, sector), status::kOk);
-  EXPECT_EQ(program.disk.DiskEvent("protect", ""), "");
-  EXPECT_EQ(program.disk.Request(platform, bios::kWrite, 0, 1, 0, 0, 1, sector),
+  EXPECT_EQ(bench.disk.Request(platform, bios::kWrite, 0, 1, 79, 1, 18, sector), status::kOk);
+  EXPECT_EQ(bench.disk.DiskEvent("protect", ""), "");
+  EXPECT_EQ(bench.disk.Request(platform, bios::kWrite, 0, 1, 0, 0, 1, sector),
             status::kWriteProtected);
-  EXPECT_EQ(program.disk.Finish(), "");
+  EXPECT_EQ(bench.disk.Finish(), "");
   std::ifstream in(*options.simImage, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
   EXPECT_EQ(bytes, std::string(kDiskBytes - kSectorBytes, '\0') + std::string(kSectorBytes, 'Z'));
 }
 
 TEST_F(DriveSetup, MalformedPlanLeavesTheSimImageAloneAndUnlocked) {
-  Options options;
+  DriveChoice options;
   options.simImage = File("sim.img", kDiskBytes, 'x');
   options.faultPlan = Text("plan", "protect\nbad 3 status zz\n");
   SetupResult made = MakeBackend(options, platform);
@@ -151,11 +150,11 @@ TEST_F(DriveSetup, MalformedPlanLeavesTheSimImageAloneAndUnlocked) {
 }
 
 TEST_F(DriveSetup, UnwritableTraceIsRefused) {
-  Options options;
+  DriveChoice options;
   options.demo = true;
   options.traceFile = (dir / "no" / "trace").string();
-  Program program{platform, options};
-  const SetupStatus status = SetUpDrive(program.disk, program.platform, program.options);
+  testing::DiskBench bench{platform};
+  const SetupStatus status = SetUpDrive(bench.disk, platform, options);
   EXPECT_EQ(status.exitCode, 2);
   EXPECT_NE(status.message.find("trace"), std::string::npos);
 }

@@ -5,12 +5,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/program.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/backends/volume.h"
 #include "disk/drive_setup.h"
 #include "disk/sector_io.h"
 #include "engine/disk_check.h"
+#include "support/disk_bench.h"
 #include "support/fake_platform.h"
 
 namespace sx::disk {
@@ -25,33 +25,33 @@ class BiosPath : public ::testing::Test {
   void SetUp() override {
     auto made = SimulatedDrive::Blank(platform);
     sim = made.get();
-    program.disk.Attach(std::move(made));
+    bench.disk.Attach(std::move(made));
   }
   testing::FakePlatform platform;
-  Program program{platform, Options{}};
+  testing::DiskBench bench{platform};
   SimulatedDrive* sim = nullptr;
 };
 
 TEST_F(BiosPath, RequestOnAClosedDeviceGivesTheFunctionNumber) {
-  EXPECT_EQ(program.disk.Path(), DevicePath::Bios);
+  EXPECT_EQ(bench.disk.Path(), DevicePath::Bios);
   for (int op : {0, 2, 3, 4})
-    EXPECT_EQ(SectorIo(program.io, op, 0, 1, 0, 0, 1), op) << op;
-  EXPECT_EQ(FormatRequest(program.io, 0, 3, 0), 5);
+    EXPECT_EQ(SectorIo(bench.io, op, 0, 1, 0, 0, 1), op) << op;
+  EXPECT_EQ(FormatRequest(bench.io, 0, 3, 0), 5);
   EXPECT_EQ(sim->RequestCount(), 0);  // none reached the drive
-  OpenDevice(program.io);
-  EXPECT_EQ(SectorIo(program.io, 2, 0, 1, 0, 0, 1), 0);
-  CloseDevice(program.io);
-  EXPECT_EQ(SectorIo(program.io, 2, 0, 1, 0, 0, 1), 2);
+  OpenDevice(bench.io);
+  EXPECT_EQ(SectorIo(bench.io, 2, 0, 1, 0, 0, 1), 0);
+  CloseDevice(bench.io);
+  EXPECT_EQ(SectorIo(bench.io, 2, 0, 1, 0, 0, 1), 2);
 }
 
 TEST_F(BiosPath, DiskChangedOnlyForStatus6) {
-  EXPECT_FALSE(DiskChanged(program.io));
+  EXPECT_FALSE(DiskChanged(bench.io));
   sim->Eject();
-  EXPECT_FALSE(DiskChanged(program.io));  // no disk: 0x80, not a change
+  EXPECT_FALSE(DiskChanged(bench.io));  // no disk: 0x80, not a change
   sim->Insert();
-  EXPECT_TRUE(DiskChanged(program.io));
-  EXPECT_FALSE(DiskChanged(program.io));
-  EXPECT_FALSE(program.disk.IsOpen());
+  EXPECT_TRUE(DiskChanged(bench.io));
+  EXPECT_FALSE(DiskChanged(bench.io));
+  EXPECT_FALSE(bench.disk.IsOpen());
 }
 
 TEST_F(BiosPath, CheckDiskReadablePromptsUntilAnswered) {
@@ -66,7 +66,7 @@ TEST_F(BiosPath, CheckDiskReadablePromptsUntilAnswered) {
   };
   for (const Case& c : cases) {
     testing::FakePlatform fresh;
-    Program p{fresh, Options{}};
+    testing::DiskBench p{fresh};
     p.disk.Attach(SimulatedDrive::Blank(fresh));
     p.disk.Simulated()->Eject();
     for (auto a : c.answers)
@@ -90,7 +90,7 @@ TEST_F(BiosPath, RetrySucceedsOnceTheDiskIsBackAndAChangeCountsAsReadable) {
   platform.QueueAnswer(MessageResult::Retry);
   // While the prompt is up the disk goes in: the retry reads 6, which counts as readable.
   platform.onMessage = [this] { sim->Insert(); };
-  EXPECT_TRUE(engine::CheckDiskReadable(program.session));
+  EXPECT_TRUE(engine::CheckDiskReadable(bench.session));
   EXPECT_EQ(platform.Messages().size(), 1u);
   EXPECT_EQ(platform.UnexpectedMessages(), 0);
   EXPECT_EQ(sim->RequestCount(), 2);
@@ -112,18 +112,18 @@ TEST(DiskTrace, OneLinePerRequestWrittenWhenItEnds) {
       (std::filesystem::temp_directory_path() / ("trace_" + std::to_string(getpid()))).string();
   testing::FakePlatform platform;
   platform.SetClock(1000);
-  Program program{platform, Options{}};
-  program.disk.Attach(SimulatedDrive::Blank(platform));
-  ASSERT_TRUE(program.disk.trace.Open(path));
-  ResetDrive(program.io);
-  OpenDevice(program.io);
-  SectorIo(program.io, 2, 0, 18, 0, 0, 1);  // 200 ms on the simulated drive
-  program.state.SectorBuffer.fill(0);
-  FormatRequest(program.io, 0, 7, 0);  // 36 ms out, 164 ms to the index, 200 ms
-  program.disk.Simulated()->Eject();
-  SectorIo(program.io, 4, 0, 9, 0, 0, 10);
-  CloseDevice(program.io);
-  program.disk.trace.Close();
+  testing::DiskBench bench{platform};
+  bench.disk.Attach(SimulatedDrive::Blank(platform));
+  ASSERT_TRUE(bench.disk.trace.Open(path));
+  ResetDrive(bench.io);
+  OpenDevice(bench.io);
+  SectorIo(bench.io, 2, 0, 18, 0, 0, 1);  // 200 ms on the simulated drive
+  bench.state.SectorBuffer.fill(0);
+  FormatRequest(bench.io, 0, 7, 0);  // 36 ms out, 164 ms to the index, 200 ms
+  bench.disk.Simulated()->Eject();
+  SectorIo(bench.io, 4, 0, 9, 0, 0, 10);
+  CloseDevice(bench.io);
+  bench.disk.trace.Close();
   // The reset, the read, a format with a bad address table (accepted), the verify with no disk.
   EXPECT_EQ(ReadText(path),
             "1000 00 0 0 0 0 00\n"
@@ -140,16 +140,16 @@ TEST(DiskTrace, VolumeResetWritesNothingAndRealRequestsAreCounted) {
   const std::string image = dir + "/disk.img", trace = dir + "/trace";
   std::ofstream(image, std::ios::binary).write(std::string(kDiskBytes, '\0').data(), kDiskBytes);
   testing::FakePlatform platform;
-  Program program{platform, Options{}};
-  program.disk.Attach(std::make_unique<Volume>(image, false));
-  ASSERT_TRUE(program.disk.trace.Open(trace));
-  ResetDrive(program.io);
-  OpenDevice(program.io);
-  EXPECT_EQ(SectorIo(program.io, 3, 0, 18, 0, 0, 1), 0);
-  EXPECT_EQ(FormatRequest(program.io, 0, 1, 1), 0);
-  CloseDevice(program.io);
-  EXPECT_EQ(SectorIo(program.io, 2, 0, 1, 0, 0, 1), 255);
-  program.disk.trace.Close();
+  testing::DiskBench bench{platform};
+  bench.disk.Attach(std::make_unique<Volume>(image, false));
+  ASSERT_TRUE(bench.disk.trace.Open(trace));
+  ResetDrive(bench.io);
+  OpenDevice(bench.io);
+  EXPECT_EQ(SectorIo(bench.io, 3, 0, 18, 0, 0, 1), 0);
+  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 1), 0);
+  CloseDevice(bench.io);
+  EXPECT_EQ(SectorIo(bench.io, 2, 0, 1, 0, 0, 1), 255);
+  bench.disk.trace.Close();
   EXPECT_EQ(ReadText(trace),
             "0 03 18 0 0 1 00\n"
             "1 05 18 1 1 0 00\n"

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/program.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
 #include "engine/fat_access.h"
+#include "support/disk_bench.h"
 #include "support/fake_platform.h"
 
 namespace sx::disk {
@@ -96,7 +96,7 @@ class FatOnSim : public ::testing::Test {
   void SetUp() override {
     auto made = SimulatedDrive::Blank(platform);
     sim = made.get();
-    program.disk.Attach(std::move(made));
+    bench.disk.Attach(std::move(made));
   }
   void PutFatSector(int n, const std::vector<std::pair<int, int>>& entries) {
     // Writes data-sector entries (sector, value) into the FAT copy at disk sector n.. (9 sectors).
@@ -110,16 +110,16 @@ class FatOnSim : public ::testing::Test {
     sim->SetFaultPlan(std::get<FaultPlan>(ParseFaultPlan(text)));
   }
   testing::FakePlatform platform;
-  Program program{platform, Options{}};
+  testing::DiskBench bench{platform};
   SimulatedDrive* sim = nullptr;
 };
 
 TEST_F(FatOnSim, LoadClassifiesFromTheFirstCopy) {
   PutFatSector(2, {{34, 35}, {35, 4095}, {36, 4087}, {2880, 4080}});
-  program.state.SectorTest[50] = 3;
-  EXPECT_TRUE(engine::LoadFatAndClassify(program.session));
-  EXPECT_FALSE(program.disk.IsOpen());
-  const auto& s = program.state;
+  bench.state.SectorTest[50] = 3;
+  EXPECT_TRUE(engine::LoadFatAndClassify(bench.session));
+  EXPECT_FALSE(bench.disk.IsOpen());
+  const auto& s = bench.state;
   EXPECT_EQ(s.SectorArea[34], 4);
   EXPECT_EQ(s.SectorArea[35], 4);
   EXPECT_EQ(s.SectorArea[36], 7);
@@ -140,62 +140,62 @@ TEST_F(FatOnSim, LoopingAndOutOfRangeEntriesAreOnlyClassified) {
     entries.push_back({s, s % 3 == 0 ? s - 32 : 2849 + s % 1000});
   PutFatSector(2, entries);
   std::memset(sim->MutableDisk().data() + 512 + kFatPackedEnd, 0xFF, kFatBytes - kFatPackedEnd);
-  EXPECT_TRUE(engine::LoadFatAndClassify(program.session));
+  EXPECT_TRUE(engine::LoadFatAndClassify(bench.session));
   for (int s = 34; s <= 2880; ++s) {
-    ASSERT_GE(program.state.SectorFat[s], 0);
-    ASSERT_LE(program.state.SectorFat[s], 4095);
+    ASSERT_GE(bench.state.SectorFat[s], 0);
+    ASSERT_LE(bench.state.SectorFat[s], 4095);
   }
-  EXPECT_EQ(program.state.SectorArea[36], 4);
-  EXPECT_EQ(program.state.SectorFat[2879], (2849 + 2879 % 1000) & 0xFFF);
-  EXPECT_EQ(program.state.SectorFat[2880], 2848);
+  EXPECT_EQ(bench.state.SectorArea[36], 4);
+  EXPECT_EQ(bench.state.SectorFat[2879], (2849 + 2879 % 1000) & 0xFFF);
+  EXPECT_EQ(bench.state.SectorFat[2880], 2848);
 }
 
 TEST_F(FatOnSim, UnreadableFatAskedForTheSecondCopy) {
   PutFatSector(2, {{34, 4087}});
   PutFatSector(11, {{34, 4087}, {800, 4087}});  // the copy differs in its third sector
   Plan("bad 4");                                // the first FAT's third sector
-  program.state.SectorBuffer.fill(0);
+  bench.state.SectorBuffer.fill(0);
 
   platform.QueueAnswer(MessageResult::No);
-  EXPECT_FALSE(engine::LoadFatAndClassify(program.session));
-  EXPECT_TRUE(program.engine.FatUnreadable);
+  EXPECT_FALSE(engine::LoadFatAndClassify(bench.session));
+  EXPECT_TRUE(bench.engine.FatUnreadable);
   ASSERT_EQ(platform.Messages().size(), 1u);
   EXPECT_EQ(platform.Messages()[0].text,
             "Errors found in FAT area.\r\nTry to read good sectors in FAT2 ?");
   EXPECT_EQ(platform.Messages()[0].buttons, platform::MessageButtons::YesNo);
-  EXPECT_EQ(program.state.SectorArea[34], 7);   // read before the failing sector
-  EXPECT_EQ(program.state.SectorArea[800], 3);  // what the failed read left
+  EXPECT_EQ(bench.state.SectorArea[34], 7);   // read before the failing sector
+  EXPECT_EQ(bench.state.SectorArea[800], 3);  // what the failed read left
 
   platform.QueueAnswer(MessageResult::Yes);
-  EXPECT_TRUE(engine::LoadFatAndClassify(program.session));
-  EXPECT_FALSE(program.engine.FatUnreadable);
-  EXPECT_EQ(program.state.SectorArea[800], 7);  // from the second copy
+  EXPECT_TRUE(engine::LoadFatAndClassify(bench.session));
+  EXPECT_FALSE(bench.engine.FatUnreadable);
+  EXPECT_EQ(bench.state.SectorArea[800], 7);  // from the second copy
 
   Plan("bad 4\nbad 13");  // both copies of that sector
   platform.QueueAnswer(MessageResult::Yes);
-  EXPECT_FALSE(engine::LoadFatAndClassify(program.session));
-  EXPECT_TRUE(program.engine.FatUnreadable);
+  EXPECT_FALSE(engine::LoadFatAndClassify(bench.session));
+  EXPECT_TRUE(bench.engine.FatUnreadable);
   EXPECT_EQ(platform.UnexpectedMessages(), 0);
 }
 
 TEST_F(FatOnSim, WriteFatBothCopies) {
-  ResetSectorMap(program.state);
-  program.state.SectorFat[34] = 4087;
-  OpenDevice(program.io);
+  ResetSectorMap(bench.state);
+  bench.state.SectorFat[34] = 4087;
+  OpenDevice(bench.io);
   std::memset(sim->MutableDisk().data() + 18 * 512, 0x44, 512);  // sector 19
-  EXPECT_TRUE(engine::WriteFat(program.session, false));
+  EXPECT_TRUE(engine::WriteFat(bench.session, false));
   EXPECT_EQ(sim->RequestCount(), 2);
   EXPECT_EQ(sim->Disk()[18 * 512], 0x44);
   EXPECT_EQ(sim->Disk()[512 + 3], 0xF7);
   EXPECT_EQ(sim->Disk()[10 * 512 + 3], 0xF7);
-  EXPECT_TRUE(engine::WriteFat(program.session, true));
+  EXPECT_TRUE(engine::WriteFat(bench.session, true));
   EXPECT_EQ(sim->RequestCount(), 5);
   EXPECT_EQ(sim->Disk()[18 * 512], 0x00);  // the ninth sector of the table
   EXPECT_TRUE(platform.Messages().empty());
 
   sim->Protect();
   platform.QueueAnswer(MessageResult::Ok);
-  EXPECT_FALSE(engine::WriteFat(program.session, true));
+  EXPECT_FALSE(engine::WriteFat(bench.session, true));
   EXPECT_EQ(sim->RequestCount(), 8);  // every write still made
   ASSERT_EQ(platform.Messages().size(), 1u);
   EXPECT_EQ(platform.Messages()[0].text, "Can't write disk File Allocation Table");

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <vector>
 
-#include "app/program.h"
 #include "disk/backends/volume.h"
 #include "disk/sector_io.h"
+#include "support/disk_bench.h"
 #include "support/fake_platform.h"
 
 namespace sx::disk {
@@ -62,22 +62,22 @@ class VolumePath : public ::testing::Test {
   void Attach(bool blockDevice) {
     auto recording = std::make_unique<RecordingIo>();
     io = recording.get();
-    program.disk.Attach(std::make_unique<Volume>("vol", blockDevice, std::move(recording)));
-    OpenDevice(program.io);
+    bench.disk.Attach(std::make_unique<Volume>("vol", blockDevice, std::move(recording)));
+    OpenDevice(bench.io);
     io->calls.clear();
   }
   void SetUp() override { Attach(false); }
   int Io(int op, int count, int track, int head, int sector) {
-    return SectorIo(program.io, op, 0, count, track, head, sector);
+    return SectorIo(bench.io, op, 0, count, track, head, sector);
   }
 
   testing::FakePlatform platform;
-  Program program{platform, Options{}};
+  testing::DiskBench bench{platform};
   RecordingIo* io = nullptr;
 };
 
 TEST_F(VolumePath, ByteAndLockRanges) {
-  EXPECT_EQ(program.disk.Path(), DevicePath::Volume);
+  EXPECT_EQ(bench.disk.Path(), DevicePath::Volume);
   struct Case {
     int op, count, track, head, sector;
     std::vector<std::string> calls;
@@ -94,7 +94,7 @@ TEST_F(VolumePath, ByteAndLockRanges) {
     EXPECT_EQ(Io(c.op, c.count, c.track, c.head, c.sector), 0);
     EXPECT_EQ(io->calls, c.calls) << "operation " << c.op;
   }
-  EXPECT_EQ(program.state.SectorBuffer[0], 0x5A);  // a verify replaces the buffer here
+  EXPECT_EQ(bench.state.SectorBuffer[0], 0x5A);  // a verify replaces the buffer here
 }
 
 TEST_F(VolumePath, AnyShortOrFailedTransferIs255) {
@@ -113,23 +113,23 @@ TEST_F(VolumePath, AnyShortOrFailedTransferIs255) {
 }
 
 TEST_F(VolumePath, ClosedDeviceFailsWithoutTouchingTheOldDescriptor) {
-  CloseDevice(program.io);
+  CloseDevice(bench.io);
   EXPECT_EQ(io->calls, std::vector<std::string>{"close 7"});
   io->calls.clear();
   for (int op : {2, 3, 4})
     EXPECT_EQ(Io(op, 1, 0, 0, 1), 255) << op;
   EXPECT_EQ(Io(0, 0, 0, 0, 0), 0);
-  EXPECT_EQ(FormatRequest(program.io, 0, 1, 0), 255);
+  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), 255);
   EXPECT_TRUE(io->calls.empty());
-  EXPECT_FALSE(DiskChanged(program.io));  // never true on the volume path
+  EXPECT_FALSE(DiskChanged(bench.io));  // never true on the volume path
 }
 
 TEST_F(VolumePath, FailedOpenFailsEveryTransfer) {
-  CloseDevice(program.io);
+  CloseDevice(bench.io);
   io->nextFd = -1;
-  OpenDevice(program.io);
-  EXPECT_FALSE(program.disk.IsOpen());
-  EXPECT_NE(program.disk.GetBackend()->LastError().find("cannot open vol"), std::string::npos);
+  OpenDevice(bench.io);
+  EXPECT_FALSE(bench.disk.IsOpen());
+  EXPECT_NE(bench.disk.GetBackend()->LastError().find("cannot open vol"), std::string::npos);
   io->calls.clear();
   EXPECT_EQ(Io(2, 1, 0, 0, 1), 255);
   EXPECT_EQ(Io(3, 1, 0, 0, 1), 255);
@@ -139,20 +139,20 @@ TEST_F(VolumePath, FailedOpenFailsEveryTransfer) {
 TEST_F(VolumePath, WhatMayOnlyBeReadIsAWriteProtectedDisk) {
   for (bool blockDevice : {false, true}) {
     SCOPED_TRACE(blockDevice ? "block device" : "file");
-    CloseDevice(program.io);
+    CloseDevice(bench.io);
     Attach(blockDevice);
-    CloseDevice(program.io);
+    CloseDevice(bench.io);
     io->writeRefused = true;
     io->calls.clear();
-    OpenDevice(program.io);
-    ASSERT_TRUE(program.disk.IsOpen());
+    OpenDevice(bench.io);
+    ASSERT_TRUE(bench.disk.IsOpen());
     const std::string open = blockDevice ? "open direct" : "open";
     EXPECT_EQ(io->calls, (std::vector<std::string>{open, open + " ro"}));
     io->calls.clear();
     EXPECT_EQ(Io(2, 18, 0, 0, 1), 0);
     EXPECT_EQ(Io(4, 18, 0, 0, 1), 0);
     EXPECT_EQ(Io(3, 1, 0, 0, 1), 3);  // write protected, not the volume path's 255
-    EXPECT_EQ(FormatRequest(program.io, 0, 1, 0), blockDevice ? 5 : 3);
+    EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), blockDevice ? 5 : 3);
     const std::string read = "pread 7 0 9216";
     EXPECT_EQ(io->calls, (std::vector<std::string>{read, read}));  // nothing written or locked
   }
@@ -160,12 +160,12 @@ TEST_F(VolumePath, WhatMayOnlyBeReadIsAWriteProtectedDisk) {
 
 TEST_F(VolumePath, BlockDeviceOpensDirectAndCannotFormat) {
   Attach(true);
-  EXPECT_FALSE(program.disk.GetBackend()->CanFormatTracks());
-  EXPECT_EQ(FormatRequest(program.io, 0, 1, 0), 5);
+  EXPECT_FALSE(bench.disk.GetBackend()->CanFormatTracks());
+  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), 5);
   EXPECT_TRUE(io->calls.empty());
   EXPECT_EQ(Io(2, 18, 3, 0, 1), 0);
   EXPECT_EQ(io->calls, std::vector<std::string>{"pread 7 55296 9216"});
-  EXPECT_EQ(program.state.SectorBuffer[9215], 0x5A);  // copied out of the aligned buffer
+  EXPECT_EQ(bench.state.SectorBuffer[9215], 0x5A);  // copied out of the aligned buffer
 }
 
 class VolumeFile : public ::testing::Test {
