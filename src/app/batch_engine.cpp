@@ -45,32 +45,33 @@ bool RunSave(Program& program, const std::function<bool()>& beforeSave) {
   });
 }
 
-bool RunLoad(Program& program, const std::function<void()>& beforeReload) {
+engine::Outcome RunLoad(Program& program, const std::function<void()>& beforeReload) {
   program.state.RecoverOptions[engine::recover_row::kSave] = false;
   program.state.RecoverOptions[engine::recover_row::kLoad] = true;
   return AsOperation(program, engine::mode::kRecover, [&] {
-    if (!engine::CheckDisk(program.session)) return false;
-    engine::LoadImageToDisk(program.session);
+    if (!engine::CheckDisk(program.session)) return engine::Refused();
+    const engine::Outcome outcome = engine::LoadImageToDisk(program.session);
     beforeReload();
     engine::ReloadDisk(program.session);
-    return true;
+    return outcome;
   });
 }
 
-void RunFormat(Program& program, bool quick, const std::function<void()>& beforeReload) {
+engine::Outcome RunFormat(Program& program, bool quick, const std::function<void()>& beforeReload) {
   program.state.FormatOptions[engine::format_row::kFull] = !quick;
   program.state.FormatOptions[engine::format_row::kQuick] = quick;
-  AsOperation(program, engine::mode::kFormat, [&] {
+  return AsOperation(program, engine::mode::kFormat, [&] {
+    engine::Outcome outcome;
     if (quick) {
       // After a disk change the map is another disk's: no bad mark of it goes onto this one.
       if (disk::DiskChanged(program.io)) engine::ResetSectorMap(program.session);
-      engine::QuickFormat(program.session);
+      outcome = engine::QuickFormat(program.session);
     } else {
-      engine::FullFormat(program.session);
+      outcome = engine::FullFormat(program.session);
     }
     beforeReload();
     engine::ReloadDisk(program.session);
-    return true;
+    return outcome;
   });
 }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/outcome.h"
+
 namespace sx {
 class Program;
 }
@@ -16,10 +18,10 @@ bool RunScan(Program& program);
 // disk check was given up or `beforeSave` refused.
 bool RunSave(Program& program, const std::function<bool()>& beforeSave);
 // The disk check, the load, `beforeReload` (which sees the load's recorded results) and the
-// reload after it. False when the disk check was given up.
-bool RunLoad(Program& program, const std::function<void()>& beforeReload);
+// reload after it. Refused when the disk check was given up.
+engine::Outcome RunLoad(Program& program, const std::function<void()>& beforeReload);
 // The full or quick format, `beforeReload` and the reload after it.
-void RunFormat(Program& program, bool quick, const std::function<void()>& beforeReload);
+engine::Outcome RunFormat(Program& program, bool quick, const std::function<void()>& beforeReload);
 // The end of a command: the FAT written back when marks changed, the device closed, the drive
 // reset, the drive finished (a --sim image written back). Returns what went wrong, or "".
 std::string FinishDrive(Program& program);

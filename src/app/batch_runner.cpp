@@ -20,9 +20,6 @@
 #include "disk/drive_setup.h"
 #include "disk/image_file.h"
 #include "disk/sector_io.h"
-#include "engine/fat_access.h"
-#include "engine/format.h"
-#include "engine/load_image.h"
 #include "engine/option_rows.h"
 #include "engine/save_image.h"
 
@@ -352,37 +349,31 @@ class Command {
     }
     program_.state.SavedFileName = image;
     engine::PerSector<int> tests{};
-    const bool checked = RunLoad(program_, [&] { tests = program_.state.SectorTest; });
+    const engine::Outcome outcome = RunLoad(program_, [&] { tests = program_.state.SectorTest; });
     if (converted) {
       std::error_code ec;
       fs::remove(*converted, ec);
     }
-    if (!checked) return GaveUp();
     if (!platform_.RefusedFlag().empty()) {
       std::fprintf(err_, "sectorix: nothing written: give %s to write over the disk\n",
                    platform_.RefusedFlag().c_str());
       return kExitCannotUse;
     }
-    if (LoadRefused()) return kExitCannotUse;
+    // Refused: the disk check given up, or the image not taken (the engine said why).
+    if (outcome.ending == engine::Ending::kRefused)
+      return platform_.Aborted() ? GaveUp() : kExitCannotUse;
     return FinishWrite(tests);
-  }
-
-  // The load's own refusals of the file.
-  bool LoadRefused() const {
-    for (const char* text :
-         {engine::kNotSavedWithSectorixText, engine::kCannotReadFileText,
-          engine::kSizeNotSectorsText, engine::kSizeBeyondEndText, engine::kBadWhereDataText})
-      if (platform_.WarningShown(text)) return true;
-    return false;
   }
 
   int Format() {
     engine::PerSector<int> tests{};
-    RunFormat(program_, options_.format.quick, [&] { tests = program_.state.SectorTest; });
-    if (platform_.WarningShown(engine::kCannotFormatTracksText)) return kExitCannotUse;
+    const engine::Outcome outcome =
+        RunFormat(program_, options_.format.quick, [&] { tests = program_.state.SectorTest; });
+    if (outcome.ending == engine::Ending::kRefused)
+      return platform_.Aborted() ? GaveUp() : kExitCannotUse;
     if (options_.format.quick) {
       // A quick format writes the system area alone; its one failure is a FAT not written.
-      const bool failed = platform_.WarningShown(engine::kFatWriteErrorText);
+      const bool failed = outcome.ending == engine::Ending::kFailed;
       tests.fill(0);
       for (int n = 1; n < engine::kFirstData; ++n)
         tests[n] = failed ? engine::test::kBad : engine::test::kGood;

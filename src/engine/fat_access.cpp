@@ -74,8 +74,6 @@ void ResetSectorMap(Session& session) {
   session.engine.ChangeSinceFatLoad = false;
 }
 
-const char* const kFatWriteErrorText = kFatWriteError;
-
 void ShowFatWriteError(Session& session) {
   ShowWarning(session, kFatWriteError);
 }

@@ -33,6 +33,5 @@ void ResetSectorMap(Session& session);
 bool WriteFat(Session& session, bool alsoLastFat2Sector);
 // "Can't write disk File Allocation Table".
 void ShowFatWriteError(Session& session);
-extern const char* const kFatWriteErrorText;
 
 }  // namespace sx::engine

@@ -257,6 +257,12 @@ TEST_P(BatchCommands, LoadAsksBeforeWritingOverDataAndFormatReportsWhatFailed) {
   EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("give --yes"), std::string::npos) << r.err;
   EXPECT_EQ(ReadText(image.Path()), before);
+  // A file that is no image is refused by the load itself, after the question.
+  { std::ofstream(File("notes.sav")) << "not a disk image\n"; }
+  r = Run({"load", "--yes", "--quiet", File("notes.sav")});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("not saved with Sectorix"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText(image.Path()), before);
   r = Run({"load", "--yes", "--quiet", other.Path()});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(ReadText(image.Path()), ReadText(other.Path()));
