@@ -290,6 +290,21 @@ TEST_P(BatchCommands, UsageAndDriveErrorsHaveTheirStatus) {
       << r.err;
 }
 
+TEST_P(BatchCommands, SaveOfATrackRangeCoversTheWholeDiskWithTheRestNotRead) {
+  RunResult r = Run({"save", "--quiet", "--tracks", "10-20", File("part.img")});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  std::set<int> range;
+  for (int n = 10 * 36 + 1; n <= 21 * 36; ++n)
+    range.insert(n);
+  EXPECT_EQ(Listed(File("part.img.map"), '+'), range);
+  EXPECT_TRUE(Listed(File("part.img.map"), '-').empty());
+  EXPECT_EQ(ReadText(File("part.img")).size(), 1474560u);
+  EXPECT_EQ(ReadSectorsThatDiffer(File("part.img"), 0, image.Path()), std::vector<int>{});
+  EXPECT_NE(r.out.find("sectors good 396, recovered after retries 0, unreadable 0, not read 0"),
+            std::string::npos)
+      << r.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Drives, BatchCommands, ::testing::Values("", "--sim-usb"),
                          [](const auto& info) {
                            return std::string(*info.param ? "UsbFloppy" : "Floppy");
