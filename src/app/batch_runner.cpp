@@ -32,6 +32,9 @@ using disk::SectorConditions;
 namespace {
 
 constexpr int kSectorBytes = engine::kSectorSize;
+// A continued rescue with at most this many sectors left reads them one a request (step 1).
+constexpr int kFewSectorsLeft = 288;   // a tenth of the disk
+constexpr int kOneSectorEachRead = 4;  // SectorsPerRead 4: transfers of one sector
 
 const char* VerbName(Verb verb) {
   switch (verb) {
@@ -288,6 +291,11 @@ class Command {
           return false;
         }
       }
+      // A rescue that lacks only a few sectors reads them one a request, so it reads nothing
+      // else; one that lacks many keeps whole transfers, which a real drive reads far faster.
+      const disk::MapCounts left = disk::CountStates(rescue->states);
+      if (rescue->continued && left.notRead + left.unreadable <= kFewSectorsLeft)
+        s.SectorsPerRead = kOneSectorEachRead;
       // What OUT already holds is the memory copy: the save takes it instead of reading it.
       for (int n = 1; n <= engine::kSectorCount; ++n) {
         if (rescue->states[n - 1] != disk::SectorState::kRead) continue;

@@ -145,7 +145,7 @@ TEST_P(BatchCommands, SaveListsTheDeadSectorsTheFilesTheyHitAndCopiesTheRest) {
 
 TEST_P(BatchCommands, ContinuedRescueReadsOnlyWhatIsMissingAndEndsIdentical) {
   ASSERT_EQ(Run({"save", "--faults", File("plan.txt"), "--quiet", File("out.img")}).exitCode, 4);
-  // The dead sectors read good in another drive: only transfers holding them are read.
+  // The dead sectors read good in another drive: only they are read, one a request.
   WritePlan("none.txt", {});
   RunResult r = Run(
       {"save", "--faults", File("none.txt"), "--quiet", "--trace", File("t.txt"), File("out.img")});
@@ -155,12 +155,10 @@ TEST_P(BatchCommands, ContinuedRescueReadsOnlyWhatIsMissingAndEndsIdentical) {
   for (const auto& [first, count] : TracedReads(File("t.txt"))) {
     if (first + count - 1 < kFirstDataSector) continue;  // the disk check and the same-disk check
     ++dataReads;
-    bool holdsMissing = false;
-    for (int n = first; n < first + count; ++n)
-      holdsMissing |= dead.count(n) > 0;
-    EXPECT_TRUE(holdsMissing) << "read of sectors " << first << ".." << first + count - 1;
+    EXPECT_EQ(count, 1) << "read of sectors " << first << ".." << first + count - 1;
+    EXPECT_EQ(dead.count(first), 1u) << "read of sector " << first << ", which OUT holds";
   }
-  EXPECT_GE(dataReads, 3);
+  EXPECT_EQ(dataReads, static_cast<int>(dead.size()));
   EXPECT_EQ(ReadText(File("out.img")), ReadText(image.Path()));
   EXPECT_TRUE(Listed(File("out.img.map"), '-').empty());
   EXPECT_EQ(Listed(File("out.img.map"), '+').size(), 2880u);
