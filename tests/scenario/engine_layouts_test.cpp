@@ -18,84 +18,27 @@
 #include "engine/recording.h"
 #include "support/binary_runner.h"
 #include "support/engine_harness.h"
+#include "support/fat_layout_cases.h"
 
 namespace sx::engine {
 namespace {
 
 using testing::EngineHarness;
 using testing::EngineTempDir;
+using testing::ExpectFilesOn;
+using testing::FatCase;
+using testing::kFatCases;
+using testing::MakeFatDisk;
+using testing::RawCase;
+using testing::RawCases;
 using testing::ReadEngineFile;
 using testing::RunEngineCommand;
-using testing::WriteEngineFile;
+using testing::WriteSourceTree;
 
-constexpr std::size_t kDiskBytes = 1474560;
+constexpr std::size_t kDiskBytes = testing::kLayoutDiskBytes;
 
 std::string Quote(const std::string& path) {
   return "'" + path + "'";
-}
-
-std::string Run(const std::string& command) {
-  std::string output;
-  const int status = RunEngineCommand(command, &output);
-  EXPECT_EQ(status, 0) << command << "\n" << output;
-  return output;
-}
-
-// The files every FAT disk of the table holds: subdirectories, long names, sizes of many
-// clusters, and (on the disk only) a deleted file between them.
-void WriteSourceTree(const std::string& root) {
-  Run("mkdir -p " + Quote(root + "/DOCS/Old Letters"));
-  auto file = [&](const std::string& name, std::size_t size, int seed) {
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-      bytes[i] = static_cast<std::uint8_t>((i * 31 + i / 512 * 7 + seed) % 253);
-    WriteEngineFile(root + "/" + name, bytes);
-  };
-  file("README.TXT", 700, 1);
-  file("A rather long file name.data", 9000, 2);
-  file("DOCS/REPORT.BIN", 40000, 3);
-  file("DOCS/Old Letters/to a friend.txt", 1500, 4);
-  file("DOCS/Old Letters/EMPTY.TXT", 0, 5);
-}
-
-// A disk made by `format` (IMG for the image), filled from the source tree by mtools, with a
-// file copied and deleted before the last one so a hole of freed clusters lies among them.
-std::vector<std::uint8_t> MakeFatDisk(const std::string& format, const std::string& tree) {
-  EngineTempDir tmp;
-  const std::string img = tmp.Path("disk.img");
-  std::string command = format;
-  command.replace(command.find("IMG"), 3, Quote(img));
-  Run(command);
-  const std::string m = "MTOOLS_SKIP_CHECK=1 ";
-  const std::string i = " -i " + Quote(img) + " ";
-  Run(m + "mcopy -s" + i + Quote(tree + "/README.TXT") + " " + Quote(tree + "/DOCS") + " ::");
-  std::vector<std::uint8_t> scratch(5000, 0x5A);
-  WriteEngineFile(tmp.Path("GONE.TMP"), scratch);
-  Run(m + "mcopy" + i + Quote(tmp.Path("GONE.TMP")) + " ::");
-  Run(m + "mcopy" + i + Quote(tree + "/A rather long file name.data") + " ::");
-  Run(m + "mdel" + i + "::/GONE.TMP");
-  return ReadEngineFile(img);
-}
-
-// Every file of the source tree is on the disk image, byte for byte (mcopy -s, cmp).
-void ExpectFilesOn(const std::string& image, const std::string& tree, const std::string& what) {
-  EngineTempDir out;
-  Run("MTOOLS_SKIP_CHECK=1 mcopy -s -n -i " + Quote(image) + " ::/* " + Quote(out.Root()));
-  std::string listing;
-  RunEngineCommand("cd " + Quote(tree) + " && find . -type f", &listing);
-  int files = 0;
-  std::istringstream lines(listing);
-  for (std::string name; std::getline(lines, name); ++files) {
-    std::string diff;
-    EXPECT_EQ(RunEngineCommand(
-                  "cmp " + Quote(tree + "/" + name) + " " + Quote(out.Root() + "/" + name), &diff),
-              0)
-        << what << ": " << name << "\n"
-        << diff;
-  }
-  EXPECT_EQ(files, 5) << what;
-  std::string gone;
-  EXPECT_NE(RunEngineCommand("test -e " + Quote(out.Root() + "/GONE.TMP"), &gone), 0) << what;
 }
 
 int FsckStatus(const std::string& image, std::string* output) {
@@ -129,21 +72,6 @@ int EntryOf(const std::vector<std::uint8_t>& disk, const FatGeometry& g, int cop
   const int pair = disk[j] | disk[j + 1] << 8;
   return cluster % 2 == 0 ? pair & 0xFFF : pair >> 4;
 }
-
-struct FatCase {
-  const char* format;
-};
-
-const FatCase kFatCases[] = {
-    {"mkfs.fat -C -i 12345678 IMG 1440"},
-    {"mkfs.fat -C -i 12345678 -s 2 IMG 1440"},
-    {"mkfs.fat -C -i 12345678 -f 1 IMG 1440"},
-    {"mkfs.fat -C -i 12345678 -r 112 IMG 1440"},
-    {"mkfs.fat -C -i 12345678 -R 4 IMG 1440"},
-    {"mkfs.fat -C -i 12345678 -s 4 -f 1 -r 64 -R 2 IMG 1440"},
-    {"mformat -C -f 1440 -N 12345678 -c 2 -i IMG ::"},
-    {"mformat -C -f 1440 -N 12345678 -r 7 -i IMG ::"},
-};
 
 // Bad sectors in free space: one sector of track 60, head 0, and the last sector of track 70,
 // head 1 (the last sector of a side, where a cluster of two may run on to the next side).
@@ -262,44 +190,6 @@ TEST_F(FatLayouts, FullFormatKeepsTheBadClustersOfTheDisksOwnLayout) {
     EXPECT_EQ(s.SectorArea[n] == area::kBad, n == first || n == first + 1) << n;
   std::string fsck;
   EXPECT_EQ(FsckStatus(h.WriteDisk(), &fsck), 0) << fsck;
-}
-
-// Disks with no FAT12 file system the program knows.
-struct RawCase {
-  const char* what;
-  std::vector<std::uint8_t> disk;
-};
-
-std::vector<std::uint8_t> Padded(std::vector<std::uint8_t> bytes) {
-  bytes.resize(kDiskBytes, 0);
-  return bytes;
-}
-
-std::vector<RawCase> RawCases(const std::string& tree) {
-  std::vector<RawCase> cases;
-  EngineTempDir tmp;
-  Run("tar -C " + Quote(tree) + " -cf " + Quote(tmp.Path("a.tar")) + " .");
-  cases.push_back({"a tar archive", Padded(ReadEngineFile(tmp.Path("a.tar")))});
-  cases.push_back({"grub-rescue-floppy.img",
-                   Padded(ReadEngineFile("/usr/lib/grub-rescue/grub-rescue-floppy.img"))});
-  // A FAT16 parameter block (mkfs.fat makes none at this size): its type and a FAT of 16-bit
-  // entries patched into a FAT12 disk that holds files.
-  std::vector<std::uint8_t> fat16 = MakeFatDisk("mkfs.fat -C -i 12345678 IMG 1440", tree);
-  std::copy_n("FAT16   ", 8, fat16.begin() + 54);
-  fat16[22] = 12;
-  cases.push_back({"a FAT16 boot sector", fat16});
-  std::vector<std::uint8_t> big = MakeFatDisk("mkfs.fat -C -i 12345678 IMG 1440", tree);
-  big[11] = 0x00;
-  big[12] = 0x04;  // 1024 bytes a sector
-  cases.push_back({"a sector size of 1024", big});
-  std::vector<std::uint8_t> noise(kDiskBytes);
-  std::uint32_t seed = 2024;
-  for (auto& b : noise) {
-    seed = seed * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(seed >> 24);
-  }
-  cases.push_back({"random data", noise});
-  return cases;
 }
 
 TEST_F(FatLayouts, DisksWithoutAFat12AreAllDataAndNeverWritten) {

@@ -1,5 +1,6 @@
-// The repair SCAN of the real binary over disks of other FAT12 layouts and over disks without a
-// FAT12, on the simulated floppy drive and on the same disk played as a USB drive (--sim-usb).
+// The real binary over disks of other FAT12 layouts and over disks without a FAT12, on the
+// simulated floppy drive and on the same disk played as a USB drive (--sim-usb): the repair
+// SCAN, and SAVE, export and LOAD onto a disk the program formatted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/engine_harness.h"
+#include "support/fat_layout_cases.h"
 #include "support/matrix_support.h"
 
 namespace sx::testing::matrix {
@@ -108,6 +111,85 @@ TEST(LayoutsOnBothDrives, RepairScanWritesNothingOntoADiskWithoutAFat12) {
     EXPECT_TRUE(std::any_of(run.trace.begin(), run.trace.end(),
                             [](const Request& r) { return r.Covers(kBadSector) && r.status; }));
     EXPECT_TRUE(run.after == grub);
+  }
+}
+
+struct Drive {
+  const char* name;
+  bool usb;
+};
+
+constexpr Drive kDrives[] = {{"the floppy drive", false}, {"--sim-usb", true}};
+
+// A terminal command on the simulated drive over `disk` (in `dir`), at no waiting.
+RunResult OnDrive(const Drive& drive, const std::string& dir, const std::string& verb,
+                  const std::string& disk, std::vector<std::string> rest) {
+  std::vector<std::string> args = {verb, "--sim", disk, "--speed", "0", "--quiet"};
+  if (drive.usb) args.push_back("--sim-usb");
+  args.insert(args.end(), rest.begin(), rest.end());
+  return RunSectorix(args, dir);
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+  return RunEngineCommand("cmp '" + a + "' '" + b + "'") == 0;
+}
+
+// SAVE with the window's default JUMP over free sectors into a saved image, exported to a raw
+// one; then LOAD of the saved image onto a blank disk that FORMAT prepared (blank.img).
+struct SaveAndLoad {
+  std::string exported, loaded;
+};
+
+SaveAndLoad SaveExportAndLoad(const Drive& drive, const EngineTempDir& dir,
+                              const std::vector<std::uint8_t>& disk) {
+  WriteEngineFile(dir.Path("disk.img"), disk);
+  RunResult r = OnDrive(drive, dir.Root(), "save", "disk.img", {"--skip-free", "disk.sav"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(ReadEngineFile(dir.Path("disk.img")) == disk);  // a save writes nothing
+  r = RunSectorix({"--export-img", "disk.sav", "exported.img"}, dir.Root());
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+
+  WriteEngineFile(dir.Path("blank.img"), std::vector<std::uint8_t>(kLayoutDiskBytes, 0));
+  r = OnDrive(drive, dir.Root(), "format", "blank.img", {});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  r = OnDrive(drive, dir.Root(), "load", "blank.img", {"--yes", "disk.sav"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  return {dir.Path("exported.img"), dir.Path("blank.img")};
+}
+
+TEST(LayoutsOnBothDrives, SaveExportAndLoadOntoAFormattedDiskGiveEveryFileBack) {
+  if (!HaveFatTools()) GTEST_SKIP() << "dosfstools or mtools missing";
+  EngineTempDir source;
+  const std::string tree = source.Path("tree");
+  WriteSourceTree(tree);
+  for (const FatCase& c : kFatCases) {
+    const std::vector<std::uint8_t> disk = MakeFatDisk(c.format, tree);
+    for (const Drive& drive : kDrives) {
+      const std::string what = std::string(c.format) + " on " + drive.name;
+      SCOPED_TRACE(what);
+      EngineTempDir dir;
+      const SaveAndLoad run = SaveExportAndLoad(drive, dir, disk);
+      ExpectFilesOn(run.exported, tree, what + " (saved, exported)");
+      EXPECT_EQ(FsckFindings(run.loaded), "");
+      ExpectFilesOn(run.loaded, tree, what + " (loaded)");
+    }
+  }
+}
+
+TEST(LayoutsOnBothDrives, DisksWithoutAFat12AreSavedAndLoadedByteForByte) {
+  EngineTempDir source;
+  const std::string tree = source.Path("tree");
+  WriteSourceTree(tree);
+  for (const RawCase& c : RawCases(tree)) {
+    for (const Drive& drive : kDrives) {
+      SCOPED_TRACE(std::string(c.what) + " on " + drive.name);
+      EngineTempDir dir;
+      WriteEngineFile(dir.Path("original.img"), c.disk);
+      // No FAT12: nothing is free, so the JUMP skips nothing.
+      const SaveAndLoad run = SaveExportAndLoad(drive, dir, c.disk);
+      EXPECT_TRUE(SameBytes(dir.Path("original.img"), run.exported));
+      EXPECT_TRUE(SameBytes(dir.Path("original.img"), run.loaded));
+    }
   }
 }
 
