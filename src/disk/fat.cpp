@@ -182,6 +182,16 @@ bool DiskFatDiffersOnlyByMarks(DiskIo& io, const SectorMap& state) {
   return true;
 }
 
+bool DiskFatEquals(DiskIo& io, const Layout& l, const PerSector<int>& fat) {
+  FatImage table{};
+  if (ReadRun(io, l.FirstFatSector(0), l.FatSectorsInUse(), table) != status::kOk) return false;
+  PerSector<int> onDisk{};
+  UnpackFat(table, l, onDisk);
+  for (int n = l.FirstDataSector(); n <= kDiskSectors; ++n)
+    if (onDisk[n] != (fat[n] & kEntryMask)) return false;
+  return true;
+}
+
 void ClearDataArea(SectorMap& state, bool keepBad) {
   state.DiskLayout = kStandardLayout;
   for (int n = 1; n <= kDiskSectors; ++n) {

@@ -69,6 +69,10 @@ void ResetSectorMap(SectorMap& state);
 // (or from one with the same files). False when it differs or cannot be read. The device must
 // be open.
 bool DiskFatDiffersOnlyByMarks(DiskIo& io, const SectorMap& state);
+// Reads the first FAT copy of the layout from the disk in the drive (into SectorBuffer): true
+// when the entries of its data sectors are those of `fat`, so the disk still holds the FAT `fat`
+// was loaded from. False when they differ or cannot be read. The device must be open.
+bool DiskFatEquals(DiskIo& io, const Layout& layout, const PerSector<int>& fat);
 
 // The map takes the standard layout the formats lay down: its system sectors get their codes,
 // every other sector becomes free (3, 0) unless bad (7) and keepBad.

@@ -1,6 +1,7 @@
 #include "engine/format.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "disk/bios.h"
 #include "disk/boot_sector.h"
@@ -55,6 +56,10 @@ Outcome FullFormat(Session& session) {
   // With track 0 the marks kept are this disk's too.
   const bool coversTrackZero = pos.track == 0;
   if (!coversTrackZero) LoadDiskFat(session);
+  // This disk's FAT as loaded: after a disk change, the disk in the drive must still hold it for
+  // the map's FAT to be written onto it.
+  const disk::PerSector<int> loadedFat = s.SectorFat;
+  const std::optional<disk::Layout> loadedLayout = s.DiskLayout;
   if (coversTrackZero && s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(session);
   // The boot sector the check read is the old one: the reload after the format must not take
   // its layout.
@@ -106,7 +111,16 @@ Outcome FullFormat(Session& session) {
   // A range from track 0 stopped before its first side formatted nothing of the system area:
   // the FAT of the map would be written over the disk's own files.
   const bool systemAreaKept = coversTrackZero && !emptyFatWritten;
-  if (!session.engine.FatUnreadable && !systemAreaKept) WriteFat(session, true);
+  bool writeFat = !session.engine.FatUnreadable && !systemAreaKept;
+  // Without track 0 the disk's FAT is not formatted: after a disk change it is written only when
+  // the disk in the drive still holds the FAT loaded at the start; over another disk it would
+  // take that disk's files away.
+  if (writeFat && !coversTrackZero && session.engine.ChangeSinceFatLoad && loadedLayout &&
+      !disk::DiskFatEquals(session.io, *loadedLayout, loadedFat)) {
+    ShowWarning(session, kDiskChangedMarksText);
+    writeFat = false;
+  }
+  if (writeFat) WriteFat(session, true);
   // Stopped between the two sides of track 0: the old root directory would point into the
   // clusters the new FAT calls free.
   if (emptyFatWritten && !rootCleared) disk::ClearRootDirectory(session.io);
