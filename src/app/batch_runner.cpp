@@ -117,17 +117,6 @@ class HeldOrDrive final : public disk::SectorSource {
   disk::DeviceSectorSource& drive_;
 };
 
-void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditions& conditions) {
-  std::optional<disk::SectorBytes> boot = source.Sector(1);
-  std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
-  if (layout) {
-    const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, source);
-    AddDamage(report, &walk, conditions);
-  } else {
-    AddDamage(report, nullptr, conditions);
-  }
-}
-
 bool WriteJson(const std::string& path, const Report& report) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << ReportJson(report);

@@ -109,6 +109,17 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk,
     report.notes.push_back(std::move(line));
 }
 
+void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditions& conditions) {
+  std::optional<disk::SectorBytes> boot = source.Sector(1);
+  std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
+  if (layout) {
+    const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, source);
+    AddDamage(report, &walk, conditions);
+  } else {
+    AddDamage(report, nullptr, conditions);
+  }
+}
+
 int RunFilesCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
   Report report;
   report.operation = "files";
@@ -147,14 +158,7 @@ int RunFilesCommand(const BatchOptions& options, std::FILE* out, std::FILE* err)
       conditions[sector - 1] = SectorCondition::kNotRead;
     CountConditions(report, conditions);
     disk::ImageSectorSource source(whole->bytes, &conditions);
-    std::optional<disk::SectorBytes> boot = source.Sector(1);
-    std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
-    if (layout) {
-      const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, source);
-      AddDamage(report, &walk, conditions);
-    } else {
-      AddDamage(report, nullptr, conditions);
-    }
+    AddDamageOf(report, source, conditions);
     return Finish(options, report, DataHit(report) ? kExitDamage : 0, out, err);
   }
 

@@ -21,6 +21,11 @@ std::string SectorHolderName(const disk::DirectoryWalk& walk, const std::vector<
 void AddDamage(Report& report, const disk::DirectoryWalk* walk,
                const disk::SectorConditions& conditions);
 
+// AddDamage over a walk of what `source` holds, in the layout its boot sector declares (none
+// when it declares no FAT12 layout or cannot be read).
+void AddDamageOf(Report& report, disk::SectorSource& source,
+                 const disk::SectorConditions& conditions);
+
 // Runs the command: the summary on `out`, refusals on `err`. Returns the exit status: 0 nothing
 // that holds data is hit, 2 the drive or a file cannot be used, 4 damage found.
 int RunFilesCommand(const BatchOptions& options, std::FILE* out, std::FILE* err);
