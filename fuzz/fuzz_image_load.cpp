@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/image_file.h"
+#include "disk/layout.h"
 #include "engine/load_image.h"
 #include "engine/recording.h"
 #include "engine/shared_state.h"
@@ -70,7 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       ? (size - sx::disk::kImageDataStart) / kSector
                                       : 0;
   static const std::vector<std::uint8_t> kZeros(kSector, 0);
-  const std::size_t firstUntouched = std::max<std::size_t>(fileSectors, engine::kFirstData - 1);
+  // The system area is the image's own layout's when its boot sector declares one: a FAT copy
+  // of another layout may lie far beyond the standard one.
+  int firstData = engine::kFirstData;
+  if (fileSectors >= 1) {
+    const auto boot = std::span<const std::uint8_t>(data + sx::disk::kImageDataStart, kSector);
+    if (const auto layout = sx::disk::ReadLayout(boot)) firstData = layout->FirstDataSector();
+  }
+  const std::size_t firstUntouched =
+      std::max<std::size_t>(fileSectors, static_cast<std::size_t>(firstData - 1));
   for (std::size_t i = firstUntouched; i < static_cast<std::size_t>(engine::kSectorCount); ++i)
     SX_FUZZ_CHECK(std::memcmp(bytes.data() + i * kSector, kZeros.data(), kSector) == 0);
   return 0;
