@@ -1,7 +1,6 @@
 // FAT12 volumes written by us, checked by dosfstools and mtools; volumes written by those tools,
 // read by us.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "engine/fat_access.h"
 #include "engine/format.h"
 #include "support/fake_platform.h"
+#include "support/mtools_image.h"
 
 namespace sx::disk {
 namespace {
@@ -35,22 +35,8 @@ std::string FindTool(const std::string& name) {
   return {};
 }
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr
-};
-
-ToolRun RunTool(const std::string& command) {
-  ToolRun run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-    run.output.append(chunk, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using testing::RunShell;
+using testing::ToolRun;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -110,7 +96,7 @@ class FatTools : public ::testing::Test {
   }
   // A volume made by mkfs.fat and filled by mcopy with files of the given sizes.
   void ToolVolume(const std::vector<std::size_t>& sizes) {
-    ASSERT_EQ(RunTool(Tool("mkfs.fat", "-C " + image + " 1440")).exitCode, 0);
+    ASSERT_EQ(RunShell(Tool("mkfs.fat", "-C " + image + " 1440")).exitCode, 0);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
       // Appended, not "F" + ...: GCC 12 warns falsely (-Wrestrict) on a literal + temporary.
       const std::string file =
@@ -119,16 +105,16 @@ class FatTools : public ::testing::Test {
       for (std::size_t b = 0; b < bytes.size(); ++b)
         bytes[b] = static_cast<char>(b * 7 + i);
       std::ofstream(file, std::ios::binary) << bytes;
-      ASSERT_EQ(RunTool(Tool("mcopy", "-i " + image + " " + file + " ::")).exitCode, 0);
+      ASSERT_EQ(RunShell(Tool("mcopy", "-i " + image + " " + file + " ::")).exitCode, 0);
     }
   }
   void ExpectCleanFsck() {
-    const ToolRun fsck = RunTool(Tool("fsck.fat", "-n " + image));
+    const ToolRun fsck = RunShell(Tool("fsck.fat", "-n " + image));
     EXPECT_EQ(fsck.exitCode, 0) << fsck.output;
     EXPECT_TRUE(FsckFindings(fsck.output, image).empty()) << fsck.output;
   }
   void ExpectEmptyRoot() {
-    const ToolRun mdir = RunTool(Tool("mdir", "-i " + image + " ::"));
+    const ToolRun mdir = RunShell(Tool("mdir", "-i " + image + " ::"));
     EXPECT_EQ(mdir.exitCode, 0) << mdir.output;
     EXPECT_NE(mdir.output.find("No files"), std::string::npos) << mdir.output;
     EXPECT_NE(mdir.output.find("1 457 664 bytes free"), std::string::npos) << mdir.output;
@@ -170,7 +156,7 @@ TEST_F(FatTools, ToolMadeVolumeIsClassifiedAsItsFilesLie) {
   std::set<int> used;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     const ToolRun show =
-        RunTool(Tool("mshowfat", "-i " + image + " ::F" + std::to_string(i) + ".BIN"));
+        RunShell(Tool("mshowfat", "-i " + image + " ::F" + std::to_string(i) + ".BIN"));
     ASSERT_EQ(show.exitCode, 0) << show.output;
     std::size_t clusters = 0;
     for (std::size_t at = show.output.find('<'); at != std::string::npos;
@@ -206,16 +192,16 @@ TEST_F(FatTools, FatWrittenBackWithBadMarksReadsCorrectly) {
   SaveDisk();
 
   for (const char* copy : {"1", "2"}) {  // both copies carry the same table
-    const ToolRun fsck = RunTool(Tool("fsck.fat", std::string("-n -F ") + copy + " " + image));
+    const ToolRun fsck = RunShell(Tool("fsck.fat", std::string("-n -F ") + copy + " " + image));
     EXPECT_EQ(fsck.exitCode, 0) << fsck.output;
     EXPECT_TRUE(FsckFindings(fsck.output, image).empty()) << fsck.output;
     // 10 + 3 clusters of the files and the 4 bad ones.
     EXPECT_NE(fsck.output.find("2 files, 17/2847 clusters"), std::string::npos) << fsck.output;
   }
-  const ToolRun mdir = RunTool(Tool("mdir", "-i " + image + " ::"));
+  const ToolRun mdir = RunShell(Tool("mdir", "-i " + image + " ::"));
   EXPECT_NE(mdir.output.find("1 448 960 bytes free"), std::string::npos) << mdir.output;
   const std::string out = (dir / "back.bin").string();
-  ASSERT_EQ(RunTool(Tool("mcopy", "-n -i " + image + " ::F0.BIN " + out)).exitCode, 0);
+  ASSERT_EQ(RunShell(Tool("mcopy", "-n -i " + image + " ::F0.BIN " + out)).exitCode, 0);
   std::ifstream a((dir / "F0.BIN").string(), std::ios::binary), b(out, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
             std::string(std::istreambuf_iterator<char>(b), {}));
