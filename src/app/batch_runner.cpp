@@ -150,6 +150,12 @@ RunResult ReadEngineRun(const std::string& target, int firstSector) {
   return run;
 }
 
+// The engine's files for a run over tracks from `firstTrack` on: the name says where its image
+// starts, so what a killed run flushed can be placed on the disk by a later one.
+std::string RunTarget(const std::string& out, int firstTrack) {
+  return out + ".run" + std::to_string(firstTrack);
+}
+
 void RemoveEngineRun(const std::string& target) {
   const std::string partial = engine::PartialImagePath(target);
   for (const std::string& path :
@@ -259,13 +265,27 @@ class Command {
       std::fprintf(err_, "sectorix: %s\n", refusal.c_str());
       return kExitCannotUse;
     }
+    // A run ended by SIGKILL (or a power cut) left its flushed work beside OUT: a continued
+    // rescue takes it in before anything is read; a new one throws it away.
+    for (int track = 0; track < engine::kTracks; ++track) {
+      const std::string left = RunTarget(rescue->path, track);
+      if (rescue->continued) {
+        const RunResult leftover = ReadEngineRun(left, engine::SectorNumber(track, 0, 1));
+        std::string error;
+        if (disk::CountStates(leftover.states).notRead < disk::kMapSectors &&
+            !MergeRun(*rescue, leftover, 0, error)) {
+          std::fprintf(err_, "sectorix: %s\n", error.c_str());
+          return kExitCannotUse;
+        }
+      }
+      RemoveEngineRun(left);
+    }
     if (rescue->continued)
       std::fprintf(
           err_, "sectorix: continuing the rescue in %s: %d sectors still to read\n",
           rescue->path.c_str(),
           disk::CountStates(rescue->states).notRead + disk::CountStates(rescue->states).unreadable);
-    const std::string target = rescue->path + ".run";
-    RemoveEngineRun(target);
+    const std::string target = RunTarget(rescue->path, options_.tracks.first);
     engine::SharedState& s = program_.state;
     s.SavedFileName = target;
     bool differs = false;

@@ -101,6 +101,16 @@ Replacement ReplaceImage(const std::string& partial, const std::string& target,
   return Replacement::kDone;
 }
 
+// What the partial image holds so far, made durable: the image is flushed first, then its map
+// file is replaced by one claiming exactly what was appended. A crash after this point keeps
+// the work up to here. False when either step failed.
+bool CheckpointPartial(disk::ImageFile& file, const std::string& partialMap,
+                       const disk::SectorStates& states, std::int64_t currentPos) {
+  return file.SyncImageFile() &&
+         disk::WriteMapFileText(
+             partialMap, disk::FormatMapFile(states, currentPos, disk::MapProgress::kStopped));
+}
+
 }  // namespace
 
 const char* const kCannotWriteFileText = "Can't write the file provided.";
@@ -114,7 +124,9 @@ Outcome SaveDiskImage(Session& session) {
   Display& d = session.engine.Draw();
 
   // The file is made before anything is read: a save that cannot be kept does not run. Its map
-  // file claims nothing until the end, so a crash leaves a partial image counted as not read.
+  // file claims nothing at first and then follows the work side by side (each side flushed
+  // before it is claimed), so a crash leaves a partial image whose map claims only what it
+  // holds.
   const std::string target = ResolveTarget(s.SavedFileName);
   const std::string partial = target.empty() ? std::string() : PartialImagePath(target);
   const std::string partialMap = disk::MapFilePath(partial);
@@ -128,6 +140,10 @@ Outcome SaveDiskImage(Session& session) {
     return Refused();
   }
   std::int64_t bytesWritten = disk::kImageDataStart;
+  // The walk's disk byte offset where the image starts, for the map's current position.
+  const std::int64_t rangeStart =
+      std::int64_t{SectorNumber(d.StartPosition() - 1, 0, 1) - 1} * kSectorSize;
+  bool readSinceCheckpoint = false;
   bool fileFailed = false;
   bool diskChanged = false;
   int recovered = 0;  // sectors read only after retries
@@ -157,6 +173,7 @@ Outcome SaveDiskImage(Session& session) {
         YieldToWindow(session);
         result = disk::SectorIo(session.io, disk::bios::kRead, 0, count, pos.track, pos.head,
                                 pos.sector);
+        readSinceCheckpoint = true;
         if (result == disk::status::kDiskChanged) {
           diskChanged = true;  // another disk: nothing more of it goes into this image
           break;
@@ -190,11 +207,24 @@ Outcome SaveDiskImage(Session& session) {
     }
     YieldToWindow(session);
     if (!file.WriteImageSectors(s.SectorBuffer, count)) {
+      // The map file claims none of a transfer the file may hold only in part.
+      for (int i = 0; i < count; ++i)
+        states[SectorNumber(pos.track, pos.head, pos.sector + i) - 1] = disk::SectorState::kNotRead;
       fileFailed = true;
       break;  // ends as STOP ends it; the earlier image stays as it was
     }
     bytesWritten += std::int64_t{count} * kSectorSize;
     if (!AdvancePosition(session, pos)) s.OperationDone = true;
+    // Once a side holding reads is in the file, the partial map file claims it, so a crash
+    // loses at most the side under way. Sides only skipped cost no flush.
+    if (!s.OperationDone && pos.sector == 1 && readSinceCheckpoint) {
+      readSinceCheckpoint = false;
+      if (!CheckpointPartial(file, partialMap, states,
+                             rangeStart + bytesWritten - disk::kImageDataStart)) {
+        fileFailed = true;
+        break;
+      }
+    }
     RestoreTransferSize(session, result, pos.sector);
     s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
     ShowTimes(session);
@@ -214,8 +244,9 @@ Outcome SaveDiskImage(Session& session) {
   const bool finished = s.OperationDone && !diskChanged && !fileFailed;
   bool replaceFailed = false;
   // The partial image's map file first: if NAME cannot be replaced, NAME.partial is described.
-  const std::string mapText = disk::FormatMapFile(
-      states, walked, finished ? disk::MapProgress::kFinished : disk::MapProgress::kStopped);
+  const std::string mapText =
+      disk::FormatMapFile(states, rangeStart + walked,
+                          finished ? disk::MapProgress::kFinished : disk::MapProgress::kStopped);
   if (!disk::WriteMapFileText(partialMap, mapText)) {
     fileFailed = true;
   } else if (finished) {

@@ -222,6 +222,39 @@ TEST_P(BatchCommands, SignalsEndTheSaveConsistentAndItContinuesToTheSameImage) {
   EXPECT_EQ(ReadText(out).substr(0, 22), "SCTRX-Saved Disk Image");
 }
 
+TEST_P(BatchCommands, AKilledSaveKeepsWhatItFlushedAndTheNextRunTakesIt) {
+  const std::string out = File("out.sav");
+  const std::string trace = File("kill-trace.txt");
+  // Killed once the run has made 60 requests, some forty sides into the disk.
+  std::string command = std::string(SECTORIX_BINARY) + " save --sim " + image.Path() +
+                        " --speed 0.3 --quiet --trace " + trace + " " + GetParam() + " " + out +
+                        " >/dev/null 2>&1 & p=$!; while kill -0 $p && [ \"$(cat " + trace +
+                        " 2>/dev/null | wc -l)\" -le 60 ]; do sleep 0.05; done; kill -KILL $p; " +
+                        "wait $p; echo status=$?";
+  { std::ofstream(File("kill.sh")) << command << "\n"; }
+  ToolRun run = RunShell("bash " + File("kill.sh"));
+  ASSERT_NE(run.output.find("status=137"), std::string::npos) << run.output;
+  // The run's own image (from track 0) and its map file: ddrescuelog finds sectors read, and
+  // each holds the disk's bytes.
+  const std::string left = out + ".run0.partial";
+  const std::set<int> flushed = Listed(left + ".map", '+');
+  EXPECT_GT(flushed.size(), 18u * 4) << "the killed run's map file claims almost nothing";
+  EXPECT_LT(flushed.size(), 2880u);
+  EXPECT_EQ(ReadSectorsThatDiffer(left, kSavedHeader, image.Path()), std::vector<int>{});
+  // The next run takes them in and reads none of them again.
+  RunResult r = Run({"save", "--quiet", "--trace", File("t.txt"), out});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("continuing the rescue"), std::string::npos) << r.err;
+  for (const auto& [first, count] : TracedReads(File("t.txt"))) {
+    if (first + count - 1 < kFirstDataSector) continue;  // the disk check and the same-disk check
+    for (int n = first; n < first + count; ++n)
+      EXPECT_EQ(flushed.count(n), 0u) << "sector " << n << " read again";
+  }
+  EXPECT_EQ(ReadText(out).substr(kSavedHeader), ReadText(image.Path()));
+  EXPECT_EQ(Listed(out + ".map", '+').size(), 2880u);
+  EXPECT_FALSE(std::ifstream(left).good()) << "the killed run's files were left behind";
+}
+
 TEST_P(BatchCommands, ProgressLineRedrawsOnATerminalAndPrintsLinesOtherwise) {
   // Under script(1) the output is a terminal: one line redrawn with carriage returns.
   std::string command = std::string("script -qec '") + SECTORIX_BINARY + " scan --sim " +

@@ -7,11 +7,13 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "disk/map_file.h"
 #include "support/binary_runner.h"
 #include "support/matrix_process.h"
 #include "support/matrix_support.h"
+#include "support/mtools_image.h"
 
 namespace sx::testing::matrix {
 namespace {
@@ -67,8 +69,9 @@ struct Outcome {
   std::string saved;    // SCTRX.SAV afterwards
   std::string partial;  // SCTRX.SAV.partial afterwards ("" when there is none)
   bool partialExists = false;
-  disk::MapFileContents savedMap;    // SCTRX.SAV.map afterwards
-  disk::MapFileContents partialMap;  // SCTRX.SAV.partial.map afterwards
+  disk::MapFileContents savedMap;      // SCTRX.SAV.map afterwards
+  disk::MapFileContents partialMap;    // SCTRX.SAV.partial.map afterwards
+  std::vector<int> partialListedRead;  // the sectors ddrescuelog lists there as read
   std::vector<Request> trace;
   std::string fsck;
   std::set<std::string> files;
@@ -112,6 +115,10 @@ Outcome RunCut(Work w, Cut c, const Image& disk, const std::string& saved) {
   o.partial = dir.Read("SCTRX.SAV.partial");
   o.savedMap = disk::ReadMapFile(dir.File("SCTRX.SAV.map"));
   o.partialMap = disk::ReadMapFile(dir.File("SCTRX.SAV.partial.map"));
+  std::istringstream listed(
+      RunShell("ddrescuelog -b512 -l+ " + dir.File("SCTRX.SAV.partial.map")).output);
+  for (int block; listed >> block;)
+    o.partialListedRead.push_back(block + 1);
   o.trace = ParseTrace(dir.Read("trace.txt"));
   if (HaveFatTools()) {
     o.fsck = FsckFindings(dir.File("disk.img"));
@@ -169,10 +176,24 @@ TEST_P(Interrupted, LeavesFilesAndDiskWhole) {
       {
         const int held = static_cast<int>((o.partial.size() - 31) / kSectorBytes);
         const disk::MapCounts counts = disk::CountStates(o.partialMap.states);
-        // A killed save never got to say what it read: its map file claims nothing.
-        EXPECT_EQ(counts.read, cut == Cut::kKill ? 0 : held);
+        // A killed save's map file claims what was flushed before the kill: some of what the
+        // file holds (the side under way may be missing), never more.
+        if (cut == Cut::kKill) {
+          EXPECT_GT(counts.read, 0) << "the killed save's map file claims nothing";
+          EXPECT_LE(counts.read, held);
+        } else {
+          EXPECT_EQ(counts.read, held);
+        }
         for (int n = 1; n <= counts.read; ++n)
           EXPECT_EQ(o.partialMap.states[static_cast<std::size_t>(n - 1)], disk::SectorState::kRead);
+        // ddrescuelog reads the same claims, and each claimed sector holds the disk's bytes.
+        EXPECT_EQ(static_cast<int>(o.partialListedRead.size()), counts.read);
+        for (const int n : o.partialListedRead) {
+          ASSERT_LE(n, held) << "sector " << n << " claimed but not in the file";
+          EXPECT_TRUE(o.partial.substr(31 + std::size_t(n - 1) * kSectorBytes, kSectorBytes) ==
+                      SectorOf(demo, n))
+              << "sector " << n;
+        }
       }
       break;
     case Work::kLoad:
