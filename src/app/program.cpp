@@ -66,7 +66,7 @@ bool Program::OperationInProgress() const {
 }
 
 bool Program::WriteDump(const std::string& path) {
-  return WriteStateDump(path, state, CurrentTrackRange());
+  return WriteStateDump(path, state, CurrentTrackRange(), engine.LastOutcome);
 }
 
 platform::Window* Program::AboutWindow() {

@@ -34,7 +34,8 @@ std::string Digits(const engine::PerSector<int>& values) {
 
 }  // namespace
 
-std::string FormatStateDump(const engine::SharedState& s, TrackRange range) {
+std::string FormatStateDump(const engine::SharedState& s, TrackRange range,
+                            const std::optional<engine::Outcome>& lastOutcome) {
   std::ostringstream o;
   o << "ActiveOperation " << s.ActiveOperation << '\n';
   o << "SelectedMode " << s.SelectedMode << '\n';
@@ -65,13 +66,20 @@ std::string FormatStateDump(const engine::SharedState& s, TrackRange range) {
   for (int n = 1; n <= engine::kSectorCount; ++n)
     o << ' ' << s.SectorFat[n];
   o << '\n';
+  const engine::Outcome counts = lastOutcome.value_or(engine::Outcome{});
+  o << "LastEnding " << (lastOutcome ? engine::EndingName(lastOutcome->ending) : "none") << '\n';
+  o << "LastGood " << counts.good << '\n';
+  o << "LastRecovered " << counts.recovered << '\n';
+  o << "LastUnreadable " << counts.unreadable << '\n';
+  o << "LastNotRead " << counts.notRead << '\n';
   return o.str();
 }
 
-bool WriteStateDump(const std::string& path, const engine::SharedState& s, TrackRange range) {
+bool WriteStateDump(const std::string& path, const engine::SharedState& s, TrackRange range,
+                    const std::optional<engine::Outcome>& lastOutcome) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
-  out << FormatStateDump(s, range);
+  out << FormatStateDump(s, range, lastOutcome);
   out.close();
   return static_cast<bool>(out);
 }

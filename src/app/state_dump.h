@@ -1,7 +1,10 @@
 #pragma once
-// The state dump: `Name value` lines of the shared state in a fixed order (new fields at the end).
+// The state dump: `Name value` lines of the shared state in a fixed order, then how the last
+// operation ended (new fields at the end).
+#include <optional>
 #include <string>
 
+#include "engine/outcome.h"
 #include "engine/shared_state.h"
 
 namespace sx {
@@ -11,7 +14,10 @@ struct TrackRange {
   int endPosition = 80;
 };
 
-std::string FormatStateDump(const engine::SharedState& s, TrackRange range);
-bool WriteStateDump(const std::string& path, const engine::SharedState& s, TrackRange range);
+// `lastOutcome` none: no operation has ended yet (LastEnding none, every count 0).
+std::string FormatStateDump(const engine::SharedState& s, TrackRange range,
+                            const std::optional<engine::Outcome>& lastOutcome);
+bool WriteStateDump(const std::string& path, const engine::SharedState& s, TrackRange range,
+                    const std::optional<engine::Outcome>& lastOutcome);
 
 }  // namespace sx

@@ -213,7 +213,7 @@ void AlignCursor(Session& session) {
   ShowPosition(session, s.EditTrack, s.EditHead, s.EditSector);
 }
 
-void StopRun(Session& session) {
+Outcome StopRun(Session& session) {
   session.platform.StopTimer(kEditTimerId);
   WriteFatIfChanged(session);
   disk::CloseDevice(session.io);
@@ -221,8 +221,16 @@ void StopRun(Session& session) {
   session.engine.EditStopHeld = session.engine.EditAlignHeld = false;
   session.engine.EditActionsHeld.clear();
   // What the run tested, before the reload forgets it.
-  session.engine.LastOutcome = WholeDiskOutcome(session.state, Ending::kDone);
+  const Outcome outcome = WholeDiskOutcome(session.state, Ending::kDone);
   ReloadDisk(session);
+  return outcome;
+}
+
+void ReportRunEnd(Session& session, const Outcome& outcome) {
+  if (session.engine.EditRunEnded)
+    session.engine.EditRunEnded(outcome);
+  else
+    session.engine.LastOutcome = outcome;
 }
 
 // True when the cursor's transfer lies within its side (it always does once realigned).
@@ -257,9 +265,6 @@ void RunRequest(Session& session, int code, const Cursor& c) {
     case kEditAlignCursor:
       AlignCursor(session);
       break;
-    case kEditStop:
-      StopRun(session);
-      break;
     default:
       break;
   }
@@ -283,6 +288,14 @@ void Perform(Session& session, int code, const Cursor& c) {
   SharedState& s = session.state;
   EngineState& e = session.engine;
   const Cursor before = CurrentCursor(session);
+  if (code == kEditStop) {
+    // The run's end is reported once nothing is in progress any more; nothing held is left.
+    s.EditBusy = true;
+    const Outcome outcome = StopRun(session);
+    s.EditBusy = false;
+    ReportRunEnd(session, outcome);
+    return;
+  }
   s.EditBusy = true;
   RunRequest(session, code, c);
   s.EditBusy = false;

@@ -26,8 +26,8 @@ constexpr int kEditTimerIntervalMs = 50;
 // a stop, a realignment and every action (2..5) are held and carried out when that request
 // ends: the realignment first, then the actions once each in the order pressed, then the stop.
 // A request works on the cursor position and transfer length it finds when it starts; a held
-// action on those it was pressed at. When the stop request is carried out, the run's outcome
-// (done, with the test states of the whole disk) is kept in EngineState::LastOutcome.
+// action on those it was pressed at. When the stop request has been carried out, the run's
+// outcome (done, with the test states of the whole disk) goes to EngineState::EditRunEnded.
 void EditAction(Session& session, int code);
 
 }  // namespace sx::engine

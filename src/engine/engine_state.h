@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,6 +55,10 @@ struct EngineState {
 
   // How the last operation ended (an EDIT run: when its stop request was carried out).
   std::optional<Outcome> LastOutcome;
+  // Hears that an EDIT run has ended, with its outcome, once its stop request has been carried
+  // out and no request is in progress: the front end's one end handler, which keeps the
+  // outcome. Without one (a session with no front end) the run keeps it in LastOutcome itself.
+  std::function<void(const Outcome&)> EditRunEnded;
 
   // EDIT: true from the start request (1) to the stop request (9).
   bool EditRunning = false;

@@ -1,8 +1,7 @@
 #include "engine/fat_access.h"
 
-#include "disk/bios.h"
 #include "disk/fat.h"
-#include "disk/sector_io.h"
+#include "disk/fat_load.h"
 #include "engine/messages.h"
 #include "engine/session.h"
 
@@ -12,58 +11,49 @@ namespace {
 constexpr const char* kFatErrorPrompt =
     "Errors found in FAT area.\r\nTry to read good sectors in FAT2 ?";
 constexpr const char* kFatWriteError = "Can't write disk File Allocation Table";
-}  // namespace
 
-void TakeLayoutFromBootCheck(Session& session) {
+// The layout the last readability check learnt, for the FAT load to take; the check is used up.
+disk::LayoutSource LayoutFromBootCheck(EngineState& engine) {
   using BootCheck = EngineState::BootCheck;
-  EngineState& engine = session.engine;
-  SharedState& state = session.state;
+  using Kind = disk::LayoutSource::Kind;
+  disk::LayoutSource source;
   switch (engine.LastBootCheck) {
     case BootCheck::kNone:
-      return;
+      source.kind = Kind::kMap;
+      break;
     case BootCheck::kRead:
-      state.DiskLayout = disk::ReadLayout(engine.BootSectorRead);
+      source = {Kind::kBootSector, engine.BootSectorRead};
       break;
     case BootCheck::kUnreadable:
-      state.DiskLayout.reset();
+      source.kind = Kind::kNone;
       break;
     case BootCheck::kChanged:
-      if (disk::SectorIo(session.io, disk::bios::kRead, 0, 1, 0, 0, 1) == disk::status::kOk)
-        state.DiskLayout = disk::ReadLayout(session.io.buffer.first(disk::kSectorBytes));
-      else
-        state.DiskLayout.reset();
+      source.kind = Kind::kReadBootSector;
       break;
   }
   engine.LastBootCheck = BootCheck::kNone;
+  return source;
 }
+
+disk::SecondCopyOffer AskForSecondCopy(Session& session) {
+  return [&session] {
+    return AskWarning(session, kFatErrorPrompt, platform::MessageButtons::YesNo) ==
+           platform::MessageResult::Yes;
+  };
+}
+
+}  // namespace
 
 bool ReadFatSectors(Session& session) {
   if (!session.state.DiskLayout) return false;
-  const disk::Layout& l = *session.state.DiskLayout;
-  if (disk::ReadFirstFatCopy(session.io, l)) return true;
-  // With two copies the second may stand in for the sectors of the first that fail.
-  if (l.fatCount == 2 && AskWarning(session, kFatErrorPrompt, platform::MessageButtons::YesNo) !=
-                             platform::MessageResult::Yes)
-    return false;
-  return disk::ReadFatFromEitherCopy(session.io, l);
+  return disk::ReadFat(session.io, *session.state.DiskLayout, AskForSecondCopy(session)).complete;
 }
 
 bool LoadFatAndClassify(Session& session) {
-  SharedState& state = session.state;
   session.engine.ChangeSinceFatLoad = false;
-  disk::OpenDevice(session.io);
-  TakeLayoutFromBootCheck(session);
-  if (!state.DiskLayout) {
-    disk::MapAllData(state);
-    disk::CloseDevice(session.io);
-    session.engine.FatUnreadable = false;
-    return true;
-  }
-  const bool complete = ReadFatSectors(session);
-  disk::ClassifyFromFatImage(
-      std::span<const std::uint8_t, disk::kFatBytes>(session.io.buffer.data(), disk::kFatBytes),
-      *state.DiskLayout, state);
-  disk::CloseDevice(session.io);
+  const disk::LayoutSource source = LayoutFromBootCheck(session.engine);
+  const bool complete =
+      disk::LoadFat(session.io, session.state, source, AskForSecondCopy(session)).Complete();
   session.engine.FatUnreadable = !complete;
   return complete;
 }

@@ -1,16 +1,12 @@
 #pragma once
 // The engine's side of the disk's FAT: loading it into the sector map with the second-FAT offer
 // ("Errors found in FAT area. Try to read good sectors in FAT2 ?"), the map of an empty disk,
-// and writing the map's FAT back with the warning of a failed write. The disk layer reads,
-// classifies and writes; the engine decides and asks.
+// and writing the map's FAT back with the warning of a failed write. The disk layer opens,
+// reads, classifies and writes and says what happened (disk/fat_load.h); the engine asks and
+// keeps its own flags.
 namespace sx::engine {
 
 struct Session;
-
-// The map takes the layout of the boot sector the last readability check read (read again
-// after a disk change; none when it could not be read); without a check it keeps its layout.
-// The device must be open.
-void TakeLayoutFromBootCheck(Session& session);
 
 // The first FAT into the buffer; after a failed read, with two copies, asks whether to read
 // good sectors from the second. True when every FAT sector was read from one of the copies;
@@ -18,10 +14,11 @@ void TakeLayoutFromBootCheck(Session& session);
 // The device must be open.
 bool ReadFatSectors(Session& session);
 
-// Opens the device, takes the layout from the readability check, reads the FAT, fills the map
-// (every SectorTest 1), closes the device. A disk without a known FAT12 is mapped as all data
-// and counts as read in full. Returns true when the FAT was read in full; FatUnreadable is set
-// when it could not be.
+// Opens the device, takes the layout from the readability check (the boot sector it read, read
+// again after a disk change, none when it could not be read; without a check the map keeps its
+// layout), reads the FAT, fills the map (every SectorTest 1), closes the device. A disk without a
+// known FAT12 is mapped as all data and counts as read in full. Returns true when the FAT was read
+// in full; FatUnreadable is set when it could not be.
 bool LoadFatAndClassify(Session& session);
 
 // The map of an empty formatted disk; it no longer depends on an unreadable FAT or on a disk

@@ -47,6 +47,7 @@ Central::Central(Program& program)
 
 Central::~Central() {
   program_.engine.display = nullptr;
+  program_.engine.EditRunEnded = nullptr;
   for (int id : {timer::kTempo, timer::kToolTip, timer::kGo})
     program_.platform.StopTimer(id);
 }
@@ -61,6 +62,7 @@ void Central::Load() {
   window_ = program_.platform.CreateWindow(*this, render::kClientWidth,
                                            render::ClientSize(engine::view::kFull).height);
   program_.engine.display = this;
+  program_.engine.EditRunEnded = [this](const engine::Outcome& outcome) { EndOperation(outcome); };
   panelInput_ = std::make_unique<PanelInput>(program_.platform, s, *this);
 
   // The slider and its host.

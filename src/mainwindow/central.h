@@ -132,7 +132,9 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   std::optional<engine::Outcome> RunFormat();
   std::optional<engine::Outcome> RunRecover();
   std::optional<engine::Outcome> RunEdit();
-  // The one place an operation's end is handled: its outcome kept, the GO caption back.
+  // The one place an operation's end is handled, an EDIT run's too (when its stop has been
+  // carried out): its outcome kept, the held sectors forgotten after a disk change, the
+  // operation over, the GO caption back, a close that waited for it completed.
   void EndOperation(const engine::Outcome& outcome);
 
   Program& program_;

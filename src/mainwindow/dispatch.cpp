@@ -72,14 +72,13 @@ std::optional<engine::Outcome> Central::RunEdit() {
   // The dispatcher counts as returned from here: the run belongs to GO and the timer now.
   --dispatchDepth_;
   engine::EditAction(program_.session, engine::kEditStart);
-  return std::nullopt;  // the run goes on; its stop keeps its outcome
+  return std::nullopt;  // the run goes on; its stop reports its end (EditRunEnded)
 }
 
 void Central::EndOperation(const engine::Outcome& outcome) {
   program_.engine.LastOutcome = outcome;
   engine::ForgetHeldAfterDiskChange(program_.session);
   program_.state.ActiveOperation = 0;
-  --dispatchDepth_;
   DrawGoCaption();
   FinishCloseIfRequested();
 }
@@ -112,6 +111,7 @@ void Central::Dispatch(int mode, int action) {
     FinishCloseIfRequested();
     return;
   }
+  --dispatchDepth_;
   EndOperation(*outcome);
 }
 

@@ -36,7 +36,19 @@ TEST(GoButton, StartsOnlyOnceOpenAndStopsAtOnce) {
     EXPECT_EQ(TraceLines(trace) > 1, c.starts) << "hover " << c.hoverMs << " ms\n" << trace;
     // STOP acts from any frame: the scan ended long before the whole disk (160 sides).
     EXPECT_LT(TraceLines(trace), 20) << trace;
-    EXPECT_EQ(DumpField(dir.Read("d.txt"), "ActiveOperation"), "0");
+    const std::string after = dir.Read("d.txt");
+    EXPECT_EQ(DumpField(after, "ActiveOperation"), "0");
+    // The stopped scan's outcome, as the window's end handler kept it: every sector of the
+    // range counted once, most of them not reached.
+    EXPECT_EQ(DumpField(after, "LastEnding"), c.starts ? "stopped" : "none");
+    if (c.starts) {
+      const int good = std::stoi(DumpField(after, "LastGood"));
+      const int unreadable = std::stoi(DumpField(after, "LastUnreadable"));
+      const int notRead = std::stoi(DumpField(after, "LastNotRead"));
+      EXPECT_GT(good, 0);
+      EXPECT_GT(notRead, 2000);
+      EXPECT_EQ(good + unreadable + notRead, 2880);
+    }
   }
 }
 

@@ -1,0 +1,124 @@
+// The FAT load of the disk layer on the simulated drive: where the layout comes from, which copy
+// the FAT came from, when the caller is asked about the second copy, and what the map holds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "disk/backends/sim_drive.h"
+#include "disk/boot_sector.h"
+#include "disk/fat.h"
+#include "disk/fat_load.h"
+#include "support/disk_bench.h"
+#include "support/fake_platform.h"
+
+namespace sx::disk {
+namespace {
+
+using Kind = LayoutSource::Kind;
+
+class FatLoadOnSim : public ::testing::Test {
+ protected:
+  void SetUp() override { FreshDisk(); }
+  // A new drive with the standard boot sector and two FAT copies, and a stale map.
+  void FreshDisk() {
+    auto made = SimulatedDrive::Blank(platform);
+    sim = made.get();
+    bench.disk.Attach(std::move(made));
+    // The standard boot sector; the copies differ in their third sector (disk sectors 4, 13).
+    const BootSector boot = BuildBootSector(0x12345678u);
+    std::memcpy(sim->MutableDisk().data(), boot.data(), boot.size());
+    PutFatCopy(2, {{34, 4087}, {800, 0}});
+    PutFatCopy(11, {{34, 4087}, {800, 4087}});
+    // A map and a buffer left from another disk: every entry of the map must be replaced.
+    bench.state.DiskLayout.reset();
+    bench.state.SectorArea.fill(7);
+    bench.state.SectorTest.fill(3);
+    bench.state.SectorBuffer.fill(0);
+  }
+  void PutFatCopy(int firstSector, const std::vector<std::pair<int, int>>& entries) {
+    PerSector<int> fat{};
+    for (auto [s, v] : entries)
+      fat[s] = v;
+    const FatImage image = PackFat(fat);
+    std::memcpy(sim->MutableDisk().data() + (firstSector - 1) * 512, image.data(), image.size());
+  }
+  testing::FakePlatform platform;
+  testing::DiskBench bench{platform};
+  SimulatedDrive* sim = nullptr;
+};
+
+TEST_F(FatLoadOnSim, SaysWhichCopyTheFatCameFrom) {
+  struct Case {
+    const char* what;
+    const char* faults;
+    Kind source;
+    bool answer;  // to the second-copy offer
+    bool asked, layoutFound, firstComplete, secondRead, complete;
+    int area800;  // what the map says of sector 800 (-1: what a failed read left)
+  };
+  const Case cases[] = {
+      {"first copy good", "", Kind::kReadBootSector, true, false, true, true, false, true, 3},
+      {"first bad, second good", "bad 4", Kind::kReadBootSector, true, true, true, false, true,
+       true, 7},
+      {"first bad, offer refused", "bad 4", Kind::kReadBootSector, false, true, true, false, false,
+       false, 3},
+      {"both copies bad", "bad 4\nbad 13", Kind::kReadBootSector, true, true, true, false, true,
+       false, -1},
+      {"boot sector unreadable", "bad 1", Kind::kReadBootSector, true, false, false, false, false,
+       false, 4},
+      {"no layout from the check", "", Kind::kNone, true, false, false, false, false, false, 4},
+  };
+  for (const Case& c : cases) {
+    FreshDisk();
+    sim->SetFaultPlan(std::get<FaultPlan>(ParseFaultPlan(c.faults)));
+    int asked = 0;
+    const FatLoad load = LoadFat(bench.io, bench.state, {c.source, {}}, [&] {
+      ++asked;
+      EXPECT_TRUE(bench.disk.IsOpen()) << c.what;
+      return c.answer;
+    });
+    EXPECT_EQ(asked, c.asked ? 1 : 0) << c.what;
+    EXPECT_EQ(load.layoutFound, c.layoutFound) << c.what;
+    EXPECT_EQ(load.read.firstCopyComplete, c.firstComplete) << c.what;
+    EXPECT_EQ(load.read.secondCopyRead, c.secondRead) << c.what;
+    EXPECT_EQ(load.read.complete, c.complete) << c.what;
+    // A disk without a layout has no FAT to miss.
+    EXPECT_EQ(load.Complete(), c.complete || !c.layoutFound) << c.what;
+    EXPECT_EQ(bench.state.DiskLayout.has_value(), c.layoutFound) << c.what;
+    EXPECT_FALSE(bench.disk.IsOpen()) << c.what;
+    if (c.area800 >= 0) {
+      EXPECT_EQ(bench.state.SectorArea[800], c.area800) << c.what;
+    }
+    EXPECT_EQ(bench.state.SectorArea[34], c.layoutFound ? 7 : 4) << c.what;
+    EXPECT_EQ(bench.state.SectorTest[800], 1) << c.what;
+    EXPECT_EQ(bench.state.SectorFat[1], c.layoutFound ? 1 : kAllDataEntry) << c.what;
+  }
+  EXPECT_TRUE(platform.Messages().empty());
+}
+
+TEST_F(FatLoadOnSim, TakesTheLayoutItIsGivenOrKeepsTheMaps) {
+  // A boot sector already read: the disk's own is not read again.
+  const BootSector boot = BuildBootSector(1u);
+  const FatLoad given = LoadFat(bench.io, bench.state, {Kind::kBootSector, boot}, [] {
+    ADD_FAILURE() << "nothing failed";
+    return false;
+  });
+  EXPECT_TRUE(given.layoutFound);
+  EXPECT_TRUE(given.Complete());
+  EXPECT_EQ(bench.state.DiskLayout, kStandardLayout);
+  EXPECT_EQ(sim->RequestCount(), 1);  // the FAT in one read
+  EXPECT_EQ(bench.state.SectorArea[34], 7);
+
+  // Without a source the map's own layout stays, here none: all data, nothing read.
+  FreshDisk();
+  const int before = sim->RequestCount();
+  const FatLoad kept = LoadFat(bench.io, bench.state, {}, [] { return true; });
+  EXPECT_FALSE(kept.layoutFound);
+  EXPECT_TRUE(kept.Complete());
+  EXPECT_EQ(sim->RequestCount(), before);
+  EXPECT_EQ(bench.state.SectorArea[34], 4);
+}
+
+}  // namespace
+}  // namespace sx::disk
