@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/binary_runner.h"
+#include "support/matrix_support.h"
 
 namespace sx::testing {
 namespace {
@@ -49,6 +50,35 @@ TEST(GoButton, StartsOnlyOnceOpenAndStopsAtOnce) {
       EXPECT_GT(notRead, 2000);
       EXPECT_EQ(good + unreadable + notRead, 2880);
     }
+  }
+}
+
+TEST(GoButton, AnEditRunEndedByGoOrCloseKeepsItsOutcome) {
+  struct Case {
+    const char* what;
+    std::string end;
+  };
+  const Case cases[] = {{"GO", matrix::Click(matrix::kGo) + "waitidle\ndump end.txt\n"},
+                        {"close", "close\n"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("s.txt", matrix::Click(matrix::kTabEdit) + matrix::PressGo() +
+                           "move 100 100\nwait 1500\ndump running.txt\n" + c.end);
+    RunResult r = RunSectorix({"--demo", "--dump", "end.txt", "--script", "s.txt"}, dir.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string running = dir.Read("running.txt");
+    EXPECT_EQ(DumpField(running, "ActiveOperation"), "4") << c.what;
+    EXPECT_EQ(DumpField(running, "LastEnding"), "none") << c.what;
+    // The run's outcome counts the whole disk: the sectors under the cursor were read.
+    const std::string end = dir.Read("end.txt");
+    EXPECT_EQ(DumpField(end, "ActiveOperation"), "0") << c.what;
+    EXPECT_EQ(DumpField(end, "LastEnding"), "done") << c.what;
+    const int good = std::stoi(DumpField(end, "LastGood"));
+    EXPECT_GT(good, 0) << c.what;
+    EXPECT_EQ(good + std::stoi(DumpField(end, "LastUnreadable")) +
+                  std::stoi(DumpField(end, "LastNotRead")),
+              2880)
+        << c.what;
   }
 }
 

@@ -31,7 +31,9 @@ class FatLoadOnSim : public ::testing::Test {
     PutFatCopy(2, {{34, 4087}, {800, 0}});
     PutFatCopy(11, {{34, 4087}, {800, 4087}});
     // A map and a buffer left from another disk: every entry of the map must be replaced.
-    bench.state.DiskLayout.reset();
+    Layout other = kStandardLayout;
+    other.fatCount = 1;
+    bench.state.DiskLayout = other;
     bench.state.SectorArea.fill(7);
     bench.state.SectorTest.fill(3);
     bench.state.SectorBuffer.fill(0);
@@ -68,6 +70,7 @@ TEST_F(FatLoadOnSim, SaysWhichCopyTheFatCameFrom) {
       {"boot sector unreadable", "bad 1", Kind::kReadBootSector, true, false, false, false, false,
        false, 4},
       {"no layout from the check", "", Kind::kNone, true, false, false, false, false, false, 4},
+      {"the map's layout kept", "bad 4", Kind::kMap, true, false, true, false, false, false, -1},
   };
   for (const Case& c : cases) {
     FreshDisk();
@@ -90,7 +93,12 @@ TEST_F(FatLoadOnSim, SaysWhichCopyTheFatCameFrom) {
     if (c.area800 >= 0) {
       EXPECT_EQ(bench.state.SectorArea[800], c.area800) << c.what;
     }
-    EXPECT_EQ(bench.state.SectorArea[34], c.layoutFound ? 7 : 4) << c.what;
+    // The boot sector's layout replaces the map's stale one (a single FAT copy: no offer).
+    const bool standard = bench.state.DiskLayout == kStandardLayout;
+    EXPECT_EQ(standard, c.layoutFound && c.source != Kind::kMap) << c.what;
+    if (standard || !c.layoutFound) {
+      EXPECT_EQ(bench.state.SectorArea[34], c.layoutFound ? 7 : 4) << c.what;
+    }
     EXPECT_EQ(bench.state.SectorTest[800], 1) << c.what;
     EXPECT_EQ(bench.state.SectorFat[1], c.layoutFound ? 1 : kAllDataEntry) << c.what;
   }
@@ -112,6 +120,7 @@ TEST_F(FatLoadOnSim, TakesTheLayoutItIsGivenOrKeepsTheMaps) {
 
   // Without a source the map's own layout stays, here none: all data, nothing read.
   FreshDisk();
+  bench.state.DiskLayout.reset();
   const int before = sim->RequestCount();
   const FatLoad kept = LoadFat(bench.io, bench.state, {}, [] { return true; });
   EXPECT_FALSE(kept.layoutFound);
