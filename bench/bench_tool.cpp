@@ -77,8 +77,8 @@ void PrintCost(const OperationCost& cost) {
 void PrintTestCounts(const engine::SharedState& s) {
   long good = 0, bad = 0;
   for (int n = 1; n <= engine::kSectorCount; ++n) {
-    if (s.SectorTest[n] == engine::test::kGood) ++good;
-    if (s.SectorTest[n] == engine::test::kBad) ++bad;
+    if (s.SectorTest[n] == engine::SectorTestCode::kGood) ++good;
+    if (s.SectorTest[n] == engine::SectorTestCode::kBad) ++bad;
   }
   Print("good", good);
   Print("bad", bad);
@@ -132,7 +132,7 @@ int Save(const std::vector<std::string>& a) {
   long recovered = 0, wrong = 0;
   std::ofstream list(target + ".recovered", std::ios::trunc);
   for (int n = 1; n <= engine::kSectorCount; ++n) {
-    if (s.SectorTest[n] != engine::test::kGood) continue;
+    if (s.SectorTest[n] != engine::SectorTestCode::kGood) continue;
     const std::size_t at = disk::kImageDataStart + std::size_t(n - 1) * disk::kSectorBytes;
     const std::size_t from = std::size_t(n - 1) * disk::kSectorBytes;
     const bool same = file.size() >= at + disk::kSectorBytes &&

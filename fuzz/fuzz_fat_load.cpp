@@ -70,19 +70,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drive->SetFaultPlan(PlanFrom(bits));
   program.disk.Attach(std::move(drive));
   // Whatever the last input left must be overwritten for every sector.
-  program.state.SectorArea.fill(-1);
+  program.state.SectorArea.fill(static_cast<engine::SectorAreaCode>(0xFF));
   program.state.SectorFat.fill(-1);
-  program.state.SectorTest.fill(-1);
+  program.state.SectorTest.fill(static_cast<engine::SectorTestCode>(0xFF));
 
   const bool complete = sx::engine::LoadFatAndClassify(program.session);
   const engine::SharedState& state = program.state;
   SX_FUZZ_CHECK(program.engine.FatUnreadable == !complete);
   SX_FUZZ_CHECK(!program.disk.IsOpen());
   for (int n = 1; n <= engine::kSectorCount; ++n) {
-    SX_FUZZ_CHECK(state.SectorTest[n] == engine::test::kNotTested);
+    SX_FUZZ_CHECK(state.SectorTest[n] == engine::SectorTestCode::kNotTested);
     if (n < engine::kFirstData) {
       SX_FUZZ_CHECK(state.SectorArea[n] == sx::disk::SystemAreaCode(n));
-      SX_FUZZ_CHECK(state.SectorFat[n] == state.SectorArea[n]);
+      SX_FUZZ_CHECK(state.SectorFat[n] == ToDigit(state.SectorArea[n]));
     } else {
       SX_FUZZ_CHECK(state.SectorFat[n] >= 0 && state.SectorFat[n] <= 0xFFF);
       SX_FUZZ_CHECK(state.SectorArea[n] == sx::disk::AreaFromEntry(state.SectorFat[n]));

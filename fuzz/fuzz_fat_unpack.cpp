@@ -17,8 +17,8 @@ using sx::disk::kFatBytes;
 
 constexpr int kLastPackedByte = 4273;  // holds the low nibble of cluster 2848's entry only
 
-bool IsAreaCode(int code) {
-  return code >= engine::area::kBoot && code <= engine::area::kBad;
+bool IsAreaCode(engine::SectorAreaCode code) {
+  return code >= engine::SectorAreaCode::kBoot && code <= engine::SectorAreaCode::kBad;
 }
 
 }  // namespace
@@ -32,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sx::disk::UnpackFat(image, fat);
   for (int n = 1; n <= engine::kSectorCount; ++n) {
     SX_FUZZ_CHECK(fat[n] >= 0 && fat[n] <= 0xFFF);
-    if (n < engine::kFirstData) SX_FUZZ_CHECK(fat[n] == sx::disk::SystemAreaCode(n));
+    if (n < engine::kFirstData) {
+      const auto system = sx::disk::SystemAreaCode(n);
+      SX_FUZZ_CHECK(system && fat[n] == ToDigit(*system));
+    }
   }
 
   // Packing gives the entries back byte for byte (the media bytes and the tail are fixed).
@@ -53,22 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int head = 0; head < engine::kHeads; ++head)
       for (int sector = 1; sector <= engine::kSectorsPerSide; ++sector) {
         const int n = engine::SectorNumber(track, head, sector);
-        const int code = sx::disk::ClassifySector(*state, track, head, sector);
+        const engine::SectorAreaCode code = sx::disk::ClassifySector(*state, track, head, sector);
         SX_FUZZ_CHECK(IsAreaCode(code));
         if (n < engine::kFirstData) {
           SX_FUZZ_CHECK(code == sx::disk::SystemAreaCode(n));
         } else {
-          const int fromEntry = sx::disk::AreaFromEntry(fat[n]);
+          const engine::SectorAreaCode fromEntry = sx::disk::AreaFromEntry(fat[n]);
           // An entry equal to a system code is a link to that cluster: a used sector.
-          SX_FUZZ_CHECK(code == fromEntry ||
-                        (fromEntry == engine::area::kUsed && code == engine::area::kUsed));
-          SX_FUZZ_CHECK(code == engine::area::kFree || code == engine::area::kUsed ||
-                        code == engine::area::kBad);
+          SX_FUZZ_CHECK(code == fromEntry || (fromEntry == engine::SectorAreaCode::kUsed &&
+                                              code == engine::SectorAreaCode::kUsed));
+          SX_FUZZ_CHECK(code == engine::SectorAreaCode::kFree ||
+                        code == engine::SectorAreaCode::kUsed ||
+                        code == engine::SectorAreaCode::kBad);
         }
         state->SectorArea[n] = code;
-        bad += code == engine::area::kBad;
-        free += code == engine::area::kFree;
-        used += code == engine::area::kUsed;
+        bad += code == engine::SectorAreaCode::kBad;
+        free += code == engine::SectorAreaCode::kFree;
+        used += code == engine::SectorAreaCode::kUsed;
       }
   SX_FUZZ_CHECK(bad + free + used == sx::disk::kDataSectors);
 

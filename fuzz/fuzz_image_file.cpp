@@ -54,7 +54,7 @@ void CheckFat(std::span<const std::uint8_t> file, ImageFile& image, SharedState&
   SX_FUZZ_CHECK(fat == unpacked);
   for (int n = 1; n <= sx::engine::kSectorCount; ++n) {
     if (n < sx::engine::kFirstData)
-      SX_FUZZ_CHECK(fat[n] == sx::disk::SystemAreaCode(n));
+      SX_FUZZ_CHECK(fat[n] == ToDigit(*sx::disk::SystemAreaCode(n)));
     else
       SX_FUZZ_CHECK(fat[n] >= 0 && fat[n] <= 0xFFF);
   }

@@ -82,14 +82,14 @@ bool InRange(const Tracks& tracks, int sector) {
 }
 
 // Sector counts of the range from the recorded test states.
-SectorCounts CountTests(const engine::PerSector<int>& tests, const Tracks& tracks,
-                        const std::set<int>& retried) {
+SectorCounts CountTests(const engine::PerSector<engine::SectorTestCode>& tests,
+                        const Tracks& tracks, const std::set<int>& retried) {
   SectorCounts counts;
   for (int n = 1; n <= engine::kSectorCount; ++n) {
     if (!InRange(tracks, n)) continue;
-    if (tests[n] == engine::test::kGood)
+    if (tests[n] == engine::SectorTestCode::kGood)
       ++(retried.count(n) ? counts.recovered : counts.good);
-    else if (tests[n] == engine::test::kBad)
+    else if (tests[n] == engine::SectorTestCode::kBad)
       ++counts.unreadable;
     else
       ++counts.notRead;
@@ -243,13 +243,13 @@ class Command {
 
   int Scan() {
     if (!RunScan(program_)) return GaveUp();
-    const engine::PerSector<int> tests = program_.state.SectorTest;
+    const engine::PerSector<engine::SectorTestCode> tests = program_.state.SectorTest;
     report_.sectors = CountTests(tests, options_.tracks, display_.Retried());
     report_.outcome = platform_.StopSignal() ? "stopped" : "done";
     SectorConditions conditions;
     for (int n = 1; n <= engine::kSectorCount; ++n)
-      conditions[n - 1] =
-          tests[n] == engine::test::kBad ? SectorCondition::kUnreadable : SectorCondition::kRead;
+      conditions[n - 1] = tests[n] == engine::SectorTestCode::kBad ? SectorCondition::kUnreadable
+                                                                   : SectorCondition::kRead;
     disk::OpenDevice(program_.io);
     disk::DeviceSectorSource drive(program_.disk, platform_);
     HeldOrDrive source(program_.state, drive);
@@ -365,7 +365,7 @@ class Command {
       image = converted->string();
     }
     program_.state.SavedFileName = image;
-    engine::PerSector<int> tests{};
+    engine::PerSector<engine::SectorTestCode> tests{};
     const engine::Outcome outcome = RunLoad(program_, [&] { tests = program_.state.SectorTest; });
     if (converted) {
       std::error_code ec;
@@ -383,7 +383,7 @@ class Command {
   }
 
   int Format() {
-    engine::PerSector<int> tests{};
+    engine::PerSector<engine::SectorTestCode> tests{};
     const engine::Outcome outcome =
         RunFormat(program_, options_.format.quick, [&] { tests = program_.state.SectorTest; });
     if (outcome.ending == engine::Ending::kRefused)
@@ -391,9 +391,9 @@ class Command {
     if (options_.format.quick) {
       // A quick format writes the system area alone; its one failure is a FAT not written.
       const bool failed = outcome.ending == engine::Ending::kFailed;
-      tests.fill(0);
+      tests.fill({});
       for (int n = 1; n < engine::kFirstData; ++n)
-        tests[n] = failed ? engine::test::kBad : engine::test::kGood;
+        tests[n] = failed ? engine::SectorTestCode::kBad : engine::SectorTestCode::kGood;
       report_.sectors = CountTests(tests, Tracks{0, 0}, {});
       report_.sectors.notRead = 0;
       report_.outcome = "done";
@@ -404,7 +404,7 @@ class Command {
   }
 
   // The report of a load or a format: what was written good, what could not be written.
-  int FinishWrite(const engine::PerSector<int>& tests) {
+  int FinishWrite(const engine::PerSector<engine::SectorTestCode>& tests) {
     report_.sectors = CountTests(tests, RangeOf(options_), {});
     report_.outcome = platform_.StopSignal() ? "stopped" : "done";
     reportReady_ = true;

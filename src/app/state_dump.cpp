@@ -22,11 +22,12 @@ std::string OptionRow(const std::array<bool, M>& set) {
   return out;
 }
 
-std::string Digits(const engine::PerSector<int>& values) {
+template <typename Code>
+std::string Digits(const engine::PerSector<Code>& values) {
   std::string out;
   out.reserve(engine::kSectorCount);
   for (int n = 1; n <= engine::kSectorCount; ++n) {
-    int v = values[n];
+    const int v = ToDigit(values[n]);
     out += (v >= 0 && v <= 9) ? static_cast<char>('0' + v) : '?';
   }
   return out;

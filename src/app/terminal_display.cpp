@@ -4,8 +4,9 @@
 
 namespace sx::batch {
 
-void TerminalDisplay::DrawTestCell(int track, int head, int sector, int code) {
-  if (code == engine::test::kReading) attempt_.push_back(engine::SectorNumber(track, head, sector));
+void TerminalDisplay::DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) {
+  if (code == engine::SectorTestCode::kReading)
+    attempt_.push_back(engine::SectorNumber(track, head, sector));
 }
 
 void TerminalDisplay::ShowPosition(int track, int head, int sector) {
@@ -42,7 +43,7 @@ void TerminalDisplay::Redraw() {
   const int done = (track_ - tracks_.first) * engine::kHeads + head_;
   int bad = 0;
   for (int n = 1; n <= engine::kSectorCount; ++n)
-    if (state_.SectorTest[n] == engine::test::kBad) ++bad;
+    if (state_.SectorTest[n] == engine::SectorTestCode::kBad) ++bad;
   Progress p;
   p.operation = operation_;
   p.track = track_;

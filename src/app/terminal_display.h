@@ -21,7 +21,7 @@ class TerminalDisplay final : public engine::Display {
 
   int StartPosition() const override { return tracks_.first + 1; }
   int EndPosition() const override { return tracks_.last + 1; }
-  void DrawTestCell(int track, int head, int sector, int code) override;
+  void DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) override;
   void ShowPosition(int track, int head, int sector) override;
   void ShowClocks(const engine::Clocks& clocks) override;
   void ShowReadsLeft(int count) override;

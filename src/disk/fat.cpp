@@ -63,21 +63,22 @@ int WriteRun(DiskIo& io, int first, int count, std::span<const std::uint8_t> byt
 
 }  // namespace
 
-int AreaFromEntry(int entry) {
-  if (entry == 0) return area::kFree;
-  if (entry >= kFirstBadEntry && entry <= kLastBadEntry) return area::kBad;
-  return area::kUsed;
+SectorAreaCode AreaFromEntry(int entry) {
+  if (entry == 0) return SectorAreaCode::kFree;
+  if (entry >= kFirstBadEntry && entry <= kLastBadEntry) return SectorAreaCode::kBad;
+  return SectorAreaCode::kUsed;
 }
 
-int SystemAreaCode(const Layout& l, int n) {
-  if (n < 1 || n >= l.FirstDataSector()) return 0;
-  if (n < l.FirstFatSector(0)) return area::kBoot;
-  if (n < l.FirstFatSector(1) || (l.fatCount == 1 && n < l.FirstRootSector())) return area::kFat1;
-  if (n < l.FirstRootSector()) return area::kFat2;
-  return area::kRoot;
+std::optional<SectorAreaCode> SystemAreaCode(const Layout& l, int n) {
+  if (n < 1 || n >= l.FirstDataSector()) return std::nullopt;
+  if (n < l.FirstFatSector(0)) return SectorAreaCode::kBoot;
+  if (n < l.FirstFatSector(1) || (l.fatCount == 1 && n < l.FirstRootSector()))
+    return SectorAreaCode::kFat1;
+  if (n < l.FirstRootSector()) return SectorAreaCode::kFat2;
+  return SectorAreaCode::kRoot;
 }
 
-int SystemAreaCode(int n) {
+std::optional<SectorAreaCode> SystemAreaCode(int n) {
   return SystemAreaCode(kStandardLayout, n);
 }
 
@@ -87,7 +88,7 @@ void UnpackFat(std::span<const std::uint8_t, kFatBytes> b, const Layout& l, PerS
     if (cluster != 0)
       fat[n] = EntryAt(b, cluster);
     else if (n < l.FirstDataSector())
-      fat[n] = SystemAreaCode(l, n);
+      fat[n] = ToDigit(*SystemAreaCode(l, n));
     else
       fat[n] = kAllDataEntry;  // after the last whole cluster
   }
@@ -113,9 +114,9 @@ FatImage PackFat(const PerSector<int>& fat) {
 void MapAllData(SectorMap& state) {
   state.DiskLayout.reset();
   for (int n = 1; n <= kDiskSectors; ++n) {
-    state.SectorArea[n] = area::kUsed;
+    state.SectorArea[n] = SectorAreaCode::kUsed;
     state.SectorFat[n] = kAllDataEntry;
-    state.SectorTest[n] = test::kNotTested;
+    state.SectorTest[n] = SectorTestCode::kNotTested;
   }
 }
 
@@ -148,19 +149,18 @@ void ClassifyFromFatImage(std::span<const std::uint8_t, kFatBytes> image, const 
                           SectorMap& state) {
   UnpackFat(image, l, state.SectorFat);
   for (int n = 1; n <= kDiskSectors; ++n) {
-    state.SectorArea[n] =
-        n < l.FirstDataSector() ? state.SectorFat[n] : AreaFromEntry(state.SectorFat[n]);
-    state.SectorTest[n] = test::kNotTested;
+    state.SectorArea[n] = SystemAreaCode(l, n).value_or(AreaFromEntry(state.SectorFat[n]));
+    state.SectorTest[n] = SectorTestCode::kNotTested;
   }
 }
 
 void ResetSectorMap(SectorMap& state) {
   state.DiskLayout = kStandardLayout;
   for (int n = 1; n <= kDiskSectors; ++n) {
-    const int code = SystemAreaCode(n);
-    state.SectorArea[n] = code ? code : area::kFree;
-    state.SectorFat[n] = code;
-    state.SectorTest[n] = test::kNotTested;
+    const std::optional<SectorAreaCode> code = SystemAreaCode(n);
+    state.SectorArea[n] = code.value_or(SectorAreaCode::kFree);
+    state.SectorFat[n] = code ? ToDigit(*code) : 0;
+    state.SectorTest[n] = SectorTestCode::kNotTested;
   }
 }
 
@@ -175,8 +175,8 @@ bool DiskFatDiffersOnlyByMarks(DiskIo& io, const SectorMap& state) {
   for (int n = l.FirstDataSector(); n <= kDiskSectors; ++n) {
     const int disk = onDisk[n];
     const int map = inMap[n] & kEntryMask;
-    const bool marked = disk == 0 && AreaFromEntry(map) == area::kBad;
-    const bool unmarked = map == 0 && AreaFromEntry(disk) == area::kBad;
+    const bool marked = disk == 0 && AreaFromEntry(map) == SectorAreaCode::kBad;
+    const bool unmarked = map == 0 && AreaFromEntry(disk) == SectorAreaCode::kBad;
     if (disk != map && !marked && !unmarked) return false;
   }
   return true;
@@ -195,22 +195,26 @@ bool DiskFatEquals(DiskIo& io, const Layout& l, const PerSector<int>& fat) {
 void ClearDataArea(SectorMap& state, bool keepBad) {
   state.DiskLayout = kStandardLayout;
   for (int n = 1; n <= kDiskSectors; ++n) {
-    if (const int code = SystemAreaCode(n)) {
-      state.SectorArea[n] = state.SectorFat[n] = code;
-    } else if (state.SectorArea[n] != area::kBad || !keepBad) {
-      state.SectorArea[n] = area::kFree;
+    if (const std::optional<SectorAreaCode> code = SystemAreaCode(n)) {
+      state.SectorArea[n] = *code;
+      state.SectorFat[n] = ToDigit(*code);
+    } else if (state.SectorArea[n] != SectorAreaCode::kBad || !keepBad) {
+      state.SectorArea[n] = SectorAreaCode::kFree;
       state.SectorFat[n] = 0;
     }
   }
 }
 
-int ClassifySector(const SectorMap& state, int track, int head, int sector) {
+SectorAreaCode ClassifySector(const SectorMap& state, int track, int head, int sector) {
   const int n = SectorNumberAt(track, head, sector);
   const int v = state.SectorFat[n];
   // A system code counts only in its own place; elsewhere it is a link to that cluster.
-  if (v == area::kBoot || v == area::kFat2 || v == area::kFat1 || v == area::kRoot) {
-    const int code = state.DiskLayout ? SystemAreaCode(*state.DiskLayout, n) : 0;
-    return code == v ? v : area::kUsed;
+  const auto isSystemDigit = [v](SectorAreaCode code) { return v == ToDigit(code); };
+  if (isSystemDigit(SectorAreaCode::kBoot) || isSystemDigit(SectorAreaCode::kFat2) ||
+      isSystemDigit(SectorAreaCode::kFat1) || isSystemDigit(SectorAreaCode::kRoot)) {
+    const std::optional<SectorAreaCode> code =
+        state.DiskLayout ? SystemAreaCode(*state.DiskLayout, n) : std::nullopt;
+    return code && isSystemDigit(*code) ? *code : SectorAreaCode::kUsed;
   }
   return AreaFromEntry(v);
 }
@@ -239,10 +243,10 @@ SpaceCounts CountSpace(const SectorMap& state) {
   SpaceCounts c;
   int free = 0;
   for (int n = 1; n <= kDiskSectors; ++n) {
-    const int a = state.SectorArea[n];
-    if (a == area::kBad) ++c.bad;
-    if (a == area::kFree || a == area::kUsed) ++c.dataSectors;
-    if (a == area::kFree) ++free;
+    const SectorAreaCode a = state.SectorArea[n];
+    if (a == SectorAreaCode::kBad) ++c.bad;
+    if (a == SectorAreaCode::kFree || a == SectorAreaCode::kUsed) ++c.dataSectors;
+    if (a == SectorAreaCode::kFree) ++free;
   }
   const int dataArea = state.DiskLayout
                            ? state.DiskLayout->ClusterCount() * state.DiskLayout->sectorsPerCluster

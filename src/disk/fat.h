@@ -6,6 +6,7 @@
 // the program knows is mapped as all data in use, and no FAT is ever written onto it.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "disk/disk_io.h"
@@ -27,12 +28,13 @@ constexpr int kAllDataEntry = 0xFFF;
 using FatImage = std::array<std::uint8_t, kFatBytes>;
 
 // Area code of a data sector from its 12-bit entry: 0 free (3), 4080..4087 bad (7), else used (4).
-int AreaFromEntry(int entry);
+SectorAreaCode AreaFromEntry(int entry);
 // Area code of a system sector of the layout: 1 for the reserved sectors (the boot sector
-// first), 5 for the first FAT copy, 2 for the second, 6 for the root directory; 0 for any other
-// sector. Without a layout argument, the standard layout's (sectors 1..33).
-int SystemAreaCode(const Layout& layout, int sectorNumber);
-int SystemAreaCode(int sectorNumber);
+// first), 5 for the first FAT copy, 2 for the second, 6 for the root directory; none for any
+// other sector. Without a layout argument, the standard layout's (sectors 1..33). A system
+// sector's SectorFat holds the digit of its code.
+std::optional<SectorAreaCode> SystemAreaCode(const Layout& layout, int sectorNumber);
+std::optional<SectorAreaCode> SystemAreaCode(int sectorNumber);
 
 // Unpacks the entries of clusters 2..LastCluster() from a FAT image into `fat`: every sector of
 // a cluster gets the cluster's entry (only the low 12 bits, so every value is 0..4095), the
@@ -79,7 +81,7 @@ bool DiskFatEquals(DiskIo& io, const Layout& layout, const PerSector<int>& fat);
 void ClearDataArea(SectorMap& state, bool keepBad);
 
 // The area of one sector derived from its SectorFat value.
-int ClassifySector(const SectorMap& state, int track, int head, int sector);
+SectorAreaCode ClassifySector(const SectorMap& state, int track, int head, int sector);
 
 // BuildFatImage: PackFat of SectorFat into buffer bytes 0..4607.
 void BuildFatImage(const SectorMap& state, std::span<std::uint8_t> buffer);

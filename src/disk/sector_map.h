@@ -14,35 +14,44 @@ namespace sx::disk {
 template <typename T>
 using PerSector = std::array<T, kDiskSectors + 1>;  // index 0 unused
 
-// SectorArea codes.
-namespace area {
-constexpr int kBoot = 1;
-constexpr int kFat2 = 2;
-constexpr int kFree = 3;
-constexpr int kUsed = 4;
-constexpr int kFat1 = 5;
-constexpr int kRoot = 6;
-constexpr int kBad = 7;
-}  // namespace area
+// What a sector holds, as the FAT says: the SectorArea codes.
+enum class SectorAreaCode : std::uint8_t {
+  kBoot = 1,
+  kFat2 = 2,
+  kFree = 3,
+  kUsed = 4,
+  kFat1 = 5,
+  kRoot = 6,
+  kBad = 7,
+};
 
-// SectorTest states (1..3 stored) and the drawn-only cell codes (4..7).
-namespace test {
-constexpr int kNotTested = 1;
-constexpr int kGood = 2;
-constexpr int kBad = 3;
-constexpr int kReading = 4;
-constexpr int kWriting = 5;
-constexpr int kVerifying = 6;
-constexpr int kEditCursor = 7;
-}  // namespace test
+// What the test found: the SectorTest states (1..3, stored) and the cell codes that are only
+// drawn while a transfer is under way or the EDIT cursor stands on the cell (4..7).
+enum class SectorTestCode : std::uint8_t {
+  kNotTested = 1,
+  kGood = 2,
+  kBad = 3,
+  kReading = 4,
+  kWriting = 5,
+  kVerifying = 6,
+  kEditCursor = 7,
+};
+
+// The digit a code is shown and stored as (the state dump, the cell pictures).
+constexpr int ToDigit(SectorAreaCode code) {
+  return static_cast<int>(code);
+}
+constexpr int ToDigit(SectorTestCode code) {
+  return static_cast<int>(code);
+}
 
 struct SectorMap {
   // The FAT12 layout the map follows; none when the disk has no FAT12 file system the program
   // knows, and then every sector is data in use.
   std::optional<Layout> DiskLayout = kStandardLayout;
-  PerSector<int> SectorArea{};
+  PerSector<SectorAreaCode> SectorArea{};
   PerSector<int> SectorFat{};
-  PerSector<int> SectorTest{};
+  PerSector<SectorTestCode> SectorTest{};
 };
 
 }  // namespace sx::disk

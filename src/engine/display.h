@@ -6,6 +6,8 @@
 // panel; a terminal front end shows what it likes. Every call does nothing by default, so an
 // implementation overrides only what it shows (tests use a recording fake).
 
+#include "disk/sector_map.h"
+
 namespace sx::engine {
 
 // The four clocks in whole seconds.
@@ -26,8 +28,10 @@ class Display {
 
   // Sector map cells: the inner square of one cell (its area code), the outline of one cell
   // (a test state or a drawn-only cell code), the whole map afresh.
-  virtual void DrawAreaCell(int /*areaCode*/, int /*track*/, int /*head*/, int /*sector*/) {}
-  virtual void DrawTestCell(int /*track*/, int /*head*/, int /*sector*/, int /*code*/) {}
+  virtual void DrawAreaCell(disk::SectorAreaCode /*areaCode*/, int /*track*/, int /*head*/,
+                            int /*sector*/) {}
+  virtual void DrawTestCell(int /*track*/, int /*head*/, int /*sector*/,
+                            disk::SectorTestCode /*code*/) {}
   virtual void RedrawSectorMap() {}
 
   // "CURRENT DISK TEST POSITION": the transfer about to be done (its sector number with it).

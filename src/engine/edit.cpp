@@ -41,7 +41,7 @@ void DrawCursor(Session& session) {
   if (session.engine.EditAlignHeld) return;
   const Cursor c = CurrentCursor(session);
   if (c.count == 0 || c.pos.sector + c.count - 1 > kSectorsPerSide) return;
-  DrawTransferCode(session, c.pos, c.count, test::kEditCursor);
+  DrawTransferCode(session, c.pos, c.count, SectorTestCode::kEditCursor);
 }
 
 void SetLamp(Session& session, int row, bool on) {
@@ -54,8 +54,8 @@ void StartRun(Session& session) {
   Display& d = session.engine.Draw();
   session.engine.EditRunning = true;
   session.engine.EditStopHeld = session.engine.EditAlignHeld = false;
-  s.SectorTest.fill(test::kNotTested);
-  s.SectorTest[0] = 0;
+  s.SectorTest.fill(SectorTestCode::kNotTested);
+  s.SectorTest[0] = {};
   d.RedrawSectorMap();
   d.ClearChart();
   disk::OpenDevice(session.io);
@@ -77,7 +77,7 @@ void FormatCursorSide(Session& session, const Cursor& c) {
   SetLamp(session, edit_row::kFormatTrack, true);
   // The whole side, drawn and recorded with its own length; the user's transfer size stays.
   const Position side{c.pos.track, c.pos.head, 1};
-  DrawTransferCode(session, side, kSectorsPerSide, test::kWriting);
+  DrawTransferCode(session, side, kSectorsPerSide, SectorTestCode::kWriting);
   YieldToWindow(session);
   const bool keepBad = s.EditOptions[edit_row::kMarkBad];
   const int result = FormatTrack(session, 0, side.track, side.head, keepBad);
@@ -100,7 +100,7 @@ void FormatCursorSide(Session& session, const Cursor& c) {
 void OverwriteCursor(Session& session, const Cursor& c) {
   SharedState& s = session.state;
   SetLamp(session, edit_row::kOverwrite, true);
-  DrawTransferCode(session, c.pos, c.count, test::kWriting);
+  DrawTransferCode(session, c.pos, c.count, SectorTestCode::kWriting);
   YieldToWindow(session);
   const bool keepBad = s.EditOptions[edit_row::kMarkBad];
   PrepareOverwrite(session, c.pos.track, c.pos.head, c.pos.sector, c.count, keepBad);
@@ -152,7 +152,7 @@ void TestCursor(Session& session, const Cursor& c) {
   int result = 0;
   bool readGood = false;
   if (o[edit_row::kRead]) {
-    DrawTransferCode(session, c.pos, c.count, test::kReading);
+    DrawTransferCode(session, c.pos, c.count, SectorTestCode::kReading);
     YieldToWindow(session);
     // A key moved the cursor before anything was tested: the next tick tests the new place
     // instead of keeping the user waiting one more transfer on the old one.
@@ -168,12 +168,12 @@ void TestCursor(Session& session, const Cursor& c) {
   // Written only when the buffer holds the sectors' own contents, or nothing of worth is there.
   if (o[edit_row::kWrite] &&
       (readGood || TransferHoldsNoData(s, c.pos.track, c.pos.head, c.pos.sector, true))) {
-    DrawTransferCode(session, c.pos, c.count, test::kWriting);
+    DrawTransferCode(session, c.pos, c.count, SectorTestCode::kWriting);
     YieldToWindow(session);
     result = Transfer(session, disk::bios::kWrite, c);
   }
   if (o[edit_row::kVerify] && result == 0) {
-    DrawTransferCode(session, c.pos, c.count, test::kVerifying);
+    DrawTransferCode(session, c.pos, c.count, SectorTestCode::kVerifying);
     YieldToWindow(session);
     result = Transfer(session, disk::bios::kVerify, c);
   }

@@ -75,7 +75,7 @@ Outcome FullFormat(Session& session) {
   while (s.ActiveOperation == mode::kFormat && !s.OperationDone) {
     ShowPosition(session, pos.track, pos.head, 1);
     if (!TransferAllBad(s, pos.track, pos.head, 1, s.FormatOptions[format_row::kJumpBad])) {
-      DrawTransferCode(session, pos, kSectorsPerSide, test::kWriting);
+      DrawTransferCode(session, pos, kSectorsPerSide, SectorTestCode::kWriting);
       YieldToWindow(session);
       const int result =
           FormatTrack(session, 0, pos.track, pos.head, s.FormatOptions[format_row::kKeepBad]);

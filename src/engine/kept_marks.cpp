@@ -96,11 +96,11 @@ bool TakeDiskBadMarks(Session& session) {
   // own area takes are dropped.
   for (int cluster = 2; cluster <= layout.LastCluster(); ++cluster) {
     const int entry = Fat12Entry(table, cluster);
-    if (disk::AreaFromEntry(entry) != area::kBad) continue;
+    if (disk::AreaFromEntry(entry) != SectorAreaCode::kBad) continue;
     const int first = layout.FirstSectorOfCluster(cluster);
     for (int n = first; n < first + layout.sectorsPerCluster; ++n) {
       if (n < kFirstData || n > kSectorCount) continue;
-      s.SectorArea[n] = area::kBad;
+      s.SectorArea[n] = SectorAreaCode::kBad;
       s.SectorFat[n] = entry;
     }
   }

@@ -61,7 +61,7 @@ bool CheckImage(Session& session, disk::ImageFile& file, ImageFileSystem& image)
   bool holdsData = session.engine.FatUnreadable;
   for (int n = 1; n <= kSectorCount && !holdsData; ++n) {
     if (s.DiskLayout && s.DiskLayout->ClusterOfSector(n) == 0) continue;
-    holdsData = s.SectorArea[n] == area::kUsed;
+    holdsData = s.SectorArea[n] == SectorAreaCode::kUsed;
   }
   if (holdsData && AskWarning(session, kLoadDataOnDiskText, platform::MessageButtons::OkCancel) !=
                        platform::MessageResult::Ok)
@@ -93,7 +93,7 @@ bool CheckImage(Session& session, disk::ImageFile& file, ImageFileSystem& image)
     imageFat.fill(disk::kAllDataEntry);
   }
   for (int n = 1; n <= kSectorCount; ++n) {
-    if (s.SectorArea[n] != area::kBad || EntryBad(imageFat[n])) continue;
+    if (s.SectorArea[n] != SectorAreaCode::kBad || EntryBad(imageFat[n])) continue;
     if (s.RecoverOptions[recover_row::kJumpBad] && EntryFree(imageFat[n])) continue;
     return refuse(kBadWhereDataText + std::to_string(n) + ")");
   }
@@ -125,7 +125,8 @@ bool CheckImage(Session& session, disk::ImageFile& file, ImageFileSystem& image)
 void FreeBeyondImage(SharedState& s, std::int64_t sectorsInFile) {
   if (!s.DiskLayout) return;
   for (int n = s.DiskLayout->FirstDataSector(); n <= kSectorCount; ++n)
-    if (n > sectorsInFile && s.SectorArea[n] != area::kBad && s.DiskLayout->ClusterOfSector(n))
+    if (n > sectorsInFile && s.SectorArea[n] != SectorAreaCode::kBad &&
+        s.DiskLayout->ClusterOfSector(n))
       s.SectorFat[n] = 0;
 }
 
@@ -144,17 +145,17 @@ void TakeOverEntries(Session& session, const PerSector<int>& imageFat, int track
   for (int j = 1; j <= count; ++j) {
     const int n = SectorNumber(track, head, j);
     const int entry = imageFat[n];
-    const bool diskFree = s.SectorArea[n] == area::kFree;
+    const bool diskFree = s.SectorArea[n] == SectorAreaCode::kFree;
     if (diskFree && !s.RecoverOptions[recover_row::kMarkBad] && EntryBad(entry)) continue;
     // A sector bad on this disk stays marked bad where the image's cluster is free.
-    if (s.SectorArea[n] == area::kBad && EntryFree(entry)) continue;
+    if (s.SectorArea[n] == SectorAreaCode::kBad && EntryFree(entry)) continue;
     s.SectorFat[n] = entry;
     if (surface)
       session.engine.Draw().DrawAreaCell(disk::ClassifySector(s, track, head, j), track, head, j);
   }
   // The compact views show the side as one cell, with its highest area.
   if (!surface) {
-    int highest = 0;
+    SectorAreaCode highest{};
     for (int j = 1; j <= kSectorsPerSide; ++j)
       highest = std::max(highest, disk::ClassifySector(s, track, head, j));
     session.engine.Draw().DrawAreaCell(highest, track, 0, head + 1);
@@ -174,7 +175,8 @@ bool AdoptImageLayout(Session& session, const ImageFileSystem& image, bool write
   if (image.layout) {
     for (int n = 1; n <= kSectorCount; ++n) {
       const int cluster = image.layout->ClusterOfSector(n);
-      if (s.SectorArea[n] != area::kBad || cluster == 0 || !EntryFree(image.fat[n])) continue;
+      if (s.SectorArea[n] != SectorAreaCode::kBad || cluster == 0 || !EntryFree(image.fat[n]))
+        continue;
       const int first = image.layout->FirstSectorOfCluster(cluster);
       for (int m = first; m < first + image.layout->sectorsPerCluster; ++m)
         fat[m] = kFatBadMark;
@@ -251,7 +253,7 @@ Outcome LoadImageToDisk(Session& session) {
     sectorsLeftInFile -= present;
     int result = 0;
     if (written) {
-      DrawTransferCode(session, pos, count, test::kWriting);
+      DrawTransferCode(session, pos, count, SectorTestCode::kWriting);
       YieldToWindow(session);
       result = disk::SectorIo(session.io, disk::bios::kWrite, 0, count, pos.track, pos.head, 1);
       if (result != 0) session.engine.SidesNotWritten.emplace_back(pos.track, pos.head);

@@ -26,9 +26,9 @@ Outcome CountRange(const SharedState& s, Ending ending, int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, kSectorCount);
   for (int n = first; n <= last; ++n) {
-    if (s.SectorTest[n] == test::kGood)
+    if (s.SectorTest[n] == SectorTestCode::kGood)
       ++o.good;
-    else if (s.SectorTest[n] == test::kBad)
+    else if (s.SectorTest[n] == SectorTestCode::kBad)
       ++o.unreadable;
     else
       ++o.notRead;

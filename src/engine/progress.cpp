@@ -56,8 +56,8 @@ void BeginOperation(Session& session) {
   s.OperationDone = false;
   s.FatChanged = false;
   s.TransferShrunk = false;
-  s.SectorTest.fill(test::kNotTested);
-  s.SectorTest[0] = 0;
+  s.SectorTest.fill(SectorTestCode::kNotTested);
+  s.SectorTest[0] = {};
   d.RedrawSectorMap();
   s.StartSector = s.CurrentSector = SectorNumber(d.StartPosition() - 1, 0, 1);
   s.EndSector = SectorNumber(d.EndPosition() - 1, 1, kSectorsPerSide);

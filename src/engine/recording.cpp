@@ -31,7 +31,7 @@ void DrawChangedArea(Session& session, int track, int head, int sector) {
 void RecordTransferResult(Session& session, int track, int head, int sector, int count, int error) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
-  const int state = error == 0 ? test::kGood : test::kBad;
+  const SectorTestCode state = error == 0 ? SectorTestCode::kGood : SectorTestCode::kBad;
   for (int i = 0; i < count; ++i) {
     s.SectorTest[SectorNumber(track, head, sector + i)] = state;
     if (SurfaceShown(s)) d.DrawTestCell(track, head, sector + i, state);
@@ -43,7 +43,7 @@ namespace {
 
 // Every sector of the cluster sector n belongs to takes the area and entry given, and is
 // redrawn. Sectors outside the clusters of the map's layout are left alone.
-void SetCluster(Session& session, int n, int areaCode, int entry) {
+void SetCluster(Session& session, int n, SectorAreaCode areaCode, int entry) {
   SharedState& s = session.state;
   const disk::Layout& l = *s.DiskLayout;
   const int cluster = l.ClusterOfSector(n);
@@ -69,8 +69,8 @@ void MarkTransferBad(Session& session, int track, int head, int sector, int coun
   for (int i = 0; i < count; ++i) {
     const int n = SectorNumber(track, head, sector + i);
     // A cluster is free only when all its sectors are (they share its entry).
-    if (s.SectorArea[n] != area::kFree || !InCluster(s, n)) continue;
-    SetCluster(session, n, area::kBad, kFatBadMark);
+    if (s.SectorArea[n] != SectorAreaCode::kFree || !InCluster(s, n)) continue;
+    SetCluster(session, n, SectorAreaCode::kBad, kFatBadMark);
   }
 }
 
@@ -78,8 +78,8 @@ void MarkTransferGood(Session& session, int track, int head, int sector, int cou
   SharedState& s = session.state;
   for (int i = 0; i < count; ++i) {
     const int n = SectorNumber(track, head, sector + i);
-    if (s.SectorArea[n] != area::kBad || !InCluster(s, n)) continue;
-    SetCluster(session, n, area::kFree, 0);
+    if (s.SectorArea[n] != SectorAreaCode::kBad || !InCluster(s, n)) continue;
+    SetCluster(session, n, SectorAreaCode::kFree, 0);
   }
 }
 
@@ -133,7 +133,7 @@ void ReloadDisk(Session& session) {
   // Sides a load could not write stay recorded bad, so the rebuilt map does not look clean.
   for (const auto& [track, head] : session.engine.SidesNotWritten)
     for (int sector = 1; sector <= kSectorsPerSide; ++sector)
-      s.SectorTest[SectorNumber(track, head, sector)] = test::kBad;
+      s.SectorTest[SectorNumber(track, head, sector)] = SectorTestCode::kBad;
   session.engine.SidesNotWritten.clear();
   session.engine.Draw().RedrawSectorMap();
 }

@@ -169,7 +169,7 @@ Outcome SaveDiskImage(Session& session) {
     } else {
       result = 0;
       if (!TransferAllHeld(s, pos.track, pos.head, pos.sector, count)) {
-        DrawTransferCode(session, pos, count, test::kReading);
+        DrawTransferCode(session, pos, count, SectorTestCode::kReading);
         YieldToWindow(session);
         result = disk::SectorIo(session.io, disk::bios::kRead, 0, count, pos.track, pos.head,
                                 pos.sector);

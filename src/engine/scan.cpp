@@ -22,7 +22,7 @@ int TestTransfer(Session& session, const Position& pos, int count) {
   int result = 0;
   bool readFailed = false;
   if (options[scan_row::kRead]) {
-    DrawTransferCode(session, pos, count, test::kReading);
+    DrawTransferCode(session, pos, count, SectorTestCode::kReading);
     YieldToWindow(session);
     result = Transfer(session, disk::bios::kRead, count, pos);
     readFailed = result != 0;
@@ -32,18 +32,18 @@ int TestTransfer(Session& session, const Position& pos, int count) {
   if (options[scan_row::kWriteAndRead]) {
     // After a failed read the buffer does not hold the contents of sectors with data.
     if (!readFailed || TransferHoldsNoData(s, pos.track, pos.head, pos.sector, true)) {
-      DrawTransferCode(session, pos, count, test::kWriting);
+      DrawTransferCode(session, pos, count, SectorTestCode::kWriting);
       YieldToWindow(session);
       result = Transfer(session, disk::bios::kWrite, count, pos);
       if (result == 0) {
-        DrawTransferCode(session, pos, count, test::kReading);
+        DrawTransferCode(session, pos, count, SectorTestCode::kReading);
         YieldToWindow(session);
         result = Transfer(session, disk::bios::kRead, count, pos);
       }
     }
   }
   if (options[scan_row::kVerify] && result == 0) {
-    DrawTransferCode(session, pos, count, test::kVerifying);
+    DrawTransferCode(session, pos, count, SectorTestCode::kVerifying);
     YieldToWindow(session);
     result = Transfer(session, disk::bios::kVerify, count, pos);
   }

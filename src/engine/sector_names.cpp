@@ -25,21 +25,21 @@ class RecordingSource final : public disk::SectorSource {
 
 }  // namespace
 
-std::string_view AreaName(int areaCode) {
+std::string_view AreaName(SectorAreaCode areaCode) {
   switch (areaCode) {
-    case area::kBoot:
+    case SectorAreaCode::kBoot:
       return "BOOT";
-    case area::kFat1:
+    case SectorAreaCode::kFat1:
       return "FAT 1";
-    case area::kFat2:
+    case SectorAreaCode::kFat2:
       return "FAT 2";
-    case area::kRoot:
+    case SectorAreaCode::kRoot:
       return "ROOT";
-    case area::kUsed:
+    case SectorAreaCode::kUsed:
       return "USED";
-    case area::kFree:
+    case SectorAreaCode::kFree:
       return "FREE";
-    case area::kBad:
+    case SectorAreaCode::kBad:
       return "BAD";
     default:
       return "";

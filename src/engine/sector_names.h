@@ -16,7 +16,7 @@
 namespace sx::engine {
 
 // The legend's name of an area code ("BOOT", "FAT 1", ...); "" for a value outside 1..7.
-std::string_view AreaName(int areaCode);
+std::string_view AreaName(SectorAreaCode areaCode);
 
 class SectorNames {
  public:

@@ -38,11 +38,12 @@ void SharedState::Reset() {
   StartSector = CurrentSector = EndSector = 0;
 
   DiskLayout = disk::kStandardLayout;
-  SectorArea.fill(area::kFree);
+  SectorArea.fill(SectorAreaCode::kFree);
   SectorFat.fill(0);
-  SectorTest.fill(test::kNotTested);
+  SectorTest.fill(SectorTestCode::kNotTested);
   SectorHeld.fill(false);
-  SectorArea[0] = SectorTest[0] = 0;
+  SectorArea[0] = {};
+  SectorTest[0] = {};
   std::fill(MemoryImageBytes.begin(), MemoryImageBytes.end(), 0);
   SectorBuffer.fill(0);
 }
@@ -95,17 +96,17 @@ static void TransferSpan(const SharedState& s, int sector, int& first, int& last
   last = std::min(last, kSectorsPerSide);
 }
 
-int HighestAreaCode(const SharedState& s, int track, int head, int sector) {
+SectorAreaCode HighestAreaCode(const SharedState& s, int track, int head, int sector) {
   int first, last;
   TransferSpan(s, sector, first, last);
-  int highest = 0;
+  SectorAreaCode highest{};
   for (int i = first; i <= last; ++i)
     highest = std::max(highest, s.SectorArea[SectorNumber(track, head, i)]);
   return highest;
 }
 
-int HighestTestState(const SharedState& s, int track, int head) {
-  int highest = 0;
+SectorTestCode HighestTestState(const SharedState& s, int track, int head) {
+  SectorTestCode highest{};
   for (int i = 1; i <= kSectorsPerSide; ++i)
     highest = std::max(highest, s.SectorTest[SectorNumber(track, head, i)]);
   return highest;
@@ -117,7 +118,7 @@ bool TransferAllBad(const SharedState& s, int track, int head, int sector, bool 
   TransferSpan(s, sector, first, last);
   if (first > last) return false;
   for (int i = first; i <= last; ++i)
-    if (s.SectorArea[SectorNumber(track, head, i)] != area::kBad) return false;
+    if (s.SectorArea[SectorNumber(track, head, i)] != SectorAreaCode::kBad) return false;
   return true;
 }
 
@@ -126,8 +127,8 @@ bool TransferHoldsNoData(const SharedState& s, int track, int head, int sector, 
   int first, last;
   TransferSpan(s, sector, first, last);
   for (int i = first; i <= last; ++i) {
-    int a = s.SectorArea[SectorNumber(track, head, i)];
-    if (a != area::kFree && a != area::kBad) return false;
+    const SectorAreaCode a = s.SectorArea[SectorNumber(track, head, i)];
+    if (a != SectorAreaCode::kFree && a != SectorAreaCode::kBad) return false;
   }
   return true;
 }

@@ -37,8 +37,9 @@ constexpr int kFirstData = disk::kStandardLayout.FirstDataSector();
 static_assert(kFirstFat1 == 2 && kFirstFat2 == 11 && kFirstRoot == 20 && kFirstData == 34);
 
 // SectorArea codes and SectorTest states: the disk layer's sector map's.
-namespace area = disk::area;
-namespace test = disk::test;
+using disk::SectorAreaCode;
+using disk::SectorTestCode;
+using disk::ToDigit;
 
 // Mode and operation codes (SelectedMode, ActiveOperation).
 namespace mode {
@@ -122,8 +123,8 @@ struct SharedState : disk::SectorMap {
 int SectorNumber(int track, int head, int sector);
 int SectorsPerTransfer(const SharedState& s);
 int TransferLength(int sectorsPerRead);  // 18, 9, 3, 1 for 1..4, else 0
-int HighestAreaCode(const SharedState& s, int track, int head, int sector);
-int HighestTestState(const SharedState& s, int track, int head);
+SectorAreaCode HighestAreaCode(const SharedState& s, int track, int head, int sector);
+SectorTestCode HighestTestState(const SharedState& s, int track, int head);
 bool TransferAllBad(const SharedState& s, int track, int head, int sector, bool enabled);
 bool TransferHoldsNoData(const SharedState& s, int track, int head, int sector, bool enabled);
 bool TransferAllHeld(const SharedState& s, int track, int head, int sector, int count);

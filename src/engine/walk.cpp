@@ -8,7 +8,7 @@ void YieldToWindow(Session& session) {
   session.platform.Yield();
 }
 
-void DrawTransferCode(Session& session, const Position& pos, int count, int code) {
+void DrawTransferCode(Session& session, const Position& pos, int count, SectorTestCode code) {
   Display& d = session.engine.Draw();
   const SharedState& s = session.state;
   if (s.CurrentView == view::kSurface || s.CurrentView == view::kFull) {
@@ -43,7 +43,7 @@ bool AdvancePosition(Session& session, Position& pos) {
 bool ShrinkTransfer(Session& session, int error, const Position& pos, bool enabled) {
   SharedState& s = session.state;
   if ((!enabled && !s.TransferShrunk) || error == 0 || s.SectorsPerRead >= 4) return false;
-  DrawTransferCode(session, pos, SectorsPerTransfer(s), test::kNotTested);
+  DrawTransferCode(session, pos, SectorsPerTransfer(s), SectorTestCode::kNotTested);
   s.SectorsPerRead += 1;
   session.engine.Draw().DrawStepSelector();
   s.TransferShrunk = true;

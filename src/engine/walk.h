@@ -3,6 +3,8 @@
 // position advance with its end test, and the bad-sector search that shrinks a failing
 // transfer and grows the size back once transfers succeed again.
 
+#include "engine/shared_state.h"
+
 namespace sx::engine {
 
 struct Session;
@@ -18,7 +20,7 @@ void YieldToWindow(Session& session);
 
 // Draws the outlines of the count sectors from pos with one cell code; in the compact views the
 // side's summary cell with its highest stored state instead.
-void DrawTransferCode(Session& session, const Position& pos, int count, int code);
+void DrawTransferCode(Session& session, const Position& pos, int count, SectorTestCode code);
 
 // Moves pos past the transfer just done (SectorsPerTransfer() sectors) and adds the chart's
 // points; false when the range is finished, pos then being the range's last sector. The walk

@@ -207,17 +207,17 @@ void Central::GoRelease() {
 
 // Cells, read-outs, chart --------------------------------------------------------------------
 
-void Central::DrawAreaCell(int areaCode, int track, int head, int sector) {
+void Central::DrawAreaCell(engine::SectorAreaCode areaCode, int track, int head, int sector) {
   render::DrawAreaCell(window_->Canvas(), areaCode, track, head, sector);
   Show(Rect::FromSize(render::map_cell::Left(track), render::map_cell::Top(head, sector), 6, 6));
 }
 
-void Central::DrawTestCell(int track, int head, int sector, int code) {
+void Central::DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) {
   render::DrawTestCell(window_->Canvas(), track, head, sector, code);
   Show(Rect::FromSize(render::map_cell::Left(track), render::map_cell::Top(head, sector), 6, 6));
 }
 
-void Central::DrawTransferCells(int track, int head, int sector, int code) {
+void Central::DrawTransferCells(int track, int head, int sector, engine::SectorTestCode code) {
   render::DrawTransferCells(window_->Canvas(), program_.state, track, head, sector, code);
   Show(Rect{0, 0, render::kClientWidth, render::kSurfaceTopHeight});
 }

@@ -75,8 +75,8 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   // engine::Display
   int StartPosition() const override { return startEnd_.StartPosition(); }
   int EndPosition() const override { return startEnd_.EndPosition(); }
-  void DrawAreaCell(int areaCode, int track, int head, int sector) override;
-  void DrawTestCell(int track, int head, int sector, int code) override;
+  void DrawAreaCell(engine::SectorAreaCode areaCode, int track, int head, int sector) override;
+  void DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) override;
   void RedrawSectorMap() override;
   void ShowPosition(int track, int head, int sector) override;
   void ShowClocks(const engine::Clocks& clocks) override;
@@ -98,7 +98,7 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   void ShowCloseButton(bool lit) override;
   void ShowDiskButton(bool lit) override;
   void ShowViewButton(int index, bool lit) override;
-  void DrawTransferCells(int track, int head, int sector, int code) override;
+  void DrawTransferCells(int track, int head, int sector, engine::SectorTestCode code) override;
   void SelectMode(int mode) override;
   void SetGoPressed(bool pressed) override { GoPressed = pressed; }
   void EditAction(int code) override;

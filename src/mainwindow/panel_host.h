@@ -2,6 +2,7 @@
 // What the control-panel input needs from the main window: the drawers it asks to redraw, the
 // mode dispatch, the GO button's hover flag, the edit state machine and the window's place on
 // the screen. The main window implements it over the real drawers; tests use a recording fake.
+#include "engine/shared_state.h"
 #include "render/geometry.h"
 
 namespace sx::mainwindow {
@@ -27,7 +28,7 @@ class PanelHost {
   virtual void ShowDiskButton(bool lit) = 0;
   virtual void ShowViewButton(int index, bool lit) = 0;
   // Redraws the cells of the transfer starting at (track, head, sector) in a test-state code.
-  virtual void DrawTransferCells(int track, int head, int sector, int code) = 0;
+  virtual void DrawTransferCells(int track, int head, int sector, engine::SectorTestCode code) = 0;
 
   // The mode dispatcher of `mode` with ModeSelect.
   virtual void SelectMode(int mode) = 0;

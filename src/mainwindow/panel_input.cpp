@@ -306,8 +306,9 @@ void PanelInput::PressSelector(int item) {
   const bool editRuns = state_.ActiveOperation == kEdit;
   if (editRuns) {
     const int first = engine::SectorNumber(state_.EditTrack, state_.EditHead, state_.EditSector);
-    const int code = first >= 1 && first <= engine::kSectorCount ? state_.SectorTest[first]
-                                                                 : engine::test::kNotTested;
+    const engine::SectorTestCode code = first >= 1 && first <= engine::kSectorCount
+                                            ? state_.SectorTest[first]
+                                            : engine::SectorTestCode::kNotTested;
     host_.DrawTransferCells(state_.EditTrack, state_.EditHead, state_.EditSector, code);
   }
   state_.SectorsPerRead = item;
@@ -379,8 +380,9 @@ void PanelInput::AskSavedFileName() {
 void PanelInput::KeyUp(int keyCode) {
   if (state_.ActiveOperation != kEdit) return;
   const int first = engine::SectorNumber(state_.EditTrack, state_.EditHead, state_.EditSector);
-  const int code = first >= 1 && first <= engine::kSectorCount ? state_.SectorTest[first]
-                                                               : engine::test::kNotTested;
+  const engine::SectorTestCode code = first >= 1 && first <= engine::kSectorCount
+                                          ? state_.SectorTest[first]
+                                          : engine::SectorTestCode::kNotTested;
   host_.DrawTransferCells(state_.EditTrack, state_.EditHead, state_.EditSector, code);
   MoveEditCursor(state_, keyCode);
   host_.EditAction(engine::kEditShowCursor);

@@ -38,20 +38,23 @@ constexpr bool KnownCode(int code) {
 
 }  // namespace
 
-Color AreaColor(int areaCode) {
-  return KnownCode(areaCode) ? kAreaColors[static_cast<std::size_t>(areaCode)] : kUnknownAreaColor;
+Color AreaColor(engine::SectorAreaCode areaCode) {
+  const int digit = ToDigit(areaCode);
+  return KnownCode(digit) ? kAreaColors[static_cast<std::size_t>(digit)] : kUnknownAreaColor;
 }
 
-std::optional<Color> TestColor(int code) {
-  if (!KnownCode(code)) return std::nullopt;
-  return kTestColors[static_cast<std::size_t>(code)];
+std::optional<Color> TestColor(engine::SectorTestCode code) {
+  const int digit = ToDigit(code);
+  if (!KnownCode(digit)) return std::nullopt;
+  return kTestColors[static_cast<std::size_t>(digit)];
 }
 
 bool PerSectorView(int view) {
   return view == engine::view::kSurface || view == engine::view::kFull;
 }
 
-void DrawAreaCell(Surface& target, int areaCode, int track, int head, int sector) {
+void DrawAreaCell(Surface& target, engine::SectorAreaCode areaCode, int track, int head,
+                  int sector) {
   const int x0 = map_cell::Left(track);
   const int y0 = map_cell::Top(head, sector);
   const Color c = AreaColor(areaCode);
@@ -61,7 +64,7 @@ void DrawAreaCell(Surface& target, int areaCode, int track, int head, int sector
   target.Box(x0 + cell::kAreaNear, y0 + cell::kAreaNear, x0 + cell::kAreaFar, y0 + cell::kAreaFar);
 }
 
-void DrawTestCell(Surface& target, int track, int head, int sector, int code) {
+void DrawTestCell(Surface& target, int track, int head, int sector, engine::SectorTestCode code) {
   const int x0 = map_cell::Left(track);
   const int y0 = map_cell::Top(head, sector);
   if (const auto c = TestColor(code)) target.SetDrawColor(*c);
@@ -70,7 +73,7 @@ void DrawTestCell(Surface& target, int track, int head, int sector, int code) {
 }
 
 void DrawTransferCells(Surface& target, const engine::SharedState& s, int track, int head,
-                       int sector, int code) {
+                       int sector, engine::SectorTestCode code) {
   if (PerSectorView(s.CurrentView)) {
     const int count = engine::SectorsPerTransfer(s);
     for (int i = 0; i < count; ++i)
@@ -89,16 +92,16 @@ void RedrawSectorMap(Surface& target, const engine::SharedState& s, const MapBac
       if (perSector) {
         for (int sector = 1; sector <= engine::kSectorsPerSide; ++sector) {
           const int n = engine::SectorNumber(track, head, sector);
-          if (s.SectorArea[n] != engine::area::kFree)
+          if (s.SectorArea[n] != engine::SectorAreaCode::kFree)
             DrawAreaCell(target, s.SectorArea[n], track, head, sector);
-          if (s.SectorTest[n] != engine::test::kNotTested)
+          if (s.SectorTest[n] != engine::SectorTestCode::kNotTested)
             DrawTestCell(target, track, head, sector, s.SectorTest[n]);
         }
       } else {
-        const int a = engine::HighestAreaCode(s, track, head, 0);
-        const int t = engine::HighestTestState(s, track, head);
-        if (a != engine::area::kFree) DrawAreaCell(target, a, track, 0, head + 1);
-        if (t != engine::test::kNotTested) DrawTestCell(target, track, 0, head + 1, t);
+        const engine::SectorAreaCode a = engine::HighestAreaCode(s, track, head, 0);
+        const engine::SectorTestCode t = engine::HighestTestState(s, track, head);
+        if (a != engine::SectorAreaCode::kFree) DrawAreaCell(target, a, track, 0, head + 1);
+        if (t != engine::SectorTestCode::kNotTested) DrawTestCell(target, track, 0, head + 1, t);
       }
     }
   }

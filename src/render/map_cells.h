@@ -21,20 +21,21 @@ constexpr int kAreaFar = 4;
 }  // namespace cell
 
 // Colour of the inner square for an area code; white for codes outside 1..7.
-Color AreaColor(int areaCode);
+Color AreaColor(engine::SectorAreaCode areaCode);
 // Colour of the outline for a test state or cell code; none outside 1..7 (the surface's
 // drawing colour stays as it was).
-std::optional<Color> TestColor(int code);
+std::optional<Color> TestColor(engine::SectorTestCode code);
 
 // True in the views with one cell per sector (SURFACE VIEW and FULL VIEW).
 bool PerSectorView(int view);
 
-void DrawAreaCell(Surface& target, int areaCode, int track, int head, int sector);
-void DrawTestCell(Surface& target, int track, int head, int sector, int code);
+void DrawAreaCell(Surface& target, engine::SectorAreaCode areaCode, int track, int head,
+                  int sector);
+void DrawTestCell(Surface& target, int track, int head, int sector, engine::SectorTestCode code);
 // A transfer's outlines: in the per-sector views every sector of the transfer with `code`; in
 // the compact views the side's cell with the side's highest stored state (`code` not shown).
 void DrawTransferCells(Surface& target, const engine::SharedState& s, int track, int head,
-                       int sector, int code);
+                       int sector, engine::SectorTestCode code);
 
 // What the whole-map redraw draws before the cells: the empty map of the current view, then
 // the slider's cursors over it.

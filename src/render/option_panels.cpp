@@ -39,10 +39,10 @@ void DigitText(Surface& t, const resources::Skin& skin, int y0, Point at, const 
 SpaceCounts CountMapSpace(const engine::SharedState& state) {
   int bad = 0, data = 0, free = 0;
   for (int n = 1; n <= engine::kSectorCount; ++n) {
-    const int a = state.SectorArea[static_cast<std::size_t>(n)];
-    if (a == engine::area::kBad) ++bad;
-    if (a == engine::area::kFree || a == engine::area::kUsed) ++data;
-    if (a == engine::area::kFree) ++free;
+    const engine::SectorAreaCode a = state.SectorArea[static_cast<std::size_t>(n)];
+    if (a == engine::SectorAreaCode::kBad) ++bad;
+    if (a == engine::SectorAreaCode::kFree || a == engine::SectorAreaCode::kUsed) ++data;
+    if (a == engine::SectorAreaCode::kFree) ++free;
   }
   SpaceCounts c;
   c.bad = bad;

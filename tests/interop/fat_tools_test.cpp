@@ -170,10 +170,12 @@ TEST_F(FatTools, ToolMadeVolumeIsClassifiedAsItsFilesLie) {
     EXPECT_EQ(clusters, (sizes[i] + 511) / 512) << show.output;
   }
   for (int s = 34; s <= 2880; ++s)
-    ASSERT_EQ(program.state.SectorArea[s], used.count(s - 32) ? 4 : 3) << "sector " << s;
-  EXPECT_EQ(program.state.SectorArea[1], 1);
-  EXPECT_EQ(program.state.SectorArea[19], 2);
-  EXPECT_EQ(program.state.SectorArea[20], 6);
+    ASSERT_EQ(program.state.SectorArea[s],
+              used.count(s - 32) ? SectorAreaCode::kUsed : SectorAreaCode::kFree)
+        << "sector " << s;
+  EXPECT_EQ(program.state.SectorArea[1], SectorAreaCode::kBoot);
+  EXPECT_EQ(program.state.SectorArea[19], SectorAreaCode::kFat2);
+  EXPECT_EQ(program.state.SectorArea[20], SectorAreaCode::kRoot);
 }
 
 TEST_F(FatTools, FatWrittenBackWithBadMarksReadsCorrectly) {
@@ -182,8 +184,8 @@ TEST_F(FatTools, FatWrittenBackWithBadMarksReadsCorrectly) {
   ASSERT_TRUE(engine::LoadFatAndClassify(program.session));
   const int marks[] = {200, 201, 1999, 2880};  // even and odd entries, the last cluster
   for (int s : marks) {
-    ASSERT_EQ(program.state.SectorArea[s], 3);
-    program.state.SectorArea[s] = 7;
+    ASSERT_EQ(program.state.SectorArea[s], SectorAreaCode::kFree);
+    program.state.SectorArea[s] = SectorAreaCode::kBad;
     program.state.SectorFat[s] = 4087;
   }
   OpenDevice(program.io);
@@ -210,7 +212,7 @@ TEST_F(FatTools, FatWrittenBackWithBadMarksReadsCorrectly) {
   Attach(LoadImage());
   ASSERT_TRUE(engine::LoadFatAndClassify(program.session));
   for (int s : marks)
-    EXPECT_EQ(program.state.SectorArea[s], 7) << s;
+    EXPECT_EQ(program.state.SectorArea[s], SectorAreaCode::kBad) << s;
 }
 
 }  // namespace

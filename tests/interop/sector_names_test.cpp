@@ -43,8 +43,8 @@ class SectorNamesOnTools : public ::testing::Test {
             bytes.data() + std::size_t(layout.reservedSectors) * kSectorSize, disk::kFatBytes),
         layout, state.SectorFat);
     for (int n = 1; n <= kSectorCount; ++n) {
-      const int system = disk::SystemAreaCode(layout, n);
-      state.SectorArea[n] = system ? system : disk::AreaFromEntry(state.SectorFat[n]);
+      state.SectorArea[n] =
+          disk::SystemAreaCode(layout, n).value_or(disk::AreaFromEntry(state.SectorFat[n]));
     }
   }
 
@@ -93,7 +93,7 @@ TEST_F(SectorNamesOnTools, HeldDirectoriesNameTheFilesAndTheMapNamesTheRest) {
     SCOPED_TRACE(c.sector);
     EXPECT_EQ(names.HolderName(state, true, c.sector), c.name);
   }
-  state.SectorArea[kSectorCount] = area::kBad;
+  state.SectorArea[kSectorCount] = SectorAreaCode::kBad;
   EXPECT_EQ(names.HolderName(state, true, kSectorCount), "BAD");
   EXPECT_EQ(names.Walks(), 1);
 }

@@ -43,7 +43,7 @@ TEST(EngineEdit, DefaultTicksReadTheCursorAndWriteNothing) {
   for (const auto& r : reads)
     EXPECT_EQ(r, "18@20/0/1:0");
   EXPECT_TRUE(h.Requests(kWrite).empty());
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(20, 0, 7)], test::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(20, 0, 7)], SectorTestCode::kGood);
   PressStop(h);
   EXPECT_FALSE(h.platform.TimerRunning(kEditTimerId));
   EXPECT_FALSE(h.program.disk.IsOpen());
@@ -56,7 +56,7 @@ TEST(EngineEdit, SetBadAndGoodChangeTheMapAtOnceAndTheDiskAtStop) {
   StartEdit(h, 20);
   EditAction(h.program.session, kEditSetBad);
   const int first = SectorNumber(20, 0, 1);
-  EXPECT_EQ(h.program.state.SectorArea[first + 17], area::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[first + 17], SectorAreaCode::kBad);
   EXPECT_TRUE(h.program.state.FatChanged);
   EXPECT_EQ(FatOf(h.Disk())[first], 0);
   EXPECT_FALSE(h.program.state.EditOptions[8]);
@@ -64,14 +64,14 @@ TEST(EngineEdit, SetBadAndGoodChangeTheMapAtOnceAndTheDiskAtStop) {
   // Over used sectors nothing changes.
   h.program.state.EditTrack = 1;
   EditAction(h.program.session, kEditSetBad);
-  EXPECT_EQ(h.program.state.SectorArea[40], area::kUsed);
+  EXPECT_EQ(h.program.state.SectorArea[40], SectorAreaCode::kUsed);
   // Good again on part of the marks: a 3-sector cursor on sector 4.
   h.program.state.EditTrack = 20;
   h.program.state.SectorsPerRead = 3;
   h.program.state.EditSector = 4;
   EditAction(h.program.session, kEditSetGood);
-  EXPECT_EQ(h.program.state.SectorArea[first + 3], area::kFree);
-  EXPECT_EQ(h.program.state.SectorArea[first + 6], area::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[first + 3], SectorAreaCode::kFree);
+  EXPECT_EQ(h.program.state.SectorArea[first + 6], SectorAreaCode::kBad);
   PressStop(h);
   const auto fat = FatOf(h.Disk());
   EXPECT_EQ(fat[first], 4087);
@@ -79,7 +79,7 @@ TEST(EngineEdit, SetBadAndGoodChangeTheMapAtOnceAndTheDiskAtStop) {
   EXPECT_EQ(fat[first + 17], 4087);
   EXPECT_EQ(fat[40], FatOf(MakeTestDisk())[40]);
   // The reload rebuilt the map from the disk.
-  EXPECT_EQ(h.program.state.SectorArea[first], area::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[first], SectorAreaCode::kBad);
   EXPECT_FALSE(h.program.state.FatChanged);
 }
 
@@ -121,8 +121,8 @@ TEST(EngineEdit, FormatTrackFormatsTheCursorsSideAndKeepsTheTransferSize) {
   EditAction(h.program.session, kEditFormatTrack);
   EXPECT_EQ(h.Requests(disk::bios::kFormat), (std::vector<std::string>{"18@30/1/0:0"}));
   EXPECT_EQ(h.program.state.SectorsPerRead, 3);
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(30, 1, 1)], test::kGood);
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(30, 1, 18)], test::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(30, 1, 1)], SectorTestCode::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(30, 1, 18)], SectorTestCode::kGood);
   EXPECT_FALSE(h.program.state.EditOptions[6]);
   PressStop(h);
   EXPECT_EQ(testing::SectorOf(h.Disk(), SectorNumber(30, 1, 5)),
@@ -210,7 +210,7 @@ TEST(EngineEdit, ACursorMovedDuringATickIsShownWhenTheTickEnds) {
   EXPECT_EQ(h.display.position->track, 21);
   bool cursorDrawn = false;
   for (const auto& c : h.display.testCells)
-    if (c.code == test::kEditCursor && c.track == 21) cursorDrawn = true;
+    if (c.code == SectorTestCode::kEditCursor && c.track == 21) cursorDrawn = true;
   EXPECT_TRUE(cursorDrawn);
   h.platform.RunFor(60);
   ASSERT_FALSE(h.Requests(kRead).empty());
@@ -237,9 +237,9 @@ TEST(EngineEdit, RealignWhileBusyIsHeldAndTheTickKeepsItsOwnCursor) {
   h.platform.RunFor(60);
   ASSERT_TRUE(changed);
   EXPECT_EQ(h.program.state.EditSector, 1);
-  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 1)], area::kBad);
-  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 9)], area::kBad);
-  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 10)], area::kFree);
+  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 1)], SectorAreaCode::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 9)], SectorAreaCode::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 10)], SectorAreaCode::kFree);
   h.platform.RunFor(400);
   const auto reads = h.Requests(kRead);
   ASSERT_GE(reads.size(), 2u);
@@ -248,7 +248,7 @@ TEST(EngineEdit, RealignWhileBusyIsHeldAndTheTickKeepsItsOwnCursor) {
   // The cursor drawn after the realignment covers sectors 1..9 of the side.
   bool cursorDrawn = false;
   for (const auto& c : h.display.testCells)
-    if (c.code == test::kEditCursor && c.track == 20 && c.sector == 9) cursorDrawn = true;
+    if (c.code == SectorTestCode::kEditCursor && c.track == 20 && c.sector == 9) cursorDrawn = true;
   EXPECT_TRUE(cursorDrawn);
   PressStop(h);
 }
@@ -267,15 +267,18 @@ TEST(EngineEdit, ActionsPressedDuringATickAreCarriedOutOnceEachInOrderAtTheirCur
     EditAction(h.program.session, kEditFormatTrack);
     EditAction(h.program.session, kEditSetBad);
     EditAction(h.program.session, kEditSetGood);
-    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 1)], area::kFree);  // not yet
+    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 1)],
+              SectorAreaCode::kFree);  // not yet
   });
   h.platform.RunFor(60);
   ASSERT_TRUE(pressed);
   EXPECT_TRUE(h.program.engine.EditActionsHeld.empty());
   for (int sector : {1, 18}) {
-    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, sector)], area::kBad) << sector;
+    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, sector)], SectorAreaCode::kBad)
+        << sector;
     // Marked, then set good again: the order pressed.
-    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(22, 0, sector)], area::kFree) << sector;
+    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(22, 0, sector)], SectorAreaCode::kFree)
+        << sector;
   }
   // The tick whose cursor moved during its yield read nothing; the actions came, with exactly
   // one format of track 22's side.

@@ -50,7 +50,8 @@ TEST(EngineFormat, FullFormatLaysDownAnEmptyFileSystem) {
     const auto fat = FatOf(h.Disk());
     EXPECT_EQ(fat[1000], keepBad ? 4087 : 0);
     EXPECT_EQ(fat[40], 0);
-    EXPECT_EQ(h.program.state.SectorArea[1000], keepBad ? area::kBad : area::kFree);
+    EXPECT_EQ(h.program.state.SectorArea[1000],
+              keepBad ? SectorAreaCode::kBad : SectorAreaCode::kFree);
     EXPECT_EQ(h.program.state.SectorsPerRead, 1);
     EXPECT_FALSE(h.program.disk.IsOpen());
     // The drive was reset at the end.
@@ -138,10 +139,10 @@ TEST(EngineFormat, ARangeWithoutTrackZeroKeepsThisDisksFat) {
   // The map still shows another disk: B.BIN's sectors free, a bad mark on 2000.
   engine::CheckDisk(h.program.session);
   for (int n = 35; n <= 114; ++n) {
-    h.program.state.SectorArea[n] = area::kFree;
+    h.program.state.SectorArea[n] = SectorAreaCode::kFree;
     h.program.state.SectorFat[n] = 0;
   }
-  h.program.state.SectorArea[2000] = area::kBad;
+  h.program.state.SectorArea[2000] = SectorAreaCode::kBad;
   h.program.state.SectorFat[2000] = 4087;
   h.display.start = h.display.end = 51;
   h.RunFullFormat();
@@ -176,7 +177,7 @@ TEST(EngineFormat, ADriveThatRefusesItsFirstTrackFormatStopsTheWalk) {
   EXPECT_TRUE(h.Requests(kWrite).empty());
   EXPECT_FALSE(h.program.state.FatChanged);
   for (int n = 1; n <= 2880; ++n)
-    ASSERT_NE(h.program.state.SectorArea[n], area::kBad) << n;
+    ASSERT_NE(h.program.state.SectorArea[n], SectorAreaCode::kBad) << n;
   EXPECT_EQ(h.Disk(), before);
 }
 

@@ -187,7 +187,7 @@ TEST_F(FatLayouts, FullFormatKeepsTheBadClustersOfTheDisksOwnLayout) {
   EXPECT_EQ(s.DiskLayout, disk::kStandardLayout);
   const int first = g.firstData + (cluster - 2) * g.spc + 1;  // sector number
   for (int n = 1; n <= 2880; ++n)
-    EXPECT_EQ(s.SectorArea[n] == area::kBad, n == first || n == first + 1) << n;
+    EXPECT_EQ(s.SectorArea[n] == SectorAreaCode::kBad, n == first || n == first + 1) << n;
   std::string fsck;
   EXPECT_EQ(FsckStatus(h.WriteDisk(), &fsck), 0) << fsck;
 }
@@ -204,7 +204,7 @@ TEST_F(FatLayouts, DisksWithoutAFat12AreAllDataAndNeverWritten) {
     EXPECT_EQ(h.Disk(), c.disk) << c.what;
     const SharedState& s = h.program.state;
     EXPECT_FALSE(s.DiskLayout.has_value()) << c.what;
-    EXPECT_EQ(std::count(s.SectorArea.begin() + 1, s.SectorArea.end(), area::kUsed), 2880)
+    EXPECT_EQ(std::count(s.SectorArea.begin() + 1, s.SectorArea.end(), SectorAreaCode::kUsed), 2880)
         << c.what;
     int notices = 0;
     for (const auto& dialog : h.platform.Dialogs())

@@ -23,17 +23,17 @@ TEST(EngineRecording, MarksTouchOnlyFreeOrBadSectors) {
   // One free sector.
   const int n = SectorNumber(30, 1, 7);
   MarkTransferBad(h.program.session, 30, 1, 7, 1);
-  EXPECT_EQ(s.SectorArea[n], area::kBad);
+  EXPECT_EQ(s.SectorArea[n], SectorAreaCode::kBad);
   EXPECT_EQ(s.SectorFat[n], kFatBadMark);
   EXPECT_TRUE(s.FatChanged);
   ASSERT_EQ(h.display.areaCells.size(), 1u);
-  EXPECT_EQ(h.display.areaCells[0].code, area::kBad);
+  EXPECT_EQ(h.display.areaCells[0].code, SectorAreaCode::kBad);
   s.FatChanged = false;
   MarkTransferGood(h.program.session, 30, 1, 1, 18);
-  EXPECT_EQ(s.SectorArea[n], area::kFree);
+  EXPECT_EQ(s.SectorArea[n], SectorAreaCode::kFree);
   EXPECT_EQ(s.SectorFat[n], 0);
   EXPECT_TRUE(s.FatChanged);
-  EXPECT_EQ(h.display.areaCells.back().code, area::kFree);
+  EXPECT_EQ(h.display.areaCells.back().code, SectorAreaCode::kFree);
 }
 
 TEST(EngineRecording, ResultsPerSectorOrOneSummaryCellInCompactViews) {
@@ -41,7 +41,7 @@ TEST(EngineRecording, ResultsPerSectorOrOneSummaryCellInCompactViews) {
   SharedState& s = h.program.state;
   RecordTransferResult(h.program.session, 5, 1, 1, 18, 0x10);
   for (int i = 1; i <= 18; ++i)
-    EXPECT_EQ(s.SectorTest[SectorNumber(5, 1, i)], test::kBad);
+    EXPECT_EQ(s.SectorTest[SectorNumber(5, 1, i)], SectorTestCode::kBad);
   EXPECT_EQ(h.display.testCells.size(), 18u);
 
   h.display.testCells.clear();
@@ -52,17 +52,17 @@ TEST(EngineRecording, ResultsPerSectorOrOneSummaryCellInCompactViews) {
   EXPECT_EQ(cell.track, 6);
   EXPECT_EQ(cell.head, 0);
   EXPECT_EQ(cell.sector, 2);  // the side's cell of head 1
-  EXPECT_EQ(cell.code, test::kGood);
+  EXPECT_EQ(cell.code, SectorTestCode::kGood);
 }
 
 TEST(EngineRecording, DiskCheckForgetsHeldSectorsOfAChangedDiskEvenOnAbort) {
   EngineHarness h(testing::MakeTestDisk(), "change\nbad 1");
   h.program.state.SectorHeld[100] = true;
-  h.program.state.SectorArea[500] = area::kBad;
+  h.program.state.SectorArea[500] = SectorAreaCode::kBad;
   h.platform.QueueAnswer(platform::MessageResult::Abort);
   EXPECT_FALSE(CheckDisk(h.program.session));
   EXPECT_FALSE(h.program.state.SectorHeld[100]);
-  EXPECT_EQ(h.program.state.SectorArea[500], area::kBad);  // the map is left as it was
+  EXPECT_EQ(h.program.state.SectorArea[500], SectorAreaCode::kBad);  // the map is left as it was
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
   EXPECT_EQ(h.platform.Dialogs()[0].text, "Error Reading Disk");
 }
@@ -72,9 +72,9 @@ TEST(EngineRecording, DiskCheckLoadsTheFatAndReloadForgetsTheMemoryCopy) {
   h.program.state.SectorHeld[100] = true;
   ASSERT_TRUE(CheckDisk(h.program.session));
   EXPECT_TRUE(h.program.state.SectorHeld[100]);  // no disk change
-  EXPECT_EQ(h.program.state.SectorArea[40], area::kUsed);
-  EXPECT_EQ(h.program.state.SectorArea[200], area::kFree);
-  EXPECT_EQ(h.program.state.SectorArea[5], area::kFat1);
+  EXPECT_EQ(h.program.state.SectorArea[40], SectorAreaCode::kUsed);
+  EXPECT_EQ(h.program.state.SectorArea[200], SectorAreaCode::kFree);
+  EXPECT_EQ(h.program.state.SectorArea[5], SectorAreaCode::kFat1);
   EXPECT_EQ(h.display.mapRedraws, 1);
   ReloadDisk(h.program.session);
   EXPECT_FALSE(h.program.state.SectorHeld[100]);
@@ -96,7 +96,7 @@ TEST(EngineRecording, AnUnreadableFatWarnsOnceAndAGoodLoadClearsTheFlag) {
   EXPECT_EQ(warnings, 1);
   ASSERT_TRUE(CheckDisk(h.program.session));
   EXPECT_FALSE(h.program.engine.FatUnreadable);
-  EXPECT_EQ(h.program.state.SectorArea[40], area::kUsed);
+  EXPECT_EQ(h.program.state.SectorArea[40], SectorAreaCode::kUsed);
   // While flagged, marks were kept from the disk.
   h.program.state.FatChanged = true;
   h.program.engine.FatUnreadable = true;

@@ -65,11 +65,11 @@ TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
   EXPECT_EQ(CountRequests(reads, "1@1/0/4:16"), 1);
   EXPECT_EQ(CountRequests(reads, "1@1/0/4:0"), 1);
   EXPECT_EQ(FileSector(file, 40), SectorOf(original, 40));
-  EXPECT_EQ(h.program.state.SectorTest[40], test::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[40], SectorTestCode::kGood);
   // The dead sector: read alone 1 + RetryLimit times, then abandoned as zeros, never with the
   // leftovers of the last read (sector 59 read just before it).
   EXPECT_EQ(CountRequests(reads, "1@1/1/6:16"), 4);
-  EXPECT_EQ(h.program.state.SectorTest[60], test::kBad);
+  EXPECT_EQ(h.program.state.SectorTest[60], SectorTestCode::kBad);
   EXPECT_FALSE(h.program.state.SectorHeld[60]);
   EXPECT_EQ(FileSector(file, 60), std::vector<std::uint8_t>(512, 0));
   // The map file beside it names exactly that sector unreadable, as ddrescuelog reads it.
@@ -78,7 +78,7 @@ TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
   // The second FAT's sector from its twin in memory, without retries.
   EXPECT_EQ(CountRequests(reads, "1@0/0/12:16"), 1);
   EXPECT_EQ(FileSector(file, 12), SectorOf(original, 3));
-  EXPECT_EQ(h.program.state.SectorTest[12], test::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[12], SectorTestCode::kGood);
   // Every other sector of the file is the disk's, the free ones skipped as zeros.
   for (int n = 1; n <= 2880; ++n) {
     if (n == 60 || n == 12) continue;
@@ -218,7 +218,7 @@ TEST(EngineSave, AFailedAppendKeepsTheEarlierImageAndSaysWhereThePartIs) {
   EXPECT_TRUE(std::filesystem::exists(target + ".partial"));
   // It ended as STOP ends it: the mark made before the failure is on the disk.
   EXPECT_EQ(testing::FatOf(h.Disk())[500], 4087);
-  EXPECT_EQ(h.program.state.SectorTest[2000], test::kNotTested);
+  EXPECT_EQ(h.program.state.SectorTest[2000], SectorTestCode::kNotTested);
   EXPECT_FALSE(h.program.disk.IsOpen());
 }
 
@@ -233,7 +233,7 @@ TEST(EngineSave, SkippedTransfersAreZerosAndCountedGood) {
   for (const auto& r : reads)
     EXPECT_EQ(r.find("@9/"), std::string::npos) << r;
   EXPECT_FALSE(h.program.state.SectorHeld[SectorNumber(9, 0, 1)]);
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(9, 1, 18)], test::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(9, 1, 18)], SectorTestCode::kGood);
   const auto file = ReadEngineFile(h.dir.Path("Z.SAV"));
   EXPECT_EQ(FileSector(file, SectorNumber(9, 0, 1)), std::vector<std::uint8_t>(512, 0));
   const auto map = disk::ReadMapFile(h.dir.Path("Z.SAV.map"));

@@ -69,11 +69,13 @@ TEST(EngineScan, SearchFindsTheBadSectorAtEveryTransferSize) {
     EXPECT_EQ(static_cast<int>(side1.size()), c.side1Reads) << "step " << c.step;
     // Only the failing sector ends bad; the step is back where the user had it.
     for (int n = 361; n <= 396; ++n)
-      EXPECT_EQ(h.program.state.SectorTest[n], n == kBadSector ? test::kBad : test::kGood) << n;
+      EXPECT_EQ(h.program.state.SectorTest[n],
+                n == kBadSector ? SectorTestCode::kBad : SectorTestCode::kGood)
+          << n;
     EXPECT_EQ(h.program.state.SectorsPerRead, c.step);
     EXPECT_FALSE(h.program.state.TransferShrunk);
     // The free sector was marked bad, and the mark reached the disk's FAT.
-    EXPECT_EQ(h.program.state.SectorArea[kBadSector], area::kBad);
+    EXPECT_EQ(h.program.state.SectorArea[kBadSector], SectorAreaCode::kBad);
     EXPECT_FALSE(h.program.state.FatChanged);
     EXPECT_EQ(FatOf(h.Disk())[kBadSector], 4087) << "step " << c.step;
     std::string fsck;
@@ -87,11 +89,11 @@ TEST(EngineScan, WithoutSearchTheWholeSideIsBad) {
   ScanOnlyTrack(h, 10);
   ASSERT_TRUE(h.RunScan());
   for (int n = 361; n <= 378; ++n)
-    EXPECT_EQ(h.program.state.SectorTest[n], test::kBad);
+    EXPECT_EQ(h.program.state.SectorTest[n], SectorTestCode::kBad);
   for (int n = 379; n <= 396; ++n)
-    EXPECT_EQ(h.program.state.SectorTest[n], test::kGood);
+    EXPECT_EQ(h.program.state.SectorTest[n], SectorTestCode::kGood);
   // Row 7 is off by default: nothing marked, nothing written.
-  EXPECT_EQ(h.program.state.SectorArea[kBadSector], area::kFree);
+  EXPECT_EQ(h.program.state.SectorArea[kBadSector], SectorAreaCode::kFree);
   EXPECT_TRUE(h.Requests(kWrite).empty());
 }
 
@@ -101,8 +103,8 @@ TEST(EngineScan, UsedSectorsAreNeverMarkedAndTheFatIsNotWritten) {
   ScanOnlyTrack(h, 1);
   h.program.state.ScanOptions[7] = true;
   ASSERT_TRUE(h.RunScan());
-  EXPECT_EQ(h.program.state.SectorTest[40], test::kBad);
-  EXPECT_EQ(h.program.state.SectorArea[40], area::kUsed);
+  EXPECT_EQ(h.program.state.SectorTest[40], SectorTestCode::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[40], SectorAreaCode::kUsed);
   EXPECT_TRUE(h.Requests(kWrite).empty());
 }
 
@@ -145,14 +147,15 @@ TEST(EngineScan, JumpsSidesThatAreAllBad) {
   ScanOnlyTrack(h, 20);
   engine::CheckDisk(h.program.session);
   for (int s = 1; s <= 18; ++s) {
-    h.program.state.SectorArea[SectorNumber(20, 0, s)] = area::kBad;
-    h.program.state.SectorArea[SectorNumber(20, 1, s)] = s == 1 ? area::kBad : area::kFree;
+    h.program.state.SectorArea[SectorNumber(20, 0, s)] = SectorAreaCode::kBad;
+    h.program.state.SectorArea[SectorNumber(20, 1, s)] =
+        s == 1 ? SectorAreaCode::kBad : SectorAreaCode::kFree;
   }
   h.ClearTrace();
   h.program.state.ActiveOperation = mode::kScan;
   ScanDisk(h.program.session);
   EXPECT_EQ(h.Requests(kRead), (std::vector<std::string>{"18@20/1/1:0"}));
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(20, 0, 1)], test::kNotTested);
+  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(20, 0, 1)], SectorTestCode::kNotTested);
 }
 
 TEST(EngineScan, StopWritesTheMarksMadeSoFarAndClosesTheDevice) {
@@ -168,8 +171,8 @@ TEST(EngineScan, StopWritesTheMarksMadeSoFarAndClosesTheDevice) {
   ASSERT_TRUE(h.RunScan());
   EXPECT_EQ(FatOf(h.Disk())[kBadSector], 4087);
   EXPECT_FALSE(h.program.disk.IsOpen());
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(13, 0, 1)], test::kNotTested);
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(11, 1, 18)], test::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(13, 0, 1)], SectorTestCode::kNotTested);
+  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(11, 1, 18)], SectorTestCode::kGood);
   EXPECT_FALSE(h.program.state.OperationDone);
 }
 
@@ -224,7 +227,7 @@ TEST(EngineScan, EndMovedBackDuringTheWalkKeepsTimeLeftAtZeroOrMore) {
   h.platform.OnEveryYield([&](int) { moved = h.program.state.StartSector != 0; });
   ASSERT_TRUE(h.RunScan());
   EXPECT_EQ(h.program.state.EndSector, SectorNumber(78, 1, 18));
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(79, 1, 18)], test::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(79, 1, 18)], SectorTestCode::kGood);
   ASSERT_TRUE(h.display.clocks);
   EXPECT_EQ(h.display.lowestTimeLeft, 0);
   EXPECT_EQ(h.display.clocks->timeLeft, 0);

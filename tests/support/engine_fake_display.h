@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/shared_state.h"
 
 namespace sx::testing {
 
 class EngineFakeDisplay final : public engine::Display {
  public:
+  template <typename Code>
   struct Cell {
-    int track, head, sector, code;
+    int track, head, sector;
+    Code code;
   };
   struct Place {
     int track, head, sector;
@@ -26,8 +29,8 @@ class EngineFakeDisplay final : public engine::Display {
   // during a walk).
   std::function<int()> endOverride;
 
-  std::vector<Cell> testCells;
-  std::vector<Cell> areaCells;  // code = area
+  std::vector<Cell<engine::SectorTestCode>> testCells;
+  std::vector<Cell<engine::SectorAreaCode>> areaCells;
   int mapRedraws = 0;
   std::optional<Place> position;         // the last position shown
   std::optional<engine::Clocks> clocks;  // the last clocks shown
@@ -45,10 +48,10 @@ class EngineFakeDisplay final : public engine::Display {
 
   int StartPosition() const override { return start; }
   int EndPosition() const override { return endOverride ? endOverride() : end; }
-  void DrawAreaCell(int areaCode, int track, int head, int sector) override {
+  void DrawAreaCell(engine::SectorAreaCode areaCode, int track, int head, int sector) override {
     areaCells.push_back({track, head, sector, areaCode});
   }
-  void DrawTestCell(int track, int head, int sector, int code) override {
+  void DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) override {
     testCells.push_back({track, head, sector, code});
   }
   void RedrawSectorMap() override { ++mapRedraws; }

@@ -44,9 +44,10 @@ void PanelFakeHost::ShowViewButton(int index, bool lit) {
   calls.push_back("view " + std::to_string(index) + (lit ? " lit" : " normal"));
 }
 
-void PanelFakeHost::DrawTransferCells(int track, int head, int sector, int code) {
+void PanelFakeHost::DrawTransferCells(int track, int head, int sector,
+                                      engine::SectorTestCode code) {
   calls.push_back("cells " + std::to_string(track) + " " + std::to_string(head) + " " +
-                  std::to_string(sector) + " " + std::to_string(code));
+                  std::to_string(sector) + " " + std::to_string(ToDigit(code)));
 }
 
 void PanelFakeHost::SelectMode(int mode) {

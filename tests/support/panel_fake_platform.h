@@ -61,7 +61,7 @@ class PanelFakeHost final : public mainwindow::PanelHost {
   void ShowCloseButton(bool lit) override;
   void ShowDiskButton(bool lit) override;
   void ShowViewButton(int index, bool lit) override;
-  void DrawTransferCells(int track, int head, int sector, int code) override;
+  void DrawTransferCells(int track, int head, int sector, engine::SectorTestCode code) override;
   void SelectMode(int mode) override;
   void SetGoPressed(bool pressed) override;
   void EditAction(int code) override;

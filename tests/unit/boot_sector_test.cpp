@@ -94,9 +94,9 @@ class FormatOnSim : public ::testing::Test {
 };
 
 TEST_F(FormatOnSim, TrackZeroLaysDownTheSystemArea) {
-  bench.state.SectorArea[100] = 7;
+  bench.state.SectorArea[100] = SectorAreaCode::kBad;
   bench.state.SectorFat[100] = 4087;
-  bench.state.SectorArea[101] = 4;
+  bench.state.SectorArea[101] = SectorAreaCode::kUsed;
   bench.state.SectorFat[101] = 4095;
   bench.engine.FatUnreadable = true;
   EXPECT_EQ(engine::FormatTrack(bench.session, 0, 0, 0, true), 0);
@@ -106,8 +106,8 @@ TEST_F(FormatOnSim, TrackZeroLaysDownTheSystemArea) {
   EXPECT_EQ(std::memcmp(Sector(1), boot.data(), 512), 0);
   EXPECT_EQ(Sector(2)[0], 0xF0);
   EXPECT_EQ(Sector(11)[0], 0xF0);
-  EXPECT_EQ(bench.state.SectorArea[100], 7);  // kept bad
-  EXPECT_EQ(bench.state.SectorArea[101], 3);
+  EXPECT_EQ(bench.state.SectorArea[100], SectorAreaCode::kBad);  // kept bad
+  EXPECT_EQ(bench.state.SectorArea[101], SectorAreaCode::kFree);
   const std::size_t pair = 3 * (100 - 32) / 2;  // entry of sector 100 in the FAT
   EXPECT_EQ(Sector(2)[pair], 0xF7);
   EXPECT_TRUE(SectorIs(19, 0x33));  // the ninth FAT2 sector waits for head 1
@@ -140,7 +140,7 @@ TEST_F(FormatOnSim, PrepareOverwrite) {
       {5, 0, 1, 18, 0, kFormatFiller, kFormatFiller},
   };
   for (const Case& c : cases) {
-    bench.state.SectorArea[200] = 4;
+    bench.state.SectorArea[200] = SectorAreaCode::kUsed;
     bench.state.SectorFat[200] = 201;
     const int before = sim->RequestCount();
     engine::PrepareOverwrite(bench.session, c.track, c.head, c.sector, c.count, false);
@@ -149,7 +149,8 @@ TEST_F(FormatOnSim, PrepareOverwrite) {
     EXPECT_EQ(buffer[0], c.first);
     EXPECT_EQ(buffer[512], c.rest);
     EXPECT_EQ(buffer[9215], c.rest);
-    EXPECT_EQ(bench.state.SectorArea[200], c.systemWrites ? 3 : 4);
+    EXPECT_EQ(bench.state.SectorArea[200],
+              c.systemWrites ? SectorAreaCode::kFree : SectorAreaCode::kUsed);
   }
 }
 

@@ -35,8 +35,11 @@ TEST(FatPacking, RoundTripOverOddAndEvenEntries) {
   UnpackFat(image, back);
   for (int s = 34; s <= 2880; ++s)
     ASSERT_EQ(back[s], fat[s]) << s;
-  for (int n : {1, 2, 10, 11, 19, 20, 33})
-    EXPECT_EQ(back[n], SystemAreaCode(n)) << n;
+  for (int n : {1, 2, 10, 11, 19, 20, 33}) {
+    const std::optional<SectorAreaCode> code = SystemAreaCode(n);
+    ASSERT_TRUE(code) << n;
+    EXPECT_EQ(back[n], ToDigit(*code)) << n;
+  }
 }
 
 TEST(FatPacking, KnownBytesAndAStaleBuffer) {
@@ -54,18 +57,31 @@ TEST(FatPacking, KnownBytesAndAStaleBuffer) {
 }
 
 TEST(FatAreas, EntryAndSectorClassification) {
-  const std::pair<int, int> entries[] = {{0, 3},    {1, 4},    {4079, 4}, {4080, 7},
-                                         {4087, 7}, {4088, 4}, {4095, 4}};
+  constexpr auto kFree = SectorAreaCode::kFree, kUsed = SectorAreaCode::kUsed,
+                 kBad = SectorAreaCode::kBad;
+  const std::pair<int, SectorAreaCode> entries[] = {{0, kFree},   {1, kUsed},   {4079, kUsed},
+                                                    {4080, kBad}, {4087, kBad}, {4088, kUsed},
+                                                    {4095, kUsed}};
   for (auto [entry, area] : entries)
     EXPECT_EQ(AreaFromEntry(entry), area) << entry;
 
   engine::SharedState state;
   struct Case {
-    int n, fat, area;
+    int n, fat;
+    SectorAreaCode area;
   };
-  const Case cases[] = {{12, 2, 2},    {40, 2, 4},    {1, 5, 4},  {1, 1, 1},
-                        {5, 5, 5},     {25, 6, 6},    {34, 6, 4}, {40, 0, 3},
-                        {40, 4080, 7}, {40, 4094, 4}, {15, 3, 4}, {15, 0, 3}};
+  const Case cases[] = {{12, 2, SectorAreaCode::kFat2},
+                        {40, 2, kUsed},
+                        {1, 5, kUsed},
+                        {1, 1, SectorAreaCode::kBoot},
+                        {5, 5, SectorAreaCode::kFat1},
+                        {25, 6, SectorAreaCode::kRoot},
+                        {34, 6, kUsed},
+                        {40, 0, kFree},
+                        {40, 4080, kBad},
+                        {40, 4094, kUsed},
+                        {15, 3, kUsed},
+                        {15, 0, kFree}};
   for (const Case& c : cases) {
     const int track = (c.n - 1) / 36, head = (c.n - 1) / 18 % 2, sector = (c.n - 1) % 18 + 1;
     state.SectorFat[c.n] = c.fat;
@@ -83,7 +99,7 @@ TEST(FatAreas, CountSpace) {
   EXPECT_EQ(c.freePercent, 100);
   for (auto [free, percent] : {std::pair{1, 0}, {28, 0}, {29, 1}}) {
     for (int n = 34; n <= 2880; ++n)
-      state.SectorArea[n] = n < 34 + free ? 3 : 7;
+      state.SectorArea[n] = n < 34 + free ? SectorAreaCode::kFree : SectorAreaCode::kBad;
     c = CountSpace(state);
     EXPECT_EQ(c.freePercent, percent) << free;
     EXPECT_EQ(c.bad, 2847 - free);
@@ -116,20 +132,20 @@ class FatOnSim : public ::testing::Test {
 
 TEST_F(FatOnSim, LoadClassifiesFromTheFirstCopy) {
   PutFatSector(2, {{34, 35}, {35, 4095}, {36, 4087}, {2880, 4080}});
-  bench.state.SectorTest[50] = 3;
+  bench.state.SectorTest[50] = SectorTestCode::kBad;
   EXPECT_TRUE(engine::LoadFatAndClassify(bench.session));
   EXPECT_FALSE(bench.disk.IsOpen());
   const auto& s = bench.state;
-  EXPECT_EQ(s.SectorArea[34], 4);
-  EXPECT_EQ(s.SectorArea[35], 4);
-  EXPECT_EQ(s.SectorArea[36], 7);
-  EXPECT_EQ(s.SectorArea[37], 3);
+  EXPECT_EQ(s.SectorArea[34], SectorAreaCode::kUsed);
+  EXPECT_EQ(s.SectorArea[35], SectorAreaCode::kUsed);
+  EXPECT_EQ(s.SectorArea[36], SectorAreaCode::kBad);
+  EXPECT_EQ(s.SectorArea[37], SectorAreaCode::kFree);
   EXPECT_EQ(s.SectorFat[2880], 4080);
-  EXPECT_EQ(s.SectorArea[2880], 7);
-  EXPECT_EQ(s.SectorArea[1], 1);
+  EXPECT_EQ(s.SectorArea[2880], SectorAreaCode::kBad);
+  EXPECT_EQ(s.SectorArea[1], SectorAreaCode::kBoot);
   EXPECT_EQ(s.SectorFat[15], 2);
-  EXPECT_EQ(s.SectorArea[33], 6);
-  EXPECT_EQ(s.SectorTest[50], 1);
+  EXPECT_EQ(s.SectorArea[33], SectorAreaCode::kRoot);
+  EXPECT_EQ(s.SectorTest[50], SectorTestCode::kNotTested);
   EXPECT_TRUE(platform.Messages().empty());
 }
 
@@ -145,7 +161,7 @@ TEST_F(FatOnSim, LoopingAndOutOfRangeEntriesAreOnlyClassified) {
     ASSERT_GE(bench.state.SectorFat[s], 0);
     ASSERT_LE(bench.state.SectorFat[s], 4095);
   }
-  EXPECT_EQ(bench.state.SectorArea[36], 4);
+  EXPECT_EQ(bench.state.SectorArea[36], SectorAreaCode::kUsed);
   EXPECT_EQ(bench.state.SectorFat[2879], (2849 + 2879 % 1000) & 0xFFF);
   EXPECT_EQ(bench.state.SectorFat[2880], 2848);
 }
@@ -163,13 +179,13 @@ TEST_F(FatOnSim, UnreadableFatAskedForTheSecondCopy) {
   EXPECT_EQ(platform.Messages()[0].text,
             "Errors found in FAT area.\r\nTry to read good sectors in FAT2 ?");
   EXPECT_EQ(platform.Messages()[0].buttons, platform::MessageButtons::YesNo);
-  EXPECT_EQ(bench.state.SectorArea[34], 7);   // read before the failing sector
-  EXPECT_EQ(bench.state.SectorArea[800], 3);  // what the failed read left
+  EXPECT_EQ(bench.state.SectorArea[34], SectorAreaCode::kBad);    // read before the failing sector
+  EXPECT_EQ(bench.state.SectorArea[800], SectorAreaCode::kFree);  // what the failed read left
 
   platform.QueueAnswer(MessageResult::Yes);
   EXPECT_TRUE(engine::LoadFatAndClassify(bench.session));
   EXPECT_FALSE(bench.engine.FatUnreadable);
-  EXPECT_EQ(bench.state.SectorArea[800], 7);  // from the second copy
+  EXPECT_EQ(bench.state.SectorArea[800], SectorAreaCode::kBad);  // from the second copy
 
   Plan("bad 4\nbad 13");  // both copies of that sector
   platform.QueueAnswer(MessageResult::Yes);
@@ -206,19 +222,19 @@ TEST_F(FatOnSim, WriteFatBothCopies) {
 TEST(FatAreas, ClearDataArea) {
   engine::SharedState state;
   for (bool keepBad : {true, false}) {
-    state.SectorArea[40] = 7;
+    state.SectorArea[40] = SectorAreaCode::kBad;
     state.SectorFat[40] = 4087;
-    state.SectorArea[41] = 4;
+    state.SectorArea[41] = SectorAreaCode::kUsed;
     state.SectorFat[41] = 42;
-    state.SectorArea[5] = 5;
-    state.SectorTest[41] = 3;
+    state.SectorArea[5] = SectorAreaCode::kFat1;
+    state.SectorTest[41] = SectorTestCode::kBad;
     ClearDataArea(state, keepBad);
-    EXPECT_EQ(state.SectorArea[40], keepBad ? 7 : 3);
+    EXPECT_EQ(state.SectorArea[40], keepBad ? SectorAreaCode::kBad : SectorAreaCode::kFree);
     EXPECT_EQ(state.SectorFat[40], keepBad ? 4087 : 0);
-    EXPECT_EQ(state.SectorArea[41], 3);
+    EXPECT_EQ(state.SectorArea[41], SectorAreaCode::kFree);
     EXPECT_EQ(state.SectorFat[41], 0);
-    EXPECT_EQ(state.SectorArea[5], 5);
-    EXPECT_EQ(state.SectorTest[41], 3);
+    EXPECT_EQ(state.SectorArea[5], SectorAreaCode::kFat1);
+    EXPECT_EQ(state.SectorTest[41], SectorTestCode::kBad);
   }
 }
 

@@ -54,8 +54,8 @@ TEST(MapCellsColours, EveryAreaAndTestPair) {
   for (const CodeColor& a : kAreaLegend) {
     for (const CodeColor& t : kTestLegend) {
       Surface s = Ground();
-      DrawAreaCell(s, a.code, 10, 1, 5);
-      DrawTestCell(s, 10, 1, 5, t.code);
+      DrawAreaCell(s, static_cast<SectorAreaCode>(a.code), 10, 1, 5);
+      DrawTestCell(s, 10, 1, 5, static_cast<SectorTestCode>(t.code));
       // (10, 1, 5): outline at x 77, y 130 + 35 + 10 = 175.
       const CellPixels c = CellAt(s, 77, 175);
       const std::string what = "area " + std::to_string(a.code) + " test " + std::to_string(t.code);
@@ -69,17 +69,17 @@ TEST(MapCellsColours, EveryAreaAndTestPair) {
 
 TEST(MapCellsColours, UnknownTestCodeKeepsTheLastDrawingColour) {
   Surface s = Ground();
-  DrawAreaCell(s, 6, 0, 0, 1);  // sets the drawing colour to the root colour
-  DrawTestCell(s, 0, 0, 1, 9);
+  DrawAreaCell(s, SectorAreaCode::kRoot, 0, 0, 1);  // sets the drawing colour to the root colour
+  DrawTestCell(s, 0, 0, 1, SectorTestCode{9});
   EXPECT_TRUE(All(CellAt(s, 7, 17).ring, Rgb(164, 166, 164)));
-  EXPECT_FALSE(TestColor(0).has_value());
-  EXPECT_FALSE(TestColor(8).has_value());
+  EXPECT_FALSE(TestColor(SectorTestCode{0}).has_value());
+  EXPECT_FALSE(TestColor(SectorTestCode{8}).has_value());
 }
 
 TEST(MapCellsGeometry, LastSectorCell) {
   Surface s = Ground();
-  DrawAreaCell(s, area::kBad, 79, 1, 18);
-  DrawTestCell(s, 79, 1, 18, test::kGood);
+  DrawAreaCell(s, SectorAreaCode::kBad, 79, 1, 18);
+  DrawTestCell(s, 79, 1, 18, SectorTestCode::kGood);
   const CellPixels c = CellAt(s, 560, 266);
   EXPECT_TRUE(All(c.ring, Rgb(84, 86, 84)));
   EXPECT_TRUE(All(c.inner, Rgb(252, 2, 84)));
@@ -98,13 +98,13 @@ TEST(MapCellsCompact, SideSummaryTakesTheHighestCodes) {
   SharedState st = CompactState();
   // Side (5, 1): used sectors with one bad one, tested good with one bad.
   for (int sector = 1; sector <= 18; ++sector) {
-    st.SectorArea[SectorNumber(5, 1, sector)] = area::kUsed;
-    st.SectorTest[SectorNumber(5, 1, sector)] = test::kGood;
+    st.SectorArea[SectorNumber(5, 1, sector)] = SectorAreaCode::kUsed;
+    st.SectorTest[SectorNumber(5, 1, sector)] = SectorTestCode::kGood;
   }
-  st.SectorArea[SectorNumber(5, 1, 7)] = area::kBad;
-  st.SectorTest[SectorNumber(5, 1, 9)] = test::kBad;
+  st.SectorArea[SectorNumber(5, 1, 7)] = SectorAreaCode::kBad;
+  st.SectorTest[SectorNumber(5, 1, 9)] = SectorTestCode::kBad;
   // Side (6, 0): used, untested.
-  st.SectorArea[SectorNumber(6, 0, 3)] = area::kUsed;
+  st.SectorArea[SectorNumber(6, 0, 3)] = SectorAreaCode::kUsed;
   Surface s = Ground();
   RedrawSectorMap(s, st, {});
   const CellPixels side51 = CellAt(s, 42, 24);
@@ -122,13 +122,13 @@ TEST(MapCellsCompact, SideSummaryTakesTheHighestCodes) {
 
 TEST(MapCellsCompact, SystemSidesSummariseAsFirstFatAndRoot) {
   SharedState st = CompactState();
-  st.SectorArea[1] = area::kBoot;
+  st.SectorArea[1] = SectorAreaCode::kBoot;
   for (int n = kFirstFat1; n <= kLastFat1; ++n)
-    st.SectorArea[n] = area::kFat1;
+    st.SectorArea[n] = SectorAreaCode::kFat1;
   for (int n = kFirstFat2; n <= kLastFat2; ++n)
-    st.SectorArea[n] = area::kFat2;
+    st.SectorArea[n] = SectorAreaCode::kFat2;
   for (int n = kFirstRoot; n <= kLastRoot; ++n)
-    st.SectorArea[n] = area::kRoot;
+    st.SectorArea[n] = SectorAreaCode::kRoot;
   Surface s = Ground();
   RedrawSectorMap(s, st, {});
   EXPECT_TRUE(All(CellAt(s, 7, 17).inner, Rgb(4, 166, 252)));    // side (0, 0)
@@ -137,9 +137,9 @@ TEST(MapCellsCompact, SystemSidesSummariseAsFirstFatAndRoot) {
 
 TEST(MapCellsCompact, TransferShowsTheStoredStateNotTheCode) {
   SharedState st = CompactState();
-  st.SectorTest[SectorNumber(3, 1, 2)] = test::kGood;
+  st.SectorTest[SectorNumber(3, 1, 2)] = SectorTestCode::kGood;
   Surface s = Ground();
-  DrawTransferCells(s, st, 3, 1, 1, test::kReading);
+  DrawTransferCells(s, st, 3, 1, 1, SectorTestCode::kReading);
   EXPECT_TRUE(All(CellAt(s, 28, 24).ring, Rgb(84, 86, 84)));
   EXPECT_EQ(s.GetPixel(28, 17), kGround);
 }
@@ -148,7 +148,7 @@ TEST(MapCellsSurface, TransferDrawsItsSectorsWithTheCode) {
   SharedState st;         // FULL VIEW
   st.SectorsPerRead = 2;  // 9 sectors
   Surface s = Ground();
-  DrawTransferCells(s, st, 2, 0, 10, test::kVerifying);
+  DrawTransferCells(s, st, 2, 0, 10, SectorTestCode::kVerifying);
   for (int sector = 10; sector <= 18; ++sector)
     EXPECT_TRUE(All(CellAt(s, 21, 7 * sector + 10).ring, Rgb(150, 150, 0))) << sector;
   EXPECT_TRUE(All(CellAt(s, 21, 7 * 9 + 10).ring, kGround));
@@ -157,9 +157,9 @@ TEST(MapCellsSurface, TransferDrawsItsSectorsWithTheCode) {
 
 TEST(MapCellsSurface, RedrawPaintsBackdropThenCursorsThenChangedCells) {
   SharedState st;
-  st.SectorArea[100] = area::kUsed;
-  st.SectorTest[100] = test::kBad;
-  st.SectorTest[101] = test::kGood;
+  st.SectorArea[100] = SectorAreaCode::kUsed;
+  st.SectorTest[100] = SectorTestCode::kBad;
+  st.SectorTest[101] = SectorTestCode::kGood;
   std::vector<std::string> order;
   Surface s;
   MapBackdrop backdrop;

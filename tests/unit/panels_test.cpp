@@ -56,11 +56,11 @@ TEST(Panels, FreePercentageIsZeroPaddedToThreeDigits) {
   DrawBitmapText(expected, TheSkin(), 127, kY0 + 79, "005", text_style::kDigits);
   EXPECT_TRUE(SameArea(s, expected, Rect{127, kY0 + 79, 139, kY0 + 84}));
   EXPECT_EQ(CountMapSpace(state).freePercent, 100);
-  state.SectorArea.fill(engine::area::kUsed);
+  state.SectorArea.fill(engine::SectorAreaCode::kUsed);
   for (int n = 1; n <= 29; ++n)
-    state.SectorArea[n] = engine::area::kFree;
+    state.SectorArea[n] = engine::SectorAreaCode::kFree;
   EXPECT_EQ(CountMapSpace(state).freePercent, 1);
-  state.SectorArea[29] = engine::area::kBad;
+  state.SectorArea[29] = engine::SectorAreaCode::kBad;
   const SpaceCounts c = CountMapSpace(state);
   EXPECT_EQ(c.freePercent, 0);
   EXPECT_EQ(c.bad, 1);

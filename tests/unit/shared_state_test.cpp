@@ -34,8 +34,8 @@ TEST(SharedState, StartValues) {
   EXPECT_EQ(s.SavedFileName, "SCTRX.SAV");
   EXPECT_TRUE(s.MainWindowActive);
   for (int n : {1, 1000, 2880}) {
-    EXPECT_EQ(s.SectorArea[n], area::kFree);
-    EXPECT_EQ(s.SectorTest[n], test::kNotTested);
+    EXPECT_EQ(s.SectorArea[n], SectorAreaCode::kFree);
+    EXPECT_EQ(s.SectorTest[n], SectorTestCode::kNotTested);
     EXPECT_FALSE(s.SectorHeld[n]);
   }
   const bool scan[] = {false, false, true, true, false, false, false, true, false, false};
@@ -56,51 +56,51 @@ TEST(SharedState, StartValues) {
 // A map laid out as a freshly formatted disk: boot, FAT1, FAT2, root, free data.
 SharedState FormattedMap() {
   SharedState s;
-  s.SectorArea[1] = area::kBoot;
+  s.SectorArea[1] = SectorAreaCode::kBoot;
   for (int n = kFirstFat1; n <= kLastFat1; ++n)
-    s.SectorArea[n] = area::kFat1;
+    s.SectorArea[n] = SectorAreaCode::kFat1;
   for (int n = kFirstFat2; n <= kLastFat2; ++n)
-    s.SectorArea[n] = area::kFat2;
+    s.SectorArea[n] = SectorAreaCode::kFat2;
   for (int n = kFirstRoot; n <= kLastRoot; ++n)
-    s.SectorArea[n] = area::kRoot;
+    s.SectorArea[n] = SectorAreaCode::kRoot;
   return s;
 }
 
 TEST(SharedState, HighestAreaCodeOverSidesAndTransfers) {
   SharedState s = FormattedMap();
-  EXPECT_EQ(HighestAreaCode(s, 0, 0, 1), area::kFat1);
-  EXPECT_EQ(HighestAreaCode(s, 0, 1, 1), area::kRoot);
-  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), area::kFree);
-  s.SectorArea[SectorNumber(5, 0, 7)] = area::kUsed;
-  EXPECT_EQ(HighestAreaCode(s, 5, 0, 0), area::kUsed);
-  s.SectorArea[SectorNumber(5, 0, 9)] = area::kBad;
-  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), area::kBad);
-  s.SectorArea[35] = area::kBad;
-  EXPECT_EQ(HighestAreaCode(s, 0, 1, 1), area::kBad);
+  EXPECT_EQ(HighestAreaCode(s, 0, 0, 1), SectorAreaCode::kFat1);
+  EXPECT_EQ(HighestAreaCode(s, 0, 1, 1), SectorAreaCode::kRoot);
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), SectorAreaCode::kFree);
+  s.SectorArea[SectorNumber(5, 0, 7)] = SectorAreaCode::kUsed;
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 0), SectorAreaCode::kUsed);
+  s.SectorArea[SectorNumber(5, 0, 9)] = SectorAreaCode::kBad;
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), SectorAreaCode::kBad);
+  s.SectorArea[35] = SectorAreaCode::kBad;
+  EXPECT_EQ(HighestAreaCode(s, 0, 1, 1), SectorAreaCode::kBad);
   // Smaller transfers look only at their own sectors.
   s.SectorsPerRead = 3;
-  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), area::kFree);
-  EXPECT_EQ(HighestAreaCode(s, 5, 0, 7), area::kBad);
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), SectorAreaCode::kFree);
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 7), SectorAreaCode::kBad);
   s.SectorsPerRead = 0;
-  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), 0);
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), SectorAreaCode{});
 }
 
 TEST(SharedState, TransferSummaries) {
   SharedState s = FormattedMap();
   for (int i = 1; i <= 18; ++i)
-    s.SectorArea[SectorNumber(9, 1, i)] = area::kBad;
+    s.SectorArea[SectorNumber(9, 1, i)] = SectorAreaCode::kBad;
   EXPECT_TRUE(TransferAllBad(s, 9, 1, 1, true));
   EXPECT_FALSE(TransferAllBad(s, 9, 1, 1, false));
-  s.SectorArea[SectorNumber(9, 1, 18)] = area::kFree;
+  s.SectorArea[SectorNumber(9, 1, 18)] = SectorAreaCode::kFree;
   EXPECT_FALSE(TransferAllBad(s, 9, 1, 1, true));
   EXPECT_TRUE(TransferHoldsNoData(s, 9, 1, 1, true));
   EXPECT_FALSE(TransferHoldsNoData(s, 9, 1, 1, false));
-  s.SectorArea[SectorNumber(9, 1, 3)] = area::kUsed;
+  s.SectorArea[SectorNumber(9, 1, 3)] = SectorAreaCode::kUsed;
   EXPECT_FALSE(TransferHoldsNoData(s, 9, 1, 1, true));
-  s.SectorTest[SectorNumber(9, 1, 4)] = test::kGood;
-  EXPECT_EQ(HighestTestState(s, 9, 1), test::kGood);
-  s.SectorTest[SectorNumber(9, 1, 5)] = test::kBad;
-  EXPECT_EQ(HighestTestState(s, 9, 1), test::kBad);
+  s.SectorTest[SectorNumber(9, 1, 4)] = SectorTestCode::kGood;
+  EXPECT_EQ(HighestTestState(s, 9, 1), SectorTestCode::kGood);
+  s.SectorTest[SectorNumber(9, 1, 5)] = SectorTestCode::kBad;
+  EXPECT_EQ(HighestTestState(s, 9, 1), SectorTestCode::kBad);
 }
 
 TEST(SharedState, HeldDataKeepsEarlierContents) {
