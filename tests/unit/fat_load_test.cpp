@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "disk/backends/sim_drive.h"
@@ -34,8 +35,8 @@ class FatLoadOnSim : public ::testing::Test {
     Layout other = kStandardLayout;
     other.fatCount = 1;
     bench.state.DiskLayout = other;
-    bench.state.SectorArea.fill(7);
-    bench.state.SectorTest.fill(3);
+    bench.state.SectorArea.fill(SectorAreaCode::kBad);
+    bench.state.SectorTest.fill(SectorTestCode::kBad);
     bench.state.SectorBuffer.fill(0);
   }
   void PutFatCopy(int firstSector, const std::vector<std::pair<int, int>>& entries) {
@@ -57,20 +58,24 @@ TEST_F(FatLoadOnSim, SaysWhichCopyTheFatCameFrom) {
     Kind source;
     bool answer;  // to the second-copy offer
     bool asked, layoutFound, firstComplete, secondRead, complete;
-    int area800;  // what the map says of sector 800 (-1: what a failed read left)
+    // What the map says of sector 800 (none: what a failed read left).
+    std::optional<SectorAreaCode> area800;
   };
+  constexpr auto kFree = SectorAreaCode::kFree, kUsed = SectorAreaCode::kUsed,
+                 kBad = SectorAreaCode::kBad;
   const Case cases[] = {
-      {"first copy good", "", Kind::kReadBootSector, true, false, true, true, false, true, 3},
+      {"first copy good", "", Kind::kReadBootSector, true, false, true, true, false, true, kFree},
       {"first bad, second good", "bad 4", Kind::kReadBootSector, true, true, true, false, true,
-       true, 7},
+       true, kBad},
       {"first bad, offer refused", "bad 4", Kind::kReadBootSector, false, true, true, false, false,
-       false, 3},
+       false, kFree},
       {"both copies bad", "bad 4\nbad 13", Kind::kReadBootSector, true, true, true, false, true,
-       false, -1},
+       false, std::nullopt},
       {"boot sector unreadable", "bad 1", Kind::kReadBootSector, true, false, false, false, false,
-       false, 4},
-      {"no layout from the check", "", Kind::kNone, true, false, false, false, false, false, 4},
-      {"the map's layout kept", "bad 4", Kind::kMap, true, false, true, false, false, false, -1},
+       false, kUsed},
+      {"no layout from the check", "", Kind::kNone, true, false, false, false, false, false, kUsed},
+      {"the map's layout kept", "bad 4", Kind::kMap, true, false, true, false, false, false,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     FreshDisk();
@@ -90,16 +95,18 @@ TEST_F(FatLoadOnSim, SaysWhichCopyTheFatCameFrom) {
     EXPECT_EQ(load.Complete(), c.complete || !c.layoutFound) << c.what;
     EXPECT_EQ(bench.state.DiskLayout.has_value(), c.layoutFound) << c.what;
     EXPECT_FALSE(bench.disk.IsOpen()) << c.what;
-    if (c.area800 >= 0) {
-      EXPECT_EQ(bench.state.SectorArea[800], c.area800) << c.what;
+    if (c.area800) {
+      EXPECT_EQ(bench.state.SectorArea[800], *c.area800) << c.what;
     }
     // The boot sector's layout replaces the map's stale one (a single FAT copy: no offer).
     const bool standard = bench.state.DiskLayout == kStandardLayout;
     EXPECT_EQ(standard, c.layoutFound && c.source != Kind::kMap) << c.what;
     if (standard || !c.layoutFound) {
-      EXPECT_EQ(bench.state.SectorArea[34], c.layoutFound ? 7 : 4) << c.what;
+      EXPECT_EQ(bench.state.SectorArea[34],
+                c.layoutFound ? SectorAreaCode::kBad : SectorAreaCode::kUsed)
+          << c.what;
     }
-    EXPECT_EQ(bench.state.SectorTest[800], 1) << c.what;
+    EXPECT_EQ(bench.state.SectorTest[800], SectorTestCode::kNotTested) << c.what;
     EXPECT_EQ(bench.state.SectorFat[1], c.layoutFound ? 1 : kAllDataEntry) << c.what;
   }
   EXPECT_TRUE(platform.Messages().empty());
@@ -116,7 +123,7 @@ TEST_F(FatLoadOnSim, TakesTheLayoutItIsGivenOrKeepsTheMaps) {
   EXPECT_TRUE(given.Complete());
   EXPECT_EQ(bench.state.DiskLayout, kStandardLayout);
   EXPECT_EQ(sim->RequestCount(), 1);  // the FAT in one read
-  EXPECT_EQ(bench.state.SectorArea[34], 7);
+  EXPECT_EQ(bench.state.SectorArea[34], SectorAreaCode::kBad);
 
   // Without a source the map's own layout stays, here none: all data, nothing read.
   FreshDisk();
@@ -126,7 +133,7 @@ TEST_F(FatLoadOnSim, TakesTheLayoutItIsGivenOrKeepsTheMaps) {
   EXPECT_FALSE(kept.layoutFound);
   EXPECT_TRUE(kept.Complete());
   EXPECT_EQ(sim->RequestCount(), before);
-  EXPECT_EQ(bench.state.SectorArea[34], 4);
+  EXPECT_EQ(bench.state.SectorArea[34], SectorAreaCode::kUsed);
 }
 
 }  // namespace
