@@ -396,11 +396,16 @@ class Command {
         tests[n] = failed ? engine::SectorTestCode::kBad : engine::SectorTestCode::kGood;
       report_.sectors = CountTests(tests, Tracks{0, 0}, {});
       report_.sectors.notRead = 0;
-      report_.outcome = "done";
+      report_.outcome = failed ? "failed" : "done";
       reportReady_ = true;
       return failed ? kExitIncomplete : 0;
     }
-    return FinishWrite(tests);
+    const int status = FinishWrite(tests);
+    // The sides were formatted but the disk did not get its FAT (or the drive gave up on the
+    // track format): sectors of the range could not be written.
+    if (outcome.ending != engine::Ending::kFailed) return status;
+    report_.outcome = "failed";
+    return kExitIncomplete;
   }
 
   // The report of a load or a format: what was written good, what could not be written.

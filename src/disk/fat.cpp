@@ -55,6 +55,8 @@ int WriteRun(DiskIo& io, int first, int count, std::span<const std::uint8_t> byt
     const int run = std::min(count - done, kSectorsPerSide - at.sector + 1);
     std::copy_n(bytes.begin() + done * kSectorBytes, run * kSectorBytes, buffer.begin());
     const int result = SectorIo(io, bios::kWrite, 0, run, at.track, at.head, at.sector);
+    // Another disk may be in the drive now: nothing more of this one is written onto it.
+    if (result == status::kDiskChanged) return result;
     if (failure == status::kOk) failure = result;
     done += run;
   }
@@ -234,7 +236,9 @@ bool WriteFatCopies(DiskIo& io, const SectorMap& state, bool alsoLastFat2Sector)
     const int first = l.FirstFatSector(copy);
     int count = l.FatSectorsInUse();
     if (!alsoLastFat2Sector) count = std::min(count, std::max(0, kSectorsPerSide - first + 1));
-    ok = WriteRun(io, first, count, image) == status::kOk && ok;
+    const int result = WriteRun(io, first, count, image);
+    if (result == status::kDiskChanged) return false;
+    ok = result == status::kOk && ok;
   }
   return ok;
 }

@@ -88,8 +88,9 @@ void BuildFatImage(const SectorMap& state, std::span<std::uint8_t> buffer);
 
 // Writes every FAT copy of the map's layout (the sectors in use); with alsoLastFat2Sector false
 // no sector past track 0 head 0 (the standard second FAT's ninth). Nothing without a layout.
-// A failed write does not stop the remaining ones. True when every write succeeded. The device
-// must be open.
+// A failed write does not stop the remaining ones, except a disk change (6): the disk in the
+// drive may be another one, so nothing more is written. True when every write succeeded. The
+// device must be open.
 bool WriteFatCopies(DiskIo& io, const SectorMap& state, bool alsoLastFat2Sector);
 
 struct SpaceCounts {

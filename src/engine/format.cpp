@@ -115,30 +115,50 @@ Outcome FullFormat(Session& session) {
   // Without track 0 the disk's FAT is not formatted: after a disk change it is written only when
   // the disk in the drive still holds the FAT loaded at the start; over another disk it would
   // take that disk's files away.
+  // A FAT that does not reach the disk fails the format: the disk's file system is not the one
+  // the format made.
+  bool fatFailed = false;
   if (writeFat && !coversTrackZero && session.engine.ChangeSinceFatLoad && loadedLayout &&
       !disk::DiskFatEquals(session.io, *loadedLayout, loadedFat)) {
     ShowWarning(session, kDiskChangedMarksText);
     writeFat = false;
+    fatFailed = true;
   }
-  if (writeFat) WriteFat(session, true);
+  bool changedAtFatWrite = false;
+  if (writeFat) {
+    // A disk swapped in after the check above answers the FAT write with 6: the write stops
+    // there, so none of the FAT lands on that disk.
+    const bool changedBefore = session.engine.ChangeSinceFatLoad;
+    session.engine.ChangeSinceFatLoad = false;
+    const bool written = disk::WriteFatCopies(session.io, s, true);
+    changedAtFatWrite = session.engine.ChangeSinceFatLoad;
+    session.engine.ChangeSinceFatLoad = changedBefore || changedAtFatWrite;
+    if (!written) {
+      fatFailed = true;
+      if (changedAtFatWrite)
+        ShowWarning(session, kDiskChangedMarksText);
+      else
+        ShowFatWriteError(session);
+    }
+  }
   // Stopped between the two sides of track 0: the old root directory would point into the
   // clusters the new FAT calls free.
-  if (emptyFatWritten && !rootCleared) disk::ClearRootDirectory(session.io);
+  if (emptyFatWritten && !rootCleared && !changedAtFatWrite) disk::ClearRootDirectory(session.io);
   s.FatChanged = false;
   disk::CloseDevice(session.io);
   disk::ResetDrive(session.io);
-  return WalkOutcome(s, WalkEnding(s));
+  return WalkOutcome(s, fatFailed ? Ending::kFailed : WalkEnding(s));
 }
 
 namespace {
 
 // The boot sector, both FATs (from the map) and the empty root directory; every write is made.
-// True when both FATs were written.
+// True when all of them were written.
 bool WriteSystemArea(Session& session) {
-  disk::WriteBootSector(session.io);
+  const bool bootWritten = disk::WriteBootSector(session.io) == disk::status::kOk;
   const bool fatWritten = disk::WriteFatCopies(session.io, session.state, true);
-  disk::ClearRootDirectory(session.io);
-  return fatWritten;
+  const bool rootCleared = disk::ClearRootDirectory(session.io);
+  return bootWritten && fatWritten && rootCleared;
 }
 
 }  // namespace
@@ -152,21 +172,23 @@ Outcome QuickFormat(Session& session) {
   NoteDataAreaCleared(session);
   // SectorIo notes every disk change; only one these writes meet counts here.
   session.engine.ChangeSinceFatLoad = false;
-  bool fatWritten = WriteSystemArea(session);
+  bool systemAreaWritten = WriteSystemArea(session);
   if (session.engine.ChangeSinceFatLoad) {
     // A write met a disk change: the writes before it went to the disk that was in the drive,
     // the ones after it to the disk that is in it now. Writing the whole system area again
     // leaves the disk in the drive with one consistent new file system instead of two different
     // FATs; its bad marks are not known, so it starts from an empty disk's map.
     ResetSectorMap(session);
-    fatWritten = WriteSystemArea(session);
+    systemAreaWritten = WriteSystemArea(session);
   }
-  if (!fatWritten) ShowFatWriteError(session);
+  // The warning names the FAT; a boot sector or root directory that was not written leaves the
+  // file system as unusable.
+  if (!systemAreaWritten) ShowFatWriteError(session);
   disk::CloseDevice(session.io);
   DrawFormatReadoutsIfShown(session);
   // Nothing is tested: the outcome carries no counts.
   Outcome outcome;
-  outcome.ending = fatWritten ? Ending::kDone : Ending::kFailed;
+  outcome.ending = systemAreaWritten ? Ending::kDone : Ending::kFailed;
   return outcome;
 }
 

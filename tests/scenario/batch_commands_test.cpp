@@ -304,6 +304,20 @@ TEST_P(BatchCommands, LoadAsksBeforeWritingOverDataAndFormatReportsWhatFailed) {
   r = Run({"format", "--quiet", "--faults", File("wplan.txt"), "--json", File("f.json")});
   EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
   EXPECT_TRUE(SchemaValid(File("f.json"))) << ReadText(File("f.json"));
+  // Every side formatted but the FAT (sector 5) or the root directory (sector 25) not written:
+  // the format failed, status 4.
+  for (const auto& [plan, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"bad 5 write\n", {"--tracks", "40-79"}}, {"bad 25 write\n", {"--quick"}}}) {
+    SCOPED_TRACE(plan);
+    { std::ofstream(File("fatplan.txt")) << plan; }
+    std::vector<std::string> command = {"format", "--quiet",       "--faults", File("fatplan.txt"),
+                                        "--json", File("fat.json")};
+    command.insert(command.end(), args.begin(), args.end());
+    r = Run(command);
+    EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+    EXPECT_NE(ReadText(File("fat.json")).find("\"outcome\": \"failed\""), std::string::npos)
+        << ReadText(File("fat.json"));
+  }
   r = Run({"format", "--quick", "--quiet"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(RunShell("fsck.fat -n " + image.Path()).exitCode, 0);

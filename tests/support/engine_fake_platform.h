@@ -25,7 +25,10 @@ class EngineFakePlatform final : public StubPlatform {
   void Yield() override;
   std::uint32_t TickCount() const override;
   platform::LocalTime LocalNow() const override;
-  void SpendDeviceTime(double ms) override { now_ += ms; }
+  void SpendDeviceTime(double ms) override {
+    now_ += ms;
+    if (afterEveryRequest_) afterEveryRequest_();
+  }
   void NoteRealDeviceRequest() override { SpendDeviceTime(1.0); }
   platform::MessageResult MessageBox(const std::string& text, const std::string& title,
                                      platform::MessageIcon icon,
@@ -43,6 +46,9 @@ class EngineFakePlatform final : public StubPlatform {
   // Runs fn at every Yield, with the number of that Yield (1 for the first).
   void OnEveryYield(std::function<void(int)> fn) { onEveryYield_ = std::move(fn); }
   int YieldCount() const { return Yields(); }
+  // Runs fn as each device request ends (when the drive charges its time), so a test can act
+  // between two requests that have no yield between them.
+  void AfterEveryRequest(std::function<void()> fn) { afterEveryRequest_ = std::move(fn); }
 
   void QueueAnswer(platform::MessageResult answer) { answers_.Queue(answer); }
   const std::vector<ShownDialog>& Dialogs() const { return answers_.Shown(); }
@@ -65,6 +71,7 @@ class EngineFakePlatform final : public StubPlatform {
   std::vector<Event> events_;
   std::uint64_t nextEventOrder_ = 0;
   std::function<void(int)> onEveryYield_;
+  std::function<void()> afterEveryRequest_;
   QueuedAnswers answers_;
 };
 

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "disk/backends/fault_plan.h"
+#include "disk/backends/sim_usb_drive.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
 #include "engine/format.h"
@@ -135,7 +136,7 @@ class NoTrackFormat final : public disk::Backend {
 }  // namespace
 
 EngineHarness::EngineHarness(std::vector<std::uint8_t> diskBytes, const std::string& faultPlan,
-                             bool formatsTracks, bool refusesFormatWhenTried)
+                             bool formatsTracks, bool refusesFormatWhenTried, HarnessDrive kind)
     : program(platform, Options{}) {
   program.engine.display = &display;
   auto sim = disk::SimulatedDrive::FromImageBytes(platform, std::move(diskBytes));
@@ -147,7 +148,9 @@ EngineHarness::EngineHarness(std::vector<std::uint8_t> diskBytes, const std::str
     sim->SetFaultPlan(std::get<disk::FaultPlan>(parsed));
   }
   drive = sim.get();
-  if (formatsTracks && !refusesFormatWhenTried)
+  if (kind == HarnessDrive::kUsb)
+    program.disk.Attach(disk::MakeSimulatedUsbFloppy(std::move(sim)));
+  else if (formatsTracks && !refusesFormatWhenTried)
     program.disk.Attach(std::move(sim));
   else
     program.disk.Attach(std::make_unique<NoTrackFormat>(std::move(sim), refusesFormatWhenTried));

@@ -49,6 +49,10 @@ struct EngineTraceEntry {
   std::uint32_t tick;
 };
 
+// The drive the simulated disk is in: the floppy drive on the BIOS path, or the same disk played
+// as a USB floppy drive under the USB backend's SCSI commands.
+enum class HarnessDrive { kFloppy, kUsb };
+
 class EngineHarness {
  public:
   // With formatsTracks false the drive is behind a backend without a track format (as a
@@ -56,7 +60,8 @@ class EngineHarness {
   // first format request, which it refuses (as some USB drives do).
   explicit EngineHarness(std::vector<std::uint8_t> disk = MakeTestDisk(),
                          const std::string& faultPlan = "", bool formatsTracks = true,
-                         bool refusesFormatWhenTried = false);
+                         bool refusesFormatWhenTried = false,
+                         HarnessDrive kind = HarnessDrive::kFloppy);
   ~EngineHarness();
 
   EngineFakePlatform platform;
