@@ -35,7 +35,9 @@ std::string FileLine(const DamagedFile& file) {
   std::string ranges;
   for (const ByteRange& range : file.lostRanges) {
     if (!ranges.empty()) ranges += ",";
-    ranges += " " + std::to_string(range.first) + "-" + std::to_string(range.end - 1);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + string chain.
+    ranges.append(" ").append(std::to_string(range.first)).append("-");
+    ranges.append(std::to_string(range.end - 1));
   }
   if (!ranges.empty()) line += " lost bytes" + ranges;
   if (file.chain == ChainEnd::kFatUnknown) {

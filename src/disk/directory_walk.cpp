@@ -87,7 +87,7 @@ class Walker {
     WalkedEntry walked;
     walked.shortName = StoredShortName(entry);
     walked.name = longName ? std::move(*longName) : DisplayedShortName(entry);
-    if (walked.name.empty()) walked.name = "?";  // a blank short name: still one path part
+    if (walked.name.empty()) walked.name.push_back('?');  // a blank short name: still one path part
     walked.parent = parent;
     walked.directory = KindOfEntry(entry) == EntryKind::kDirectory;
     walked.size = walked.directory ? 0 : FileSizeOf(entry);

@@ -101,7 +101,8 @@ TEST(DocsExamples, ScriptingExamplesRunAsWritten) {
       const std::size_t blank = expected.find(' ');
       ASSERT_NE(blank, std::string::npos) << "line " << b.line << ": " << expected;
       const std::string file = dir.Read(expected.substr(0, blank));
-      EXPECT_NE(("\n" + file).find("\n" + expected.substr(blank + 1) + "\n"), std::string::npos)
+      const std::string line = std::string("\n").append(expected.substr(blank + 1)).append("\n");
+      EXPECT_NE(std::string("\n").append(file).find(line), std::string::npos)
           << "example at line " << b.line << ": " << expected << "\n"
           << file;
     }

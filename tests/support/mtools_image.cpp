@@ -114,9 +114,11 @@ std::map<std::string, std::vector<std::uint8_t>> MtoolsImage::ExtractedFiles() {
       0)
     return files;
   for (const auto& item : std::filesystem::recursive_directory_iterator(out))
-    if (item.is_regular_file())
-      files["/" + std::filesystem::relative(item.path(), out).string()] =
-          ReadWholeFile(item.path());
+    if (item.is_regular_file()) {
+      std::string name = "/";
+      name += std::filesystem::relative(item.path(), out).string();
+      files[name] = ReadWholeFile(item.path());
+    }
   return files;
 }
 

@@ -43,8 +43,9 @@ TEST(HelpPage, TheMissingMessageNamesEveryPathTried) {
   ASSERT_FALSE(search.found);
   const std::string text = HelpPageMissingText(search);
   EXPECT_EQ(text.rfind("The help page was not found. Looked for:\n", 0), 0u) << text;
-  EXPECT_NE(text.find("\n" + recorded), std::string::npos) << text;
-  EXPECT_NE(text.find("\n" + (program / "docs/help/index.html").string()), std::string::npos)
+  EXPECT_NE(text.find(std::string("\n").append(recorded)), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string("\n").append((program / "docs/help/index.html").string())),
+            std::string::npos)
       << text;
 }
 
