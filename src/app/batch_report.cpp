@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "util/count_text.h"
+
 namespace sx::batch {
 
 namespace {
@@ -28,7 +30,7 @@ std::string SummaryText(const Report& r) {
   } else {
     out << "  damaged files: " << r.damagedFiles.size() << "\n";
     for (const DamagedFile& f : r.damagedFiles) {
-      out << "    " << f.path << " (" << f.size << " bytes)";
+      out << "    " << f.path << " (" << util::Counted(f.size, "byte") << ")";
       if (!f.lostRanges.empty()) out << ": lost " << Ranges(f.lostRanges);
       if (!f.note.empty()) out << (f.lostRanges.empty() ? ": " : "; ") << f.note;
       out << "\n";

@@ -280,11 +280,6 @@ class Command {
       }
       RemoveEngineRun(left);
     }
-    if (rescue->continued)
-      std::fprintf(
-          err_, "sectorix: continuing the rescue in %s: %d sectors still to read\n",
-          rescue->path.c_str(),
-          disk::CountStates(rescue->states).notRead + disk::CountStates(rescue->states).unreadable);
     const std::string target = RunTarget(rescue->path, options_.tracks.first);
     engine::SharedState& s = program_.state;
     s.SavedFileName = target;
@@ -299,6 +294,7 @@ class Command {
           differs = true;
           return false;
         }
+        std::fprintf(err_, "sectorix: %s\n", ContinuingText(*rescue).c_str());
       }
       // A rescue that lacks only a few sectors reads them one a request, so it reads nothing
       // else; one that lacks many keeps whole transfers, which a real drive reads far faster.

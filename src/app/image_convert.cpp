@@ -11,6 +11,7 @@
 #include "disk/map_file.h"
 #include "engine/image_map.h"
 #include "engine/shared_state.h"
+#include "util/count_text.h"
 
 namespace sx {
 
@@ -75,8 +76,10 @@ std::string MapFileNote(const std::string& savedPath, std::size_t sectorsInImage
     else if (map.states[i] == disk::SectorState::kNotRead || i >= sectorsInImage)
       ++notRead;
   }
-  return "; the map file " + mapPath + " says " + std::to_string(unreadable) +
-         " sectors were unreadable and " + std::to_string(notRead) + " were not read";
+  auto were = [](int count) { return count == 1 ? " was" : " were"; };
+  return "; the map file " + mapPath + " says " + util::Counted(unreadable, "sector") +
+         were(unreadable) + " unreadable and " + std::to_string(notRead) + were(notRead) +
+         " not read";
 }
 
 }  // namespace
@@ -102,7 +105,8 @@ ConvertResult ExportRawImage(const std::string& savedPath, const std::string& ra
   std::size_t missing = static_cast<std::size_t>(engine::kSectorCount) - wholeSectors;
   std::string message = "wrote " + rawPath;
   if (missing > 0)
-    message += "; the saved image lacked " + std::to_string(missing) + " sectors, written as zeros";
+    message += "; the saved image lacked " +
+               util::Counted(static_cast<long long>(missing), "sector") + ", written as zeros";
   return {0, message + MapFileNote(savedPath, wholeSectors)};
 }
 

@@ -11,6 +11,7 @@
 #include "disk/image_file.h"
 #include "disk/layout.h"
 #include "disk/whole_image.h"
+#include "util/count_text.h"
 
 namespace sx::batch {
 
@@ -130,6 +131,12 @@ std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::s
     return std::nullopt;
   }
   return rescue;
+}
+
+std::string ContinuingText(const RescueFile& rescue) {
+  const disk::MapCounts left = disk::CountStates(rescue.states);
+  return "continuing the rescue in " + rescue.path + ": " +
+         util::Counted(left.notRead + left.unreadable, "sector") + " still to read";
 }
 
 std::string DiskDifference(const RescueFile& rescue, disk::SectorSource& drive) {

@@ -32,6 +32,9 @@ bool IsRawImageName(const std::string& path);
 // (and no `force`), or when a file cannot be read or written.
 std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::string& refusal);
 
+// "continuing the rescue in OUT: N sectors still to read", N the sectors OUT lacks.
+std::string ContinuingText(const RescueFile& rescue);
+
 // How the disk in the drive differs from the one OUT holds: the boot sector and every FAT
 // sector that both have (read on the disk, read in the map file) compared byte for byte.
 // Empty when they agree.

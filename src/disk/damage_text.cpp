@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "disk/damage_report.h"
+#include "util/count_text.h"
 
 namespace sx::disk {
 namespace {
@@ -31,7 +32,7 @@ std::string EntryRange(const UnknownEntries& unknown) {
 }
 
 std::string FileLine(const DamagedFile& file) {
-  std::string line = file.path + " (" + std::to_string(file.size) + " bytes):";
+  std::string line = file.path + " (" + util::Counted(file.size, "byte") + "):";
   std::string ranges;
   for (const ByteRange& range : file.lostRanges) {
     if (!ranges.empty()) ranges += ",";
@@ -86,7 +87,7 @@ std::vector<std::string> DescribeDamage(const DamageReport& report,
     lines.push_back(FileLine(file));
   if (!report.otherSectorsHit.empty()) {
     const std::size_t count = report.otherSectorsHit.size();
-    std::string line = std::to_string(count) + (count == 1 ? " sector" : " sectors");
+    std::string line = util::Counted(static_cast<long long>(count), "sector");
     if (report.unknownEntries.empty() && report.fatSectorsLost.empty())
       line += " hit in no file or directory: no file data is lost there.";
     else

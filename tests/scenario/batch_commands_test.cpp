@@ -145,12 +145,23 @@ TEST_P(BatchCommands, SaveListsTheDeadSectorsTheFilesTheyHitAndCopiesTheRest) {
 
 TEST_P(BatchCommands, ContinuedRescueReadsOnlyWhatIsMissingAndEndsIdentical) {
   ASSERT_EQ(Run({"save", "--faults", File("plan.txt"), "--quiet", File("out.img")}).exitCode, 4);
-  // The dead sectors read good in another drive: only they are read, one a request.
+  // Another drive reads all but the free sector 2500; a third reads that one too, and only it,
+  // one sector a request.
+  WritePlan("free.txt", {2500});
+  RunResult r = Run({"save", "--faults", File("free.txt"), "--quiet", File("out.img")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  EXPECT_NE(
+      r.err.find("continuing the rescue in " + File("out.img") + ": 3 sectors still to read\n"),
+      std::string::npos)
+      << r.err;
   WritePlan("none.txt", {});
-  RunResult r = Run(
+  r = Run(
       {"save", "--faults", File("none.txt"), "--quiet", "--trace", File("t.txt"), File("out.img")});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.err.find("continuing the rescue"), std::string::npos) << r.err;
+  EXPECT_NE(
+      r.err.find("continuing the rescue in " + File("out.img") + ": 1 sector still to read\n"),
+      std::string::npos)
+      << r.err;
   int dataReads = 0;
   for (const auto& [first, count] : TracedReads(File("t.txt"))) {
     if (first + count - 1 < kFirstDataSector) continue;  // the disk check and the same-disk check
@@ -158,7 +169,7 @@ TEST_P(BatchCommands, ContinuedRescueReadsOnlyWhatIsMissingAndEndsIdentical) {
     EXPECT_EQ(count, 1) << "read of sectors " << first << ".." << first + count - 1;
     EXPECT_EQ(dead.count(first), 1u) << "read of sector " << first << ", which OUT holds";
   }
-  EXPECT_EQ(dataReads, static_cast<int>(dead.size()));
+  EXPECT_EQ(dataReads, 1);
   EXPECT_EQ(ReadText(File("out.img")), ReadText(image.Path()));
   EXPECT_TRUE(Listed(File("out.img.map"), '-').empty());
   EXPECT_EQ(Listed(File("out.img.map"), '+').size(), 2880u);
@@ -175,6 +186,7 @@ TEST_P(BatchCommands, ContinueOnAnotherDiskOrWithoutMapIsRefused) {
   EXPECT_NE(r.err.find("FAT sector 2 of the disk in the drive differs"), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("continuing the rescue"), std::string::npos) << r.err;
   EXPECT_EQ(ReadText(File("out.img.map")), map);
   EXPECT_EQ(ReadText(File("out.img")), out);
   // --force starts anew on this disk.

@@ -115,6 +115,11 @@ TEST(Session, ImagesConvertBothWaysAndShortSavedImagesArePadded) {
   ASSERT_EQ(out.exitCode, 0) << out.err;
   EXPECT_NE(out.out.find("says 2 sectors were unreadable and 16 were not read"), std::string::npos)
       << out.out;
+  dir.Write("disk.sav.map", "0 ?\n0 0x400 -\n0x400 0x200 ?\n0x600 0x167A00 +\n");
+  out = RunSectorix({"--export-img", "disk.sav", "back.img"}, dir.Path());
+  ASSERT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_NE(out.out.find("says 2 sectors were unreadable and 1 was not read"), std::string::npos)
+      << out.out;
   dir.Write("disk.sav.map", "garbage\n");
   out = RunSectorix({"--export-img", "disk.sav", "back.img"}, dir.Path());
   EXPECT_NE(out.out.find("cannot be used (line 1"), std::string::npos) << out.out;

@@ -13,17 +13,13 @@ std::string ImageInUseMessage(const std::string& path) {
   return path + " is in use by another Sectorix; close that one first";
 }
 
-bool TryLockImage(int fd) {
-  return flock(fd, LOCK_EX | LOCK_NB) == 0;
-}
-
 std::unique_ptr<ImageLock> ImageLock::Take(const std::string& path, std::string& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error = "cannot open " + path + ": " + std::strerror(errno);
     return nullptr;
   }
-  if (!TryLockImage(fd)) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     error = ImageInUseMessage(path);
     close(fd);
     return nullptr;

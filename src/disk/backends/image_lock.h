@@ -10,9 +10,6 @@ namespace sx::disk {
 // "PATH is in use by another Sectorix; close that one first"
 std::string ImageInUseMessage(const std::string& path);
 
-// True when the flock was taken on `fd` (an open descriptor of the image).
-bool TryLockImage(int fd);
-
 // Holds the lock on an image file while it lives.
 class ImageLock {
  public:
@@ -22,6 +19,9 @@ class ImageLock {
   ~ImageLock();
   ImageLock(const ImageLock&) = delete;
   ImageLock& operator=(const ImageLock&) = delete;
+
+  // The open, read-only descriptor the lock is held on: the image can be read through it.
+  int Descriptor() const { return fd_; }
 
  private:
   explicit ImageLock(int fd) : fd_(fd) {}

@@ -1,7 +1,6 @@
 #include "disk/backends/sim_drive.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +69,6 @@ SimulatedDrive::SimulatedDrive(DeviceClock& clock, std::vector<std::uint8_t> byt
 
 SimulatedDrive::~SimulatedDrive() {
   if (dirty_) WriteBack();
-  if (lockFd_ >= 0) close(lockFd_);
 }
 
 std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageBytes(DeviceClock& clock,
@@ -91,33 +89,21 @@ std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(DeviceClock& clock
     error = "cannot open " + path + ": " + std::strerror(errno);
     return nullptr;
   }
-  const int fd = open(resolved, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  if (!TryLockImage(fd)) {
-    error = ImageInUseMessage(path);
-    close(fd);
-    return nullptr;
-  }
+  std::unique_ptr<ImageLock> lock = ImageLock::Take(path, error);
+  if (!lock) return nullptr;
   std::vector<std::uint8_t> bytes;
-  error = ReadRawImage(fd, path, bytes);
-  if (!error.empty()) {
-    close(fd);
-    return nullptr;
-  }
+  error = ReadRawImage(lock->Descriptor(), path, bytes);
+  if (!error.empty()) return nullptr;
   // The disk goes back to the image on exit. An image this user may only read is a
   // write-protected disk, so that nothing needs to go back.
   const bool writable = access(resolved, W_OK) == 0;
   if (!writable && errno != EACCES && errno != EPERM && errno != EROFS) {
     error = "cannot write " + path + ": " + std::strerror(errno);
-    close(fd);
     return nullptr;
   }
   auto drive = std::unique_ptr<SimulatedDrive>(new SimulatedDrive(clock, std::move(bytes)));
   drive->imagePath_ = resolved;
-  drive->lockFd_ = fd;
+  drive->lock_ = std::move(lock);
   drive->readOnlyImage_ = !writable;
   return drive;
 }
@@ -186,7 +172,7 @@ std::string SimulatedDrive::WriteBack() {
   const int fd = mkstemp(name.data());
   if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
   struct stat st {};
-  if (lockFd_ >= 0 && fstat(lockFd_, &st) == 0) fchmod(fd, st.st_mode & 07777);
+  if (lock_ && fstat(lock_->Descriptor(), &st) == 0) fchmod(fd, st.st_mode & 07777);
   const bool ok = WriteAll(fd, simMedium_.bytes) && fsync(fd) == 0;
   const int savedErrno = errno;
   close(fd);

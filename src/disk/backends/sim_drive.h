@@ -15,6 +15,7 @@
 
 #include "disk/backends/backend.h"
 #include "disk/backends/fault_plan.h"
+#include "disk/backends/image_lock.h"
 #include "disk/backends/sim_mechanics.h"
 #include "disk/device_clock.h"
 
@@ -118,10 +119,10 @@ class SimulatedDrive final : public Backend {
   std::map<int, int> weakAttempts_;  // failed attempts so far, by sector; kept for the run
   std::uint32_t lastEndTick_ = 0;
   bool haveLastTick_ = false;
-  std::string imagePath_;       // --sim image ("" when none)
-  int lockFd_ = -1;             // flock held on the --sim image
-  bool readOnlyImage_ = false;  // the --sim image cannot be written back: a protected disk
-  bool dirty_ = false;          // the --sim disk was written since it was read or written back
+  std::string imagePath_;            // --sim image ("" when none)
+  std::unique_ptr<ImageLock> lock_;  // held on the --sim image
+  bool readOnlyImage_ = false;       // the --sim image cannot be written back: a protected disk
+  bool dirty_ = false;               // the --sim disk was written since it was read or written back
 };
 
 }  // namespace sx::disk
