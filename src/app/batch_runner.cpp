@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 
 #include "app/batch_engine.h"
@@ -20,6 +19,7 @@
 #include "disk/drive_setup.h"
 #include "disk/image_file.h"
 #include "disk/sector_io.h"
+#include "disk/whole_image.h"
 #include "engine/option_rows.h"
 #include "engine/save_image.h"
 
@@ -133,20 +133,14 @@ RunResult ReadEngineRun(const std::string& target, int firstSector) {
   std::string image = target;
   if (!fs::exists(image) || !fs::exists(disk::MapFilePath(image)))
     image = engine::PartialImagePath(target);
-  const disk::MapFileContents map = disk::ReadMapFile(disk::MapFilePath(image));
+  const std::optional<std::vector<std::uint8_t>> file = disk::ReadImageFileBytes(image);
+  std::optional<disk::WholeImage> saved =
+      file ? disk::SavedImageOf(*file, firstSector) : std::nullopt;
+  if (!saved) return run;
+  const disk::MapFileContents map = disk::ReadMapOf(*saved, disk::MapFilePath(image));
   if (map.result != disk::MapRead::kRead) return run;
-  std::ifstream in(image, std::ios::binary);
-  std::vector<char> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (content.size() < static_cast<std::size_t>(disk::kImageDataStart)) return run;
-  const std::size_t sectors = (content.size() - disk::kImageDataStart) / kSectorBytes;
-  for (std::size_t i = 0; i < sectors; ++i) {
-    const int n = firstSector + static_cast<int>(i);
-    if (n > engine::kSectorCount) break;
-    std::copy_n(
-        content.begin() + disk::kImageDataStart + static_cast<std::ptrdiff_t>(i) * kSectorBytes,
-        kSectorBytes, run.bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSectorBytes);
-    run.states[n - 1] = map.states[n - 1];
-  }
+  run.bytes = std::move(saved->bytes);
+  run.states = map.states;
   return run;
 }
 
@@ -182,11 +176,36 @@ class Command {
   }
 
   int Run() {
-    disk::SetupStatus drive = disk::SetUpDrive(program_.disk, platform_, options_.drive);
-    if (drive.exitCode != 0) {
-      std::fprintf(err_, "sectorix: %s\n", drive.message.c_str());
-      return drive.exitCode;
+    int status = 0;
+    if (options_.verb == Verb::Files && FilesOfImageFile(options_.drive)) {
+      // An image judged by its map file: no drive is set up.
+      status = ListImageFiles(options_, report_, err_);
+      reportReady_ = status != kExitCannotUse;
+    } else {
+      disk::SetupStatus drive = disk::SetUpDrive(program_.disk, platform_, options_.drive);
+      if (drive.exitCode != 0) {
+        std::fprintf(err_, "sectorix: %s\n", drive.message.c_str());
+        return drive.exitCode;
+      }
+      status = OnDrive();
     }
+    if (reportReady_) {
+      report_.driveTimeMs = platform_.Clock().DriveTimeMs();
+      report_.elapsedMs = platform_.Clock().ElapsedMs();
+      std::fputs(SummaryText(report_).c_str(), out_);
+      std::fflush(out_);
+      if (options_.jsonFile && !WriteJson(*options_.jsonFile, report_)) {
+        std::fprintf(err_, "sectorix: cannot write the report %s\n", options_.jsonFile->c_str());
+        if (status == 0) status = kExitCannotUse;
+      }
+    }
+    if (const int signal = platform_.StopSignal(); signal != 0) return kExitSignalBase + signal;
+    return status;
+  }
+
+ private:
+  // The operation on the drive set up, and the drive finished after it.
+  int OnDrive() {
     ApplyOptions(program_.state, options_);
     program_.engine.display = &display_;
     platform_.SetStopHandler([this] { program_.state.ActiveOperation = 0; });
@@ -205,7 +224,7 @@ class Command {
         status = Format();
         break;
       case Verb::Files:
-        status = kExitCannotUse;
+        status = Files();
         break;
     }
     line_.Finish();
@@ -214,21 +233,9 @@ class Command {
       std::fprintf(err_, "sectorix: %s\n", error.c_str());
       if (status == 0) status = kExitCannotUse;
     }
-    if (reportReady_) {
-      report_.driveTimeMs = platform_.Clock().DriveTimeMs();
-      report_.elapsedMs = platform_.Clock().ElapsedMs();
-      std::fputs(SummaryText(report_).c_str(), out_);
-      std::fflush(out_);
-      if (options_.jsonFile && !WriteJson(*options_.jsonFile, report_)) {
-        std::fprintf(err_, "sectorix: cannot write the report %s\n", options_.jsonFile->c_str());
-        if (status == 0) status = kExitCannotUse;
-      }
-    }
-    if (const int signal = platform_.StopSignal(); signal != 0) return kExitSignalBase + signal;
     return status;
   }
 
- private:
   static Tracks RangeOf(const BatchOptions& options) {
     // A quick format rewrites the system area whatever the range.
     if (options.verb == Verb::Format && options.format.quick) return Tracks{};
@@ -256,6 +263,18 @@ class Command {
     AddDamageOf(report_, source, conditions);
     reportReady_ = true;
     return report_.sectors.unreadable > 0 ? kExitIncomplete : 0;
+  }
+
+  // The drive read once; a stop signal ends the reading and leaves no report.
+  int Files() {
+    if (!program_.disk.Open()) {
+      std::fprintf(err_, "sectorix: cannot open the drive %s\n", report_.drive.c_str());
+      return kExitCannotUse;
+    }
+    disk::DeviceSectorSource drive(program_.disk, platform_);
+    if (!ListDriveFiles(report_, drive, [this] { return platform_.StopSignal() != 0; })) return 0;
+    reportReady_ = true;
+    return FilesStatus(report_);
   }
 
   int Save() {

@@ -1,6 +1,8 @@
 #pragma once
-// `sectorix scan|save|load|format …`: the engine's procedures run with no window. The progress
-// line and the summary go to `out`, questions with their answers and refusals to `err`.
+// `sectorix scan|save|load|format|files …`: the engine's procedures run with no window, all
+// over one Program and its drive (`files` on an image file reads the file and its map file
+// instead). The progress line and the summary go to `out`, questions with their answers and
+// refusals to `err`.
 #include <cstdio>
 
 #include "app/batch_options.h"
@@ -9,7 +11,8 @@ namespace sx::batch {
 
 // Exit statuses: 0 every sector of the range read (or written) good, 2 the drive or a file
 // cannot be used or a question was refused, 4 sectors of the range stay unreadable or could not
-// be written, 128 + the signal's number when SIGINT, SIGTERM or SIGHUP ended the run.
+// be written (for `files`: something that holds data is hit), 128 + the signal's number when
+// SIGINT, SIGTERM or SIGHUP ended the run.
 constexpr int kExitCannotUse = 2;
 constexpr int kExitIncomplete = 4;
 constexpr int kExitSignalBase = 128;

@@ -1,10 +1,9 @@
 #include "app/files_command.h"
 
-#include <fstream>
+#include <memory>
 
-#include "app/terminal_clock.h"
-#include "disk/device.h"
-#include "disk/device_sector_source.h"
+#include "app/batch_runner.h"
+#include "disk/backends/image_lock.h"
 #include "disk/drive_setup.h"
 #include "disk/map_file.h"
 #include "disk/sector_holder.h"
@@ -14,18 +13,10 @@ namespace sx::batch {
 
 namespace {
 
-constexpr int kExitCannotUse = 2;
-constexpr int kExitDamage = 4;
+constexpr int kExitDamage = 4;  // something that holds data is hit
 
 using disk::SectorCondition;
 using disk::SectorConditions;
-
-bool WriteJson(const std::string& path, const Report& report) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << ReportJson(report);
-  out.flush();
-  return static_cast<bool>(out);
-}
 
 void CountConditions(Report& report, const SectorConditions& conditions) {
   for (const SectorCondition c : conditions) {
@@ -35,18 +26,6 @@ void CountConditions(Report& report, const SectorConditions& conditions) {
   }
 }
 
-// Exit status and the summary, once the report is complete.
-int Finish(const BatchOptions& options, Report& report, int status, std::FILE* out,
-           std::FILE* err) {
-  std::fputs(SummaryText(report).c_str(), out);
-  std::fflush(out);
-  if (options.jsonFile && !WriteJson(*options.jsonFile, report)) {
-    std::fprintf(err, "sectorix: cannot write the report %s\n", options.jsonFile->c_str());
-    return kExitCannotUse;
-  }
-  return status;
-}
-
 // Anything but free space hit: a system sector, a directory, a file, or a disk with no layout
 // whose sectors failed.
 bool DataHit(const Report& report) {
@@ -54,6 +33,23 @@ bool DataHit(const Report& report) {
     if (!bad.file.empty()) return true;
   return !report.damagedFiles.empty();
 }
+
+// The drive's sectors until `stopped` says stop; none after that (nothing more is read).
+class StoppableSource final : public disk::SectorSource {
+ public:
+  StoppableSource(disk::SectorSource& drive, const std::function<bool()>& stopped)
+      : drive_(drive), stopped_(stopped) {}
+  std::optional<disk::SectorBytes> Sector(int n) override {
+    if (!stop_ && stopped_()) stop_ = true;
+    return stop_ ? std::nullopt : drive_.Sector(n);
+  }
+  bool Stopped() const { return stop_; }
+
+ private:
+  disk::SectorSource& drive_;
+  const std::function<bool()>& stopped_;
+  bool stop_ = false;
+};
 
 }  // namespace
 
@@ -120,69 +116,49 @@ void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditi
   }
 }
 
-int RunFilesCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
-  Report report;
-  report.operation = "files";
+int FilesStatus(const Report& report) {
+  return DataHit(report) ? kExitDamage : 0;
+}
+
+bool FilesOfImageFile(const disk::DriveChoice& drive) {
+  return !drive.demo && !drive.simImage && !drive.forceVolume &&
+         disk::ClassifyDrive(drive.drive) == disk::DriveKind::RegularFile;
+}
+
+int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err) {
   report.outcome = "done";
-  const bool simulated = options.drive.demo || options.drive.simImage;
-  const bool image = !simulated &&
-                     disk::ClassifyDrive(options.drive.drive) == disk::DriveKind::RegularFile &&
-                     !options.drive.forceVolume;
-
-  if (image) {
-    const std::string& path = options.drive.drive;
-    report.drive = path;
-    std::string error;
-    std::optional<disk::WholeImage> whole = disk::ReadWholeImage(path, error);
-    if (!whole) {
-      std::fprintf(err, "sectorix: %s\n", error.c_str());
-      return kExitCannotUse;
-    }
-    const std::string mapPath = options.mapFile ? *options.mapFile : disk::MapFilePath(path);
-    const disk::MapFileContents map = disk::ReadMapFile(mapPath);
-    if (map.result == disk::MapRead::kInvalid ||
-        (map.result == disk::MapRead::kMissing && options.mapFile)) {
-      std::fprintf(err, "sectorix: cannot use the map file %s: %s\n", mapPath.c_str(),
-                   map.result == disk::MapRead::kMissing ? "no such file" : map.error.c_str());
-      return kExitCannotUse;
-    }
-    SectorConditions conditions;
-    if (map.result == disk::MapRead::kRead) {
-      conditions = disk::ConditionsOf(map.states);
-    } else {
-      conditions.fill(SectorCondition::kRead);
-      report.notes.push_back("No map file " + mapPath +
-                             ": every sector the image holds is taken as read.");
-    }
-    for (int sector = whole->sectorsInFile + 1; sector <= disk::kDiskSectors; ++sector)
-      conditions[sector - 1] = SectorCondition::kNotRead;
-    CountConditions(report, conditions);
-    disk::ImageSectorSource source(whole->bytes, &conditions);
-    AddDamageOf(report, source, conditions);
-    return Finish(options, report, DataHit(report) ? kExitDamage : 0, out, err);
-  }
-
-  // A drive: the system area, then every sector of every file, each read once.
-  TerminalClock clock(options.drive.speed);
-  disk::SetupResult made = disk::MakeBackend(options.drive, clock);
-  if (!made.backend) {
-    std::fprintf(err, "sectorix: %s\n", made.message.c_str());
-    return made.exitCode;
-  }
-  disk::Device device;
-  device.Attach(std::move(made.backend));
-  if (options.drive.traceFile && !device.trace.Open(*options.drive.traceFile)) {
-    std::fprintf(err, "sectorix: cannot write the trace file %s\n",
-                 options.drive.traceFile->c_str());
+  const std::string& path = options.drive.drive;
+  std::string error;
+  // The lock scan and save take on an image file: never judged while another instance writes it.
+  const std::unique_ptr<disk::ImageLock> lock = disk::ImageLock::Take(path, error);
+  std::optional<disk::WholeImage> whole;
+  if (lock) whole = disk::ReadWholeImage(path, error);
+  if (!whole) {
+    std::fprintf(err, "sectorix: %s\n", error.c_str());
     return kExitCannotUse;
   }
-  report.drive = simulated ? (options.drive.demo ? std::string("demo") : *options.drive.simImage)
-                           : options.drive.drive;
-  if (!device.Open()) {
-    std::fprintf(err, "sectorix: cannot open the drive %s\n", report.drive.c_str());
+  const std::string mapPath = options.mapFile ? *options.mapFile : disk::MapFilePath(path);
+  const disk::MapFileContents map = disk::ReadMapOf(*whole, mapPath);
+  if (map.result == disk::MapRead::kInvalid ||
+      (map.result == disk::MapRead::kMissing && options.mapFile)) {
+    std::fprintf(err, "sectorix: cannot use the map file %s: %s\n", mapPath.c_str(),
+                 map.result == disk::MapRead::kMissing ? "no such file" : map.error.c_str());
     return kExitCannotUse;
   }
-  disk::DeviceSectorSource source(device, clock);
+  if (map.result == disk::MapRead::kMissing)
+    report.notes.push_back("No map file " + mapPath +
+                           ": every sector the image holds is taken as read.");
+  const SectorConditions conditions = disk::ConditionsOf(map.states);
+  CountConditions(report, conditions);
+  disk::ImageSectorSource source(whole->bytes, &conditions);
+  AddDamageOf(report, source, conditions);
+  return FilesStatus(report);
+}
+
+bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
+                    const std::function<bool()>& stopped) {
+  report.outcome = "done";
+  StoppableSource source(drive, stopped);
   std::optional<disk::SectorBytes> boot = source.Sector(1);
   std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
   std::optional<disk::DirectoryWalk> walk;
@@ -192,21 +168,15 @@ int RunFilesCommand(const BatchOptions& options, std::FILE* out, std::FILE* err)
       for (const int sector : entry.sectors)
         source.Sector(sector);
   }
-  device.Close();
-  const SectorConditions& tried = source.Conditions();
+  if (source.Stopped()) return false;
+  const SectorConditions& tried = drive.Conditions();
   CountConditions(report, tried);
   // Sectors never tried (free space) are no loss: the analysis sees only the reads that failed.
   SectorConditions failures = tried;
   for (SectorCondition& c : failures)
     if (c == SectorCondition::kNotRead) c = SectorCondition::kRead;
   AddDamage(report, walk ? &*walk : nullptr, failures);
-  report.driveTimeMs = clock.DriveTimeMs();
-  report.elapsedMs = clock.ElapsedMs();
-  if (std::string error = device.Finish(); !error.empty()) {
-    std::fprintf(err, "sectorix: %s\n", error.c_str());
-    return kExitCannotUse;
-  }
-  return Finish(options, report, DataHit(report) ? kExitDamage : 0, out, err);
+  return true;
 }
 
 }  // namespace sx::batch

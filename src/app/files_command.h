@@ -3,11 +3,14 @@
 // judged by its map file (a saved or raw image: `--map`, else the image's name with ".map");
 // a drive is read once, the system area and then every sector of every file, with no retries.
 #include <cstdio>
+#include <functional>
 
 #include "app/batch_options.h"
 #include "app/batch_report.h"
 #include "disk/damage_report.h"
+#include "disk/device_sector_source.h"
 #include "disk/directory_walk.h"
+#include "disk/drive_setup.h"
 
 namespace sx::batch {
 
@@ -26,8 +29,22 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk,
 void AddDamageOf(Report& report, disk::SectorSource& source,
                  const disk::SectorConditions& conditions);
 
-// Runs the command: the summary on `out`, refusals on `err`. Returns the exit status: 0 nothing
-// that holds data is hit, 2 the drive or a file cannot be used, 4 damage found.
-int RunFilesCommand(const BatchOptions& options, std::FILE* out, std::FILE* err);
+// True when the DRIVE operand is an image file judged by its map file: a regular file, and
+// neither --demo, --sim nor --volume given.
+bool FilesOfImageFile(const disk::DriveChoice& drive);
+
+// The report of an image judged by its map file, the image locked as scan and save lock it.
+// Returns the exit status: 0 nothing that holds data is hit, 4 damage found, 2 the image or its
+// map file cannot be used (the reason printed on `err`, the report left unfinished).
+int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err);
+
+// The report of a drive read once through `drive` (open): the system area, then every sector
+// of every file, with no retries. `stopped` is asked before each read; false when it said stop
+// (nothing more is read and the report is left unfinished).
+bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
+                    const std::function<bool()>& stopped);
+
+// The exit status of a finished report: 0 nothing that holds data is hit, 4 damage found.
+int FilesStatus(const Report& report);
 
 }  // namespace sx::batch

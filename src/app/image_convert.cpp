@@ -2,13 +2,14 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
 #include <fstream>
-#include <iterator>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "disk/image_file.h"
 #include "disk/map_file.h"
+#include "disk/whole_image.h"
 #include "engine/image_map.h"
 #include "engine/shared_state.h"
 #include "util/count_text.h"
@@ -16,15 +17,6 @@
 namespace sx {
 
 namespace {
-
-bool ReadAll(const std::string& path, std::vector<char>& out) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 // The output must be a new file or a regular file: never a device, a directory or a link to one.
 std::string RefuseOutput(const std::string& path) {
@@ -45,81 +37,60 @@ std::string RefuseSameFile(const std::string& input, const std::string& output) 
   return {};
 }
 
-bool WriteAll(const std::string& path, const std::vector<char>& bytes) {
+bool WriteAll(const std::string& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   return static_cast<bool>(out);
 }
 
-std::vector<char> Header() {
-  std::string magic = disk::kImageMagic;
-  magic.resize(disk::kImageHeaderLength, ' ');
-  std::vector<char> header(magic.begin(), magic.end());
-  header.push_back(static_cast<char>(disk::kImageEndOfText));
-  return header;
-}
-
 // What the map file beside a saved image says about the sectors exported; "" without one.
 // Sectors past the end of the image are not read, whatever the map file says.
-std::string MapFileNote(const std::string& savedPath, std::size_t sectorsInImage) {
+std::string MapFileNote(const std::string& savedPath, const disk::WholeImage& image) {
   const std::string mapPath = engine::ImageMapPath(savedPath);
-  const disk::MapFileContents map = disk::ReadMapFile(mapPath);
+  const disk::MapFileContents map = disk::ReadMapOf(image, mapPath);
   if (map.result == disk::MapRead::kMissing) return {};
   if (map.result == disk::MapRead::kInvalid)
     return "; the map file " + mapPath + " cannot be used (" + map.error + ")";
-  int unreadable = 0, notRead = 0;
-  for (std::size_t i = 0; i < map.states.size(); ++i) {
-    if (map.states[i] == disk::SectorState::kUnreadable)
-      ++unreadable;
-    else if (map.states[i] == disk::SectorState::kNotRead || i >= sectorsInImage)
-      ++notRead;
-  }
+  const disk::MapCounts counts = disk::CountStates(map.states);
   auto were = [](int count) { return count == 1 ? " was" : " were"; };
-  return "; the map file " + mapPath + " says " + util::Counted(unreadable, "sector") +
-         were(unreadable) + " unreadable and " + std::to_string(notRead) + were(notRead) +
-         " not read";
+  return "; the map file " + mapPath + " says " + util::Counted(counts.unreadable, "sector") +
+         were(counts.unreadable) + " unreadable and " + std::to_string(counts.notRead) +
+         were(counts.notRead) + " not read";
 }
 
 }  // namespace
 
 ConvertResult ExportRawImage(const std::string& savedPath, const std::string& rawPath) {
-  std::vector<char> saved;
-  if (!ReadAll(savedPath, saved)) return {2, "cannot read the saved image " + savedPath};
-  std::vector<char> header = Header();
-  if (saved.size() < static_cast<std::size_t>(disk::kImageHeaderLength) ||
-      std::memcmp(saved.data(), header.data(), disk::kImageHeaderLength) != 0)
-    return {2, savedPath + " is not a saved disk image (wrong magic)"};
+  const std::optional<std::vector<std::uint8_t>> file = disk::ReadImageFileBytes(savedPath);
+  if (!file) return {2, "cannot read the saved image " + savedPath};
+  const std::optional<disk::WholeImage> saved = disk::SavedImageOf(*file);
+  if (!saved) return {2, savedPath + " is not a saved disk image (wrong magic)"};
   if (std::string refused = RefuseSameFile(savedPath, rawPath); !refused.empty())
     return {2, refused};
   if (std::string refused = RefuseOutput(rawPath); !refused.empty()) return {2, refused};
-  std::size_t dataBytes = saved.size() > static_cast<std::size_t>(disk::kImageDataStart)
-                              ? saved.size() - static_cast<std::size_t>(disk::kImageDataStart)
-                              : 0;
-  std::size_t wholeSectors = std::min<std::size_t>(dataBytes / engine::kSectorSize,
-                                                   static_cast<std::size_t>(engine::kSectorCount));
-  std::vector<char> raw(static_cast<std::size_t>(engine::kDiskBytes), 0);
-  std::memcpy(raw.data(), saved.data() + disk::kImageDataStart, wholeSectors * engine::kSectorSize);
-  if (!WriteAll(rawPath, raw)) return {2, "cannot write " + rawPath};
-  std::size_t missing = static_cast<std::size_t>(engine::kSectorCount) - wholeSectors;
+  if (!WriteAll(rawPath, saved->bytes)) return {2, "cannot write " + rawPath};
+  const int missing = engine::kSectorCount - saved->sectorsInFile;
   std::string message = "wrote " + rawPath;
   if (missing > 0)
-    message += "; the saved image lacked " +
-               util::Counted(static_cast<long long>(missing), "sector") + ", written as zeros";
-  return {0, message + MapFileNote(savedPath, wholeSectors)};
+    message +=
+        "; the saved image lacked " + util::Counted(missing, "sector") + ", written as zeros";
+  return {0, message + MapFileNote(savedPath, *saved)};
 }
 
 ConvertResult ImportRawImage(const std::string& rawPath, const std::string& savedPath) {
-  std::vector<char> raw;
-  if (!ReadAll(rawPath, raw)) return {2, "cannot read the raw image " + rawPath};
+  const std::optional<std::vector<std::uint8_t>> file = disk::ReadImageFileBytes(rawPath);
+  if (!file) return {2, "cannot read the raw image " + rawPath};
+  const std::vector<std::uint8_t>& raw = *file;
   if (raw.size() != static_cast<std::size_t>(engine::kDiskBytes))
     return {2, rawPath + " has " + std::to_string(raw.size()) +
                    " bytes; a 1.44 MB disk image has 1474560"};
   if (std::string refused = RefuseSameFile(rawPath, savedPath); !refused.empty())
     return {2, refused};
   if (std::string refused = RefuseOutput(savedPath); !refused.empty()) return {2, refused};
-  std::vector<char> saved = Header();
+  std::vector<std::uint8_t> saved = disk::ImageHeader();
   saved.insert(saved.end(), raw.begin(), raw.end());
   // A raw image holds every sector: its map file says so, once the image is written whole.
   const std::string mapPath = disk::MapFilePath(savedPath);

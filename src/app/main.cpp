@@ -11,7 +11,6 @@
 #include "app/batch_runner.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
-#include "app/files_command.h"
 #include "app/image_convert.h"
 #include "app/program.h"
 #include "app/script.h"
@@ -91,8 +90,6 @@ int RunBatch(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const sx::batch::BatchOptions& options = std::get<sx::batch::BatchOptions>(parsed);
-  if (options.verb == sx::batch::Verb::Files)
-    return sx::batch::RunFilesCommand(options, stdout, stderr);
   return sx::batch::RunEngineCommand(options, stdout, stderr);
 }
 

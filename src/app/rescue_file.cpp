@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 #include "disk/boot_sector.h"
@@ -55,12 +54,8 @@ bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t length, std::int64
 bool CreateImage(const RescueFile& rescue) {
   Fd fd(open(rescue.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (fd.Get() < 0) return false;
-  std::vector<std::uint8_t> content(static_cast<std::size_t>(DataStart(rescue.raw)), 0);
-  if (!rescue.raw) {
-    std::memset(content.data(), ' ', disk::kImageHeaderLength);
-    std::memcpy(content.data(), disk::kImageMagic, std::strlen(disk::kImageMagic));
-    content[disk::kImageHeaderLength] = disk::kImageEndOfText;
-  }
+  std::vector<std::uint8_t> content =
+      rescue.raw ? std::vector<std::uint8_t>() : disk::ImageHeader();
   content.insert(content.end(), rescue.bytes.begin(), rescue.bytes.end());
   return WriteAllAt(fd.Get(), content.data(), content.size(), 0) && fsync(fd.Get()) == 0 &&
          disk::SyncDirectoryOf(rescue.path);
@@ -115,8 +110,7 @@ std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::s
     rescue.bytes = std::move(whole->bytes);
     rescue.states = map.states;
     // Sectors the file lacks are not in the rescue, whatever the map file says.
-    for (int n = whole->sectorsInFile + 1; n <= disk::kMapSectors; ++n)
-      rescue.states[n - 1] = disk::SectorState::kNotRead;
+    disk::ForgetSectorsNotHeld(*whole, rescue.states);
     rescue.continued = true;
     return rescue;
   }

@@ -58,10 +58,7 @@ int ImageFile::CreateImageFile(const std::string& path, const std::string& magic
   CloseImageFile();
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
-  std::vector<std::uint8_t> header;
-  for (char c : PaddedMagic(magic, headerLength))
-    header.push_back(static_cast<std::uint8_t>(c));
-  header.push_back(kImageEndOfText);
+  const std::vector<std::uint8_t> header = ImageHeader(magic, headerLength);
   if (WriteFully(fd, header.data(), header.size(), 0) != static_cast<long long>(header.size())) {
     close(fd);
     return -1;
@@ -78,6 +75,20 @@ bool ImageFile::WriteImageSectors(std::span<const std::uint8_t> buffer, int coun
   const long long done = WriteFully(fd_, buffer.data(), length, position_);
   position_ += done;
   return done == static_cast<long long>(length);
+}
+
+std::vector<std::uint8_t> ImageHeader(const std::string& magic, int headerLength) {
+  const std::string padded = PaddedMagic(magic, headerLength);
+  std::vector<std::uint8_t> header(padded.begin(), padded.end());
+  header.push_back(kImageEndOfText);
+  return header;
+}
+
+bool HasImageMagic(std::span<const std::uint8_t> file) {
+  const std::string expected = PaddedMagic(kImageMagic, kImageHeaderLength);
+  return file.size() >= expected.size() &&
+         std::equal(expected.begin(), expected.end(), file.begin(),
+                    [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
 }
 
 int ImageFile::OpenImageFile(const std::string& path, const std::string& magic, int headerLength) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "disk/layout.h"
 #include "disk/sector_map.h"
@@ -17,6 +18,15 @@ constexpr int kImageHeaderLength = 30;
 constexpr int kImageDataStart = 31;  // header length + the 1A byte
 constexpr std::uint8_t kImageEndOfText = 0x1A;
 constexpr std::int64_t kFullImageBytes = kImageDataStart + std::int64_t{2880} * 512;
+
+// The header a saved image starts with: the magic padded with spaces to the header length,
+// then the byte 1A.
+std::vector<std::uint8_t> ImageHeader(const std::string& magic = kImageMagic,
+                                      int headerLength = kImageHeaderLength);
+
+// The file's first bytes are the saved image's magic, padded with spaces to the header length
+// (the byte after it is not tested), as OpenImageFile tests it.
+bool HasImageMagic(std::span<const std::uint8_t> file);
 
 class ImageFile {
  public:

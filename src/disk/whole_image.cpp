@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -12,39 +11,63 @@
 
 namespace sx::disk {
 
-std::optional<WholeImage> ReadWholeImage(const std::string& path, std::string& error) {
+std::optional<std::vector<std::uint8_t>> ReadImageFileBytes(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return file;
+}
+
+std::optional<WholeImage> SavedImageOf(std::span<const std::uint8_t> file, int firstSector) {
+  if (!HasImageMagic(file)) return std::nullopt;
+  WholeImage image;
+  image.bytes.assign(static_cast<std::size_t>(kDiskBytes), 0);
+  image.saved = true;
+  image.firstSector = std::clamp(firstSector, 1, kDiskSectors);
+  const std::size_t data =
+      file.size() > static_cast<std::size_t>(kImageDataStart) ? file.size() - kImageDataStart : 0;
+  const std::size_t sectors = std::min<std::size_t>(
+      data / kSectorBytes, static_cast<std::size_t>(kDiskSectors - image.firstSector + 1));
+  if (sectors > 0)
+    std::copy_n(
+        file.begin() + kImageDataStart, sectors * kSectorBytes,
+        image.bytes.begin() + static_cast<std::ptrdiff_t>(image.firstSector - 1) * kSectorBytes);
+  image.sectorsInFile = static_cast<int>(sectors);
+  return image;
+}
+
+std::optional<WholeImage> ReadWholeImage(const std::string& path, std::string& error) {
+  std::optional<std::vector<std::uint8_t>> file = ReadImageFileBytes(path);
+  if (!file) {
     error = "cannot read " + path + " (not a file)";
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    error = "cannot read " + path;
+  if (std::optional<WholeImage> saved = SavedImageOf(*file)) return saved;
+  if (file->size() != static_cast<std::size_t>(kDiskBytes)) {
+    error = path + " is neither a saved image nor a raw 1.44 MB disk image (" +
+            std::to_string(file->size()) + " bytes; a raw image has 1474560)";
     return std::nullopt;
   }
   WholeImage image;
-  image.bytes.assign(static_cast<std::size_t>(kDiskBytes), 0);
-  const std::size_t magicLength = std::strlen(kImageMagic);
-  if (file.size() >= static_cast<std::size_t>(kImageDataStart) &&
-      std::memcmp(file.data(), kImageMagic, magicLength) == 0) {
-    image.saved = true;
-    const std::size_t sectors =
-        std::min<std::size_t>((file.size() - kImageDataStart) / kSectorBytes, kDiskSectors);
-    std::copy_n(file.begin() + kImageDataStart, sectors * kSectorBytes, image.bytes.begin());
-    image.sectorsInFile = static_cast<int>(sectors);
-    return image;
-  }
-  if (file.size() != static_cast<std::size_t>(kDiskBytes)) {
-    error = path + " is neither a saved image nor a raw 1.44 MB disk image (" +
-            std::to_string(file.size()) + " bytes; a raw image has 1474560)";
-    return std::nullopt;
-  }
-  image.bytes = std::move(file);
+  image.bytes = std::move(*file);
   image.sectorsInFile = kDiskSectors;
   return image;
+}
+
+void ForgetSectorsNotHeld(const WholeImage& image, SectorStates& states) {
+  for (int n = 1; n <= kMapSectors; ++n)
+    if (!image.Holds(n)) states[n - 1] = SectorState::kNotRead;
+}
+
+MapFileContents ReadMapOf(const WholeImage& image, const std::string& mapPath) {
+  MapFileContents map = ReadMapFile(mapPath);
+  if (map.result != MapRead::kRead) map.states = AllSectors(SectorState::kRead);
+  ForgetSectorsNotHeld(image, map.states);
+  return map;
 }
 
 }  // namespace sx::disk

@@ -151,5 +151,20 @@ TEST_F(FilesCommand, DriveIsReadOnceAndItsFailuresNamed) {
   }
 }
 
+TEST_F(FilesCommand, SignalStopsTheDriveReadingWithoutAReport) {
+  // At the drive's own pace the reading takes seconds; SIGINT comes after its first requests.
+  const std::string trace = Dir() + "/stop-trace.txt";
+  const std::string command = std::string(SECTORIX_BINARY) + " files --sim " + image.Path() +
+                              " --speed 1 --trace " + trace + " > " + Dir() +
+                              "/out.txt 2>&1 & p=$!;" + " while kill -0 $p && [ \"$(cat " + trace +
+                              " 2>/dev/null | wc -l)\" -lt 3 ]; do sleep 0.05; done;" +
+                              " kill -INT $p; wait $p; echo status=$?";
+  { std::ofstream(Dir() + "/stop.sh") << command << "\n"; }
+  ToolRun run = RunShell("bash " + Dir() + "/stop.sh");
+  EXPECT_NE(run.output.find("status=130"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadText(Dir() + "/out.txt").find("damaged files"), std::string::npos)
+      << ReadText(Dir() + "/out.txt");
+}
+
 }  // namespace
 }  // namespace sx::testing
