@@ -150,7 +150,7 @@ Outcome SaveDiskImage(Session& session) {
 
   // Sectors are taken for free only from a FAT that was read: a map built from an unreadable
   // one may call sectors with data free.
-  const bool jump = s.RecoverOptions[recover_row::kJumpBad] && !session.engine.FatUnreadable;
+  const bool jump = SaveJumps(s, session.engine.FatUnreadable);
   Position pos{d.StartPosition() - 1, 0, 1};
   int result = 0;
   s.RetryLimit = s.RetryCounter;

@@ -181,6 +181,10 @@ int CountSectorsNotHeld(const SharedState& s) {
   return count;
 }
 
+bool SaveJumps(const SharedState& s, bool fatUnreadable) {
+  return s.RecoverOptions[recover_row::kJumpBad] && !fatUnreadable;
+}
+
 int CountSectorsLeftToRead(const SharedState& s, bool jump) {
   const int count = SectorsPerTransfer(s);
   int left = 0;

@@ -138,6 +138,9 @@ int CountSectorsNotHeld(const SharedState& s);
 // "SECTORS LEFT TO HAVE FULL DISK": the sectors of the whole disk a save with the current
 // transfer size would still read; with jump, transfers without data or all bad are not read.
 int CountSectorsLeftToRead(const SharedState& s, bool jump);
+// JUMP as a save applies it: set, and the map's FAT was read. A map built from a FAT that could
+// not be read may call sectors with data free, so then every transfer is read.
+bool SaveJumps(const SharedState& s, bool fatUnreadable);
 
 // Preset rows 4..10 of the SCAN panel (presets 1 and 2; preset 3 is ScanUserOptions).
 extern const std::array<bool, 7> kScanPreset1;

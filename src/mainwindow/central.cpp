@@ -149,7 +149,8 @@ void Central::RepaintWindow() {
 }
 
 void Central::DrawModeOptions() {
-  render::DrawModeOptions(window_->Canvas(), program_.skin, program_.state);
+  render::DrawModeOptions(window_->Canvas(), program_.skin, program_.state,
+                          program_.engine.FatUnreadable);
   Show(window_->Canvas().Bounds());
 }
 
@@ -340,7 +341,7 @@ void Central::DrawOptionPanel(int mode) {
       render::DrawFormatOptions(canvas, program_.skin, s, space);
       break;
     case engine::mode::kRecover:
-      render::DrawRecoverOptions(canvas, program_.skin, s);
+      render::DrawRecoverOptions(canvas, program_.skin, s, program_.engine.FatUnreadable);
       break;
     case engine::mode::kEdit:
       render::DrawEditOptions(canvas, program_.skin, s, space);

@@ -105,7 +105,7 @@ void DrawRetryCount(Surface& target, const engine::SharedState& state) {
 }
 
 void DrawRecoverOptions(Surface& target, const resources::Skin& skin,
-                        const engine::SharedState& state) {
+                        const engine::SharedState& state, bool fatUnreadable) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   const auto& o = state.RecoverOptions;
@@ -121,7 +121,7 @@ void DrawRecoverOptions(Surface& target, const resources::Skin& skin,
   DrawBitmapText(target, skin, L::recover::kFileName.x, y0 + L::recover::kFileName.y,
                  PadRight(L::recover::kFileNameWidth, shown), text_style::kSmall);
   Number(target, y0, L::recover::kSectorsLeft,
-         engine::CountSectorsLeftToRead(state, state.RecoverOptions[engine::recover_row::kJumpBad]),
+         engine::CountSectorsLeftToRead(state, engine::SaveJumps(state, fatUnreadable)),
          L::recover::kCountDigits);
 }
 
@@ -160,8 +160,8 @@ void DrawEditOptions(Surface& target, const resources::Skin& skin, const engine:
   DrawEditCounts(target, skin, state, space);
 }
 
-void DrawModeOptions(Surface& target, const resources::Skin& skin,
-                     const engine::SharedState& state) {
+void DrawModeOptions(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
+                     bool fatUnreadable) {
   switch (state.SelectedMode) {
     case engine::mode::kScan:
       DrawScanOptions(target, skin, state);
@@ -170,7 +170,7 @@ void DrawModeOptions(Surface& target, const resources::Skin& skin,
       DrawFormatOptions(target, skin, state, CountMapSpace(state));
       break;
     case engine::mode::kRecover:
-      DrawRecoverOptions(target, skin, state);
+      DrawRecoverOptions(target, skin, state, fatUnreadable);
       break;
     case engine::mode::kEdit:
       DrawEditOptions(target, skin, state, CountMapSpace(state));

@@ -31,8 +31,10 @@ void DrawFormatOptions(Surface& target, const resources::Skin& skin,
 // The FORMAT panel's four read-outs alone (bad, data sectors, free bytes, free percentage).
 void DrawFormatReadouts(Surface& target, const resources::Skin& skin,
                         const engine::SharedState& state, const SpaceCounts& space);
+// "SECTORS LEFT TO HAVE FULL DISK" counts what a save would read: with fatUnreadable (the map's
+// FAT could not be read) every transfer, whatever JUMP says.
 void DrawRecoverOptions(Surface& target, const resources::Skin& skin,
-                        const engine::SharedState& state);
+                        const engine::SharedState& state, bool fatUnreadable);
 // "READS LEFT TO ABANDON SECTOR": RetryCounter in four seven-segment digits.
 void DrawRetryCount(Surface& target, const engine::SharedState& state);
 void DrawEditOptions(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
@@ -41,7 +43,8 @@ void DrawEditLamps(Surface& target, const engine::SharedState& state);
 void DrawEditCounts(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
                     const SpaceCounts& space);
 // The option panel of SelectedMode with the space counted from the map; nothing for another.
-void DrawModeOptions(Surface& target, const resources::Skin& skin,
-                     const engine::SharedState& state);
+// fatUnreadable as for DrawRecoverOptions.
+void DrawModeOptions(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
+                     bool fatUnreadable);
 
 }  // namespace sx::render

@@ -25,7 +25,7 @@ int DrawWholeWindow(Surface& target, const engine::SharedState& state, const res
   if (view >= 0 && view <= 3) target.Copy(skin.SliderStrip(), kSliderLeft, kSliderTop);
   PaintPanelBackground(target, skin, view, clockShown);
   PaintModePicture(target, skin, state);
-  DrawModeOptions(target, skin, state);
+  DrawModeOptions(target, skin, state, looks.fatUnreadable);
   DrawStepSelector(target, skin, state);
   DrawModeTabs(target, state);
 

@@ -21,7 +21,8 @@ struct WindowLooks {
   bool closeLit = false;
   bool diskLit = false;
   std::array<bool, 4> viewLit{};
-  int clockSeconds = -1;  // time of day of the clock hands; -1 draws none
+  int clockSeconds = -1;       // time of day of the clock hands; -1 draws none
+  bool fatUnreadable = false;  // the map's FAT could not be read (RECOVER's sectors left)
 };
 
 // Draws into `target`, which the caller has sized to ClientSize(state.CurrentView). Returns the

@@ -2,9 +2,14 @@
 // that show the control panel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app/program.h"
+#include "engine/option_rows.h"
+#include "engine/shared_state.h"
 #include "mainwindow/central.h"
 #include "platform/headless/headless_platform.h"
 #include "render/panel_layout.h"
@@ -74,6 +79,46 @@ TEST(WindowReadouts, ShownAtTheirPlacesOnlyInTheViewsWithTheControlPanel) {
       EXPECT_EQ(PixelsOf(canvas), before) << c.view;
     }
   }
+}
+
+// RECOVER's "SECTORS LEFT TO HAVE FULL DISK" as drawn between operations (the disk button, a
+// mode switch) counts what a save would read: after a FAT that could not be read in either
+// copy, every transfer, whatever JUMP says.
+TEST(WindowReadouts, SectorsLeftBetweenOperationsKnowTheFatIsUnreadable) {
+  const std::filesystem::path plan =
+      std::filesystem::temp_directory_path() / ("sectorix-fat-plan-" + std::to_string(getpid()));
+  std::ofstream(plan) << "bad 2\nbad 11\n";  // FAT sector 1 in both copies
+  platform::HeadlessPlatform headless(0, {});
+  headless.SetAutoAnswer(true);  // Yes to the second copy, OK to the warning
+  Options options;
+  options.demo = true;
+  options.faultPlan = plan.string();
+  Program program(headless, options);
+  ASSERT_EQ(program.Start(), 0);
+  Central& central = *program.central;
+  const engine::SharedState& s = program.state;
+  ASSERT_TRUE(s.RecoverOptions[engine::recover_row::kJumpBad]);
+  central.Dispatch(engine::mode::kRecover, kModeSelect);
+  central.DiskButton();
+  std::filesystem::remove(plan);
+  ASSERT_TRUE(program.engine.FatUnreadable);
+  const int everyTransfer = engine::CountSectorsLeftToRead(s, false);
+  ASSERT_NE(everyTransfer, engine::CountSectorsLeftToRead(s, true)) << "JUMP would change nothing";
+
+  auto expectShown = [&](const char* when) {
+    const Surface& canvas = central.Window().Canvas();
+    Surface expected = canvas;
+    const Point at = render::layout::recover::kSectorsLeft;
+    const int barTop = render::BarTop(s.CurrentView);
+    render::DrawSegmentNumber(expected, at.x, at.y + barTop, everyTransfer, 4);
+    for (int y = at.y + barTop; y < at.y + barTop + 12; ++y)
+      for (int x = at.x; x < at.x + 32; ++x)
+        ASSERT_EQ(canvas.GetPixel(x, y), expected.GetPixel(x, y)) << when << " " << x << "," << y;
+  };
+  expectShown("after the disk button");
+  central.Dispatch(engine::mode::kScan, kModeSelect);
+  central.Dispatch(engine::mode::kRecover, kModeSelect);
+  expectShown("after a mode switch");
 }
 
 }  // namespace

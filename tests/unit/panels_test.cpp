@@ -73,9 +73,9 @@ TEST(Panels, ShorterFileNameCoversTheLongerOne) {
   state.SelectedMode = engine::mode::kRecover;
   Surface s = FullViewSurface(), expected = FullViewSurface();
   state.SavedFileName = "A:\\LONGER-NAME.SAV";
-  DrawRecoverOptions(s, TheSkin(), state);
+  DrawRecoverOptions(s, TheSkin(), state, false);
   state.SavedFileName = "SCTRX.SAV";
-  DrawRecoverOptions(s, TheSkin(), state);
+  DrawRecoverOptions(s, TheSkin(), state, false);
   DrawBitmapText(expected, TheSkin(), 115, kY0 + 80, "SCTRX.SAV           ", text_style::kSmall);
   EXPECT_TRUE(SameArea(s, expected, Rect{115, kY0 + 80, 215, kY0 + 85}));
   EXPECT_EQ(s.GetPixel(215, kY0 + 80), kUnset);
@@ -86,7 +86,7 @@ TEST(Panels, UnknownModeDrawsNoPictureAndAllTabsRaised) {
   state.SelectedMode = 0;
   Surface s = FullViewSurface();
   PaintModePicture(s, TheSkin(), state);
-  DrawModeOptions(s, TheSkin(), state);
+  DrawModeOptions(s, TheSkin(), state, false);
   EXPECT_EQ(s.GetPixel(105, kY0 + 27), kUnset);
   EXPECT_EQ(s.GetPixel(240, kY0 + 36), kUnset);
   DrawModeTabs(s, state);
