@@ -10,6 +10,7 @@ constexpr int kCaseFlagsAt = 12;
 constexpr int kLongChecksumAt = 13;
 constexpr int kClusterAt = 26;
 constexpr int kSizeAt = 28;
+constexpr std::uint8_t kDeletedMark = 0xE5;
 constexpr std::uint8_t kAttrVolumeLabel = 0x08;
 constexpr std::uint8_t kAttrDirectory = 0x10;
 constexpr std::uint8_t kAttrLongName = 0x0F;  // read-only, hidden, system and volume label
@@ -90,7 +91,7 @@ std::string ShortName(DirEntry entry, bool applyCase) {
 
 EntryKind KindOfEntry(DirEntry entry) {
   if (entry[0] == 0x00) return EntryKind::kEnd;
-  if (entry[0] == 0xE5) return EntryKind::kDeleted;
+  if (entry[0] == kDeletedMark) return EntryKind::kDeleted;
   const std::uint8_t attributes = entry[kAttributesAt];
   if ((attributes & 0x3F) == kAttrLongName) return EntryKind::kLongNamePart;
   if (attributes & kAttrVolumeLabel) return EntryKind::kVolumeLabel;
@@ -119,6 +120,19 @@ std::uint8_t ShortNameChecksum(DirEntry entry) {
   for (int i = 0; i < 11; ++i)
     sum = std::uint8_t(((sum & 1) << 7) + (sum >> 1) + entry[i]);
   return sum;
+}
+
+std::uint8_t LongNameChecksumOf(DirEntry part) {
+  return part[kLongChecksumAt];
+}
+
+void MarkEntryDeleted(MutableDirEntry entry) {
+  entry[0] = kDeletedMark;
+}
+
+void SetFileSize(MutableDirEntry entry, std::uint32_t size) {
+  for (int i = 0; i < 4; ++i)
+    entry[kSizeAt + i] = std::uint8_t(size >> (8 * i));
 }
 
 void LongNameCollector::Reset() {

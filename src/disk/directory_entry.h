@@ -14,6 +14,7 @@ namespace sx::disk {
 
 constexpr int kDirEntryBytes = 32;
 using DirEntry = std::span<const std::uint8_t, kDirEntryBytes>;
+using MutableDirEntry = std::span<std::uint8_t, kDirEntryBytes>;
 
 enum class EntryKind {
   kEnd,           // first byte 0: no entries follow in this directory
@@ -37,6 +38,13 @@ std::uint32_t FileSizeOf(DirEntry entry);
 
 // The checksum of the 11-byte short name that every part of its long name carries.
 std::uint8_t ShortNameChecksum(DirEntry entry);
+// The short-name checksum a long-name part carries: the part belongs to the short entry whose
+// name gives it.
+std::uint8_t LongNameChecksumOf(DirEntry part);
+
+// Marks the entry deleted as DOS does: first byte E5, everything else kept.
+void MarkEntryDeleted(MutableDirEntry entry);
+void SetFileSize(MutableDirEntry entry, std::uint32_t size);
 
 // Collects long-name parts in the order they are stored (last part first) and gives the name to
 // the short entry that follows them when the parts are complete, numbered without a gap and

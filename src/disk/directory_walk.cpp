@@ -10,6 +10,13 @@ namespace {
 
 constexpr int kEntriesPerSector = kSectorBytes / kDirEntryBytes;
 
+// A long-name part as met in a directory: where it lies and the checksum of the short name it
+// belongs to.
+struct LongPart {
+  EntrySlot slot;
+  std::uint8_t checksum = 0;
+};
+
 class Walker {
  public:
   Walker(const Layout& layout, SectorSource& source)
@@ -48,6 +55,7 @@ class Walker {
 
   void ListEntries(int index, std::vector<int>& subdirectories) {
     LongNameCollector longName;
+    std::vector<LongPart> parts;  // the long-name parts since the last other entry
     const std::vector<int> sectors = walk_.entries[index].sectors;
     for (std::size_t s = 0; s < sectors.size(); ++s) {
       const int firstEntry = int(s) * kEntriesPerSector;
@@ -55,24 +63,29 @@ class Walker {
       if (!bytes) {
         walk_.unknownEntries.push_back({index, firstEntry, kEntriesPerSector, sectors[s]});
         longName.Reset();
+        parts.clear();
         continue;
       }
       for (int e = 0; e < kEntriesPerSector; ++e) {
         const DirEntry entry(bytes->data() + e * kDirEntryBytes, kDirEntryBytes);
+        const EntrySlot slot{sectors[s], e * kDirEntryBytes};
         switch (KindOfEntry(entry)) {
           case EntryKind::kEnd:
             return;
           case EntryKind::kLongNamePart:
             longName.Add(entry);
+            parts.push_back({slot, LongNameChecksumOf(entry)});
             break;
           case EntryKind::kFile:
-            AddEntry(index, entry, longName.Take(entry));
+          case EntryKind::kDirectory: {
+            const int added = AddEntry(index, entry, longName.Take(entry), slot, parts);
+            if (walk_.entries[added].directory) subdirectories.push_back(added);
+            parts.clear();
             break;
-          case EntryKind::kDirectory:
-            subdirectories.push_back(AddEntry(index, entry, longName.Take(entry)));
-            break;
+          }
           default:
             longName.Reset();
+            parts.clear();
             break;
         }
       }
@@ -83,8 +96,13 @@ class Walker {
   }
 
   // The entry's index in the walk.
-  int AddEntry(int parent, DirEntry entry, std::optional<std::string> longName) {
+  int AddEntry(int parent, DirEntry entry, std::optional<std::string> longName, EntrySlot slot,
+               const std::vector<LongPart>& parts) {
     WalkedEntry walked;
+    walked.slot = slot;
+    const std::uint8_t checksum = ShortNameChecksum(entry);
+    for (const LongPart& part : parts)
+      if (part.checksum == checksum) walked.longNameSlots.push_back(part.slot);
     walked.shortName = StoredShortName(entry);
     walked.name = longName ? std::move(*longName) : DisplayedShortName(entry);
     if (walked.name.empty()) walked.name.push_back('?');  // a blank short name: still one path part

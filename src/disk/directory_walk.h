@@ -22,6 +22,12 @@ enum class ChainEnd {
   kCrossLinked,  // a link to a cluster already given to this or another entry
 };
 
+// Where an entry's 32 bytes lie on the disk.
+struct EntrySlot {
+  int sector = 0;  // 1..2880; 0 for none (the root directory itself)
+  int offset = 0;  // bytes from the start of that sector
+};
+
 struct WalkedEntry {
   std::string name;       // the long name, else the short name as mcopy shows it
   std::string shortName;  // the 8.3 name as stored, "README.TXT"
@@ -32,6 +38,8 @@ struct WalkedEntry {
   std::vector<int> sectors;  // the sectors holding its bytes, in byte order
   ChainEnd chain = ChainEnd::kComplete;
   std::int64_t knownBytes = 0;  // bytes whose sectors are known: size, unless the chain ends early
+  EntrySlot slot;               // its short entry
+  std::vector<EntrySlot> longNameSlots;  // the parts of its long name stored just before it
 };
 
 // Entries of a directory that could not be read.

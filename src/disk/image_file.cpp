@@ -163,6 +163,12 @@ bool ImageFile::ReadImageSectors(std::span<std::uint8_t> buffer, int count) {
   return got == static_cast<long long>(length);
 }
 
+bool ImageFile::ReadImageSectorAt(std::span<std::uint8_t, 512> out, int n) const {
+  if (fd_ < 0 || n < 1) return false;
+  const std::int64_t at = dataStart_ + std::int64_t{n - 1} * 512;
+  return ReadFully(fd_, out.data(), out.size(), at) == static_cast<long long>(out.size());
+}
+
 bool ImageFile::SyncImageFile() {
   return fd_ >= 0 && fsync(fd_) == 0;
 }

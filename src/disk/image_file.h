@@ -67,6 +67,10 @@ class ImageFile {
   // (the rest keeps its contents) and returns false.
   bool ReadImageSectors(std::span<std::uint8_t> buffer, int count);
 
+  // Sector n (1 = the first after the header) into `out`, wherever the sequential position
+  // is (it stays where it was). False when the file does not hold the whole sector.
+  bool ReadImageSectorAt(std::span<std::uint8_t, 512> out, int n) const;
+
   // Flushes what was appended to the storage device; false when it could not be.
   bool SyncImageFile();
   void CloseImageFile();

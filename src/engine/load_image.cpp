@@ -12,6 +12,7 @@
 #include "disk/layout.h"
 #include "disk/sector_io.h"
 #include "engine/fat_access.h"
+#include "engine/image_end_cut.h"
 #include "engine/image_map.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
@@ -120,14 +121,17 @@ bool CheckImage(Session& session, disk::ImageFile& file, ImageFileSystem& image)
   return true;
 }
 
-// Data sectors beyond the image's end hold nothing the loaded disk knows of: free, but for the
-// bad marks this disk has.
+// Clusters with a sector beyond the image's end hold nothing the loaded disk knows of in full:
+// free, but for the bad marks this disk has.
 void FreeBeyondImage(SharedState& s, std::int64_t sectorsInFile) {
   if (!s.DiskLayout) return;
-  for (int n = s.DiskLayout->FirstDataSector(); n <= kSectorCount; ++n)
-    if (n > sectorsInFile && s.SectorArea[n] != SectorAreaCode::kBad &&
-        s.DiskLayout->ClusterOfSector(n))
+  const disk::Layout& l = *s.DiskLayout;
+  for (int n = l.FirstDataSector(); n <= kSectorCount; ++n) {
+    const int cluster = l.ClusterOfSector(n);
+    const int lastOfCluster = l.FirstSectorOfCluster(cluster) + l.sectorsPerCluster - 1;
+    if (cluster && lastOfCluster > sectorsInFile && s.SectorArea[n] != SectorAreaCode::kBad)
       s.SectorFat[n] = 0;
+  }
 }
 
 bool SideHoldsData(const PerSector<int>& imageFat, int track, int head) {
@@ -229,7 +233,8 @@ Outcome LoadImageToDisk(Session& session) {
   bool readFailed = false;
 
   Position pos{d.StartPosition() - 1, 0, 1};
-  const bool takesOverFat = AdoptImageLayout(session, image, pos.track == 0);
+  const bool startsAtTrackZero = pos.track == 0;
+  const bool takesOverFat = AdoptImageLayout(session, image, startsAtTrackZero);
   BeginOperation(session);
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
@@ -272,11 +277,14 @@ Outcome LoadImageToDisk(Session& session) {
     }
     ShowTimes(session);
   }
-  // A walk that reached its end leaves a FAT of exactly what the disk now holds; a stopped one
-  // keeps this disk's entries for the sides it did not reach. A disk that keeps a layout other
-  // than the image's, or has none, gets no FAT.
+  // A walk that reached its end leaves a FAT and directories of exactly what the disk now
+  // holds; a stopped one keeps this disk's entries for the sides it did not reach. A disk that
+  // keeps a layout other than the image's, or has none, gets no FAT.
   if (takesOverFat) {
-    if (s.OperationDone && !readFailed) FreeBeyondImage(s, imageSectors);
+    if (s.OperationDone && !readFailed) {
+      FreeBeyondImage(s, imageSectors);
+      if (startsAtTrackZero) CutChainsAtImageEnd(session, file, static_cast<int>(imageSectors));
+    }
     WriteFat(session, true);
   }
   s.FatChanged = false;

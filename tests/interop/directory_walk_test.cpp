@@ -9,6 +9,7 @@
 #include <set>
 
 #include "disk/damage_report.h"
+#include "disk/directory_entry.h"
 #include "disk/layout.h"
 #include "disk/sector_holder.h"
 #include "support/mtools_image.h"
@@ -148,6 +149,32 @@ TEST_P(DirectoryWalkOnTools, ListsWhatMdirListsWithTheBytesMcopyGives) {
   for (std::size_t i = 0; i < walk.entries.size(); ++i)
     for (const int sector : walk.entries[i].sectors)
       EXPECT_EQ(owners[sector - 1], int(i));
+}
+
+// Each entry's slot holds its own short entry, and its long name (the names here are ASCII)
+// lies in as many long-name parts as its length needs, each carrying its short name's checksum.
+TEST_P(DirectoryWalkOnTools, EachEntryNamesWhereItsBytesLie) {
+  const DirectoryWalk walk = Walk(AllRead());
+  auto at = [&](const EntrySlot& slot) {
+    return DirEntry(bytes.data() + (slot.sector - 1) * kSectorBytes + slot.offset, kDirEntryBytes);
+  };
+  int longNames = 0;
+  for (std::size_t i = 1; i < walk.entries.size(); ++i) {
+    const WalkedEntry& entry = walk.entries[i];
+    const std::string path = walk.PathOf(int(i));
+    const DirEntry stored = at(entry.slot);
+    EXPECT_EQ(StoredShortName(stored), entry.shortName) << path;
+    EXPECT_EQ(FirstClusterOf(stored), entry.firstCluster) << path;
+    const bool longName = entry.name != DisplayedShortName(stored);
+    const std::size_t parts = longName ? (entry.name.size() + 12) / 13 : 0;
+    EXPECT_EQ(entry.longNameSlots.size(), parts) << path;
+    for (const EntrySlot& slot : entry.longNameSlots) {
+      EXPECT_EQ(KindOfEntry(at(slot)), EntryKind::kLongNamePart) << path;
+      EXPECT_EQ(LongNameChecksumOf(at(slot)), ShortNameChecksum(stored)) << path;
+    }
+    longNames += longName;
+  }
+  EXPECT_GE(longNames, 2);
 }
 
 TEST_P(DirectoryWalkOnTools, EachSectorIsNamedByWhatHoldsIt) {
