@@ -183,15 +183,20 @@ TEST(EngineLoad, AShortImageStopsAtItsEndAndTakesOverOnlyItsEntries) {
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
   EXPECT_EQ(h.platform.Dialogs()[0].text,
             "The saved image holds only 82 sectors.\r\nThe rest of the disk will be empty.");
+  // The image's last side, then the root directory sector holding B.BIN, its size cut.
   const auto writes = SideWrites(h);
-  ASSERT_FALSE(writes.empty());
-  EXPECT_EQ(writes.back(), "10@2/0/1:0");
+  ASSERT_GE(writes.size(), 2u);
+  EXPECT_EQ(writes[writes.size() - 2], "10@2/0/1:0");
+  EXPECT_EQ(writes.back(), "1@0/1/2:0");
   const auto fat = FatOf(h.Disk());
   const auto sourceFat = FatOf(source);
-  for (int n = 34; n <= 82; ++n)
+  for (int n = 34; n <= 81; ++n)
     EXPECT_EQ(fat[n], sourceFat[n]) << n;
+  EXPECT_EQ(fat[82], 0xFFF);  // B.BIN ends with the image
   for (int n = 83; n <= 114; ++n)
     EXPECT_EQ(fat[n], 0) << n;
+  std::string fsck;
+  EXPECT_EQ(h.FsckDisk(&fsck), 0) << fsck;
   EXPECT_EQ(h.program.state.CurrentSector, h.program.state.EndSector);
 }
 
