@@ -290,8 +290,12 @@ class Command {
       const std::string left = RunTarget(rescue->path, track);
       if (rescue->continued) {
         const RunResult leftover = ReadEngineRun(left, engine::SectorNumber(track, 0, 1));
+        // Only the work of OUT's own disk: its boot sector and FAT sectors must be OUT's.
+        const SectorConditions conditions = disk::ConditionsOf(leftover.states);
+        disk::ImageSectorSource leftoverSectors(leftover.bytes, &conditions);
         std::string error;
         if (disk::CountStates(leftover.states).notRead < disk::kMapSectors &&
+            DiskDifference(*rescue, leftoverSectors).empty() &&
             !MergeRun(*rescue, leftover, 0, error)) {
           std::fprintf(err_, "sectorix: %s\n", error.c_str());
           return kExitCannotUse;

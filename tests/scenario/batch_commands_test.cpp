@@ -4,6 +4,7 @@
 // names the files that truly hold the dead sectors, python3-jsonschema checks the report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -265,6 +266,29 @@ TEST_P(BatchCommands, AKilledSaveKeepsWhatItFlushedAndTheNextRunTakesIt) {
   EXPECT_EQ(ReadText(out).substr(kSavedHeader), ReadText(image.Path()));
   EXPECT_EQ(Listed(out + ".map", '+').size(), 2880u);
   EXPECT_FALSE(std::ifstream(left).good()) << "the killed run's files were left behind";
+}
+
+TEST_P(BatchCommands, WorkLeftByAKilledRunOfAnotherDiskIsNotTakenIn) {
+  // OUT holds this disk's system area; beside it lies a killed run's image of another disk
+  // (another FAT), every sector claimed read.
+  const std::string source = ReadText(image.Path());
+  const std::string out = File("out.img");
+  { std::ofstream(out, std::ios::binary) << source; }
+  { std::ofstream(out + ".map") << "0 ?\n0 0x4200 +\n0x4200 0x163E00 ?\n"; }
+  // The other disk: another FAT (an entry changed in both copies), other data.
+  std::string other = source;
+  for (const int fat : {2, 11})
+    other[std::size_t(fat - 1) * kSector + 300] ^= 0x0F;
+  std::fill(other.begin() + std::ptrdiff_t(kFirstDataSector - 1) * kSector, other.end(), '\x5a');
+  std::string saved = "SCTRX-Saved Disk Image";
+  saved.resize(30, ' ');
+  saved += '\x1a';
+  { std::ofstream(out + ".run0.partial", std::ios::binary) << saved << other; }
+  { std::ofstream(out + ".run0.partial.map") << "0 ?\n0 0x168000 +\n"; }
+  RunResult r = Run({"save", "--quiet", out});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(ReadText(out) == source) << "sectors of the other disk went into OUT";
+  EXPECT_FALSE(std::ifstream(out + ".run0.partial").good());
 }
 
 TEST_P(BatchCommands, ProgressLineRedrawsOnATerminalAndPrintsLinesOtherwise) {
