@@ -11,6 +11,7 @@
 #include "disk/layout.h"
 #include "disk/whole_image.h"
 #include "util/count_text.h"
+#include "util/file_descriptor.h"
 
 namespace sx::batch {
 
@@ -19,21 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSector = disk::kMapSectorBytes;
-
-// Closes its descriptor when it goes.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::int64_t DataStart(bool raw) {
   return raw ? 0 : disk::kImageDataStart;
@@ -52,7 +38,8 @@ bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t length, std::int64
 
 // A new OUT: the header of a saved image (none for a raw one), then the whole disk as zeros.
 bool CreateImage(const RescueFile& rescue) {
-  Fd fd(open(rescue.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  util::FileDescriptor fd(
+      open(rescue.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (fd.Get() < 0) return false;
   std::vector<std::uint8_t> content =
       rescue.raw ? std::vector<std::uint8_t>() : disk::ImageHeader();
@@ -178,7 +165,7 @@ bool MergeRun(RescueFile& rescue, const RunResult& run, std::int64_t currentPos,
     }
   }
   if (!newlyRead.empty()) {
-    Fd fd(open(rescue.path.c_str(), O_WRONLY | O_CLOEXEC));
+    util::FileDescriptor fd(open(rescue.path.c_str(), O_WRONLY | O_CLOEXEC));
     bool ok = fd.Get() >= 0;
     for (const int n : newlyRead) {
       if (!ok) break;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/file_descriptor.h"
+
 namespace sx::util {
 
 namespace {
@@ -17,24 +19,10 @@ FileError Refusal(const std::string& path, const char* reason) {
   return FileError{"cannot read " + path + ": " + reason};
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 std::variant<std::string, FileError> ReadTextFile(const std::string& path) {
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (fd.Get() < 0) return Refusal(path, std::strerror(errno));
   struct stat st {};
   if (fstat(fd.Get(), &st) != 0) return Refusal(path, std::strerror(errno));

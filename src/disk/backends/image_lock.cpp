@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,16 +18,12 @@ std::unique_ptr<ImageLock> ImageLock::Take(const std::string& path, std::string&
     error = "cannot open " + path + ": " + std::strerror(errno);
     return nullptr;
   }
+  auto lock = std::unique_ptr<ImageLock>(new ImageLock(fd));
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     error = ImageInUseMessage(path);
-    close(fd);
     return nullptr;
   }
-  return std::unique_ptr<ImageLock>(new ImageLock(fd));
-}
-
-ImageLock::~ImageLock() {
-  close(fd_);
+  return lock;
 }
 
 }  // namespace sx::disk
