@@ -81,7 +81,7 @@ ReplayResult Replay(const std::vector<ReplayRequest>& requests, const disk::Faul
   ReplayResult result;
   std::vector<std::uint8_t> buffer;
   for (const ReplayRequest& r : requests) {
-    int status;
+    disk::Status status;
     if (r.function == bios::kFormat) {
       std::vector<std::uint8_t> fields;
       for (int s = 1; s <= disk::kSectorsPerSide; ++s)
@@ -104,8 +104,8 @@ ReplayResult Replay(const std::vector<ReplayRequest>& requests, const disk::Faul
       ++result.reads;
       result.sectorsRequested += r.count;
     }
-    if (status != 0) ++result.failed;
-    if (r.tracedStatus >= 0 && status != r.tracedStatus) ++result.statusMismatches;
+    if (status != disk::Status::kOk) ++result.failed;
+    if (r.tracedStatus >= 0 && disk::ToNumber(status) != r.tracedStatus) ++result.statusMismatches;
   }
   result.driveMs = static_cast<double>(clock.Now());
   return result;

@@ -53,7 +53,8 @@ std::string PrintPlan(const FaultPlan& plan) {
                        : f.failWrite                             ? "write"
                                                                  : "verify";
     text += "bad " + std::to_string(n) + (mode ? std::string(" ") + mode : "") + " status " +
-            HexDigit(f.status >> 4) + HexDigit(f.status) + "\n";
+            HexDigit(sx::disk::ToNumber(f.status) >> 4) + HexDigit(sx::disk::ToNumber(f.status)) +
+            "\n";
   }
   for (int side : plan.unformattedSides)
     text += "unformatted " + std::to_string(side / 2) + " " + std::to_string(side % 2) + "\n";
@@ -71,7 +72,7 @@ bool SameFault(const SectorFault& a, const SectorFault& b) {
 void CheckPlan(const FaultPlan& plan) {
   for (const auto& [n, f] : plan.sectors) {
     SX_FUZZ_CHECK(n >= 1 && n <= sx::engine::kSectorCount);
-    SX_FUZZ_CHECK(f.status >= 1 && f.status <= 0xFF);
+    SX_FUZZ_CHECK(f.status != sx::disk::Status::kOk);
     SX_FUZZ_CHECK(f.weakCount >= 0);
     SX_FUZZ_CHECK(f.weakCount > 0 || f.failRead || f.failWrite || f.failVerify);
   }
@@ -104,8 +105,10 @@ std::vector<std::uint8_t> PatternedDisk() {
 }
 
 // Statuses the USB drive reports as themselves (the others come back as 0x20).
-bool UsbReportsStatus(int status) {
-  return status == 0x02 || status == 0x04 || status == 0x10 || status == 0x40;
+bool UsbReportsStatus(sx::disk::Status status) {
+  using sx::disk::Status;
+  return status == Status::kAddressMarkNotFound || status == Status::kSectorNotFound ||
+         status == Status::kCrcError || status == Status::kSeekFailed;
 }
 
 // Whether the two drives must answer alike under this plan.
@@ -162,15 +165,14 @@ void RunRequests(const FaultPlan& plan, std::span<const std::uint8_t> requests) 
       const auto disk = drive->Disk().subspan((first - 1) * kSector, request.count * kSector);
       expected.assign(disk.begin(), disk.end());
     }
-    const int status = drive->Request(request, buffer);
-    SX_FUZZ_CHECK(status >= 0 && status <= 0xFF);
-    if (request.function == sx::disk::bios::kRead && status == 0) {
+    const sx::disk::Status status = drive->Request(request, buffer);
+    if (request.function == sx::disk::bios::kRead && status == sx::disk::Status::kOk) {
       SX_FUZZ_CHECK(!expected.empty());
       SX_FUZZ_CHECK(std::equal(expected.begin(), expected.end(), buffer.begin()));
     }
     inStep = inStep && UsbTakesAsItIs(request, first);
     if (!inStep) continue;
-    const int usbStatus = usb->Request(request, usbBuffer);
+    const sx::disk::Status usbStatus = usb->Request(request, usbBuffer);
     SX_FUZZ_CHECK(usbStatus == status);
     SX_FUZZ_CHECK(buffer == usbBuffer);
     SX_FUZZ_CHECK(std::equal(drive->Disk().begin(), drive->Disk().end(), usbDisk.Disk().begin()));

@@ -17,37 +17,52 @@ constexpr int kFormat = 0x05;
 }  // namespace bios
 
 // Status bytes (AH after the request). 0 is success; any other value fails the whole transfer.
-namespace status {
-constexpr int kOk = 0x00;
-constexpr int kBadCommand = 0x01;
-constexpr int kAddressMarkNotFound = 0x02;
-constexpr int kWriteProtected = 0x03;
-constexpr int kSectorNotFound = 0x04;
-constexpr int kResetFailed = 0x05;  // also: the volume path cannot format a track
-constexpr int kDiskChanged = 0x06;
-constexpr int kCrcError = 0x10;
-constexpr int kControllerFailure = 0x20;
-constexpr int kSeekFailed = 0x40;
-constexpr int kTimeout = 0x80;        // no disk in the drive
-constexpr int kVolumeFailure = 0xFF;  // any failed transfer on the volume path
+// A status may hold any byte a drive or a fault plan gives; the named ones are those the
+// program tells apart.
+enum class Status : std::uint8_t {
+  kOk = 0x00,
+  kBadCommand = 0x01,
+  kAddressMarkNotFound = 0x02,
+  kWriteProtected = 0x03,
+  kSectorNotFound = 0x04,
+  kResetFailed = 0x05,  // also: the volume path cannot format a track
+  kDiskChanged = 0x06,
+  kDmaOverrun = 0x08,   // only the raw-command path of the floppy driver sees one
+  kDmaBoundary = 0x09,  // the transfer does not fit the buffer
+  kCrcError = 0x10,
+  kControllerFailure = 0x20,
+  kSeekFailed = 0x40,
+  kTimeout = 0x80,        // no disk in the drive
+  kVolumeFailure = 0xFF,  // any failed transfer on the volume path
+};
+
+// The byte a status stands for, as a number to print or store.
+constexpr int ToNumber(Status status) {
+  return static_cast<int>(status);
+}
+
+// The status of a BIOS-path request that reaches no drive: the failed call leaves the register
+// block as it was sent, so AH still holds the function number.
+constexpr Status DeadCallStatus(int function) {
+  return static_cast<Status>(function);
+}
 
 // Whether a failing status describes the medium itself (a sector not found, unreadable or out
 // of reach of the head), so that the sectors may be marked bad. A refused command, a
 // write-protected disk, a disk change, a controller fault or a missing disk says nothing
 // about the sectors and never turns into bad marks.
-constexpr bool IsMediumFailure(int status) {
+constexpr bool IsMediumFailure(Status status) {
   switch (status) {
-    case kAddressMarkNotFound:
-    case kSectorNotFound:
-    case kCrcError:
-    case kSeekFailed:
-    case kVolumeFailure:
+    case Status::kAddressMarkNotFound:
+    case Status::kSectorNotFound:
+    case Status::kCrcError:
+    case Status::kSeekFailed:
+    case Status::kVolumeFailure:
       return true;
     default:
       return false;
   }
 }
-}  // namespace status
 
 // Track-side sizes of the drive's geometry (disk/layout.h).
 constexpr int kSideBytes = kSectorsPerSide * kSectorBytes;  // 9216

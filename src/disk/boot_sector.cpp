@@ -101,7 +101,7 @@ void WriteAddressFields(std::span<std::uint8_t> out, int track, int head) {
   }
 }
 
-int WriteBootSector(DiskIo& io) {
+Status WriteBootSector(DiskIo& io) {
   const BootSector boot = BuildBootSector(io);
   std::copy(boot.begin(), boot.end(), io.buffer.begin());
   return SectorIo(io, bios::kWrite, 0, 1, 0, 0, 1);

@@ -21,6 +21,6 @@ void WriteAddressFields(std::span<std::uint8_t> out, int track, int head);
 
 // BuildBootSector into buffer bytes 0..511, written to sector 1. Returns the write's status
 // (the format operations ignore it). The device must be open.
-int WriteBootSector(DiskIo& io);
+Status WriteBootSector(DiskIo& io);
 
 }  // namespace sx::disk

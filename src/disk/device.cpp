@@ -30,41 +30,40 @@ void Device::Close() {
   open_ = false;
 }
 
-int Device::Failure(int operation) const {
-  // BIOS path: the failed call leaves the register block as sent, so AH is the function.
-  return path_ == DevicePath::Volume ? status::kVolumeFailure : operation;
+Status Device::Failure(int operation) const {
+  return path_ == DevicePath::Volume ? Status::kVolumeFailure : DeadCallStatus(operation);
 }
 
-int Device::Request(DeviceClock& clock, int operation, int drive, int count, int track, int head,
-                    int sector, std::span<std::uint8_t> buffer) {
+Status Device::Request(DeviceClock& clock, int operation, int drive, int count, int track, int head,
+                       int sector, std::span<std::uint8_t> buffer) {
   // The volume path has no reset: nothing is done, nothing traced, nothing charged.
   const bool volume = path_ == DevicePath::Volume;
-  if (volume && operation == bios::kReset) return status::kOk;
+  if (volume && operation == bios::kReset) return Status::kOk;
 
-  TraceLine line{clock.TickCount(), operation, count, track, head, sector, 0};
+  TraceLine line{clock.TickCount(), operation, count, track, head, sector, Status::kOk};
   const bool reachable = open_ && backend_ && backend_->IsOpen();
-  int result;
+  Status result;
   if (!reachable) {
     result = Failure(operation);
   } else if (volume) {
     const std::int64_t offset = BlockIndexAt(track, head, sector) * kSectorBytes;
     const std::size_t length = static_cast<std::size_t>(count > 0 ? count : 0) * kSectorBytes;
     if (operation != bios::kRead && operation != bios::kWrite && operation != bios::kVerify) {
-      result = status::kVolumeFailure;
+      result = Status::kVolumeFailure;
     } else if (offset < 0 || length == 0 || length > buffer.size()) {
-      result = status::kVolumeFailure;
+      result = Status::kVolumeFailure;
     } else if (operation == bios::kWrite && backend_->WriteProtected()) {
       // A file or device opened read-only is a write-protected disk, as on the BIOS path.
-      result = status::kWriteProtected;
+      result = Status::kWriteProtected;
     } else {
       const long long done = operation == bios::kWrite
                                  ? backend_->WriteBytes(offset, buffer.first(length))
                                  : backend_->ReadBytes(offset, buffer.first(length));
-      result = done == static_cast<long long>(length) ? status::kOk : status::kVolumeFailure;
+      result = done == static_cast<long long>(length) ? Status::kOk : Status::kVolumeFailure;
     }
   } else {
     BiosRequest request{operation, count, track, sector, head, drive};
-    result = backend_->Request(request, buffer) & 0xFF;
+    result = backend_->Request(request, buffer);
   }
   if (reachable && !backend_->ModelsTime()) clock.NoteRealDeviceRequest();
   line.status = result;
@@ -72,15 +71,15 @@ int Device::Request(DeviceClock& clock, int operation, int drive, int count, int
   return result;
 }
 
-int Device::Format(DeviceClock& clock, int drive, int track, int head,
-                   std::span<const std::uint8_t> addressFields) {
-  TraceLine line{clock.TickCount(), bios::kFormat, kSectorsPerSide, track, head, 0, 0};
+Status Device::Format(DeviceClock& clock, int drive, int track, int head,
+                      std::span<const std::uint8_t> addressFields) {
+  TraceLine line{clock.TickCount(), bios::kFormat, kSectorsPerSide, track, head, 0, Status::kOk};
   const bool reachable = open_ && backend_ && backend_->IsOpen();
-  int result;
+  Status result;
   if (!reachable) {
     result = Failure(bios::kFormat);
   } else {
-    result = backend_->FormatSide(drive, track, head, addressFields) & 0xFF;
+    result = backend_->FormatSide(drive, track, head, addressFields);
   }
   if (reachable && !backend_->ModelsTime()) clock.NoteRealDeviceRequest();
   line.status = result;

@@ -40,11 +40,11 @@ class Device {
   bool IsOpen() const { return open_; }
 
   // One SectorIo request (operation 0, 2, 3 or 4) over `buffer`; returns the status.
-  int Request(DeviceClock& clock, int operation, int drive, int count, int track, int head,
-              int sector, std::span<std::uint8_t> buffer);
+  Status Request(DeviceClock& clock, int operation, int drive, int count, int track, int head,
+                 int sector, std::span<std::uint8_t> buffer);
   // One track-side format request (function 05h) with the address fields in `addressFields`.
-  int Format(DeviceClock& clock, int drive, int track, int head,
-             std::span<const std::uint8_t> addressFields);
+  Status Format(DeviceClock& clock, int drive, int track, int head,
+                std::span<const std::uint8_t> addressFields);
 
   TraceWriter trace;
 
@@ -57,7 +57,7 @@ class Device {
   std::string Finish();
 
  private:
-  int Failure(int operation) const;  // status of a request the device cannot take
+  Status Failure(int operation) const;  // status of a request the device cannot take
   std::unique_ptr<Backend> backend_;
   DevicePath path_ = DevicePath::Bios;
   bool open_ = false;

@@ -18,11 +18,11 @@ std::optional<SectorBytes> DeviceSectorSource::Sector(int sectorNumber) {
     auto read = [&] {
       return device_.Request(clock_, bios::kRead, 0, 1, at.track, at.head, at.sector, bytes);
     };
-    int result = read();
+    Status result = read();
     // A disk change is news about the drive, not about this sector: read it again once.
-    if (result == status::kDiskChanged) result = read();
-    condition = result == status::kOk ? SectorCondition::kRead : SectorCondition::kUnreadable;
-    if (result != status::kOk) lastFailure_ = result;
+    if (result == Status::kDiskChanged) result = read();
+    condition = result == Status::kOk ? SectorCondition::kRead : SectorCondition::kUnreadable;
+    if (result != Status::kOk) lastFailure_ = result;
   }
   if (condition != SectorCondition::kRead) return std::nullopt;
   return bytes;

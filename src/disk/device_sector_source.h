@@ -14,15 +14,15 @@ class DeviceSectorSource final : public SectorSource {
 
   // kRead / kUnreadable for the sectors read so far, kNotRead for the others.
   const SectorConditions& Conditions() const { return conditions_; }
-  // Status of the last failed read (0 when none failed).
-  int LastFailure() const { return lastFailure_; }
+  // Status of the last failed read (Status::kOk when none failed).
+  Status LastFailure() const { return lastFailure_; }
 
  private:
   Device& device_;
   DeviceClock& clock_;
   SectorConditions conditions_;
   std::vector<SectorBytes> cache_;
-  int lastFailure_ = 0;
+  Status lastFailure_ = Status::kOk;
 };
 
 }  // namespace sx::disk

@@ -34,30 +34,30 @@ void PutEntry(FatImage& image, int cluster, int entry) {
 // Sectors first..first+count-1 moved in one transfer per track side, through the start of
 // SectorBuffer; `bytes` holds them in order. The first failing status, or 0; a failed write
 // does not stop the later ones, a failed read does.
-int ReadRun(DiskIo& io, int first, int count, std::span<std::uint8_t> bytes) {
+Status ReadRun(DiskIo& io, int first, int count, std::span<std::uint8_t> bytes) {
   auto& buffer = io.buffer;
   for (int done = 0; done < count;) {
     const DiskPosition at = PositionOfSector(first + done);
     const int run = std::min(count - done, kSectorsPerSide - at.sector + 1);
-    const int result = SectorIo(io, bios::kRead, 0, run, at.track, at.head, at.sector);
-    if (result != status::kOk) return result;
+    const Status result = SectorIo(io, bios::kRead, 0, run, at.track, at.head, at.sector);
+    if (result != Status::kOk) return result;
     std::copy_n(buffer.begin(), run * kSectorBytes, bytes.begin() + done * kSectorBytes);
     done += run;
   }
-  return status::kOk;
+  return Status::kOk;
 }
 
-int WriteRun(DiskIo& io, int first, int count, std::span<const std::uint8_t> bytes) {
+Status WriteRun(DiskIo& io, int first, int count, std::span<const std::uint8_t> bytes) {
   auto& buffer = io.buffer;
-  int failure = status::kOk;
+  Status failure = Status::kOk;
   for (int done = 0; done < count;) {
     const DiskPosition at = PositionOfSector(first + done);
     const int run = std::min(count - done, kSectorsPerSide - at.sector + 1);
     std::copy_n(bytes.begin() + done * kSectorBytes, run * kSectorBytes, buffer.begin());
-    const int result = SectorIo(io, bios::kWrite, 0, run, at.track, at.head, at.sector);
+    const Status result = SectorIo(io, bios::kWrite, 0, run, at.track, at.head, at.sector);
     // Another disk may be in the drive now: nothing more of this one is written onto it.
-    if (result == status::kDiskChanged) return result;
-    if (failure == status::kOk) failure = result;
+    if (result == Status::kDiskChanged) return result;
+    if (failure == Status::kOk) failure = result;
     done += run;
   }
   return failure;
@@ -124,7 +124,7 @@ void MapAllData(SectorMap& state) {
 
 bool ReadFirstFatCopy(DiskIo& io, const Layout& l) {
   FatImage table{};
-  if (ReadRun(io, l.FirstFatSector(0), l.FatSectorsInUse(), table) != status::kOk) return false;
+  if (ReadRun(io, l.FirstFatSector(0), l.FatSectorsInUse(), table) != Status::kOk) return false;
   std::copy(table.begin(), table.end(), io.buffer.begin());
   return true;
 }
@@ -135,10 +135,10 @@ bool ReadFatFromEitherCopy(DiskIo& io, const Layout& l) {
   FatImage table{};
   for (int i = 0; i < l.FatSectorsInUse(); ++i) {
     const DiskPosition first = PositionOfSector(l.FirstFatSector(0) + i);
-    if (SectorIo(io, bios::kRead, 0, 1, first.track, first.head, first.sector) != status::kOk) {
+    if (SectorIo(io, bios::kRead, 0, 1, first.track, first.head, first.sector) != Status::kOk) {
       const DiskPosition second = PositionOfSector(l.FirstFatSector(1) + i);
       if (!twin ||
-          SectorIo(io, bios::kRead, 0, 1, second.track, second.head, second.sector) != status::kOk)
+          SectorIo(io, bios::kRead, 0, 1, second.track, second.head, second.sector) != Status::kOk)
         complete = false;
     }
     std::copy_n(io.buffer.begin(), kSectorBytes, table.begin() + i * kSectorBytes);
@@ -170,7 +170,7 @@ bool DiskFatDiffersOnlyByMarks(DiskIo& io, const SectorMap& state) {
   if (!state.DiskLayout) return false;
   const Layout& l = *state.DiskLayout;
   FatImage table{};
-  if (ReadRun(io, l.FirstFatSector(0), l.FatSectorsInUse(), table) != status::kOk) return false;
+  if (ReadRun(io, l.FirstFatSector(0), l.FatSectorsInUse(), table) != Status::kOk) return false;
   PerSector<int> onDisk{};
   UnpackFat(table, l, onDisk);
   const auto& inMap = state.SectorFat;
@@ -186,7 +186,7 @@ bool DiskFatDiffersOnlyByMarks(DiskIo& io, const SectorMap& state) {
 
 bool DiskFatEquals(DiskIo& io, const Layout& l, const PerSector<int>& fat) {
   FatImage table{};
-  if (ReadRun(io, l.FirstFatSector(0), l.FatSectorsInUse(), table) != status::kOk) return false;
+  if (ReadRun(io, l.FirstFatSector(0), l.FatSectorsInUse(), table) != Status::kOk) return false;
   PerSector<int> onDisk{};
   UnpackFat(table, l, onDisk);
   for (int n = l.FirstDataSector(); n <= kDiskSectors; ++n)
@@ -236,9 +236,9 @@ bool WriteFatCopies(DiskIo& io, const SectorMap& state, bool alsoLastFat2Sector)
     const int first = l.FirstFatSector(copy);
     int count = l.FatSectorsInUse();
     if (!alsoLastFat2Sector) count = std::min(count, std::max(0, kSectorsPerSide - first + 1));
-    const int result = WriteRun(io, first, count, image);
-    if (result == status::kDiskChanged) return false;
-    ok = result == status::kOk && ok;
+    const Status result = WriteRun(io, first, count, image);
+    if (result == Status::kDiskChanged) return false;
+    ok = result == Status::kOk && ok;
   }
   return ok;
 }

@@ -20,7 +20,7 @@ void TakeLayout(DiskIo& io, SectorMap& map, const LayoutSource& source) {
       map.DiskLayout.reset();
       return;
     case Kind::kReadBootSector:
-      if (SectorIo(io, bios::kRead, 0, 1, 0, 0, 1) == status::kOk)
+      if (SectorIo(io, bios::kRead, 0, 1, 0, 0, 1) == Status::kOk)
         map.DiskLayout = ReadLayout(io.buffer.first(kSectorBytes));
       else
         map.DiskLayout.reset();

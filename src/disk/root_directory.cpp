@@ -20,11 +20,11 @@ constexpr int kLastFat2SectorOffset = (kFatSectors - 1) * kSectorBytes;
 bool ClearRootDirectory(DiskIo& io) {
   auto& buffer = io.buffer;
   std::fill_n(buffer.begin(), kRootRunLength * kSectorBytes, std::uint8_t{0});
-  const int first = SectorIo(io, bios::kWrite, 0, kRootRunLength, 0, 1, kRootFirstRun);
+  const Status first = SectorIo(io, bios::kWrite, 0, kRootRunLength, 0, 1, kRootFirstRun);
   // After a disk change the zeros would empty another disk's directory.
-  if (first == status::kDiskChanged) return false;
-  const int second = SectorIo(io, bios::kWrite, 0, kRootRunLength, 0, 1, kRootSecondRun);
-  return first == status::kOk && second == status::kOk;
+  if (first == Status::kDiskChanged) return false;
+  const Status second = SectorIo(io, bios::kWrite, 0, kRootRunLength, 0, 1, kRootSecondRun);
+  return first == Status::kOk && second == Status::kOk;
 }
 
 void CompleteSystemAreaOnHead1(DiskIo& io, const SectorMap& state) {
@@ -32,7 +32,7 @@ void CompleteSystemAreaOnHead1(DiskIo& io, const SectorMap& state) {
   const FatImage image = PackFat(state.DiskLayout.value_or(kStandardLayout), state.SectorFat);
   std::copy(image.begin(), image.end(), buffer.begin());
   std::copy_n(buffer.begin() + kLastFat2SectorOffset, kSectorBytes, buffer.begin());
-  if (SectorIo(io, bios::kWrite, 0, 1, 0, 1, 1) == status::kDiskChanged) return;
+  if (SectorIo(io, bios::kWrite, 0, 1, 0, 1, 1) == Status::kDiskChanged) return;
   ClearRootDirectory(io);
 }
 

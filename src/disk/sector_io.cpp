@@ -13,18 +13,18 @@ void CloseDevice(DiskIo& io) {
 }
 
 namespace {
-int NoteChange(DiskIo& io, int result) {
-  if (result == status::kDiskChanged && io.onDiskChange) io.onDiskChange();
+Status NoteChange(DiskIo& io, Status result) {
+  if (result == Status::kDiskChanged && io.onDiskChange) io.onDiskChange();
   return result;
 }
 }  // namespace
 
-int SectorIo(DiskIo& io, int operation, int drive, int count, int track, int head, int sector) {
+Status SectorIo(DiskIo& io, int operation, int drive, int count, int track, int head, int sector) {
   return NoteChange(
       io, io.device.Request(io.clock, operation, drive, count, track, head, sector, io.buffer));
 }
 
-int FormatRequest(DiskIo& io, int drive, int track, int head) {
+Status FormatRequest(DiskIo& io, int drive, int track, int head) {
   return NoteChange(
       io, io.device.Format(io.clock, drive, track, head,
                            std::span<const std::uint8_t>(io.buffer).first(kAddressFieldBytes)));
@@ -37,12 +37,12 @@ void ResetDrive(DiskIo& io) {
 }
 
 bool DiskChanged(DiskIo& io) {
-  return ReadBootSector(io) == status::kDiskChanged;
+  return ReadBootSector(io) == Status::kDiskChanged;
 }
 
-int ReadBootSector(DiskIo& io) {
+Status ReadBootSector(DiskIo& io) {
   OpenDevice(io);
-  const int result = SectorIo(io, bios::kRead, 0, 1, 0, 0, 1);
+  const Status result = SectorIo(io, bios::kRead, 0, 1, 0, 0, 1);
   CloseDevice(io);
   return result;
 }

@@ -14,14 +14,14 @@ void OpenDevice(DiskIo& io);
 void CloseDevice(DiskIo& io);
 // operation: 0 reset, 2 read, 3 write, 4 verify; the first count x 512 bytes of the buffer.
 // A status 6 is also told to the context's onDiskChange.
-int SectorIo(DiskIo& io, int operation, int drive, int count, int track, int head, int sector);
+Status SectorIo(DiskIo& io, int operation, int drive, int count, int track, int head, int sector);
 // The function-05h request of a track format (address fields in buffer bytes 0..71).
-int FormatRequest(DiskIo& io, int drive, int track, int head);
+Status FormatRequest(DiskIo& io, int drive, int track, int head);
 
 void ResetDrive(DiskIo& io);
 // True exactly when a read of the boot sector answers 6.
 bool DiskChanged(DiskIo& io);
 // Opens the device, reads the boot sector into the buffer, closes the device; the status.
-int ReadBootSector(DiskIo& io);
+Status ReadBootSector(DiskIo& io);
 
 }  // namespace sx::disk

@@ -8,7 +8,7 @@ std::string FormatTraceLine(const TraceLine& line) {
   char text[96];
   std::snprintf(text, sizeof text, "%" PRIu32 " %02x %d %d %d %d %02x", line.tick,
                 static_cast<unsigned>(line.function & 0xFF), line.count, line.track, line.head,
-                line.sector, static_cast<unsigned>(line.status & 0xFF));
+                line.sector, static_cast<unsigned>(ToNumber(line.status)));
   return text;
 }
 

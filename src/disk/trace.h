@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "disk/bios.h"
+
 namespace sx::disk {
 
 struct TraceLine {
@@ -16,7 +18,7 @@ struct TraceLine {
   int track = 0;
   int head = 0;
   int sector = 0;
-  int status = 0;
+  Status status = Status::kOk;
 };
 
 std::string FormatTraceLine(const TraceLine& line);  // without the line feed

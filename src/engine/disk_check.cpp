@@ -17,13 +17,13 @@ bool CheckDiskReadable(Session& session) {
   using BootCheck = EngineState::BootCheck;
   EngineState& engine = session.engine;
   for (;;) {
-    const int result = disk::ReadBootSector(session.io);
-    if (result == disk::status::kOk) {
+    const Status result = disk::ReadBootSector(session.io);
+    if (result == disk::Status::kOk) {
       engine.LastBootCheck = BootCheck::kRead;
       std::copy_n(session.io.buffer.begin(), disk::kSectorBytes, engine.BootSectorRead.begin());
       return true;
     }
-    if (result == disk::status::kDiskChanged) {
+    if (result == disk::Status::kDiskChanged) {
       engine.LastBootCheck = BootCheck::kChanged;
       return true;
     }

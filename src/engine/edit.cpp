@@ -31,7 +31,7 @@ Cursor CurrentCursor(const Session& session) {
   return {{s.EditTrack, s.EditHead, s.EditSector}, SectorsPerTransfer(s)};
 }
 
-int Transfer(Session& session, int operation, const Cursor& c) {
+Status Transfer(Session& session, int operation, const Cursor& c) {
   return disk::SectorIo(session.io, operation, 0, c.count, c.pos.track, c.pos.head, c.pos.sector);
 }
 
@@ -80,17 +80,17 @@ void FormatCursorSide(Session& session, const Cursor& c) {
   DrawTransferCode(session, side, kSectorsPerSide, SectorTestCode::kWriting);
   YieldToWindow(session);
   const bool keepBad = s.EditOptions[edit_row::kMarkBad];
-  const int result = FormatTrack(session, 0, side.track, side.head, keepBad);
+  const Status result = FormatTrack(session, 0, side.track, side.head, keepBad);
   if (side.track == 0 && side.head == 0) {
     NoteDataAreaCleared(session);
     // The empty FAT just written needs the rest of the system area on head 1, which is not
     // formatted here: the second copy's last sector and an empty root directory.
     const disk::Backend* backend = session.io.device.GetBackend();
-    if (result == 0 || (backend && backend->CanFormatTracks()))
+    if (result == Status::kOk || (backend && backend->CanFormatTracks()))
       disk::CompleteSystemAreaOnHead1(session.io, session.state);
   }
   RecordTransferResult(session, side.track, side.head, 1, kSectorsPerSide, result);
-  if (s.EditOptions[edit_row::kMarkBad] && disk::status::IsMediumFailure(result))
+  if (s.EditOptions[edit_row::kMarkBad] && disk::IsMediumFailure(result))
     MarkTransferBad(session, side.track, side.head, 1, kSectorsPerSide);
   session.engine.Draw().DrawEditReadouts();
   SetLamp(session, edit_row::kFormatTrack, false);
@@ -107,7 +107,7 @@ void OverwriteCursor(Session& session, const Cursor& c) {
   const int first = SectorNumber(c.pos.track, c.pos.head, c.pos.sector);
   const int last = first + c.count - 1;
   if (first <= kLastRoot && last >= kFirstFat1) NoteDataAreaCleared(session);
-  int result = 0;
+  Status result = Status::kOk;
   // Sectors 2..18 are the FATs, already rewritten by the preparation.
   if (first == kBootSector)
     result =
@@ -118,7 +118,7 @@ void OverwriteCursor(Session& session, const Cursor& c) {
   // different wherever the kept marks reach it: that sector is written again from the map.
   if (first == kLastFat2) disk::CompleteSystemAreaOnHead1(session.io, session.state);
   RecordTransferResult(session, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
-  if (s.EditOptions[edit_row::kMarkBad] && disk::status::IsMediumFailure(result))
+  if (s.EditOptions[edit_row::kMarkBad] && disk::IsMediumFailure(result))
     MarkTransferBad(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
   session.engine.Draw().DrawEditReadouts();
   SetLamp(session, edit_row::kOverwrite, false);
@@ -149,7 +149,7 @@ void TestCursor(Session& session, const Cursor& c) {
   SharedState& s = session.state;
   const auto& o = s.EditOptions;
   std::fill_n(s.SectorBuffer.begin(), kTickBufferBytes, kFiller);
-  int result = 0;
+  Status result = Status::kOk;
   bool readGood = false;
   if (o[edit_row::kRead]) {
     DrawTransferCode(session, c.pos, c.count, SectorTestCode::kReading);
@@ -161,7 +161,7 @@ void TestCursor(Session& session, const Cursor& c) {
       return;
     }
     result = Transfer(session, disk::bios::kRead, c);
-    readGood = result == 0;
+    readGood = result == Status::kOk;
     if (o[edit_row::kKeepInMemory] && readGood)
       HoldTransferData(s, c.pos.track, c.pos.head, c.pos.sector, c.count);
   }
@@ -172,12 +172,12 @@ void TestCursor(Session& session, const Cursor& c) {
     YieldToWindow(session);
     result = Transfer(session, disk::bios::kWrite, c);
   }
-  if (o[edit_row::kVerify] && result == 0) {
+  if (o[edit_row::kVerify] && result == Status::kOk) {
     DrawTransferCode(session, c.pos, c.count, SectorTestCode::kVerifying);
     YieldToWindow(session);
     result = Transfer(session, disk::bios::kVerify, c);
   }
-  if (o[edit_row::kMarkBad] && disk::status::IsMediumFailure(result))
+  if (o[edit_row::kMarkBad] && disk::IsMediumFailure(result))
     MarkTransferBad(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
   if (o[edit_row::kRead] || o[edit_row::kWrite] || o[edit_row::kVerify]) {
     RecordTransferResult(session, c.pos.track, c.pos.head, c.pos.sector, c.count, result);

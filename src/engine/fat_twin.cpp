@@ -7,7 +7,7 @@
 
 namespace sx::engine {
 
-int TakeFatSectorsFromTwins(Session& session, int track, int head, int sector, int count) {
+Status TakeFatSectorsFromTwins(Session& session, int track, int head, int sector, int count) {
   SharedState& s = session.state;
   for (int i = 0; i < count; ++i) {
     const int n = SectorNumber(track, head, sector + i);
@@ -15,15 +15,15 @@ int TakeFatSectorsFromTwins(Session& session, int track, int head, int sector, i
     if (twin == 0 || s.SectorHeld[n]) continue;
     if (!s.SectorHeld[twin]) {
       const disk::DiskPosition at = disk::PositionOfSector(twin);
-      const int result =
+      const Status result =
           disk::SectorIo(session.io, disk::bios::kRead, 0, 1, at.track, at.head, at.sector);
-      if (result == disk::status::kDiskChanged) return result;
-      if (result != disk::status::kOk) continue;  // both copies failed: the sector is lost
+      if (result == disk::Status::kDiskChanged) return result;
+      if (result != disk::Status::kOk) continue;  // both copies failed: the sector is lost
       HoldTransferData(s, at.track, at.head, at.sector, 1);
     }
     SubstituteFatCopy(s, n);
   }
-  return disk::status::kOk;
+  return disk::Status::kOk;
 }
 
 }  // namespace sx::engine

@@ -77,9 +77,9 @@ Outcome FullFormat(Session& session) {
     if (!TransferAllBad(s, pos.track, pos.head, 1, s.FormatOptions[format_row::kJumpBad])) {
       DrawTransferCode(session, pos, kSectorsPerSide, SectorTestCode::kWriting);
       YieldToWindow(session);
-      const int result =
+      const Status result =
           FormatTrack(session, 0, pos.track, pos.head, s.FormatOptions[format_row::kKeepBad]);
-      if (result != 0 && !DriveFormatsTracks(session)) {
+      if (result != Status::kOk && !DriveFormatsTracks(session)) {
         // The drive refused the track format itself (a USB drive may): nothing was formatted,
         // so stop without marking sides bad or writing a FAT over the unformatted disk.
         refused = true;
@@ -91,7 +91,7 @@ Outcome FullFormat(Session& session) {
       }
       if (pos.track == 0 && pos.head == 1) rootCleared = true;
       RecordTransferResult(session, pos.track, pos.head, 1, kSectorsPerSide, result);
-      if (s.FormatOptions[format_row::kKeepBad] && disk::status::IsMediumFailure(result))
+      if (s.FormatOptions[format_row::kKeepBad] && disk::IsMediumFailure(result))
         MarkTransferBad(session, pos.track, pos.head, 1, kSectorsPerSide);
     }
     DrawFormatReadoutsIfShown(session);
@@ -155,7 +155,7 @@ namespace {
 // The boot sector, both FATs (from the map) and the empty root directory; every write is made.
 // True when all of them were written.
 bool WriteSystemArea(Session& session) {
-  const bool bootWritten = disk::WriteBootSector(session.io) == disk::status::kOk;
+  const bool bootWritten = disk::WriteBootSector(session.io) == disk::Status::kOk;
   const bool fatWritten = disk::WriteFatCopies(session.io, session.state, true);
   const bool rootCleared = disk::ClearRootDirectory(session.io);
   return bootWritten && fatWritten && rootCleared;

@@ -48,11 +48,12 @@ void CutChainsAtImageEnd(Session& session, const disk::ImageFile& file, int imag
   for (const auto& [n, bytes] : cut.directorySectors) {
     std::copy(bytes.begin(), bytes.end(), s.SectorBuffer.begin());
     const disk::DiskPosition at = disk::PositionOfSector(n);
-    const int result =
+    const Status result =
         disk::SectorIo(session.io, disk::bios::kWrite, 0, 1, at.track, at.head, at.sector);
     auto& notWritten = session.engine.SidesNotWritten;
     const std::pair<int, int> side{at.track, at.head};
-    if (result != 0 && std::find(notWritten.begin(), notWritten.end(), side) == notWritten.end())
+    if (result != Status::kOk &&
+        std::find(notWritten.begin(), notWritten.end(), side) == notWritten.end())
       notWritten.push_back(side);
     if (s.SectorHeld[n]) std::copy(bytes.begin(), bytes.end(), s.MemoryImage(n).begin());
   }

@@ -35,11 +35,11 @@ int Fat12Entry(std::span<const std::uint8_t> table, int cluster) {
 // be read.
 disk::Layout DiskLayout(Session& session) {
   auto& buffer = session.state.SectorBuffer;
-  int result = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, 0, 0, 1);
+  Status result = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, 0, 0, 1);
   // A change the drive reports once: the disk now in it is the one to read.
-  if (result == disk::status::kDiskChanged)
+  if (result == disk::Status::kDiskChanged)
     result = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, 0, 0, 1);
-  if (result != disk::status::kOk) return disk::kStandardLayout;
+  if (result != disk::Status::kOk) return disk::kStandardLayout;
   const std::optional<disk::Layout> layout =
       disk::ReadLayout(std::span<const std::uint8_t>(buffer).first(disk::kSectorBytes));
   return layout.value_or(disk::kStandardLayout);
@@ -56,7 +56,7 @@ bool ReadOtherLayoutFat(Session& session, const disk::Layout& layout,
     for (int copy = 0; copy < layout.fatCount && !read; ++copy) {
       const disk::DiskPosition at = disk::PositionOfSector(layout.FirstFatSector(copy) + i);
       read = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, at.track, at.head, at.sector) ==
-             disk::status::kOk;
+             disk::Status::kOk;
     }
     if (!read) return false;
     std::copy_n(buffer.begin(), disk::kSectorBytes, table.begin() + i * disk::kSectorBytes);

@@ -256,12 +256,12 @@ Outcome LoadImageToDisk(Session& session) {
     std::fill(s.SectorBuffer.begin() + present * kSectorSize,
               s.SectorBuffer.begin() + count * kSectorSize, std::uint8_t{0});
     sectorsLeftInFile -= present;
-    int result = 0;
+    Status result = Status::kOk;
     if (written) {
       DrawTransferCode(session, pos, count, SectorTestCode::kWriting);
       YieldToWindow(session);
       result = disk::SectorIo(session.io, disk::bios::kWrite, 0, count, pos.track, pos.head, 1);
-      if (result != 0) session.engine.SidesNotWritten.emplace_back(pos.track, pos.head);
+      if (result != Status::kOk) session.engine.SidesNotWritten.emplace_back(pos.track, pos.head);
     }
     // A side left out holds nothing in use in the image: its entries (free or bad) replace the
     // old disk's, so no chain of that disk is left in the FAT.

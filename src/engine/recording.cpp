@@ -28,10 +28,11 @@ void DrawChangedArea(Session& session, int track, int head, int sector) {
 
 }  // namespace
 
-void RecordTransferResult(Session& session, int track, int head, int sector, int count, int error) {
+void RecordTransferResult(Session& session, int track, int head, int sector, int count,
+                          Status error) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
-  const SectorTestCode state = error == 0 ? SectorTestCode::kGood : SectorTestCode::kBad;
+  const SectorTestCode state = error == Status::kOk ? SectorTestCode::kGood : SectorTestCode::kBad;
   for (int i = 0; i < count; ++i) {
     s.SectorTest[SectorNumber(track, head, sector + i)] = state;
     if (SurfaceShown(s)) d.DrawTestCell(track, head, sector + i, state);

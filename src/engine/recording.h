@@ -3,12 +3,15 @@
 // state into the map (the disk check before SCAN, RECOVER and EDIT; the reload after FORMAT,
 // LOAD and the end of EDIT). Every change is drawn at once.
 
+#include "disk/bios.h"
+
 namespace sx::engine {
 
 struct Session;
 
 // Every sector of the range tested good (error 0) or bad (any other error).
-void RecordTransferResult(Session& session, int track, int head, int sector, int count, int error);
+void RecordTransferResult(Session& session, int track, int head, int sector, int count,
+                          disk::Status error);
 // The free clusters the range touches become bad (7, 4087), every sector of each; others are
 // left alone, and so is every sector outside the clusters of the map's layout (all of them on a
 // disk without one). Sets FatChanged when any changed.

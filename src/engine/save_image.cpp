@@ -152,7 +152,7 @@ Outcome SaveDiskImage(Session& session) {
   // one may call sectors with data free.
   const bool jump = SaveJumps(s, session.engine.FatUnreadable);
   Position pos{d.StartPosition() - 1, 0, 1};
-  int result = 0;
+  Status result = Status::kOk;
   s.RetryLimit = s.RetryCounter;
   BeginOperation(session);
   while (s.ActiveOperation == mode::kRecover && !s.OperationDone) {
@@ -165,44 +165,44 @@ Outcome SaveDiskImage(Session& session) {
       // Nothing worth reading: saved as zeros (or as held), counted good, not held, so a later
       // save with JUMP off still reads it.
       PrepareTransferForFile(s, pos, count, states, disk::SectorState::kNotRead);
-      RecordTransferResult(session, pos.track, pos.head, pos.sector, count, 0);
+      RecordTransferResult(session, pos.track, pos.head, pos.sector, count, Status::kOk);
     } else {
-      result = 0;
+      result = Status::kOk;
       if (!TransferAllHeld(s, pos.track, pos.head, pos.sector, count)) {
         DrawTransferCode(session, pos, count, SectorTestCode::kReading);
         YieldToWindow(session);
         result = disk::SectorIo(session.io, disk::bios::kRead, 0, count, pos.track, pos.head,
                                 pos.sector);
         readSinceCheckpoint = true;
-        if (result == disk::status::kDiskChanged) {
+        if (result == disk::Status::kDiskChanged) {
           diskChanged = true;  // another disk: nothing more of it goes into this image
           break;
         }
         // A FAT sector may come from its twin; otherwise the device's status stands, so that
         // marking can tell a failure of the medium from any other.
-        if (count == 1 && result != 0 &&
+        if (count == 1 && result != Status::kOk &&
             SubstituteFatCopy(s, SectorNumber(pos.track, pos.head, pos.sector)) == 0)
-          result = 0;
-        if (result == 0) HoldTransferData(s, pos.track, pos.head, pos.sector, count);
+          result = Status::kOk;
+        if (result == Status::kOk) HoldTransferData(s, pos.track, pos.head, pos.sector, count);
       }
-      if (result != 0 && s.RetryCounter > 0) {
+      if (result != Status::kOk && s.RetryCounter > 0) {
         if (!ShrinkTransfer(session, result, pos, s.RecoverOptions[recover_row::kSearch])) {
           s.RetryCounter -= 1;
           DrawReadsLeft(session);
         }
         continue;  // the same position again, nothing recorded or saved
       }
-      if (result == 0 && s.RetryCounter != s.RetryLimit) recovered += count;
+      if (result == Status::kOk && s.RetryCounter != s.RetryLimit) recovered += count;
       s.RetryCounter = s.RetryLimit;
       DrawReadsLeft(session);
-      if (result != 0 &&
-          TakeFatSectorsFromTwins(session, pos.track, pos.head, pos.sector, count) != 0) {
+      if (result != Status::kOk &&
+          TakeFatSectorsFromTwins(session, pos.track, pos.head, pos.sector, count) != Status::kOk) {
         diskChanged = true;
         break;
       }
       PrepareTransferForFile(s, pos, count, states, disk::SectorState::kUnreadable);
       RecordTransferResult(session, pos.track, pos.head, pos.sector, count, result);
-      if (s.RecoverOptions[recover_row::kMarkBad] && disk::status::IsMediumFailure(result))
+      if (s.RecoverOptions[recover_row::kMarkBad] && disk::IsMediumFailure(result))
         MarkTransferBad(session, pos.track, pos.head, pos.sector, count);
     }
     YieldToWindow(session);

@@ -11,22 +11,22 @@ namespace sx::engine {
 
 namespace {
 
-int Transfer(Session& session, int operation, int count, const Position& pos) {
+Status Transfer(Session& session, int operation, int count, const Position& pos) {
   return disk::SectorIo(session.io, operation, 0, count, pos.track, pos.head, pos.sector);
 }
 
 // Tests one transfer as the options ask; returns the result of its last device request.
-int TestTransfer(Session& session, const Position& pos, int count) {
+Status TestTransfer(Session& session, const Position& pos, int count) {
   SharedState& s = session.state;
   const auto& options = s.ScanOptions;
-  int result = 0;
+  Status result = Status::kOk;
   bool readFailed = false;
   if (options[scan_row::kRead]) {
     DrawTransferCode(session, pos, count, SectorTestCode::kReading);
     YieldToWindow(session);
     result = Transfer(session, disk::bios::kRead, count, pos);
-    readFailed = result != 0;
-    if (options[scan_row::kKeepInMemory] && result == 0)
+    readFailed = result != Status::kOk;
+    if (options[scan_row::kKeepInMemory] && result == Status::kOk)
       HoldTransferData(s, pos.track, pos.head, pos.sector, count);
   }
   if (options[scan_row::kWriteAndRead]) {
@@ -35,14 +35,14 @@ int TestTransfer(Session& session, const Position& pos, int count) {
       DrawTransferCode(session, pos, count, SectorTestCode::kWriting);
       YieldToWindow(session);
       result = Transfer(session, disk::bios::kWrite, count, pos);
-      if (result == 0) {
+      if (result == Status::kOk) {
         DrawTransferCode(session, pos, count, SectorTestCode::kReading);
         YieldToWindow(session);
         result = Transfer(session, disk::bios::kRead, count, pos);
       }
     }
   }
-  if (options[scan_row::kVerify] && result == 0) {
+  if (options[scan_row::kVerify] && result == Status::kOk) {
     DrawTransferCode(session, pos, count, SectorTestCode::kVerifying);
     YieldToWindow(session);
     result = Transfer(session, disk::bios::kVerify, count, pos);
@@ -56,7 +56,7 @@ Outcome ScanDisk(Session& session) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   Position pos{d.StartPosition() - 1, 0, 1};
-  int result = 0;
+  Status result = Status::kOk;
   BeginOperation(session);
   while (s.ActiveOperation == mode::kScan && !s.OperationDone) {
     const int count = SectorsPerTransfer(s);
@@ -66,7 +66,7 @@ Outcome ScanDisk(Session& session) {
       result = TestTransfer(session, pos, count);
       if (ShrinkTransfer(session, result, pos, s.ScanOptions[scan_row::kSearch])) continue;
       RecordTransferResult(session, pos.track, pos.head, pos.sector, count, result);
-      if (s.ScanOptions[scan_row::kMarkBad] && disk::status::IsMediumFailure(result))
+      if (s.ScanOptions[scan_row::kMarkBad] && disk::IsMediumFailure(result))
         MarkTransferBad(session, pos.track, pos.head, pos.sector, count);
     }
     YieldToWindow(session);

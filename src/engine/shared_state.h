@@ -11,6 +11,7 @@
 
 #include "engine/option_rows.h"
 
+#include "disk/bios.h"
 #include "disk/layout.h"
 #include "disk/sector_map.h"
 
@@ -39,6 +40,7 @@ static_assert(kFirstFat1 == 2 && kFirstFat2 == 11 && kFirstRoot == 20 && kFirstD
 // SectorArea codes and SectorTest states: the disk layer's sector map's.
 using disk::SectorAreaCode;
 using disk::SectorTestCode;
+using disk::Status;
 using disk::ToDigit;
 
 // Mode and operation codes (SelectedMode, ActiveOperation).

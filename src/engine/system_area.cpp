@@ -18,16 +18,16 @@ constexpr int kHead1ZeroBytes = 3584;
 constexpr int kRootRunLength = 7;
 }  // namespace
 
-int FormatTrack(Session& session, int drive, int track, int head, bool keepBad) {
+Status FormatTrack(Session& session, int drive, int track, int head, bool keepBad) {
   using namespace disk;
   auto& buffer = session.io.buffer;
   WriteAddressFields(buffer, track, head);
-  const int result = FormatRequest(session.io, drive, track, head);
-  if (result != status::kOk) SectorIo(session.io, bios::kReset, drive, 0, 0, 0, 0);
+  const Status result = FormatRequest(session.io, drive, track, head);
+  if (result != Status::kOk) SectorIo(session.io, bios::kReset, drive, 0, 0, 0, 0);
   // A drive that has just refused the track format as such (not a failing side) formatted
   // nothing: no system area goes over the disk it holds.
   const Backend* backend = session.io.device.GetBackend();
-  if (result != status::kOk && backend && !backend->CanFormatTracks()) return result;
+  if (result != Status::kOk && backend && !backend->CanFormatTracks()) return result;
   if (track == 0 && head == 0) {
     WriteBootSector(session.io);
     std::fill_n(buffer.begin(), kFatBytes, 0);

@@ -2,6 +2,8 @@
 // The system-area writes of the formats and of EDIT: a track-side format that lays down the
 // boot sector, an empty FAT and an empty root directory on track 0, and the buffer (and, over
 // the system area, the map and the FAT on the disk) made ready for an EDIT overwrite.
+#include "disk/bios.h"
+
 namespace sx::engine {
 
 struct Session;
@@ -9,7 +11,7 @@ struct Session;
 // Formats one track side; on track 0 lays down the system area whatever the status (head 0:
 // boot sector, data area cleared with keepBad, WriteFat(false); head 1: sector 19 and the root
 // directory zeroed). Returns the status of the format request. The device must be open.
-int FormatTrack(Session& session, int drive, int track, int head, bool keepBad);
+disk::Status FormatTrack(Session& session, int drive, int track, int head, bool keepBad);
 
 // Prepares the buffer (and, when the range touches sectors 2..33, the map and the FAT on the
 // disk) for overwriting count sectors from (track, head, sector). The device must be open.

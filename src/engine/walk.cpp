@@ -40,9 +40,10 @@ bool AdvancePosition(Session& session, Position& pos) {
   return true;
 }
 
-bool ShrinkTransfer(Session& session, int error, const Position& pos, bool enabled) {
+bool ShrinkTransfer(Session& session, Status error, const Position& pos, bool enabled) {
   SharedState& s = session.state;
-  if ((!enabled && !s.TransferShrunk) || error == 0 || s.SectorsPerRead >= 4) return false;
+  if ((!enabled && !s.TransferShrunk) || error == Status::kOk || s.SectorsPerRead >= 4)
+    return false;
   DrawTransferCode(session, pos, SectorsPerTransfer(s), SectorTestCode::kNotTested);
   s.SectorsPerRead += 1;
   session.engine.Draw().DrawStepSelector();
@@ -50,11 +51,11 @@ bool ShrinkTransfer(Session& session, int error, const Position& pos, bool enabl
   return true;
 }
 
-void RestoreTransferSize(Session& session, int error, int sector) {
+void RestoreTransferSize(Session& session, Status error, int sector) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   if (!s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
-  if (error == 0 && s.TransferShrunk) {
+  if (error == Status::kOk && s.TransferShrunk) {
     if (sector == 1) {
       s.SectorsPerRead = 1;
       s.TransferShrunk = false;

@@ -3,6 +3,7 @@
 // position advance with its end test, and the bad-sector search that shrinks a failing
 // transfer and grows the size back once transfers succeed again.
 
+#include "disk/bios.h"
 #include "engine/shared_state.h"
 
 namespace sx::engine {
@@ -28,8 +29,8 @@ void DrawTransferCode(Session& session, const Position& pos, int count, SectorTe
 bool AdvancePosition(Session& session, Position& pos);
 
 // True when the failed transfer is to be retried with the next smaller size.
-bool ShrinkTransfer(Session& session, int error, const Position& pos, bool enabled);
+bool ShrinkTransfer(Session& session, disk::Status error, const Position& pos, bool enabled);
 // Grows the size back after the search; sector is that of the new position.
-void RestoreTransferSize(Session& session, int error, int sector);
+void RestoreTransferSize(Session& session, disk::Status error, int sector);
 
 }  // namespace sx::engine

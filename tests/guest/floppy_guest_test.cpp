@@ -29,7 +29,7 @@ namespace sx::guest {
 namespace {
 
 using disk::LinuxFloppy;
-namespace status = disk::status;
+using disk::Status;
 namespace bios = disk::bios;
 constexpr int kSectorBytes = disk::kSectorBytes;
 constexpr int kSideBytes = disk::kSideBytes;
@@ -46,7 +46,7 @@ struct Bench {
   std::unique_ptr<LinuxFloppy> floppy;
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(2 * kSideBytes);
 
-  int Io(int function, int track, int head, int sector, int count) {
+  Status Io(int function, int track, int head, int sector, int count) {
     return floppy->Request(Request(function, track, head, sector, count), buffer);
   }
   bool Reopen() {
@@ -92,23 +92,23 @@ std::string StartUp(Bench& b) {
     return "the driver still retries " + std::to_string(limits.abort) + " times";
   // The driver starts with the change line of a freshly found drive: the first request may
   // answer 6, the next one reads.
-  const int first = b.Io(bios::kRead, 0, 0, 1, 1);
-  if (first != status::kOk && first != status::kDiskChanged) {
-    return Expect(first, status::kOk, "first read");
+  const Status first = b.Io(bios::kRead, 0, 0, 1, 1);
+  if (first != Status::kOk && first != Status::kDiskChanged) {
+    return Expect(first, Status::kOk, "first read");
   }
   b.channel.Say("info first request answered " + Hex(first));
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "second read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), Status::kOk, "second read"));
   return Holds(b.buffer, 0, 1, kFirstDisk, 0, 0, 1);
 }
 
 // Opens the drive for a group of its own; the first request after the boot may answer 6.
 std::string OpenFresh(Bench& b) {
   if (!b.Reopen()) return "open failed: " + b.floppy->LastError();
-  const int first = b.Io(bios::kVerify, 0, 0, 1, 1);
-  if (first != status::kOk && first != status::kDiskChanged) {
-    return Expect(first, status::kOk, "first verify");
+  const Status first = b.Io(bios::kVerify, 0, 0, 1, 1);
+  if (first != Status::kOk && first != Status::kDiskChanged) {
+    return Expect(first, Status::kOk, "first verify");
   }
-  return Expect(b.Io(bios::kVerify, 0, 0, 1, 1), status::kOk, "second verify");
+  return Expect(b.Io(bios::kVerify, 0, 0, 1, 1), Status::kOk, "second verify");
 }
 
 std::string OpenIsExclusive(Bench& b) {
@@ -121,46 +121,46 @@ std::string OpenIsExclusive(Bench& b) {
 }
 
 std::string ReadSides(Bench& b) {
-  SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), status::kOk, "read 5/1"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), Status::kOk, "read 5/1"));
   SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 5, 1, 1));
-  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 1), status::kOk, "read the last sector"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 1), Status::kOk, "read the last sector"));
   SX_CHECK(Holds(b.buffer, 0, 1, kFirstDisk, 79, 1, 18));
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "read the boot sector"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), Status::kOk, "read the boot sector"));
   SX_CHECK(Holds(b.buffer, 0, 1, kFirstDisk, 0, 0, 1));
   // A run over the end of a side continues on the next one.
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 1, 17, 4), status::kOk, "read across sides"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 1, 17, 4), Status::kOk, "read across sides"));
   return Holds(b.buffer, 0, 4, kFirstDisk, 0, 1, 17);
 }
 
 std::string OutsideTheDisk(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
-  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 2), status::kSectorNotFound, "read past the end"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 2), Status::kSectorNotFound, "read past the end"));
   return AllBytes(b.buffer, 0, 2, 0xAA);
 }
 
 std::string FormatSide(Bench& b) {
   SX_CHECK(
-      Expect(b.floppy->FormatSide(0, 20, 1, AddressFields(20, 1)), status::kOk, "format 20/1"));
-  return Expect(b.Io(bios::kRead, 20, 1, 1, 18), status::kOk, "read the formatted side");
+      Expect(b.floppy->FormatSide(0, 20, 1, AddressFields(20, 1)), Status::kOk, "format 20/1"));
+  return Expect(b.Io(bios::kRead, 20, 1, 1, 18), Status::kOk, "read the formatted side");
 }
 
 std::string Eject(Bench& b) {
   b.channel.Sync("eject");
   if (!b.floppy->DiskChangeLine()) return "no change line after the eject";
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kTimeout, "second read"));
-  SX_CHECK(Expect(b.Io(bios::kWrite, 0, 0, 1, 1), status::kTimeout, "write"));
-  SX_CHECK(Expect(b.Io(bios::kVerify, 0, 0, 1, 1), status::kTimeout, "verify"));
-  return Expect(b.floppy->FormatSide(0, 3, 0, AddressFields(3, 0)), status::kTimeout, "format");
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), Status::kTimeout, "second read"));
+  SX_CHECK(Expect(b.Io(bios::kWrite, 0, 0, 1, 1), Status::kTimeout, "write"));
+  SX_CHECK(Expect(b.Io(bios::kVerify, 0, 0, 1, 1), Status::kTimeout, "verify"));
+  return Expect(b.floppy->FormatSide(0, 3, 0, AddressFields(3, 0)), Status::kTimeout, "format");
 }
 
 std::string SwapWithoutEject(Bench& b) {
   b.channel.Sync("insert first");
-  SX_CHECK(Expect(b.Io(bios::kVerify, 5, 1, 1, 18), status::kDiskChanged, "first verify"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), status::kOk, "read"));
+  SX_CHECK(Expect(b.Io(bios::kVerify, 5, 1, 1, 18), Status::kDiskChanged, "first verify"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), Status::kOk, "read"));
   SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 5, 1, 1));
   // The same medium as before: what was written on it is still there.
-  SX_CHECK(Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 18), status::kOk, "read the filled side"));
+  SX_CHECK(Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 18), Status::kOk, "read the filled side"));
   return AllBytes(b.buffer, 0, 18, kWriteFill);
 }
 
@@ -168,26 +168,26 @@ std::string ChangeWhileClosed(Bench& b) {
   b.floppy->Close();
   b.channel.Sync("insert second");
   if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "second read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), Status::kOk, "second read"));
   return Holds(b.buffer, 0, 1, kSecondDisk, 0, 0, 1);
 }
 
 std::string ProtectedDiskSwappedIn(Bench& b) {
   b.channel.Sync("insert-protected first");
-  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), Status::kDiskChanged, "first read"));
   std::fill(b.buffer.begin(), b.buffer.end(), 0x99);
-  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 18), status::kWriteProtected, "write"));
-  SX_CHECK(Expect(b.floppy->FormatSide(0, 2, 0, AddressFields(2, 0)), status::kWriteProtected,
+  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 18), Status::kWriteProtected, "write"));
+  SX_CHECK(Expect(b.floppy->FormatSide(0, 2, 0, AddressFields(2, 0)), Status::kWriteProtected,
                   "format"));
   if (!b.floppy->WriteProtected()) return "write protection not reported";
-  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), Status::kOk, "read"));
   SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 2, 0, 1));
   // And a writable disk again.
   b.channel.Sync("insert second");
-  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 1), status::kDiskChanged, "first write"));
+  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 1), Status::kDiskChanged, "first write"));
   std::fill(b.buffer.begin(), b.buffer.end(), 0x98);
-  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 1), status::kOk, "write"));
+  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 1), Status::kOk, "write"));
   if (b.floppy->WriteProtected()) return "write protection still reported";
   return {};
 }
@@ -197,23 +197,23 @@ std::string ProtectedDiskSwappedIn(Bench& b) {
 std::string Protected(Bench& b) {
   if (!b.floppy->WriteProtected()) return "write protection not seen";
   std::fill(b.buffer.begin(), b.buffer.end(), 0x99);
-  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 18), status::kWriteProtected, "write"));
-  SX_CHECK(Expect(b.floppy->FormatSide(0, 2, 0, AddressFields(2, 0)), status::kWriteProtected,
+  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 18), Status::kWriteProtected, "write"));
+  SX_CHECK(Expect(b.floppy->FormatSide(0, 2, 0, AddressFields(2, 0)), Status::kWriteProtected,
                   "format"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), Status::kOk, "read"));
   SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 2, 0, 1));
-  return Expect(b.Io(bios::kVerify, 2, 0, 1, 18), status::kOk, "verify");
+  return Expect(b.Io(bios::kVerify, 2, 0, 1, 18), Status::kOk, "verify");
 }
 
 // ---- write_errors: every write of one sector fails on the medium.
 
 std::string FailedWrite(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), 0x3C);
-  SX_CHECK(Expect(b.Io(bios::kWrite, kFailTrack, 0, 1, 18), status::kCrcError, "failed write"));
+  SX_CHECK(Expect(b.Io(bios::kWrite, kFailTrack, 0, 1, 18), Status::kCrcError, "failed write"));
   // Whatever the driver kept of the refused data is gone: the failing sector reads as the disk
   // holds it. (The driver goes on with the rest of the request after a failed part, so
   // sectors after the failing one may have been written.)
-  SX_CHECK(Expect(b.Io(bios::kRead, kFailTrack, 0, 1, 18), status::kOk, "read after it"));
+  SX_CHECK(Expect(b.Io(bios::kRead, kFailTrack, 0, 1, 18), Status::kOk, "read after it"));
   std::string written;
   for (int r = 1; r <= disk::kSectorsPerSide; ++r) {
     written += b.buffer[static_cast<std::size_t>(r - 1) * kSectorBytes] == 0x3C ? 'w' : '-';
@@ -260,9 +260,9 @@ std::string DriverKeepsRefusedData(Bench& b) {
 std::string WriteElsewhere(Bench& b) {
   if (!b.Reopen()) return "open failed: " + b.floppy->LastError();
   std::fill(b.buffer.begin(), b.buffer.end(), 0x4B);
-  SX_CHECK(Expect(b.Io(bios::kWrite, kFailTrack + 1, 0, 1, 18), status::kOk, "write"));
+  SX_CHECK(Expect(b.Io(bios::kWrite, kFailTrack + 1, 0, 1, 18), Status::kOk, "write"));
   std::fill(b.buffer.begin(), b.buffer.end(), 0);
-  SX_CHECK(Expect(b.Io(bios::kRead, kFailTrack + 1, 0, 1, 18), status::kOk, "read back"));
+  SX_CHECK(Expect(b.Io(bios::kRead, kFailTrack + 1, 0, 1, 18), Status::kOk, "read back"));
   return AllBytes(b.buffer, 0, 18, 0x4B);
 }
 
@@ -294,9 +294,9 @@ std::string UnmountedDrive(Bench& b) {
   LinuxFloppy floppy(b.device, disk::MakeKernelFloppyDriver());
   if (std::string problem = floppy.CheckUsable(); !problem.empty()) return problem;
   if (!b.Reopen()) return "open failed: " + b.floppy->LastError();
-  int status = b.Io(bios::kRead, 0, 0, 1, 1);
-  if (status == status::kDiskChanged) status = b.Io(bios::kRead, 0, 0, 1, 1);
-  SX_CHECK(Expect(status, status::kOk, "read the boot sector"));
+  Status status = b.Io(bios::kRead, 0, 0, 1, 1);
+  if (status == Status::kDiskChanged) status = b.Io(bios::kRead, 0, 0, 1, 1);
+  SX_CHECK(Expect(status, Status::kOk, "read the boot sector"));
   if (b.buffer[510] != 0x55 || b.buffer[511] != 0xAA) return "no boot signature";
   if (std::string(b.buffer.begin() + 54, b.buffer.begin() + 62) != "FAT12   ") {
     return "no FAT12 type in the boot sector";

@@ -98,7 +98,11 @@ inline std::string Hex(int value) {
 }
 
 // A case's result: empty when passed, otherwise why it failed.
-inline std::string Expect(int got, int expected, const std::string& what) {
+inline std::string Hex(disk::Status status) {
+  return Hex(disk::ToNumber(status));
+}
+
+inline std::string Expect(disk::Status got, disk::Status expected, const std::string& what) {
   if (got == expected) return {};
   return what + ": status " + Hex(got) + ", expected " + Hex(expected);
 }
@@ -186,15 +190,15 @@ template <typename Bench>
 std::string WriteAndReadBack(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), kWriteFill);
   SX_CHECK(
-      Expect(b.Io(disk::bios::kWrite, kFillTrack, 0, 1, 18), disk::status::kOk, "write a side"));
+      Expect(b.Io(disk::bios::kWrite, kFillTrack, 0, 1, 18), disk::Status::kOk, "write a side"));
   std::fill(b.buffer.begin(), b.buffer.end(), 0);
   SX_CHECK(
-      Expect(b.Io(disk::bios::kRead, kFillTrack, 0, 1, 18), disk::status::kOk, "read it back"));
+      Expect(b.Io(disk::bios::kRead, kFillTrack, 0, 1, 18), disk::Status::kOk, "read it back"));
   SX_CHECK(AllBytes(b.buffer, 0, 18, kWriteFill));
   // Three sectors in the middle of a side; their neighbours keep the disk's bytes.
   std::fill(b.buffer.begin(), b.buffer.end(), 0xC3);
-  SX_CHECK(Expect(b.Io(disk::bios::kWrite, 11, 1, 5, 3), disk::status::kOk, "write three sectors"));
-  SX_CHECK(Expect(b.Io(disk::bios::kRead, 11, 1, 1, 18), disk::status::kOk, "read their side"));
+  SX_CHECK(Expect(b.Io(disk::bios::kWrite, 11, 1, 5, 3), disk::Status::kOk, "write three sectors"));
+  SX_CHECK(Expect(b.Io(disk::bios::kRead, 11, 1, 1, 18), disk::Status::kOk, "read their side"));
   SX_CHECK(Holds(b.buffer, 0, 4, kFirstDisk, 11, 1, 1));
   SX_CHECK(AllBytes(b.buffer, 4, 3, 0xC3));
   return Holds(b.buffer, 7, 11, kFirstDisk, 11, 1, 8);
@@ -203,15 +207,15 @@ std::string WriteAndReadBack(Bench& b) {
 template <typename Bench>
 std::string VerifyMovesNoData(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
-  SX_CHECK(Expect(b.Io(disk::bios::kVerify, 5, 1, 1, 18), disk::status::kOk, "verify 5/1"));
+  SX_CHECK(Expect(b.Io(disk::bios::kVerify, 5, 1, 1, 18), disk::Status::kOk, "verify 5/1"));
   return AllBytes(b.buffer, 0, 18, 0xAA);
 }
 
 template <typename Bench>
 std::string ResetThenRead(Bench& b) {
-  SX_CHECK(Expect(b.Io(disk::bios::kReset, 0, 0, 0, 0), disk::status::kOk, "reset"));
+  SX_CHECK(Expect(b.Io(disk::bios::kReset, 0, 0, 0, 0), disk::Status::kOk, "reset"));
   SX_CHECK(
-      Expect(b.Io(disk::bios::kRead, 40, 0, 1, 18), disk::status::kOk, "read after the reset"));
+      Expect(b.Io(disk::bios::kRead, 40, 0, 1, 18), disk::Status::kOk, "read after the reset"));
   return Holds(b.buffer, 0, 18, kFirstDisk, 40, 0, 1);
 }
 
@@ -225,13 +229,13 @@ std::string DriveState(Bench& b) {
 template <typename Bench>
 std::string Insert(Bench& b) {
   b.channel.Sync("insert second");
-  SX_CHECK(Expect(b.Io(disk::bios::kRead, 0, 0, 1, 1), disk::status::kDiskChanged, "first read"));
-  SX_CHECK(Expect(b.Io(disk::bios::kRead, 0, 0, 1, 18), disk::status::kOk, "second read"));
+  SX_CHECK(Expect(b.Io(disk::bios::kRead, 0, 0, 1, 1), disk::Status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(disk::bios::kRead, 0, 0, 1, 18), disk::Status::kOk, "second read"));
   SX_CHECK(Holds(b.buffer, 0, 18, kSecondDisk, 0, 0, 1));
   std::fill(b.buffer.begin(), b.buffer.end(), 0x11);
   SX_CHECK(
-      Expect(b.Io(disk::bios::kWrite, 30, 1, 1, 1), disk::status::kOk, "write on the new disk"));
-  SX_CHECK(Expect(b.Io(disk::bios::kRead, 30, 1, 1, 2), disk::status::kOk, "read back"));
+      Expect(b.Io(disk::bios::kWrite, 30, 1, 1, 1), disk::Status::kOk, "write on the new disk"));
+  SX_CHECK(Expect(b.Io(disk::bios::kRead, 30, 1, 1, 2), disk::Status::kOk, "read back"));
   SX_CHECK(AllBytes(b.buffer, 0, 1, 0x11));
   return Holds(b.buffer, 1, 1, kSecondDisk, 30, 1, 2);
 }

@@ -34,8 +34,8 @@
 namespace sx::guest {
 namespace {
 
+using disk::Status;
 using disk::UsbFloppy;
-namespace status = disk::status;
 namespace bios = disk::bios;
 constexpr int kSectorBytes = disk::kSectorBytes;
 
@@ -51,22 +51,22 @@ struct Bench {
   std::unique_ptr<UsbFloppy> floppy;
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(2 * disk::kSideBytes);
 
-  int Io(int function, int track, int head, int sector, int count) {
+  Status Io(int function, int track, int head, int sector, int count) {
     return floppy->Request(Request(function, track, head, sector, count), buffer);
   }
-  int Format(int track, int head) {
+  Status Format(int track, int head) {
     return floppy->FormatSide(0, track, head, std::vector<std::uint8_t>(disk::kAddressFieldBytes));
   }
 };
 
 // The first request after the drive appeared may answer 6 (its power-on attention).
 std::string FirstRead(Bench& b) {
-  const int first = b.Io(bios::kRead, 0, 0, 1, 1);
-  if (first != status::kOk && first != status::kDiskChanged) {
-    return Expect(first, status::kOk, "first read");
+  const Status first = b.Io(bios::kRead, 0, 0, 1, 1);
+  if (first != Status::kOk && first != Status::kDiskChanged) {
+    return Expect(first, Status::kOk, "first read");
   }
   b.channel.Say("info first request answered " + Hex(first));
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kOk, "second read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), Status::kOk, "second read"));
   return Holds(b.buffer, 0, 1, kFirstDisk, 0, 0, 1);
 }
 
@@ -89,24 +89,24 @@ std::string OpenIsExclusive(Bench& b) {
 }
 
 std::string ReadSides(Bench& b) {
-  SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), status::kOk, "read 5/1"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 5, 1, 1, 18), Status::kOk, "read 5/1"));
   SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 5, 1, 1));
-  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 1), status::kOk, "read the last sector"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 1), Status::kOk, "read the last sector"));
   SX_CHECK(Holds(b.buffer, 0, 1, kFirstDisk, 79, 1, 18));
   std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
-  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 2), status::kSectorNotFound, "past the end"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 2), Status::kSectorNotFound, "past the end"));
   return AllBytes(b.buffer, 0, 2, 0xAA);
 }
 
 std::string MediumError(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
-  SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, 1, 18), status::kCrcError, "read the side"));
+  SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, 1, 18), Status::kCrcError, "read the side"));
   SX_CHECK(
-      Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector, 1), status::kCrcError, "read the sector"));
-  SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector - 1, 1), status::kOk,
+      Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector, 1), Status::kCrcError, "read the sector"));
+  SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector - 1, 1), Status::kOk,
                   "read the sector before"));
   SX_CHECK(Holds(b.buffer, 0, 1, kFirstDisk, kBadTrack, 0, kBadSector - 1));
-  SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector + 1, 8), status::kOk,
+  SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector + 1, 8), Status::kOk,
                   "read the sectors after"));
   // The emulator checks only the range of a VERIFY without byte comparison; a real drive
   // reads the medium.
@@ -116,19 +116,19 @@ std::string MediumError(Bench& b) {
 }
 
 std::string FormatSide(Bench& b) {
-  SX_CHECK(Expect(b.Format(20, 1), status::kOk, "format 20/1"));
+  SX_CHECK(Expect(b.Format(20, 1), Status::kOk, "format 20/1"));
   if (!b.floppy->CanFormatTracks()) return "the format was taken for refused";
-  return Expect(b.Io(bios::kRead, 20, 1, 1, 18), status::kOk, "read the formatted side");
+  return Expect(b.Io(bios::kRead, 20, 1, 1, 18), Status::kOk, "read the formatted side");
 }
 
 std::string Eject(Bench& b) {
   b.channel.Sync("eject");
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kTimeout, "second read"));
-  SX_CHECK(Expect(b.Io(bios::kWrite, 0, 0, 1, 1), status::kTimeout, "write"));
-  SX_CHECK(Expect(b.Io(bios::kVerify, 0, 0, 1, 1), status::kTimeout, "verify"));
-  SX_CHECK(Expect(b.Format(3, 0), status::kTimeout, "format"));
-  return Expect(b.Io(bios::kReset, 0, 0, 0, 0), status::kOk, "reset of the empty drive");
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), Status::kTimeout, "second read"));
+  SX_CHECK(Expect(b.Io(bios::kWrite, 0, 0, 1, 1), Status::kTimeout, "write"));
+  SX_CHECK(Expect(b.Io(bios::kVerify, 0, 0, 1, 1), Status::kTimeout, "verify"));
+  SX_CHECK(Expect(b.Format(3, 0), Status::kTimeout, "format"));
+  return Expect(b.Io(bios::kReset, 0, 0, 0, 0), Status::kOk, "reset of the empty drive");
 }
 
 // The kernel takes the drive's attention when the device is opened; its disk sequence number
@@ -137,10 +137,10 @@ std::string ChangeWhileClosed(Bench& b) {
   b.floppy->Close();
   b.channel.Sync("swap first");
   if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged, "first read"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 18), status::kOk, "second read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged, "first read"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 0, 0, 1, 18), Status::kOk, "second read"));
   SX_CHECK(Holds(b.buffer, 0, 18, kFirstDisk, 0, 0, 1));
-  return Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 1), status::kOk, "third read");
+  return Expect(b.Io(bios::kRead, kFillTrack, 0, 1, 1), Status::kOk, "third read");
 }
 
 // ---- usb_protected: the second drive holds a write-protected disk (QEMU cannot swap one into
@@ -151,19 +151,20 @@ std::string ProtectedOpen(Bench& b) {
   b.floppy = std::make_unique<UsbFloppy>(b.protectedDevice, disk::scsi::MakeKernelScsiTransport());
   if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
   if (!b.floppy->HeldReadOnly()) return "a read-write open of a protected disk succeeded";
-  const int first = b.Io(bios::kRead, 2, 0, 1, 18);
-  if (first != status::kOk && first != status::kDiskChanged) return Expect(first, 0, "first read");
-  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read"));
+  const Status first = b.Io(bios::kRead, 2, 0, 1, 18);
+  if (first != Status::kOk && first != Status::kDiskChanged)
+    return Expect(first, Status::kOk, "first read");
+  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), Status::kOk, "read"));
   return Holds(b.buffer, 0, 18, kFirstDisk, 2, 0, 1);
 }
 
 std::string ProtectedWrites(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), 0x99);
-  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 18), status::kWriteProtected, "write"));
-  SX_CHECK(Expect(b.Format(2, 0), status::kWriteProtected, "format"));
+  SX_CHECK(Expect(b.Io(bios::kWrite, 2, 0, 1, 18), Status::kWriteProtected, "write"));
+  SX_CHECK(Expect(b.Format(2, 0), Status::kWriteProtected, "format"));
   if (!b.floppy->WriteProtected()) return "write protection not reported";
-  SX_CHECK(Expect(b.Io(bios::kVerify, 2, 0, 1, 18), status::kOk, "verify"));
-  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), status::kOk, "read after them"));
+  SX_CHECK(Expect(b.Io(bios::kVerify, 2, 0, 1, 18), Status::kOk, "verify"));
+  SX_CHECK(Expect(b.Io(bios::kRead, 2, 0, 1, 18), Status::kOk, "read after them"));
   return Holds(b.buffer, 0, 18, kFirstDisk, 2, 0, 1);
 }
 
@@ -182,7 +183,7 @@ std::string ProtectedSense(Bench& b) {
   b.channel.Say("info the drive answers a write with " + Hex(reply.status) + " sense " +
                 Hex(sense.key) + "/" + Hex(sense.asc) + "/" + Hex(sense.ascq));
   if (reply.status != disk::scsi::kCheckCondition) return "the write was not refused";
-  return Expect(disk::scsi::StatusFromSense(sense), status::kWriteProtected, "mapped");
+  return Expect(disk::scsi::StatusFromSense(sense), Status::kWriteProtected, "mapped");
 }
 
 // ---- usb_engine: the whole program (a static headless sectorix) on the drives. The first drive
@@ -226,7 +227,8 @@ std::string PressGoKeepRunning() {
 }
 
 struct TraceLine {
-  int function = 0, count = 0, track = 0, head = 0, sector = 0, status = 0;
+  int function = 0, count = 0, track = 0, head = 0, sector = 0;
+  Status status = Status::kOk;
 };
 
 std::vector<TraceLine> ReadTrace(const std::string& path) {
@@ -241,7 +243,7 @@ std::vector<TraceLine> ReadTrace(const std::string& path) {
     if (fields >> tick >> function >> line.count >> line.track >> line.head >> line.sector >>
         status) {
       line.function = std::stoi(function, nullptr, 16);
-      line.status = std::stoi(status, nullptr, 16);
+      line.status = static_cast<Status>(std::stoi(status, nullptr, 16) & 0xFF);
       lines.push_back(line);
     }
   }
@@ -345,8 +347,8 @@ std::string EngineProtected(Bench& b) {
   const std::vector<TraceLine> trace = ReadTrace("/tmp/format.trace");
   int refused = 0;
   for (const TraceLine& line : trace) {
-    if (line.function == bios::kWrite && line.status == status::kWriteProtected) ++refused;
-    if (line.function == bios::kWrite && line.status == status::kOk) return "a write succeeded";
+    if (line.function == bios::kWrite && line.status == Status::kWriteProtected) ++refused;
+    if (line.function == bios::kWrite && line.status == Status::kOk) return "a write succeeded";
   }
   b.channel.Say("info quick format: " + std::to_string(trace.size()) + " requests, " +
                 std::to_string(refused) + " writes answered 03");
@@ -364,7 +366,7 @@ std::string TraceItem(const TraceLine& t) {
 std::string TraceFailures(const std::vector<TraceLine>& trace) {
   std::string failures;
   for (const TraceLine& t : trace) {
-    if (t.status != status::kOk) failures += TraceItem(t);
+    if (t.status != Status::kOk) failures += TraceItem(t);
   }
   return failures;
 }
@@ -456,13 +458,13 @@ std::string EngineScanAndSave(Bench& b) {
     if (t.function != bios::kRead && t.function != bios::kVerify) continue;
     const int first = SectorIndex(t.track, t.head, std::max(t.sector, 1));
     const bool coversBad = first <= bad && bad < first + t.count;
-    if (t.status == status::kCrcError) (coversBad ? failedAtBad : failedElsewhere) = true;
+    if (t.status == Status::kCrcError) (coversBad ? failedAtBad : failedElsewhere) = true;
   }
   b.channel.Say("info scan and save: " + std::to_string(trace.size()) +
                 " requests, failed:" + TraceFailures(trace));
   // BIOS status bytes, not the volume path's ff: the program chose UsbFloppy for the drive.
   for (const TraceLine& t : trace) {
-    if (t.status == status::kVolumeFailure) return "a request answered ff (the volume path)";
+    if (t.status == Status::kVolumeFailure) return "a request answered ff (the volume path)";
   }
   if (!failedAtBad) return "no read of sector index 441 answered 10";
   if (failedElsewhere) return "a read elsewhere answered 10";
@@ -472,7 +474,7 @@ std::string EngineScanAndSave(Bench& b) {
   // the stop may be traced after it: the first 06 is the next request or the one after it.
   std::size_t changedAt = trace.size();
   for (std::size_t i = 0; i < trace.size() && changedAt == trace.size(); ++i) {
-    if (trace[i].status == status::kDiskChanged) changedAt = i;
+    if (trace[i].status == Status::kDiskChanged) changedAt = i;
   }
   if (changedAt == trace.size()) return "no request after the swap answered 06";
   if (changedAt < heldAt) return "a request before the swap answered 06";
@@ -555,14 +557,14 @@ std::string EngineEdit(Bench& b) {
   std::vector<bool> tracksRead(kBadTrack + 1, false);
   for (const TraceLine& t : trace) {
     if (t.function != bios::kRead) continue;
-    if (t.status == status::kVolumeFailure) return "a request answered ff (the volume path)";
+    if (t.status == Status::kVolumeFailure) return "a request answered ff (the volume path)";
     if (t.track <= kBadTrack && t.head == 0 && t.sector == 1) tracksRead[t.track] = true;
     const int first = SectorIndex(t.track, t.head, std::max(t.sector, 1));
     const bool coversBad = first <= bad && bad < first + t.count;
-    if (t.track == 0 && t.head == 0 && t.sector == 1 && t.status == status::kOk) atStart = true;
-    if (t.track == kBadTrack && t.head == 1 && t.status == status::kOk) otherSide = true;
-    if (coversBad && t.status == status::kCrcError) atBad = true;
-    if (!coversBad && t.status != status::kOk) okElsewhere = false;
+    if (t.track == 0 && t.head == 0 && t.sector == 1 && t.status == Status::kOk) atStart = true;
+    if (t.track == kBadTrack && t.head == 1 && t.status == Status::kOk) otherSide = true;
+    if (coversBad && t.status == Status::kCrcError) atBad = true;
+    if (!coversBad && t.status != Status::kOk) okElsewhere = false;
   }
   if (!atStart) return "no good read at the start cursor (0/0/1)";
   for (int track = 0; track <= kBadTrack; ++track) {
@@ -586,8 +588,8 @@ std::string EngineLoadProtected(Bench& b) {
   const std::vector<TraceLine> trace = ReadTrace("/tmp/loadro.trace");
   int refused = 0;
   for (const TraceLine& t : trace) {
-    if (t.function == bios::kWrite && t.status == status::kWriteProtected) ++refused;
-    if (t.function == bios::kWrite && t.status == status::kOk) return "a write succeeded";
+    if (t.function == bios::kWrite && t.status == Status::kWriteProtected) ++refused;
+    if (t.function == bios::kWrite && t.status == Status::kOk) return "a write succeeded";
   }
   b.channel.Say("info load onto the protected disk: " + std::to_string(trace.size()) +
                 " requests, " + std::to_string(refused) + " writes answered 03");
@@ -618,7 +620,7 @@ std::string EngineLoad(Bench& b) {
   constexpr int kAlwaysWritten = 4 * disk::kSectorsPerSide;  // tracks 0 and 1, both sides
   std::vector<bool> written(kAlwaysWritten, false);
   for (const TraceLine& t : trace) {
-    if (t.status != status::kOk) return "a request failed:" + TraceFailures(trace);
+    if (t.status != Status::kOk) return "a request failed:" + TraceFailures(trace);
     if (t.function != bios::kWrite) continue;
     writes += t.count;
     for (int i = 0; i < t.count; ++i) {
@@ -663,7 +665,7 @@ std::string EngineQuickFormat(Bench& b) {
   int writes = 0;
   for (const TraceLine& t : trace) {
     if (t.function == bios::kWrite) ++writes;
-    if (t.status != status::kOk) return "a request failed:" + TraceFailures(trace);
+    if (t.status != Status::kOk) return "a request failed:" + TraceFailures(trace);
   }
   b.channel.Say("info quick format: " + std::to_string(trace.size()) + " requests, " +
                 std::to_string(writes) + " writes; output: " + Output("quick"));
@@ -694,7 +696,7 @@ std::string EngineFullFormat(Bench& b) {
   const std::vector<TraceLine> trace = ReadTrace("/tmp/full.trace");
   int formats = 0, formatFailures = 0, writes = 0;
   for (const TraceLine& t : trace) {
-    if (t.function == bios::kFormat) (t.status == status::kOk ? formats : formatFailures)++;
+    if (t.function == bios::kFormat) (t.status == Status::kOk ? formats : formatFailures)++;
     if (t.function == bios::kWrite) ++writes;
   }
   b.channel.Say("info full format: " + std::to_string(trace.size()) + " requests, " +

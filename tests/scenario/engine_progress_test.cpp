@@ -118,19 +118,22 @@ TEST_F(EngineSearch, ShrinksUntilOneSectorThenGrowsBackOnBoundaries) {
   SharedState& s = program.state;
   s.UserTransferStep = 1;
   Position pos{3, 0, 1};
-  EXPECT_FALSE(ShrinkTransfer(program.session, 0, pos, true));
-  EXPECT_FALSE(ShrinkTransfer(program.session, 16, pos, false));
-  EXPECT_TRUE(ShrinkTransfer(program.session, 16, pos, true));
-  EXPECT_TRUE(ShrinkTransfer(program.session, 16, pos, false));  // once started, goes on
-  EXPECT_TRUE(ShrinkTransfer(program.session, 16, pos, true));
+  EXPECT_FALSE(ShrinkTransfer(program.session, Status::kOk, pos, true));
+  EXPECT_FALSE(ShrinkTransfer(program.session, Status::kCrcError, pos, false));
+  EXPECT_TRUE(ShrinkTransfer(program.session, Status::kCrcError, pos, true));
+  EXPECT_TRUE(
+      ShrinkTransfer(program.session, Status::kCrcError, pos, false));  // once started, goes on
+  EXPECT_TRUE(ShrinkTransfer(program.session, Status::kCrcError, pos, true));
   EXPECT_EQ(s.SectorsPerRead, 4);
-  EXPECT_FALSE(ShrinkTransfer(program.session, 16, pos, true));
+  EXPECT_FALSE(ShrinkTransfer(program.session, Status::kCrcError, pos, true));
   EXPECT_TRUE(s.TransferShrunk);
 
   struct Step {
-    int error, sector, expected;
+    Status error;
+    int sector, expected;
   };
-  for (Step st : {Step{16, 6, 4}, Step{0, 7, 3}, Step{0, 10, 2}, Step{0, 1, 1}}) {
+  for (Step st : {Step{Status::kCrcError, 6, 4}, Step{Status::kOk, 7, 3}, Step{Status::kOk, 10, 2},
+                  Step{Status::kOk, 1, 1}}) {
     RestoreTransferSize(program.session, st.error, st.sector);
     EXPECT_EQ(s.SectorsPerRead, st.expected) << "sector " << st.sector;
   }
@@ -142,8 +145,8 @@ TEST_F(EngineSearch, NeverGrowsBeyondTheStepBeforeTheSearch) {
   s.SectorsPerRead = 3;
   s.UserTransferStep = 3;
   Position pos{3, 0, 1};
-  EXPECT_TRUE(ShrinkTransfer(program.session, 16, pos, true));
-  RestoreTransferSize(program.session, 0, 10);
+  EXPECT_TRUE(ShrinkTransfer(program.session, Status::kCrcError, pos, true));
+  RestoreTransferSize(program.session, Status::kOk, 10);
   EXPECT_EQ(s.SectorsPerRead, 3);
   EXPECT_FALSE(s.TransferShrunk);
 }

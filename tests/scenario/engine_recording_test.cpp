@@ -39,14 +39,14 @@ TEST(EngineRecording, MarksTouchOnlyFreeOrBadSectors) {
 TEST(EngineRecording, ResultsPerSectorOrOneSummaryCellInCompactViews) {
   EngineHarness h;
   SharedState& s = h.program.state;
-  RecordTransferResult(h.program.session, 5, 1, 1, 18, 0x10);
+  RecordTransferResult(h.program.session, 5, 1, 1, 18, Status::kCrcError);
   for (int i = 1; i <= 18; ++i)
     EXPECT_EQ(s.SectorTest[SectorNumber(5, 1, i)], SectorTestCode::kBad);
   EXPECT_EQ(h.display.testCells.size(), 18u);
 
   h.display.testCells.clear();
   s.CurrentView = view::kCentral;
-  RecordTransferResult(h.program.session, 6, 1, 4, 3, 0);
+  RecordTransferResult(h.program.session, 6, 1, 4, 3, Status::kOk);
   ASSERT_EQ(h.display.testCells.size(), 1u);
   const auto& cell = h.display.testCells[0];
   EXPECT_EQ(cell.track, 6);

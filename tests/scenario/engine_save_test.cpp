@@ -301,7 +301,7 @@ TEST(EngineSave, ADiskChangeStopsTheSaveAndKeepsWhatWasRead) {
   // Stopped at once: no request after the one that met the change.
   const auto trace = h.Trace();
   ASSERT_FALSE(trace.empty());
-  EXPECT_EQ(trace.back().status, disk::status::kDiskChanged);
+  EXPECT_EQ(trace.back().status, disk::ToNumber(disk::Status::kDiskChanged));
   const auto partial = ReadEngineFile(target + ".partial");
   const auto map = disk::ReadMapFile(target + ".partial.map");
   ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;

@@ -118,12 +118,12 @@ class NoTrackFormat final : public disk::Backend {
   bool Open() override { return drive_->Open(); }
   void Close() override { drive_->Close(); }
   bool IsOpen() const override { return drive_->IsOpen(); }
-  int Request(const disk::BiosRequest& request, std::span<std::uint8_t> buffer) override {
+  disk::Status Request(const disk::BiosRequest& request, std::span<std::uint8_t> buffer) override {
     return drive_->Request(request, buffer);
   }
-  int FormatSide(int, int, int, std::span<const std::uint8_t>) override {
+  disk::Status FormatSide(int, int, int, std::span<const std::uint8_t>) override {
     claimsFormat_ = false;
-    return disk::status::kResetFailed;
+    return disk::Status::kResetFailed;
   }
   bool CanFormatTracks() const override { return claimsFormat_; }
   bool ModelsTime() const override { return true; }

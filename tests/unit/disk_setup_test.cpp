@@ -125,10 +125,10 @@ TEST_F(DriveSetup, SimulatedUsbDriveWritesBackThroughTheUsbBackend) {
   ASSERT_TRUE(bench.disk.Simulated());
   ASSERT_TRUE(bench.disk.Open());
   std::vector<std::uint8_t> sector(kSectorBytes, 0x5A);
-  EXPECT_EQ(bench.disk.Request(platform, bios::kWrite, 0, 1, 79, 1, 18, sector), status::kOk);
+  EXPECT_EQ(bench.disk.Request(platform, bios::kWrite, 0, 1, 79, 1, 18, sector), Status::kOk);
   EXPECT_EQ(bench.disk.DiskEvent("protect", ""), "");
   EXPECT_EQ(bench.disk.Request(platform, bios::kWrite, 0, 1, 0, 0, 1, sector),
-            status::kWriteProtected);
+            Status::kWriteProtected);
   EXPECT_EQ(bench.disk.Finish(), "");
   std::ifstream in(*options.simImage, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};

@@ -35,13 +35,13 @@ class BiosPath : public ::testing::Test {
 TEST_F(BiosPath, RequestOnAClosedDeviceGivesTheFunctionNumber) {
   EXPECT_EQ(bench.disk.Path(), DevicePath::Bios);
   for (int op : {0, 2, 3, 4})
-    EXPECT_EQ(SectorIo(bench.io, op, 0, 1, 0, 0, 1), op) << op;
-  EXPECT_EQ(FormatRequest(bench.io, 0, 3, 0), 5);
+    EXPECT_EQ(ToNumber(SectorIo(bench.io, op, 0, 1, 0, 0, 1)), op) << op;
+  EXPECT_EQ(ToNumber(FormatRequest(bench.io, 0, 3, 0)), 5);
   EXPECT_EQ(sim->RequestCount(), 0);  // none reached the drive
   OpenDevice(bench.io);
-  EXPECT_EQ(SectorIo(bench.io, 2, 0, 1, 0, 0, 1), 0);
+  EXPECT_EQ(SectorIo(bench.io, 2, 0, 1, 0, 0, 1), Status::kOk);
   CloseDevice(bench.io);
-  EXPECT_EQ(SectorIo(bench.io, 2, 0, 1, 0, 0, 1), 2);
+  EXPECT_EQ(ToNumber(SectorIo(bench.io, 2, 0, 1, 0, 0, 1)), 2);
 }
 
 TEST_F(BiosPath, DiskChangedOnlyForStatus6) {
@@ -104,9 +104,10 @@ std::string ReadText(const std::string& path) {
 }
 
 TEST(DiskTrace, OneLinePerRequestWrittenWhenItEnds) {
-  EXPECT_EQ(FormatTraceLine({1200, 2, 18, 5, 1, 1, 0}), "1200 02 18 5 1 1 00");
-  EXPECT_EQ(FormatTraceLine({3400, 5, 18, 7, 0, 0, 0}), "3400 05 18 7 0 0 00");
-  EXPECT_EQ(FormatTraceLine({4294967295u, 3, 1, 0, 0, 1, 255}), "4294967295 03 1 0 0 1 ff");
+  EXPECT_EQ(FormatTraceLine({1200, 2, 18, 5, 1, 1, Status::kOk}), "1200 02 18 5 1 1 00");
+  EXPECT_EQ(FormatTraceLine({3400, 5, 18, 7, 0, 0, Status::kOk}), "3400 05 18 7 0 0 00");
+  EXPECT_EQ(FormatTraceLine({4294967295u, 3, 1, 0, 0, 1, Status::kVolumeFailure}),
+            "4294967295 03 1 0 0 1 ff");
 
   const std::string path =
       (std::filesystem::temp_directory_path() / ("trace_" + std::to_string(getpid()))).string();
@@ -145,10 +146,10 @@ TEST(DiskTrace, VolumeResetWritesNothingAndRealRequestsAreCounted) {
   ASSERT_TRUE(bench.disk.trace.Open(trace));
   ResetDrive(bench.io);
   OpenDevice(bench.io);
-  EXPECT_EQ(SectorIo(bench.io, 3, 0, 18, 0, 0, 1), 0);
-  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 1), 0);
+  EXPECT_EQ(SectorIo(bench.io, 3, 0, 18, 0, 0, 1), Status::kOk);
+  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 1), Status::kOk);
   CloseDevice(bench.io);
-  EXPECT_EQ(SectorIo(bench.io, 2, 0, 1, 0, 0, 1), 255);
+  EXPECT_EQ(SectorIo(bench.io, 2, 0, 1, 0, 0, 1), Status::kVolumeFailure);
   bench.disk.trace.Close();
   EXPECT_EQ(ReadText(trace),
             "0 03 18 0 0 1 00\n"

@@ -28,12 +28,16 @@ TEST(FaultPlanParse, TheRulesOfAPlan) {
   struct Expect {
     int sector;
     bool read, write, verify;
-    int status, weak;
+    Status status;
+    int weak;
   };
   const Expect table[] = {
-      {200, true, false, true, 0x10, 0},  {300, false, true, false, 0x10, 0},
-      {302, false, true, false, 0x10, 0}, {400, true, false, true, 0x04, 0},
-      {401, true, true, true, 0x2F, 0},   {500, false, false, false, 0x10, 3},
+      {200, true, false, true, Status::kCrcError, 0},
+      {300, false, true, false, Status::kCrcError, 0},
+      {302, false, true, false, Status::kCrcError, 0},
+      {400, true, false, true, Status::kSectorNotFound, 0},
+      {401, true, true, true, static_cast<Status>(0x2F), 0},
+      {500, false, false, false, Status::kCrcError, 3},
   };
   for (const Expect& e : table) {
     ASSERT_TRUE(plan.sectors.count(e.sector)) << e.sector;

@@ -258,7 +258,7 @@ class LinuxFloppyTest : public ::testing::Test {
     floppy = std::make_unique<LinuxFloppy>("/dev/fd0", std::move(owned));
   }
 
-  int Io(int function, int track, int head, int sector, int count) {
+  Status Io(int function, int track, int head, int sector, int count) {
     BiosRequest request;
     request.function = function;
     request.track = track;
@@ -297,12 +297,12 @@ TEST_F(LinuxFloppyTest, OpenSetsTheFormatAndCutsTheDriverRetries) {
   EXPECT_FALSE(floppy->UsesRawCommands());
   floppy->Close();
   EXPECT_FALSE(floppy->IsOpen());
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), bios::kRead);  // closed: the function number
+  EXPECT_EQ(ToNumber(Io(bios::kRead, 0, 0, 1, 1)), bios::kRead);  // closed: the function number
 }
 
 TEST_F(LinuxFloppyTest, ReadReachesTheMediumThroughAFlushedTrackBuffer) {
   ASSERT_TRUE(floppy->Open());
-  ASSERT_EQ(Io(bios::kRead, 5, 1, 1, 18), status::kOk);
+  ASSERT_EQ(Io(bios::kRead, 5, 1, 1, 18), Status::kOk);
   EXPECT_EQ(BufferBytes(0, 18), DiskBytes(5, 1, 1, 18));
   const int read = fake->CallIndex("pread 101376 9216");
   ASSERT_GT(read, 0);
@@ -310,32 +310,32 @@ TEST_F(LinuxFloppyTest, ReadReachesTheMediumThroughAFlushedTrackBuffer) {
 
   // The disk now holds other data than the driver's track buffer: the next read must see it.
   std::fill_n(fake->disk.begin() + 101376 + 512, 512, 0x5C);
-  ASSERT_EQ(Io(bios::kRead, 5, 1, 2, 1), status::kOk);
+  ASSERT_EQ(Io(bios::kRead, 5, 1, 2, 1), Status::kOk);
   EXPECT_EQ(BufferBytes(0, 1), std::vector<std::uint8_t>(512, 0x5C));
 }
 
 TEST_F(LinuxFloppyTest, VerifyReachesTheMediumAndMovesNoData) {
   ASSERT_TRUE(floppy->Open());
-  ASSERT_EQ(Io(bios::kVerify, 1, 1, 18, 1), status::kOk);
+  ASSERT_EQ(Io(bios::kVerify, 1, 1, 18, 1), Status::kOk);
   const int read = fake->CallIndex("pread 36352 512");
   ASSERT_GT(read, 0);
   EXPECT_EQ(fake->calls[read - 1], "flush");
   EXPECT_EQ(buffer, std::vector<std::uint8_t>(2 * kSideBytes, 0xAA));
   fake->badReads = {(1 * 2 + 1) * 18 + 17};
-  EXPECT_EQ(Io(bios::kVerify, 1, 1, 18, 1), status::kCrcError);
+  EXPECT_EQ(Io(bios::kVerify, 1, 1, 18, 1), Status::kCrcError);
 }
 
 TEST_F(LinuxFloppyTest, FailedReadLeavesTheBufferAlone) {
   ASSERT_TRUE(floppy->Open());
   fake->badReads = {3 * 36 + 4};
-  EXPECT_EQ(Io(bios::kRead, 3, 0, 1, 18), status::kCrcError);
+  EXPECT_EQ(Io(bios::kRead, 3, 0, 1, 18), Status::kCrcError);
   EXPECT_EQ(buffer, std::vector<std::uint8_t>(2 * kSideBytes, 0xAA));
 }
 
 TEST_F(LinuxFloppyTest, ShortReadKeepsTheWholeSectorsBeforeIt) {
   ASSERT_TRUE(floppy->Open());
   fake->shortRead = 3 * 512 + 100;
-  EXPECT_EQ(Io(bios::kRead, 2, 0, 1, 9), status::kSectorNotFound);
+  EXPECT_EQ(Io(bios::kRead, 2, 0, 1, 9), Status::kSectorNotFound);
   EXPECT_EQ(BufferBytes(0, 3), DiskBytes(2, 0, 1, 3));
   EXPECT_EQ(BufferBytes(3, 6), std::vector<std::uint8_t>(6 * 512, 0xAA));
 }
@@ -343,7 +343,7 @@ TEST_F(LinuxFloppyTest, ShortReadKeepsTheWholeSectorsBeforeIt) {
 TEST_F(LinuxFloppyTest, WriteIsOneWholeTransfer) {
   ASSERT_TRUE(floppy->Open());
   std::fill_n(buffer.begin(), 3 * 512, 0x42);
-  ASSERT_EQ(Io(bios::kWrite, 10, 1, 4, 3), status::kOk);
+  ASSERT_EQ(Io(bios::kWrite, 10, 1, 4, 3), Status::kOk);
   EXPECT_EQ(fake->Count("pwrite " + std::to_string(((10 * 2 + 1) * 18 + 3) * 512) + " 1536"), 1);
   EXPECT_EQ(DiskBytes(10, 1, 4, 3), std::vector<std::uint8_t>(3 * 512, 0x42));
 }
@@ -353,23 +353,23 @@ TEST_F(LinuxFloppyTest, FailedWriteDoesNotShowInLaterReads) {
   const auto before = DiskBytes(4, 0, 1, 18);
   fake->badWrites = {4 * 36 + 10};
   std::fill_n(buffer.begin(), kSideBytes, 0x33);
-  EXPECT_EQ(Io(bios::kWrite, 4, 0, 1, 18), status::kCrcError);
+  EXPECT_EQ(Io(bios::kWrite, 4, 0, 1, 18), Status::kCrcError);
   const int write = fake->CallIndex("pwrite 73728 9216");
   ASSERT_GE(write, 0);
   EXPECT_EQ(fake->CallIndex("flush", write), write + 1);
-  ASSERT_EQ(Io(bios::kRead, 4, 0, 1, 18), status::kOk);
+  ASSERT_EQ(Io(bios::kRead, 4, 0, 1, 18), Status::kOk);
   EXPECT_EQ(BufferBytes(0, 18), before);
 }
 
 TEST_F(LinuxFloppyTest, WriteProtectedDiskFailsWritesAndFormatsOnly) {
   ASSERT_TRUE(floppy->Open());
   fake->writable = false;
-  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kWriteProtected);
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), Status::kWriteProtected);
   EXPECT_EQ(fake->Count("pwrite 0 512"), 0);
   std::vector<std::uint8_t> fields(kAddressFieldBytes);
-  EXPECT_EQ(floppy->FormatSide(0, 3, 0, fields), status::kWriteProtected);
+  EXPECT_EQ(floppy->FormatSide(0, 3, 0, fields), Status::kWriteProtected);
   EXPECT_EQ(fake->Count("fmtbeg"), 0);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kOk);
   EXPECT_TRUE(floppy->WriteProtected());
 }
 
@@ -378,7 +378,7 @@ TEST_F(LinuxFloppyTest, ProtectionSensedOnlyAtTheWriteIsStillReportedAsProtectio
   fake->writable = false;
   fake->protectionUnknown = true;
   fake->writeErrno = EIO;
-  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kWriteProtected);
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), Status::kWriteProtected);
   EXPECT_EQ(fake->Count("pwrite 0 512"), 1);
 }
 
@@ -387,7 +387,7 @@ TEST_F(LinuxFloppyTest, WriteRefusedByTheDriverAsReadOnly) {
   fake->badWrites = {0};
   for (int error : {EROFS, EPERM}) {
     fake->writeErrno = error;
-    EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kWriteProtected) << error;
+    EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), Status::kWriteProtected) << error;
   }
 }
 
@@ -397,29 +397,29 @@ TEST_F(LinuxFloppyTest, ChangedDiskAnswersSixOnceThenReadsTheNewDisk) {
   std::fill(fake->disk.begin(), fake->disk.end(), 0x77);
   fake->Insert();
   EXPECT_TRUE(floppy->DiskChangeLine());
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged);
   EXPECT_EQ(BufferBytes(0, 1), std::vector<std::uint8_t>(512, 0xAA));
   EXPECT_GT(fake->Count("setprm"), geometrySets);  // the driver forgot the format
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kOk);
   EXPECT_EQ(BufferBytes(0, 1), std::vector<std::uint8_t>(512, 0x77));
   EXPECT_FALSE(floppy->DiskChangeLine());
-  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), Status::kOk);
 }
 
 TEST_F(LinuxFloppyTest, EmptyDriveAnswersSixThenNoDiskUntilADiskIsInserted) {
   ASSERT_TRUE(floppy->Open());
   fake->Eject();
   EXPECT_TRUE(floppy->DiskChangeLine());
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kTimeout);
-  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kTimeout);
-  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kTimeout);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kTimeout);
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), Status::kTimeout);
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), Status::kTimeout);
   std::vector<std::uint8_t> fields(kAddressFieldBytes);
-  EXPECT_EQ(floppy->FormatSide(0, 1, 0, fields), status::kTimeout);
+  EXPECT_EQ(floppy->FormatSide(0, 1, 0, fields), Status::kTimeout);
   fake->Insert();
-  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kDiskChanged);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), Status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kOk);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kOk);
 }
 
 TEST_F(LinuxFloppyTest, ChangeSeenWhileClosedIsReportedAfterTheNextOpen) {
@@ -427,14 +427,14 @@ TEST_F(LinuxFloppyTest, ChangeSeenWhileClosedIsReportedAfterTheNextOpen) {
   floppy->Close();
   fake->Insert();
   ASSERT_TRUE(floppy->Open());
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kOk);
 }
 
 TEST_F(LinuxFloppyTest, FormatSideThroughTheDriver) {
   ASSERT_TRUE(floppy->Open());
   std::vector<std::uint8_t> fields(kAddressFieldBytes);
-  ASSERT_EQ(floppy->FormatSide(0, 7, 1, fields), status::kOk);
+  ASSERT_EQ(floppy->FormatSide(0, 7, 1, fields), Status::kOk);
   const int begin = fake->CallIndex("fmtbeg");
   ASSERT_GE(begin, 0);
   EXPECT_EQ(fake->calls[begin + 1], "fmttrk 7 1");
@@ -442,26 +442,26 @@ TEST_F(LinuxFloppyTest, FormatSideThroughTheDriver) {
   EXPECT_EQ(fake->calls[begin + 3], "flush");
 
   fake->formatError = EIO;
-  EXPECT_EQ(floppy->FormatSide(0, 8, 0, fields), status::kCrcError);
+  EXPECT_EQ(floppy->FormatSide(0, 8, 0, fields), Status::kCrcError);
   EXPECT_EQ(fake->Count("fmtend"), 2);  // the session ends after a failed side too
 }
 
 TEST_F(LinuxFloppyTest, ResetThroughTheDriver) {
   ASSERT_TRUE(floppy->Open());
-  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kOk);
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), Status::kOk);
   EXPECT_EQ(fake->Count("reset"), 1);
   fake->resetError = EIO;
-  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kCrcError);
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), Status::kCrcError);
 }
 
 TEST_F(LinuxFloppyTest, RequestsOutsideTheDiskOrMalformed) {
   ASSERT_TRUE(floppy->Open());
-  EXPECT_EQ(Io(bios::kRead, 79, 1, 18, 2), status::kSectorNotFound);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 0, 1), status::kBadCommand);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 19, 1), status::kBadCommand);
-  EXPECT_EQ(Io(bios::kRead, 0, 2, 1, 1), status::kBadCommand);
-  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 0), status::kBadCommand);
-  EXPECT_EQ(Io(0x08, 0, 0, 1, 1), status::kBadCommand);
+  EXPECT_EQ(Io(bios::kRead, 79, 1, 18, 2), Status::kSectorNotFound);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 0, 1), Status::kBadCommand);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 19, 1), Status::kBadCommand);
+  EXPECT_EQ(Io(bios::kRead, 0, 2, 1, 1), Status::kBadCommand);
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 0), Status::kBadCommand);
+  EXPECT_EQ(Io(0x08, 0, 0, 1, 1), Status::kBadCommand);
   EXPECT_EQ(fake->Count("pread 0 512"), 0);
 }
 
@@ -474,7 +474,7 @@ TEST_F(LinuxFloppyTest, RawCommandsAreProbedOnceAndCarryTheRequest) {
   EXPECT_EQ(fake->rawCommands[0].cmd[0], FD_VERSION);
 
   // A run from the end of track 0 head 1 into track 1 head 0 is one command per side.
-  ASSERT_EQ(Io(bios::kRead, 0, 1, 17, 4), status::kOk);
+  ASSERT_EQ(Io(bios::kRead, 0, 1, 17, 4), Status::kOk);
   ASSERT_EQ(fake->rawCommands.size(), 3u);
   const floppy_raw_cmd& first = fake->rawCommands[1];
   const std::vector<std::uint8_t> firstBytes(first.cmd, first.cmd + first.cmd_count);
@@ -495,18 +495,18 @@ TEST_F(LinuxFloppyTest, RawReadReportsTheControllerStatusAndKeepsTheSectorsBefor
   fake->rawAvailable = true;
   ASSERT_TRUE(floppy->Open());
   fake->rawAnswers.push_back({-EIO, 0x40, ST1_CRC, ST2_CRC, 2, FD_RAW_FAILURE});
-  EXPECT_EQ(Io(bios::kRead, 6, 0, 3, 5), status::kCrcError);
+  EXPECT_EQ(Io(bios::kRead, 6, 0, 3, 5), Status::kCrcError);
   EXPECT_EQ(BufferBytes(0, 2), DiskBytes(6, 0, 3, 2));
   EXPECT_EQ(BufferBytes(2, 3), std::vector<std::uint8_t>(3 * 512, 0xAA));
 
   fake->rawAnswers.push_back({-EIO, 0x40, ST1_ND, 0, 0, FD_RAW_FAILURE});
-  EXPECT_EQ(Io(bios::kVerify, 6, 0, 1, 1), status::kSectorNotFound);
+  EXPECT_EQ(Io(bios::kVerify, 6, 0, 1, 1), Status::kSectorNotFound);
   fake->rawAnswers.push_back({-EIO, 0x40, ST1_WP, 0, 0, FD_RAW_FAILURE});
-  EXPECT_EQ(Io(bios::kWrite, 6, 0, 1, 1), status::kWriteProtected);
+  EXPECT_EQ(Io(bios::kWrite, 6, 0, 1, 1), Status::kWriteProtected);
   EXPECT_EQ(fake->rawCommands.back().cmd[0], FD_WRITE);
   fake->rawAnswers.push_back({-EIO, 0, 0, 0, 0, FD_RAW_HARDFAILURE});
   fake->rawAnswers.back().st0 = 0;
-  EXPECT_NE(Io(bios::kRead, 6, 0, 1, 1), status::kOk);
+  EXPECT_NE(Io(bios::kRead, 6, 0, 1, 1), Status::kOk);
 }
 
 TEST_F(LinuxFloppyTest, RawFormatLaysTheGivenAddressFields) {
@@ -522,7 +522,7 @@ TEST_F(LinuxFloppyTest, RawFormatLaysTheGivenAddressFields) {
     fields[4 * i] = 9, fields[4 * i + 1] = 1, fields[4 * i + 2] = static_cast<std::uint8_t>(i + 1);
     fields[4 * i + 3] = 2;
   }
-  ASSERT_EQ(drive.FormatSide(0, 9, 1, fields), status::kOk);
+  ASSERT_EQ(drive.FormatSide(0, 9, 1, fields), Status::kOk);
   const floppy_raw_cmd& format = second.rawCommands.back();
   EXPECT_EQ((std::vector<std::uint8_t>(format.cmd, format.cmd + format.cmd_count)),
             (std::vector<std::uint8_t>{FD_FORMAT, 0x05, 2, 18, 0x6C, 0xF6}));

@@ -23,33 +23,33 @@ std::vector<std::uint8_t> Fixed(int key, int asc, int ascq) {
 TEST(ScsiSense, StatusTable) {
   struct Case {
     int key, asc, ascq;
-    int status;
+    Status status;
   };
   const Case cases[] = {
-      {0x3, 0x11, 0x00, status::kCrcError},        // unrecovered read error
-      {0x3, 0x11, 0x05, status::kCrcError},        // L-EC uncorrectable
-      {0x3, 0x0C, 0x00, status::kCrcError},        // write error
-      {0x3, 0x31, 0x00, status::kCrcError},        // medium format corrupted
-      {0x3, 0x14, 0x01, status::kSectorNotFound},  // record not found
-      {0x4, 0x14, 0x00, status::kSectorNotFound},  // ID not found under another key
-      {0x5, 0x21, 0x00, status::kSectorNotFound},  // block outside the medium
-      {0x3, 0x12, 0x00, status::kAddressMarkNotFound},
-      {0x3, 0x13, 0x00, status::kAddressMarkNotFound},
-      {0x4, 0x02, 0x00, status::kSeekFailed},
-      {0x4, 0x15, 0x01, status::kSeekFailed},
-      {0x7, 0x27, 0x00, status::kWriteProtected},
-      {0x2, 0x3A, 0x00, status::kTimeout},  // no medium
-      {0x2, 0x04, 0x01, status::kTimeout},  // becoming ready
-      {0x6, 0x28, 0x00, status::kDiskChanged},
-      {0x6, 0x3A, 0x00, status::kDiskChanged},        // the medium was taken out
-      {0x6, 0x29, 0x00, status::kDiskChanged},        // reset: any disk may be in
-      {0x1, 0x17, 0x01, status::kOk},                 // recovered: the data moved
-      {0x6, 0x2A, 0x01, status::kControllerFailure},  // another unit attention
-      {0x7, 0x00, 0x00, status::kControllerFailure},  // data protect without WP
-      {0xB, 0x00, 0x06, status::kControllerFailure},  // aborted command
-      {0x5, 0x24, 0x00, status::kControllerFailure},  // invalid field in CDB
-      {0x4, 0x44, 0x00, status::kControllerFailure},  // internal target failure
-      {0x0, 0x00, 0x00, status::kControllerFailure},  // CHECK CONDITION without a reason
+      {0x3, 0x11, 0x00, Status::kCrcError},        // unrecovered read error
+      {0x3, 0x11, 0x05, Status::kCrcError},        // L-EC uncorrectable
+      {0x3, 0x0C, 0x00, Status::kCrcError},        // write error
+      {0x3, 0x31, 0x00, Status::kCrcError},        // medium format corrupted
+      {0x3, 0x14, 0x01, Status::kSectorNotFound},  // record not found
+      {0x4, 0x14, 0x00, Status::kSectorNotFound},  // ID not found under another key
+      {0x5, 0x21, 0x00, Status::kSectorNotFound},  // block outside the medium
+      {0x3, 0x12, 0x00, Status::kAddressMarkNotFound},
+      {0x3, 0x13, 0x00, Status::kAddressMarkNotFound},
+      {0x4, 0x02, 0x00, Status::kSeekFailed},
+      {0x4, 0x15, 0x01, Status::kSeekFailed},
+      {0x7, 0x27, 0x00, Status::kWriteProtected},
+      {0x2, 0x3A, 0x00, Status::kTimeout},  // no medium
+      {0x2, 0x04, 0x01, Status::kTimeout},  // becoming ready
+      {0x6, 0x28, 0x00, Status::kDiskChanged},
+      {0x6, 0x3A, 0x00, Status::kDiskChanged},        // the medium was taken out
+      {0x6, 0x29, 0x00, Status::kDiskChanged},        // reset: any disk may be in
+      {0x1, 0x17, 0x01, Status::kOk},                 // recovered: the data moved
+      {0x6, 0x2A, 0x01, Status::kControllerFailure},  // another unit attention
+      {0x7, 0x00, 0x00, Status::kControllerFailure},  // data protect without WP
+      {0xB, 0x00, 0x06, Status::kControllerFailure},  // aborted command
+      {0x5, 0x24, 0x00, Status::kControllerFailure},  // invalid field in CDB
+      {0x4, 0x44, 0x00, Status::kControllerFailure},  // internal target failure
+      {0x0, 0x00, 0x00, Status::kControllerFailure},  // CHECK CONDITION without a reason
   };
   for (const Case& c : cases) {
     const Sense sense = ParseSense(Fixed(c.key, c.asc, c.ascq));
@@ -57,13 +57,13 @@ TEST(ScsiSense, StatusTable) {
     EXPECT_EQ(StatusFromSense(sense), c.status)
         << std::hex << c.key << "/" << c.asc << "/" << c.ascq;
   }
-  EXPECT_EQ(StatusFromSense(ParseSense({})), status::kControllerFailure);
+  EXPECT_EQ(StatusFromSense(ParseSense({})), Status::kControllerFailure);
 }
 
 TEST(ScsiSense, TransportFailures) {
   struct Case {
     Reply reply;
-    int status;
+    Status status;
   };
   auto error = [](int e) {
     Reply r;
@@ -80,17 +80,17 @@ TEST(ScsiSense, TransportFailures) {
   Reply driverError;
   driverError.driver = 0x04;
   const Case cases[] = {
-      {Reply{}, status::kOk},
-      {error(ENODEV), status::kTimeout},
-      {error(ENXIO), status::kTimeout},
-      {error(ENOMEDIUM), status::kTimeout},
-      {error(EIO), status::kControllerFailure},
-      {error(EPERM), status::kControllerFailure},
-      {host(kHostNoConnect), status::kTimeout},
-      {host(kHostTimeout), status::kTimeout},
-      {host(0x07), status::kControllerFailure},  // host adapter error
-      {timedOut, status::kTimeout},
-      {driverError, status::kControllerFailure},
+      {Reply{}, Status::kOk},
+      {error(ENODEV), Status::kTimeout},
+      {error(ENXIO), Status::kTimeout},
+      {error(ENOMEDIUM), Status::kTimeout},
+      {error(EIO), Status::kControllerFailure},
+      {error(EPERM), Status::kControllerFailure},
+      {host(kHostNoConnect), Status::kTimeout},
+      {host(kHostTimeout), Status::kTimeout},
+      {host(0x07), Status::kControllerFailure},  // host adapter error
+      {timedOut, Status::kTimeout},
+      {driverError, Status::kControllerFailure},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StatusFromTransport(c.reply), c.status)
@@ -113,7 +113,7 @@ TEST(ScsiSense, ParsesTheFailingBlock) {
                                                 0x80, 0,    0,    0,    0, 0, 0, 0,  0x0B, 0x3F};
   sense = ParseSense(descriptor);
   ASSERT_TRUE(sense.valid);
-  EXPECT_EQ(StatusFromSense(sense), status::kCrcError);
+  EXPECT_EQ(StatusFromSense(sense), Status::kCrcError);
   EXPECT_TRUE(sense.hasInformation);
   EXPECT_EQ(sense.information, 2879u);
 

@@ -37,10 +37,10 @@ class SimDrive : public ::testing::Test {
     ASSERT_TRUE(drive->Open());
     buffer.fill(0xAA);
   }
-  int Do(int function, int count, int track, int head, int sector) {
+  Status Do(int function, int count, int track, int head, int sector) {
     return drive->Request({function, count, track, sector, head, 0}, buffer);
   }
-  int Format(int track, int head) {
+  Status Format(int track, int head) {
     std::array<std::uint8_t, kAddressFieldBytes> fields{};
     WriteAddressFields(fields, track, head);
     return drive->FormatSide(0, track, head, fields);
@@ -62,7 +62,7 @@ class SimDrive : public ::testing::Test {
 
 TEST_F(SimDrive, ReadThatMeetsAFailingSectorTransfersOnlyTheSectorsBeforeIt) {
   drive->SetFaultPlan(Plan("bad 5"));
-  EXPECT_EQ(Do(bios::kRead, 18, 0, 0, 1), 0x10);
+  EXPECT_EQ(Do(bios::kRead, 18, 0, 0, 1), Status::kCrcError);
   for (int i = 1; i <= 4; ++i)
     EXPECT_EQ(BufferSector(i), i) << i;
   for (int i = 5; i <= 18; ++i)
@@ -71,74 +71,74 @@ TEST_F(SimDrive, ReadThatMeetsAFailingSectorTransfersOnlyTheSectorsBeforeIt) {
 }
 
 TEST_F(SimDrive, VerifyMovesNoDataAndWriteStopsAtTheFailingSector) {
-  EXPECT_EQ(Do(bios::kVerify, 18, 0, 0, 1), 0);
+  EXPECT_EQ(Do(bios::kVerify, 18, 0, 0, 1), Status::kOk);
   EXPECT_EQ(BufferSector(1), 0xAA);
 
   drive->SetFaultPlan(Plan("bad 40 write"));  // (1, 0, 4)
   buffer.fill(0x55);
-  EXPECT_EQ(Do(bios::kWrite, 18, 1, 0, 1), 0x10);
+  EXPECT_EQ(Do(bios::kWrite, 18, 1, 0, 1), Status::kCrcError);
   for (int n = 37; n <= 39; ++n)
     EXPECT_EQ(DiskByte(n), 0x55) << n;
   for (int n = 40; n <= 54; ++n)
     EXPECT_EQ(DiskByte(n), n % 251) << n;
-  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 4), 0);  // a write-only fault reads fine
+  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 4), Status::kOk);  // a write-only fault reads fine
 }
 
 TEST_F(SimDrive, WeakSectorCountsOnlyAttemptsThatReachIt) {
-  drive->SetFaultPlan(Plan("bad 38\nweak 40 2\n"));  // (1, 0, 2) bad, (1, 0, 4) weak
-  EXPECT_EQ(Do(bios::kRead, 18, 1, 0, 1), 0x10);     // stops at 38: 40 not reached
-  EXPECT_EQ(Do(bios::kWrite, 1, 1, 0, 4), 0);        // writes do not count either
-  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 4), 0x10);      // attempt 1
-  EXPECT_EQ(Do(bios::kVerify, 3, 1, 0, 4), 0x10);    // attempt 2
-  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 4), 0);         // good from now on
-  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 2), 0x10);      // bad stays bad
+  drive->SetFaultPlan(Plan("bad 38\nweak 40 2\n"));             // (1, 0, 2) bad, (1, 0, 4) weak
+  EXPECT_EQ(Do(bios::kRead, 18, 1, 0, 1), Status::kCrcError);   // stops at 38: 40 not reached
+  EXPECT_EQ(Do(bios::kWrite, 1, 1, 0, 4), Status::kOk);         // writes do not count either
+  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 4), Status::kCrcError);    // attempt 1
+  EXPECT_EQ(Do(bios::kVerify, 3, 1, 0, 4), Status::kCrcError);  // attempt 2
+  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 4), Status::kOk);          // good from now on
+  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 2), Status::kCrcError);    // bad stays bad
 }
 
 TEST_F(SimDrive, ProtectionAbsentDiskAndChangeLine) {
   drive->SetFaultPlan(Plan("protect"));
-  EXPECT_EQ(Do(bios::kWrite, 1, 0, 0, 1), 0x03);
-  EXPECT_EQ(Format(3, 0), 0x03);
-  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
+  EXPECT_EQ(Do(bios::kWrite, 1, 0, 0, 1), Status::kWriteProtected);
+  EXPECT_EQ(Format(3, 0), Status::kWriteProtected);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), Status::kOk);
   drive->Unprotect();
-  EXPECT_EQ(Do(bios::kWrite, 1, 0, 0, 1), 0);
+  EXPECT_EQ(Do(bios::kWrite, 1, 0, 0, 1), Status::kOk);
 
   drive->Eject();
-  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0x80);
-  EXPECT_EQ(Do(bios::kReset, 0, 0, 0, 0), 0);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), Status::kTimeout);
+  EXPECT_EQ(Do(bios::kReset, 0, 0, 0, 0), Status::kOk);
   drive->Insert();
   EXPECT_TRUE(drive->DiskChangeLine());
-  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0x06);  // once
-  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), Status::kDiskChanged);  // once
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), Status::kOk);
 }
 
 TEST_F(SimDrive, NoDiskFromThePlan) {
   drive->SetFaultPlan(Plan("nodisk"));
-  EXPECT_EQ(Do(bios::kVerify, 1, 0, 0, 1), 0x80);
-  EXPECT_EQ(Format(0, 0), 0x80);
+  EXPECT_EQ(Do(bios::kVerify, 1, 0, 0, 1), Status::kTimeout);
+  EXPECT_EQ(Format(0, 0), Status::kTimeout);
 }
 
 TEST_F(SimDrive, ChangeAfterNAnswersTheNthRequestOnce) {
   drive->SetFaultPlan(Plan("change after 3"));
-  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
-  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
-  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 6);
-  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), Status::kOk);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), Status::kOk);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), Status::kDiskChanged);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), Status::kOk);
   EXPECT_EQ(drive->RequestCount(), 4);
 
   drive->SetFaultPlan(Plan("change after 6"));  // counts on: a reset as 6th passes it on
-  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 0);
-  EXPECT_EQ(Do(bios::kReset, 0, 0, 0, 0), 0);
-  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), 6);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), Status::kOk);
+  EXPECT_EQ(Do(bios::kReset, 0, 0, 0, 0), Status::kOk);
+  EXPECT_EQ(Do(bios::kRead, 1, 0, 0, 1), Status::kDiskChanged);
 }
 
 TEST_F(SimDrive, UnformattedSideUntilFormatted) {
   drive->SetFaultPlan(Plan("unformatted 10 1\nbad 800 write"));  // 800 = (22, 0, 2)
-  EXPECT_EQ(Do(bios::kRead, 1, 10, 1, 7), 0x04);
-  EXPECT_EQ(Do(bios::kWrite, 1, 10, 1, 7), 0x04);
-  EXPECT_EQ(Format(10, 1), 0);
-  EXPECT_EQ(Do(bios::kRead, 18, 10, 1, 1), 0);
+  EXPECT_EQ(Do(bios::kRead, 1, 10, 1, 7), Status::kSectorNotFound);
+  EXPECT_EQ(Do(bios::kWrite, 1, 10, 1, 7), Status::kSectorNotFound);
+  EXPECT_EQ(Format(10, 1), Status::kOk);
+  EXPECT_EQ(Do(bios::kRead, 18, 10, 1, 1), Status::kOk);
   EXPECT_EQ(BufferSector(18), kFormatFiller);
-  EXPECT_EQ(Format(22, 0), 0x10);  // a sector that cannot be written fails the format
+  EXPECT_EQ(Format(22, 0), Status::kCrcError);  // a sector that cannot be written fails the format
 }
 
 TEST_F(SimDrive, TimeModel) {
@@ -209,7 +209,7 @@ TEST_F(SimImageFile, WrittenBackAtomicallyAndLockedAgainstASecondInstance) {
   drive->Open();
   Buffer buffer{};
   buffer.fill(0x77);
-  ASSERT_EQ(drive->Request({bios::kWrite, 1, 0, 2, 0, 0}, buffer), 0);
+  ASSERT_EQ(drive->Request({bios::kWrite, 1, 0, 2, 0, 0}, buffer), Status::kOk);
   EXPECT_EQ(Read(path)[512], 2);  // nothing written before the end
   EXPECT_EQ(drive->WriteBack(), "");
   const auto bytes = Read(path);
@@ -246,7 +246,7 @@ TEST_F(SimImageFile, DiskOnlyReadIsNotRewrittenAndAWrittenOneIsAtTheEnd) {
     ASSERT_TRUE(drive);
     drive->Open();
     Buffer buffer{};
-    EXPECT_EQ(drive->Request({bios::kRead, 18, 0, 1, 0, 0}, buffer), 0);
+    EXPECT_EQ(drive->Request({bios::kRead, 18, 0, 1, 0, 0}, buffer), Status::kOk);
   }
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);  // the same file, untouched
@@ -256,7 +256,7 @@ TEST_F(SimImageFile, DiskOnlyReadIsNotRewrittenAndAWrittenOneIsAtTheEnd) {
     drive->Open();
     std::array<std::uint8_t, kAddressFieldBytes> fields{};
     WriteAddressFields(fields, 3, 0);
-    EXPECT_EQ(drive->FormatSide(0, 3, 0, fields), 0);
+    EXPECT_EQ(drive->FormatSide(0, 3, 0, fields), Status::kOk);
   }  // no explicit write-back: the drive writes its disk back when it goes
   EXPECT_EQ(Read(path)[3 * 36 * 512], kFormatFiller);
 }

@@ -196,7 +196,7 @@ class UsbFloppyTest : public ::testing::Test {
     drive = owned.get();
     floppy = std::make_unique<UsbFloppy>("/dev/sdb", std::move(owned));
   }
-  int Io(int function, int track, int head, int sector, int count) {
+  Status Io(int function, int track, int head, int sector, int count) {
     BiosRequest r;
     r.function = function;
     r.track = track;
@@ -205,7 +205,7 @@ class UsbFloppyTest : public ::testing::Test {
     r.count = count;
     return floppy->Request(r, buffer);
   }
-  int Format(int track, int head) {
+  Status Format(int track, int head) {
     return floppy->FormatSide(0, track, head, std::vector<std::uint8_t>(kAddressFieldBytes));
   }
   bool BufferHoldsDisk(int fromSector, int lba, int count) const {
@@ -235,12 +235,12 @@ TEST_F(UsbFloppyTest, OpensExclusivelyWithoutWaitingForADisk) {
 TEST_F(UsbFloppyTest, GoodDiskReadsWritesAndVerifiesWholeTransfers) {
   ASSERT_TRUE(floppy->Open());
   // Track 5, head 1: LBA (5 * 2 + 1) * 18 = 198.
-  EXPECT_EQ(Io(bios::kRead, 5, 1, 1, 18), status::kOk);
+  EXPECT_EQ(Io(bios::kRead, 5, 1, 1, 18), Status::kOk);
   EXPECT_TRUE(BufferHoldsDisk(0, 198, 18));
   EXPECT_EQ(drive->cdbs.back(), (std::vector<std::uint8_t>{0x28, 0x08, 0, 0, 0, 198, 0, 0, 18, 0}));
 
   std::fill(buffer.begin(), buffer.end(), 0x5A);
-  EXPECT_EQ(Io(bios::kWrite, 11, 1, 5, 3), status::kOk);  // LBA 418..420
+  EXPECT_EQ(Io(bios::kWrite, 11, 1, 5, 3), Status::kOk);  // LBA 418..420
   EXPECT_EQ(drive->cdbs.back(),
             (std::vector<std::uint8_t>{0x2A, 0x08, 0, 0, 0x01, 0xA2, 0, 0, 3, 0}));
   EXPECT_EQ(drive->disk[417 * kSectorBytes + 511], FakeUfiDrive().disk[417 * kSectorBytes + 511]);
@@ -249,34 +249,34 @@ TEST_F(UsbFloppyTest, GoodDiskReadsWritesAndVerifiesWholeTransfers) {
   EXPECT_NE(drive->disk[421 * kSectorBytes], 0x5A);
 
   std::fill(buffer.begin(), buffer.end(), 0xAA);
-  EXPECT_EQ(Io(bios::kVerify, 79, 1, 1, 18), status::kOk);
+  EXPECT_EQ(Io(bios::kVerify, 79, 1, 1, 18), Status::kOk);
   EXPECT_EQ(drive->cdbs.back(),
             (std::vector<std::uint8_t>{0x2F, 0, 0, 0, 0x0B, 0x2E, 0, 0, 18, 0}));
   EXPECT_TRUE(BufferHolds(0, 18, 0xAA)) << "a verify moves no data";
 
-  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kOk);
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), Status::kOk);
   EXPECT_EQ(drive->cdbs.back()[0], scsi::opcode::kTestUnitReady);
   // Outside the disk nothing is sent.
   const std::size_t sent = drive->cdbs.size();
-  EXPECT_EQ(Io(bios::kRead, 79, 1, 18, 2), status::kSectorNotFound);
+  EXPECT_EQ(Io(bios::kRead, 79, 1, 18, 2), Status::kSectorNotFound);
   EXPECT_EQ(drive->cdbs.size(), sent);
 }
 
 TEST_F(UsbFloppyTest, MediumErrorKeepsTheSectorsBeforeIt) {
   drive->badBlocks = {441};  // track 12, head 0, sector 10
   ASSERT_TRUE(floppy->Open());
-  EXPECT_EQ(Io(bios::kRead, 12, 0, 1, 18), status::kCrcError);
+  EXPECT_EQ(Io(bios::kRead, 12, 0, 1, 18), Status::kCrcError);
   EXPECT_TRUE(BufferHoldsDisk(0, 432, 9));
   EXPECT_TRUE(BufferHolds(9, 9, 0xAA)) << "the failing sector and the rest keep their bytes";
-  EXPECT_EQ(Io(bios::kVerify, 12, 0, 1, 18), status::kCrcError);
-  EXPECT_EQ(Io(bios::kWrite, 12, 0, 10, 1), status::kCrcError);
-  EXPECT_EQ(Io(bios::kRead, 12, 0, 9, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kVerify, 12, 0, 1, 18), Status::kCrcError);
+  EXPECT_EQ(Io(bios::kWrite, 12, 0, 10, 1), Status::kCrcError);
+  EXPECT_EQ(Io(bios::kRead, 12, 0, 9, 1), Status::kOk);
   // Each request is one command: no retries of our own.
   EXPECT_EQ(drive->Opcodes(scsi::opcode::kRead10), 2);
   // Without a residual count nothing tells which sectors arrived: none is taken.
   drive->reportResidual = false;
   std::fill(buffer.begin(), buffer.end(), 0xAA);
-  EXPECT_EQ(Io(bios::kRead, 12, 0, 1, 18), status::kCrcError);
+  EXPECT_EQ(Io(bios::kRead, 12, 0, 1, 18), Status::kCrcError);
   EXPECT_TRUE(BufferHolds(0, 18, 0xAA));
 }
 
@@ -285,7 +285,7 @@ TEST_F(UsbFloppyTest, SenseFetchedWhenTheKernelBroughtNone) {
   drive->senseOnlyOnRequest = true;
   ASSERT_TRUE(floppy->Open());
   std::fill(buffer.begin(), buffer.end(), 0xAA);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kCrcError);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kCrcError);
   EXPECT_EQ(drive->cdbs.back()[0], scsi::opcode::kRequestSense);
   EXPECT_TRUE(BufferHolds(0, 1, 0xAA));
 }
@@ -296,9 +296,9 @@ TEST_F(UsbFloppyTest, WriteProtectedDiskIsHeldReadOnly) {
   ASSERT_TRUE(floppy->Open());
   EXPECT_TRUE(floppy->HeldReadOnly());
   EXPECT_EQ(drive->openFlags.back(), O_RDONLY | O_EXCL | O_NONBLOCK);
-  EXPECT_EQ(Io(bios::kRead, 2, 0, 1, 18), status::kOk);
-  EXPECT_EQ(Io(bios::kWrite, 2, 0, 1, 18), status::kWriteProtected);
-  EXPECT_EQ(Format(2, 0), status::kWriteProtected);
+  EXPECT_EQ(Io(bios::kRead, 2, 0, 1, 18), Status::kOk);
+  EXPECT_EQ(Io(bios::kWrite, 2, 0, 1, 18), Status::kWriteProtected);
+  EXPECT_EQ(Format(2, 0), Status::kWriteProtected);
   EXPECT_EQ(drive->Opcodes(scsi::opcode::kWrite10), 0);
   EXPECT_EQ(drive->Opcodes(scsi::opcode::kFormatUnit), 0);
   EXPECT_TRUE(floppy->WriteProtected());
@@ -308,8 +308,8 @@ TEST_F(UsbFloppyTest, WriteProtectedDiskIsHeldReadOnly) {
   drive->writeProtected = false;
   drive->attentions.push_back({6, 0x28, 0});
   std::fill(buffer.begin(), buffer.end(), 0x77);
-  EXPECT_EQ(Io(bios::kWrite, 2, 0, 1, 1), status::kDiskChanged);
-  EXPECT_EQ(Io(bios::kWrite, 2, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kWrite, 2, 0, 1, 1), Status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kWrite, 2, 0, 1, 1), Status::kOk);
   EXPECT_FALSE(floppy->HeldReadOnly());
   EXPECT_EQ(drive->disk[2 * 36 * kSectorBytes], 0x77);
   EXPECT_EQ(drive->openFds, 1);
@@ -318,8 +318,8 @@ TEST_F(UsbFloppyTest, WriteProtectedDiskIsHeldReadOnly) {
 TEST_F(UsbFloppyTest, ProtectionTheDriveReports) {
   ASSERT_TRUE(floppy->Open());
   drive->writeProtected = true;  // the kernel did not know at the open
-  EXPECT_EQ(Io(bios::kWrite, 3, 1, 1, 18), status::kWriteProtected);
-  EXPECT_EQ(Format(3, 1), status::kWriteProtected);
+  EXPECT_EQ(Io(bios::kWrite, 3, 1, 1, 18), Status::kWriteProtected);
+  EXPECT_EQ(Format(3, 1), Status::kWriteProtected);
   EXPECT_TRUE(floppy->WriteProtected());
 }
 
@@ -327,88 +327,88 @@ TEST_F(UsbFloppyTest, EjectedThenInserted) {
   ASSERT_TRUE(floppy->Open());
   drive->present = false;
   drive->attentions.push_back({6, 0x3A, 0});
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kTimeout);
-  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kTimeout);
-  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kTimeout);
-  EXPECT_EQ(Format(3, 0), status::kTimeout);
-  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kOk) << "the drive still answers";
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kTimeout);
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), Status::kTimeout);
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), Status::kTimeout);
+  EXPECT_EQ(Format(3, 0), Status::kTimeout);
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), Status::kOk) << "the drive still answers";
 
   drive->present = true;
   drive->attentions.push_back({6, 0x28, 0});
-  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 18), status::kDiskChanged);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 18), status::kOk);
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 18), Status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 18), Status::kOk);
   EXPECT_TRUE(BufferHoldsDisk(0, 0, 18));
 }
 
 TEST_F(UsbFloppyTest, DiskSwappedBetweenOperations) {
   ASSERT_TRUE(floppy->Open());
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kOk);
   floppy->Close();
   // Another disk goes in while the device is closed; the kernel takes the attention at the open.
   drive->attentions.push_back({6, 0x28, 0});
   ASSERT_TRUE(floppy->Open());
   EXPECT_TRUE(drive->attentions.empty());
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kOk);
   // Or the kernel's polling notices one while the device is open.
   ++drive->sequence;
-  EXPECT_EQ(Format(1, 0), status::kDiskChanged);
-  EXPECT_EQ(Format(1, 0), status::kOk);
+  EXPECT_EQ(Format(1, 0), Status::kDiskChanged);
+  EXPECT_EQ(Format(1, 0), Status::kOk);
   // A swap that shows both ways (the kernel saw its eject, the drive reports the insert) is
   // one change.
   floppy->Close();
   ASSERT_TRUE(floppy->Open());
   ++drive->sequence;
   drive->attentions.push_back({6, 0x28, 0});
-  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kDiskChanged);
-  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), Status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), Status::kOk);
 }
 
 TEST_F(UsbFloppyTest, OneChangeAnswersSixOnce) {
   ASSERT_TRUE(floppy->Open());
   // A drive that was reset and then saw a new disk reports two attentions back to back.
   drive->attentions = {{6, 0x29, 0}, {6, 0x28, 0}};
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kOk);
   EXPECT_TRUE(BufferHoldsDisk(0, 0, 1));
   // Later attentions are new changes again.
   drive->attentions = {{6, 0x28, 0}};
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged);
 }
 
 TEST_F(UsbFloppyTest, ChangeSeenOutsideATransferIsAnsweredByTheNext) {
   ASSERT_TRUE(floppy->Open());
   drive->attentions = {{6, 0x28, 0}};
-  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kOk);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kDiskChanged);
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), Status::kOk);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kDiskChanged);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kOk);
 
   drive->attentions = {{6, 0x28, 0}};
   EXPECT_TRUE(floppy->DiskChangeLine());
   EXPECT_FALSE(floppy->WriteProtected());
-  EXPECT_EQ(Format(4, 0), status::kDiskChanged);
-  EXPECT_EQ(Format(4, 0), status::kOk);
+  EXPECT_EQ(Format(4, 0), Status::kDiskChanged);
+  EXPECT_EQ(Format(4, 0), Status::kOk);
   EXPECT_FALSE(floppy->DiskChangeLine());
 }
 
 TEST_F(UsbFloppyTest, FormatSendsTheSideInItsParameterList) {
   ASSERT_TRUE(floppy->Open());
-  EXPECT_EQ(Format(20, 1), status::kOk);
+  EXPECT_EQ(Format(20, 1), Status::kOk);
   EXPECT_EQ(drive->cdbs.back(),
             (std::vector<std::uint8_t>{0x04, 0x17, 20, 0, 0, 0, 0, 0, 12, 0, 0, 0}));
   ASSERT_EQ(drive->formatLists.size(), 1u);
   EXPECT_EQ(drive->formatLists[0][1], 0xB1);
-  EXPECT_EQ(Format(80, 0), status::kBadCommand);
+  EXPECT_EQ(Format(80, 0), Status::kBadCommand);
 }
 
 TEST_F(UsbFloppyTest, RefusedFormatIsNeverASuccess) {
   drive->refuseFormat = true;
   ASSERT_TRUE(floppy->Open());
   EXPECT_TRUE(floppy->CanFormatTracks());
-  EXPECT_EQ(Format(0, 0), status::kResetFailed);
+  EXPECT_EQ(Format(0, 0), Status::kResetFailed);
   EXPECT_FALSE(floppy->CanFormatTracks());
-  EXPECT_EQ(Format(0, 1), status::kResetFailed);
+  EXPECT_EQ(Format(0, 1), Status::kResetFailed);
   EXPECT_EQ(drive->Opcodes(scsi::opcode::kFormatUnit), 1) << "asked once";
   floppy->Close();
   ASSERT_TRUE(floppy->Open());
@@ -418,10 +418,10 @@ TEST_F(UsbFloppyTest, RefusedFormatIsNeverASuccess) {
 TEST_F(UsbFloppyTest, DriveWithoutForceUnitAccess) {
   drive->refuseFua = true;
   ASSERT_TRUE(floppy->Open());
-  EXPECT_EQ(Io(bios::kRead, 1, 0, 1, 18), status::kOk);
+  EXPECT_EQ(Io(bios::kRead, 1, 0, 1, 18), Status::kOk);
   EXPECT_TRUE(BufferHoldsDisk(0, 36, 18));
   EXPECT_EQ(drive->cdbs.back()[1], 0);
-  EXPECT_EQ(Io(bios::kWrite, 1, 0, 1, 1), status::kOk);
+  EXPECT_EQ(Io(bios::kWrite, 1, 0, 1, 1), Status::kOk);
   EXPECT_EQ(drive->Opcodes(scsi::opcode::kRead10) + drive->Opcodes(scsi::opcode::kWrite10), 3);
 }
 
@@ -429,19 +429,19 @@ TEST_F(UsbFloppyTest, TransportFailures) {
   ASSERT_TRUE(floppy->Open());
   drive->failTransport = true;
   drive->transportFailure.error = ENODEV;
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), status::kTimeout);
-  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), status::kTimeout);
+  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kTimeout);
+  EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), Status::kTimeout);
   drive->transportFailure = {};
   drive->transportFailure.host = 0x07;
-  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), status::kControllerFailure);
+  EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), Status::kControllerFailure);
   drive->transportFailure = {};
   drive->transportFailure.status = 0x08;  // BUSY
-  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), status::kControllerFailure);
+  EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), Status::kControllerFailure);
 }
 
 TEST_F(UsbFloppyTest, ClosedDeviceFailsLikeADeadCall) {
-  EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), bios::kRead);
-  EXPECT_EQ(Format(0, 0), bios::kFormat);
+  EXPECT_EQ(ToNumber(Io(bios::kRead, 0, 0, 1, 1)), bios::kRead);
+  EXPECT_EQ(ToNumber(Format(0, 0)), bios::kFormat);
   EXPECT_TRUE(drive->cdbs.empty());
 }
 

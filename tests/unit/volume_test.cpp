@@ -67,7 +67,7 @@ class VolumePath : public ::testing::Test {
     io->calls.clear();
   }
   void SetUp() override { Attach(false); }
-  int Io(int op, int count, int track, int head, int sector) {
+  Status Io(int op, int count, int track, int head, int sector) {
     return SectorIo(bench.io, op, 0, count, track, head, sector);
   }
 
@@ -91,7 +91,7 @@ TEST_F(VolumePath, ByteAndLockRanges) {
   };
   for (const Case& c : cases) {
     io->calls.clear();
-    EXPECT_EQ(Io(c.op, c.count, c.track, c.head, c.sector), 0);
+    EXPECT_EQ(Io(c.op, c.count, c.track, c.head, c.sector), Status::kOk);
     EXPECT_EQ(io->calls, c.calls) << "operation " << c.op;
   }
   EXPECT_EQ(bench.state.SectorBuffer[0], 0x5A);  // a verify replaces the buffer here
@@ -99,16 +99,16 @@ TEST_F(VolumePath, ByteAndLockRanges) {
 
 TEST_F(VolumePath, AnyShortOrFailedTransferIs255) {
   io->shortBy = 1;
-  EXPECT_EQ(Io(2, 18, 0, 0, 1), 255);
-  EXPECT_EQ(Io(3, 1, 0, 0, 1), 255);
+  EXPECT_EQ(Io(2, 18, 0, 0, 1), Status::kVolumeFailure);
+  EXPECT_EQ(Io(3, 1, 0, 0, 1), Status::kVolumeFailure);
   io->shortBy = 0;
   io->failSync = true;
-  EXPECT_EQ(Io(3, 1, 0, 0, 1), 255);
+  EXPECT_EQ(Io(3, 1, 0, 0, 1), Status::kVolumeFailure);
   EXPECT_EQ(io->calls.back(), "unlock 7 0 512");  // the lock is released all the same
   io->failSync = false;
   io->failLock = true;
   io->calls.clear();
-  EXPECT_EQ(Io(3, 1, 0, 0, 1), 255);
+  EXPECT_EQ(Io(3, 1, 0, 0, 1), Status::kVolumeFailure);
   EXPECT_EQ(io->calls, std::vector<std::string>{"lock 7 0 512"});  // nothing written unlocked
 }
 
@@ -117,9 +117,9 @@ TEST_F(VolumePath, ClosedDeviceFailsWithoutTouchingTheOldDescriptor) {
   EXPECT_EQ(io->calls, std::vector<std::string>{"close 7"});
   io->calls.clear();
   for (int op : {2, 3, 4})
-    EXPECT_EQ(Io(op, 1, 0, 0, 1), 255) << op;
-  EXPECT_EQ(Io(0, 0, 0, 0, 0), 0);
-  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), 255);
+    EXPECT_EQ(Io(op, 1, 0, 0, 1), Status::kVolumeFailure) << op;
+  EXPECT_EQ(Io(0, 0, 0, 0, 0), Status::kOk);
+  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), Status::kVolumeFailure);
   EXPECT_TRUE(io->calls.empty());
   EXPECT_FALSE(DiskChanged(bench.io));  // never true on the volume path
 }
@@ -131,8 +131,8 @@ TEST_F(VolumePath, FailedOpenFailsEveryTransfer) {
   EXPECT_FALSE(bench.disk.IsOpen());
   EXPECT_NE(bench.disk.GetBackend()->LastError().find("cannot open vol"), std::string::npos);
   io->calls.clear();
-  EXPECT_EQ(Io(2, 1, 0, 0, 1), 255);
-  EXPECT_EQ(Io(3, 1, 0, 0, 1), 255);
+  EXPECT_EQ(Io(2, 1, 0, 0, 1), Status::kVolumeFailure);
+  EXPECT_EQ(Io(3, 1, 0, 0, 1), Status::kVolumeFailure);
   EXPECT_TRUE(io->calls.empty());
 }
 
@@ -149,10 +149,12 @@ TEST_F(VolumePath, WhatMayOnlyBeReadIsAWriteProtectedDisk) {
     const std::string open = blockDevice ? "open direct" : "open";
     EXPECT_EQ(io->calls, (std::vector<std::string>{open, open + " ro"}));
     io->calls.clear();
-    EXPECT_EQ(Io(2, 18, 0, 0, 1), 0);
-    EXPECT_EQ(Io(4, 18, 0, 0, 1), 0);
-    EXPECT_EQ(Io(3, 1, 0, 0, 1), 3);  // write protected, not the volume path's 255
-    EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), blockDevice ? 5 : 3);
+    EXPECT_EQ(Io(2, 18, 0, 0, 1), Status::kOk);
+    EXPECT_EQ(Io(4, 18, 0, 0, 1), Status::kOk);
+    EXPECT_EQ(Io(3, 1, 0, 0, 1),
+              Status::kWriteProtected);  // write protected, not the volume path's 255
+    EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0),
+              blockDevice ? Status::kResetFailed : Status::kWriteProtected);
     const std::string read = "pread 7 0 9216";
     EXPECT_EQ(io->calls, (std::vector<std::string>{read, read}));  // nothing written or locked
   }
@@ -161,9 +163,9 @@ TEST_F(VolumePath, WhatMayOnlyBeReadIsAWriteProtectedDisk) {
 TEST_F(VolumePath, BlockDeviceOpensDirectAndCannotFormat) {
   Attach(true);
   EXPECT_FALSE(bench.disk.GetBackend()->CanFormatTracks());
-  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), 5);
+  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), Status::kResetFailed);
   EXPECT_TRUE(io->calls.empty());
-  EXPECT_EQ(Io(2, 18, 3, 0, 1), 0);
+  EXPECT_EQ(Io(2, 18, 3, 0, 1), Status::kOk);
   EXPECT_EQ(io->calls, std::vector<std::string>{"pread 7 55296 9216"});
   EXPECT_EQ(bench.state.SectorBuffer[9215], 0x5A);  // copied out of the aligned buffer
 }
@@ -188,7 +190,7 @@ TEST_F(VolumeFile, ImageFileFormatsASideWithTheFiller) {
   Volume volume(path, false);
   ASSERT_TRUE(volume.Open());
   EXPECT_TRUE(volume.CanFormatTracks());
-  EXPECT_EQ(volume.FormatSide(0, 2, 1, {}), 0);
+  EXPECT_EQ(volume.FormatSide(0, 2, 1, {}), Status::kOk);
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
   const std::size_t side = (2 * 36 + 18) * 512;

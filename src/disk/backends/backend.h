@@ -44,10 +44,11 @@ class Backend {
   // BIOS path: one request of function 0, 2, 3 or 4. `buffer` is the transfer buffer; a read
   // fills it sector by sector from byte 0 up to the first failing sector (that one and the rest
   // keep their contents), a write takes the first count x 512 bytes, a verify and a reset move
-  // no data. Returns the status byte (status::kOk on success). Called only while open.
-  virtual int Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+  // no data. Returns the status byte (Status::kOk on success). Called only while open.
+  virtual Status Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
     (void)buffer;
-    return request.function;  // a device that takes no BIOS requests fails them like a dead call
+    return DeadCallStatus(
+        request.function);  // a device that takes no BIOS requests fails them like a dead call
   }
 
   // Volume path: reads or writes data.size() bytes at the byte offset. A write holds a lock on
@@ -67,10 +68,10 @@ class Backend {
 
   // Formats one track side (18 sectors of 512 bytes) with the 18 address fields (C, H, R, N),
   // kAddressFieldBytes bytes. Returns the status byte. Called only while open.
-  virtual int FormatSide(int drive, int track, int head,
-                         std::span<const std::uint8_t> addressFields) = 0;
+  virtual Status FormatSide(int drive, int track, int head,
+                            std::span<const std::uint8_t> addressFields) = 0;
   // False when this device has no track format at all (FormatSide then fails with
-  // status::kResetFailed).
+  // Status::kResetFailed).
   virtual bool CanFormatTracks() const = 0;
 
   // Queries without a device request (no trace line): the drive's disk-change line and the

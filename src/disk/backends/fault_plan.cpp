@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kFirstSector = 1;
 constexpr int kLastSector = 2880;
-constexpr int kDefaultFailure = 0x10;
+constexpr Status kDefaultFailure = Status::kCrcError;
 constexpr int kLargestCount = 999999999;
 
 // One line's words, comment removed, with the reason of the first rejection.
@@ -80,11 +80,12 @@ class LineParser {
     return last >= first || Fail("range " + word + " runs backwards");
   }
 
-  bool HexStatus(std::size_t at, int& value) {
+  // A failing status byte 01..FF in one or two hex digits; any byte, named or not.
+  bool HexStatus(std::size_t at, Status& status) {
     if (at >= words_.size()) return Fail("missing status byte after \"status\"");
     const std::string& word = words_[at];
     bool ok = !word.empty() && word.size() <= 2;
-    value = 0;
+    int value = 0;
     for (char c : word) {
       int digit = -1;
       if (c >= '0' && c <= '9') digit = c - '0';
@@ -94,7 +95,9 @@ class LineParser {
       if (ok) value = value * 16 + digit;  // a long word must not overflow before it is refused
     }
     if (!ok) return Fail("bad status byte \"" + word + "\"");
-    return value != 0 || Fail("status 00 is success, not a failure");
+    if (value == 0) return Fail("status 00 is success, not a failure");
+    status = static_cast<Status>(value);
+    return true;
   }
 
   bool ParseBad(FaultPlan& plan) {

@@ -12,14 +12,16 @@
 #include <string_view>
 #include <variant>
 
+#include "disk/bios.h"
+
 namespace sx::disk {
 
 struct SectorFault {
   bool failRead = false;
   bool failWrite = false;
   bool failVerify = false;
-  int status = 0x10;  // the status byte of a failing attempt
-  int weakCount = 0;  // > 0: a weak sector, failing this many read/verify attempts
+  Status status = Status::kCrcError;  // the status byte of a failing attempt
+  int weakCount = 0;                  // > 0: a weak sector, failing this many read/verify attempts
 };
 
 struct FaultPlan {

@@ -12,33 +12,33 @@ namespace {
 
 struct ErrnoStatus {
   int error;
-  int readStatus;   // reads, verifies and resets
-  int writeStatus;  // writes and formats
+  Status readStatus;   // reads, verifies and resets
+  Status writeStatus;  // writes and formats
 };
 
 // The one errno table. EIO is what the driver answers for a sector it could not transfer.
 constexpr std::array kErrnoTable{
-    ErrnoStatus{EIO, status::kCrcError, status::kCrcError},
-    ErrnoStatus{EROFS, status::kControllerFailure, status::kWriteProtected},
-    ErrnoStatus{EPERM, status::kControllerFailure, status::kWriteProtected},
-    ErrnoStatus{EACCES, status::kControllerFailure, status::kWriteProtected},
-    ErrnoStatus{ENXIO, status::kTimeout, status::kTimeout},
-    ErrnoStatus{ENOMEDIUM, status::kTimeout, status::kTimeout},
-    ErrnoStatus{ENODEV, status::kTimeout, status::kTimeout},
-    ErrnoStatus{ETIMEDOUT, status::kTimeout, status::kTimeout},
-    ErrnoStatus{EBUSY, status::kTimeout, status::kTimeout},
-    ErrnoStatus{EINTR, status::kTimeout, status::kTimeout},
-    ErrnoStatus{EAGAIN, status::kTimeout, status::kTimeout},
-    ErrnoStatus{ENOSPC, status::kSectorNotFound, status::kSectorNotFound},
-    ErrnoStatus{EINVAL, status::kBadCommand, status::kBadCommand},
-    ErrnoStatus{ENOTTY, status::kBadCommand, status::kBadCommand},
-    ErrnoStatus{EOPNOTSUPP, status::kBadCommand, status::kBadCommand},
-    ErrnoStatus{EFAULT, status::kBadCommand, status::kBadCommand},
-    ErrnoStatus{EBADF, status::kBadCommand, status::kBadCommand},
+    ErrnoStatus{EIO, Status::kCrcError, Status::kCrcError},
+    ErrnoStatus{EROFS, Status::kControllerFailure, Status::kWriteProtected},
+    ErrnoStatus{EPERM, Status::kControllerFailure, Status::kWriteProtected},
+    ErrnoStatus{EACCES, Status::kControllerFailure, Status::kWriteProtected},
+    ErrnoStatus{ENXIO, Status::kTimeout, Status::kTimeout},
+    ErrnoStatus{ENOMEDIUM, Status::kTimeout, Status::kTimeout},
+    ErrnoStatus{ENODEV, Status::kTimeout, Status::kTimeout},
+    ErrnoStatus{ETIMEDOUT, Status::kTimeout, Status::kTimeout},
+    ErrnoStatus{EBUSY, Status::kTimeout, Status::kTimeout},
+    ErrnoStatus{EINTR, Status::kTimeout, Status::kTimeout},
+    ErrnoStatus{EAGAIN, Status::kTimeout, Status::kTimeout},
+    ErrnoStatus{ENOSPC, Status::kSectorNotFound, Status::kSectorNotFound},
+    ErrnoStatus{EINVAL, Status::kBadCommand, Status::kBadCommand},
+    ErrnoStatus{ENOTTY, Status::kBadCommand, Status::kBadCommand},
+    ErrnoStatus{EOPNOTSUPP, Status::kBadCommand, Status::kBadCommand},
+    ErrnoStatus{EFAULT, Status::kBadCommand, Status::kBadCommand},
+    ErrnoStatus{EBADF, Status::kBadCommand, Status::kBadCommand},
 };
 
 // An errno value outside the table: the controller failed in a way we cannot name.
-constexpr int kUnknownErrnoStatus = status::kControllerFailure;
+constexpr Status kUnknownErrnoStatus = Status::kControllerFailure;
 
 // Interrupt codes of ST0 (bits 6 and 7).
 constexpr std::uint8_t kIcNormal = 0x00;
@@ -47,7 +47,7 @@ constexpr std::uint8_t kIcReadyChanged = 0xC0;
 
 }  // namespace
 
-int StatusFromErrno(int error, Transfer transfer) {
+Status StatusFromErrno(int error, Transfer transfer) {
   const bool writing = transfer == Transfer::Write || transfer == Transfer::Format;
   for (const ErrnoStatus& entry : kErrnoTable) {
     if (entry.error == error) return writing ? entry.writeStatus : entry.readStatus;
@@ -55,20 +55,20 @@ int StatusFromErrno(int error, Transfer transfer) {
   return kUnknownErrnoStatus;
 }
 
-int StatusFromController(std::uint8_t st0, std::uint8_t st1, std::uint8_t st2) {
+Status StatusFromController(std::uint8_t st0, std::uint8_t st1, std::uint8_t st2) {
   const std::uint8_t ic = st0 & ST0_INTR;
-  if (ic == kIcNormal) return status::kOk;
-  if (ic == kIcInvalidCommand) return status::kControllerFailure;
-  if (ic == kIcReadyChanged || (st0 & ST0_NR)) return status::kTimeout;
+  if (ic == kIcNormal) return Status::kOk;
+  if (ic == kIcInvalidCommand) return Status::kControllerFailure;
+  if (ic == kIcReadyChanged || (st0 & ST0_NR)) return Status::kTimeout;
   // Abnormal termination: the first cause in the order a BIOS tests them.
-  if (st1 & ST1_WP) return status::kWriteProtected;
-  if ((st1 & ST1_CRC) || (st2 & ST2_CRC)) return status::kCrcError;
-  if (st1 & ST1_OR) return kDmaOverrun;
-  if ((st0 & ST0_ECE) || (st2 & (ST2_WC | ST2_BC))) return status::kSeekFailed;
-  if ((st1 & ST1_MAM) || (st2 & ST2_MAM)) return status::kAddressMarkNotFound;
-  if (st1 & ST1_ND) return status::kSectorNotFound;
-  if (st1 & ST1_EOC) return status::kOk;  // ran to the end of the cylinder: all sectors moved
-  return status::kControllerFailure;
+  if (st1 & ST1_WP) return Status::kWriteProtected;
+  if ((st1 & ST1_CRC) || (st2 & ST2_CRC)) return Status::kCrcError;
+  if (st1 & ST1_OR) return Status::kDmaOverrun;
+  if ((st0 & ST0_ECE) || (st2 & (ST2_WC | ST2_BC))) return Status::kSeekFailed;
+  if ((st1 & ST1_MAM) || (st2 & ST2_MAM)) return Status::kAddressMarkNotFound;
+  if (st1 & ST1_ND) return Status::kSectorNotFound;
+  if (st1 & ST1_EOC) return Status::kOk;  // ran to the end of the cylinder: all sectors moved
+  return Status::kControllerFailure;
 }
 
 }  // namespace sx::disk::floppy

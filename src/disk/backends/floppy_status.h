@@ -5,10 +5,9 @@
 // of disk/bios.h.
 #include <cstdint>
 
-namespace sx::disk::floppy {
+#include "disk/bios.h"
 
-// The BIOS status byte of a controller overrun; only the raw-command path can see one.
-constexpr int kDmaOverrun = 0x08;
+namespace sx::disk::floppy {
 
 // What a failed call was doing: a write protection error means something only for writes
 // and formats.
@@ -16,11 +15,11 @@ enum class Transfer { Read, Write, Format, Reset };
 
 // The status byte for a driver call that failed with `error` (a positive errno value).
 // Never 0: any errno is a failure.
-int StatusFromErrno(int error, Transfer transfer);
+Status StatusFromErrno(int error, Transfer transfer);
 
 // The status byte for a controller result phase (ST0, ST1, ST2). 0 when the command ended
 // normally (or ended only at the end of the cylinder, which is how a DMA transfer that ran to
 // its last sector may end).
-int StatusFromController(std::uint8_t st0, std::uint8_t st1, std::uint8_t st2);
+Status StatusFromController(std::uint8_t st0, std::uint8_t st1, std::uint8_t st2);
 
 }  // namespace sx::disk::floppy

@@ -216,7 +216,7 @@ bool LinuxFloppy::DiskPresentAfterSeek(std::int64_t offset) {
 // the disk; the next one finds out whether a disk is in (the seek clears the line when there
 // is): with a disk it goes ahead, without one it answers 0x80, and so do the ones after it
 // until a disk goes in, whose first request answers 6 again.
-int LinuxFloppy::CheckMedium(bool writing, std::int64_t offset) {
+Status LinuxFloppy::CheckMedium(bool writing, std::int64_t offset) {
   floppy_drive_struct state{};
   if (const int rc = driver_->PollDriveState(fd_, state); rc < 0) {
     return floppy::StatusFromErrno(-rc, writing ? floppy::Transfer::Write : floppy::Transfer::Read);
@@ -228,30 +228,30 @@ int LinuxFloppy::CheckMedium(bool writing, std::int64_t offset) {
     Revalidate();
     if (newChange && change_ == Change::None) {
       change_ = Change::Reported;
-      return status::kDiskChanged;
+      return Status::kDiskChanged;
     }
     const Change before = change_;
     if (!DiskPresentAfterSeek(offset)) {
       change_ = Change::DriveEmpty;
-      return before == Change::None ? status::kDiskChanged : status::kTimeout;
+      return before == Change::None ? Status::kDiskChanged : Status::kTimeout;
     }
     Revalidate();
     change_ = Change::None;
     // A disk went in since the change was reported (or since the drive was seen empty).
-    if (before != Change::Reported) return status::kDiskChanged;
+    if (before != Change::Reported) return Status::kDiskChanged;
     if (driver_->PollDriveState(fd_, state) < 0) state.flags = 0;
   } else if (change_ == Change::DriveEmpty) {
     change_ = Change::None;
     Revalidate();
-    return status::kDiskChanged;
+    return Status::kDiskChanged;
   }
   change_ = Change::None;
-  if (writing && !(state.flags & FD_DISK_WRITABLE)) return status::kWriteProtected;
-  return status::kOk;
+  if (writing && !(state.flags & FD_DISK_WRITABLE)) return Status::kWriteProtected;
+  return Status::kOk;
 }
 
-int LinuxFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
-  if (fd_ < 0) return request.function;
+Status LinuxFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+  if (fd_ < 0) return DeadCallStatus(request.function);
   switch (request.function) {
     case bios::kReset:
       return Reset();
@@ -260,45 +260,45 @@ int LinuxFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> buf
     case bios::kVerify:
       return Transfer(request, buffer);
     default:
-      return status::kBadCommand;
+      return Status::kBadCommand;
   }
 }
 
-int LinuxFloppy::Reset() {
+Status LinuxFloppy::Reset() {
   const int rc = driver_->Reset(fd_);
-  return rc < 0 ? floppy::StatusFromErrno(-rc, floppy::Transfer::Reset) : status::kOk;
+  return rc < 0 ? floppy::StatusFromErrno(-rc, floppy::Transfer::Reset) : Status::kOk;
 }
 
-int LinuxFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+Status LinuxFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
   const int function = request.function;
   if (request.count < 1 || request.sector < 1 || request.sector > kSectorsPerSide ||
       request.head < 0 || request.head >= kHeads || request.track < 0) {
-    return status::kBadCommand;
+    return Status::kBadCommand;
   }
   const std::int64_t first = BlockIndexAt(request.track, request.head, request.sector);
-  if (first + request.count > kDiskSectors) return status::kSectorNotFound;
+  if (first + request.count > kDiskSectors) return Status::kSectorNotFound;
   const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
-  if (function != bios::kVerify && buffer.size() < bytes) return status::kBadCommand;
+  if (function != bios::kVerify && buffer.size() < bytes) return Status::kBadCommand;
 
-  if (const int medium = CheckMedium(function == bios::kWrite, first * kSectorBytes);
-      medium != status::kOk) {
+  if (const Status medium = CheckMedium(function == bios::kWrite, first * kSectorBytes);
+      medium != Status::kOk) {
     return medium;
   }
   if (rawCommands_ == RawCommands::Available) return RawTransfer(request, buffer);
   return BlockTransfer(function, first * kSectorBytes, request.count, buffer);
 }
 
-int LinuxFloppy::BlockTransfer(int function, std::int64_t offset, int count,
-                               std::span<std::uint8_t> buffer) {
+Status LinuxFloppy::BlockTransfer(int function, std::int64_t offset, int count,
+                                  std::span<std::uint8_t> buffer) {
   const std::size_t bytes = static_cast<std::size_t>(count) * kSectorBytes;
   std::uint8_t* data = Bounce(bytes);
-  if (data == nullptr) return status::kControllerFailure;
+  if (data == nullptr) return Status::kControllerFailure;
   const floppy::Transfer kind = TransferOf(function);
 
   if (function == bios::kWrite) {
     std::memcpy(data, buffer.data(), bytes);
     const long long done = driver_->PWrite(fd_, data, bytes, offset);
-    if (done == static_cast<long long>(bytes)) return status::kOk;
+    if (done == static_cast<long long>(bytes)) return Status::kOk;
     // The driver's track buffer now holds data that never reached the disk.
     driver_->Flush(fd_);
     // The driver learns of write protection only at the seek of a transfer (after a disk
@@ -306,10 +306,10 @@ int LinuxFloppy::BlockTransfer(int function, std::int64_t offset, int count,
     floppy_drive_struct state{};
     if (driver_->PollDriveState(fd_, state) == 0 && !(state.flags & kChangeFlags) &&
         !(state.flags & FD_DISK_WRITABLE)) {
-      return status::kWriteProtected;
+      return Status::kWriteProtected;
     }
     return done < 0 ? floppy::StatusFromErrno(static_cast<int>(-done), kind)
-                    : status::kSectorNotFound;
+                    : Status::kSectorNotFound;
   }
 
   // Reads and verifies reach the medium, not what the driver's track buffer kept.
@@ -320,25 +320,26 @@ int LinuxFloppy::BlockTransfer(int function, std::int64_t offset, int count,
     const std::size_t whole = static_cast<std::size_t>(done) / kSectorBytes * kSectorBytes;
     std::memcpy(buffer.data(), data, whole);
   }
-  return done == static_cast<long long>(bytes) ? status::kOk : status::kSectorNotFound;
+  return done == static_cast<long long>(bytes) ? Status::kOk : Status::kSectorNotFound;
 }
 
-int LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+Status LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
   const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
   std::uint8_t* data = Bounce(bytes);
-  if (data == nullptr) return status::kControllerFailure;
+  if (data == nullptr) return Status::kControllerFailure;
   if (request.function == bios::kWrite) std::memcpy(data, buffer.data(), bytes);
 
   // A controller command covers one side; a longer run continues on the following sides.
   int track = request.track, head = request.head, sector = request.sector;
-  int left = request.count, moved = 0, result = status::kOk;
+  int left = request.count, moved = 0;
+  Status result = Status::kOk;
   while (left > 0) {
     const int count = std::min(left, kSectorsPerSide - sector + 1);
     int sideMoved = 0;
     result = RawSide(request.function, track, head, sector, count,
                      data + static_cast<std::size_t>(moved) * kSectorBytes, sideMoved);
     moved += sideMoved;
-    if (result != status::kOk) break;
+    if (result != Status::kOk) break;
     left -= count;
     sector = 1;
     if (++head == kHeads) head = 0, ++track;
@@ -346,12 +347,12 @@ int LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8_t>
   if (request.function == bios::kRead) {
     std::memcpy(buffer.data(), data, static_cast<std::size_t>(moved) * kSectorBytes);
   }
-  if (request.function == bios::kWrite && result != status::kOk) driver_->Flush(fd_);
+  if (request.function == bios::kWrite && result != Status::kOk) driver_->Flush(fd_);
   return result;
 }
 
-int LinuxFloppy::RawSide(int function, int track, int head, int sector, int count,
-                         std::uint8_t* data, int& sectorsMoved) {
+Status LinuxFloppy::RawSide(int function, int track, int head, int sector, int count,
+                            std::uint8_t* data, int& sectorsMoved) {
   const bool writing = function == bios::kWrite;
   floppy_raw_cmd command{};
   command.flags = writing ? kRawWriteFlags : kRawReadFlags;
@@ -376,45 +377,46 @@ int LinuxFloppy::RawSide(int function, int track, int head, int sector, int coun
   const long remaining = std::clamp(command.length, 0L, static_cast<long>(count) * kSectorBytes);
   sectorsMoved =
       static_cast<int>((static_cast<long>(count) * kSectorBytes - remaining) / kSectorBytes);
-  const int result = RawResult(rc, command, function);
-  if (result == status::kOk && remaining != 0) return status::kSectorNotFound;
-  if (result == status::kOk) sectorsMoved = count;
+  const Status result = RawResult(rc, command, function);
+  if (result == Status::kOk && remaining != 0) return Status::kSectorNotFound;
+  if (result == Status::kOk) sectorsMoved = count;
   return result;
 }
 
 // The outcome of a raw command: a disk change first, then the controller's result bytes, and
 // the errno value only when the controller never answered.
-int LinuxFloppy::RawResult(int rc, const floppy_raw_cmd& command, int function) {
-  if (command.flags & FD_RAW_DISK_CHANGE) return status::kDiskChanged;
+Status LinuxFloppy::RawResult(int rc, const floppy_raw_cmd& command, int function) {
+  if (command.flags & FD_RAW_DISK_CHANGE) return Status::kDiskChanged;
   if (command.reply_count >= kReplyStatusBytes) {
-    const int fromController =
+    const Status fromController =
         floppy::StatusFromController(command.reply[0], command.reply[1], command.reply[2]);
-    if (fromController != status::kOk || rc == 0) return fromController;
+    if (fromController != Status::kOk || rc == 0) return fromController;
   }
-  if (command.flags & FD_RAW_HARDFAILURE) return status::kTimeout;
+  if (command.flags & FD_RAW_HARDFAILURE) return Status::kTimeout;
   if (rc < 0) return floppy::StatusFromErrno(-rc, TransferOf(function));
-  return command.reply_count >= kReplyStatusBytes ? status::kOk : status::kControllerFailure;
+  return command.reply_count >= kReplyStatusBytes ? Status::kOk : Status::kControllerFailure;
 }
 
-int LinuxFloppy::FormatSide(int drive, int track, int head,
-                            std::span<const std::uint8_t> addressFields) {
+Status LinuxFloppy::FormatSide(int drive, int track, int head,
+                               std::span<const std::uint8_t> addressFields) {
   (void)drive;  // the request's drive is this device
-  if (fd_ < 0) return bios::kFormat;
+  if (fd_ < 0) return DeadCallStatus(bios::kFormat);
   if (track < 0 || track >= kTracks || head < 0 || head >= kHeads ||
       addressFields.size() < static_cast<std::size_t>(kAddressFieldBytes)) {
-    return status::kBadCommand;
+    return Status::kBadCommand;
   }
   const std::int64_t sideOffset =
       (std::int64_t{track} * kHeads + head) * kSectorsPerSide * kSectorBytes;
-  if (const int medium = CheckMedium(true, sideOffset); medium != status::kOk) return medium;
-  const int result = rawCommands_ == RawCommands::Available ? RawFormat(track, head, addressFields)
-                                                            : BlockFormat(track, head);
+  if (const Status medium = CheckMedium(true, sideOffset); medium != Status::kOk) return medium;
+  const Status result = rawCommands_ == RawCommands::Available
+                            ? RawFormat(track, head, addressFields)
+                            : BlockFormat(track, head);
   // Whatever the track buffer held of this side is gone from the disk now.
   driver_->Flush(fd_);
   return result;
 }
 
-int LinuxFloppy::BlockFormat(int track, int head) {
+Status LinuxFloppy::BlockFormat(int track, int head) {
   if (const int rc = driver_->FormatBegin(fd_); rc < 0) {
     return floppy::StatusFromErrno(-rc, floppy::Transfer::Format);
   }
@@ -427,12 +429,12 @@ int LinuxFloppy::BlockFormat(int track, int head) {
   const int ended = driver_->FormatEnd(fd_);
   if (formatted < 0) return floppy::StatusFromErrno(-formatted, floppy::Transfer::Format);
   if (ended < 0) return floppy::StatusFromErrno(-ended, floppy::Transfer::Format);
-  return status::kOk;
+  return Status::kOk;
 }
 
-int LinuxFloppy::RawFormat(int track, int head, std::span<const std::uint8_t> addressFields) {
+Status LinuxFloppy::RawFormat(int track, int head, std::span<const std::uint8_t> addressFields) {
   std::uint8_t* data = Bounce(kAddressFieldBytes);
-  if (data == nullptr) return status::kControllerFailure;
+  if (data == nullptr) return Status::kControllerFailure;
   std::memcpy(data, addressFields.data(), kAddressFieldBytes);
   floppy_raw_cmd command{};
   command.flags = kRawWriteFlags;

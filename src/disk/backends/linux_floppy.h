@@ -42,11 +42,11 @@ class LinuxFloppy final : public Backend {
   bool IsOpen() const override { return fd_ >= 0; }
   std::string LastError() const override { return lastError_; }
 
-  int Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
+  Status Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
   // The raw path lays down the given address fields; the driver's own format (FDFMTTRK)
   // numbers the sectors 1..18 in order itself, which is what the program always asks.
-  int FormatSide(int drive, int track, int head,
-                 std::span<const std::uint8_t> addressFields) override;
+  Status FormatSide(int drive, int track, int head,
+                    std::span<const std::uint8_t> addressFields) override;
   bool CanFormatTracks() const override { return true; }
 
   bool DiskChangeLine() override;
@@ -70,21 +70,22 @@ class LinuxFloppy final : public Backend {
 
   // The drive state before a transfer at byte `offset`: 6 once for a changed disk, 0x80
   // without a disk, 0x03 for a write to a protected disk, 0 when the transfer may go ahead.
-  int CheckMedium(bool writing, std::int64_t offset);
+  Status CheckMedium(bool writing, std::int64_t offset);
   // Acknowledges a change in the driver and sets the geometry again (the driver drops it).
   void Revalidate();
   // Whether a disk is in the drive while its change line is active: a one-sector read at
   // `offset` makes the driver seek, which clears the line when a disk is in.
   bool DiskPresentAfterSeek(std::int64_t offset);
-  int Reset();
-  int Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
-  int BlockTransfer(int function, std::int64_t offset, int count, std::span<std::uint8_t> buffer);
-  int RawTransfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
-  int RawSide(int function, int track, int head, int sector, int count, std::uint8_t* data,
-              int& sectorsMoved);
-  int RawResult(int rc, const floppy_raw_cmd& command, int function);
-  int BlockFormat(int track, int head);
-  int RawFormat(int track, int head, std::span<const std::uint8_t> addressFields);
+  Status Reset();
+  Status Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
+  Status BlockTransfer(int function, std::int64_t offset, int count,
+                       std::span<std::uint8_t> buffer);
+  Status RawTransfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
+  Status RawSide(int function, int track, int head, int sector, int count, std::uint8_t* data,
+                 int& sectorsMoved);
+  Status RawResult(int rc, const floppy_raw_cmd& command, int function);
+  Status BlockFormat(int track, int head);
+  Status RawFormat(int track, int head, std::span<const std::uint8_t> addressFields);
 
   std::string path_;
   std::unique_ptr<FloppyDriver> driver_;

@@ -39,30 +39,30 @@ struct SenseRule {
   int key;  // kAny matches every value
   int asc;
   int ascq;
-  int status;
+  Status status;
 };
 
 // The one table. A unit attention of another medium answers 6 (a drive just reset may hold any
 // disk, so power-on/reset counts as one); a recovered error moved all its data; the addressing
 // and positioning codes keep their own BIOS bytes ahead of the sense keys they come with.
 constexpr std::array kSenseTable{
-    SenseRule{sense_key::kUnitAttention, asc::kMediumMayHaveChanged, kAny, status::kDiskChanged},
-    SenseRule{sense_key::kUnitAttention, asc::kMediumNotPresent, kAny, status::kDiskChanged},
-    SenseRule{sense_key::kUnitAttention, kAscPowerOnReset, kAny, status::kDiskChanged},
-    SenseRule{sense_key::kRecoveredError, kAny, kAny, status::kOk},
-    SenseRule{kAny, kAscRecordNotFound, kAny, status::kSectorNotFound},
-    SenseRule{sense_key::kIllegalRequest, kAscLbaOutOfRange, kAny, status::kSectorNotFound},
-    SenseRule{kAny, kAscIdAddressMarkNotFound, kAny, status::kAddressMarkNotFound},
-    SenseRule{kAny, kAscDataAddressMarkNotFound, kAny, status::kAddressMarkNotFound},
-    SenseRule{kAny, kAscNoSeekComplete, kAny, status::kSeekFailed},
-    SenseRule{kAny, kAscPositioningError, kAny, status::kSeekFailed},
-    SenseRule{sense_key::kMediumError, kAny, kAny, status::kCrcError},
-    SenseRule{sense_key::kDataProtect, kAscWriteProtected, kAny, status::kWriteProtected},
-    SenseRule{sense_key::kNotReady, kAny, kAny, status::kTimeout},
+    SenseRule{sense_key::kUnitAttention, asc::kMediumMayHaveChanged, kAny, Status::kDiskChanged},
+    SenseRule{sense_key::kUnitAttention, asc::kMediumNotPresent, kAny, Status::kDiskChanged},
+    SenseRule{sense_key::kUnitAttention, kAscPowerOnReset, kAny, Status::kDiskChanged},
+    SenseRule{sense_key::kRecoveredError, kAny, kAny, Status::kOk},
+    SenseRule{kAny, kAscRecordNotFound, kAny, Status::kSectorNotFound},
+    SenseRule{sense_key::kIllegalRequest, kAscLbaOutOfRange, kAny, Status::kSectorNotFound},
+    SenseRule{kAny, kAscIdAddressMarkNotFound, kAny, Status::kAddressMarkNotFound},
+    SenseRule{kAny, kAscDataAddressMarkNotFound, kAny, Status::kAddressMarkNotFound},
+    SenseRule{kAny, kAscNoSeekComplete, kAny, Status::kSeekFailed},
+    SenseRule{kAny, kAscPositioningError, kAny, Status::kSeekFailed},
+    SenseRule{sense_key::kMediumError, kAny, kAny, Status::kCrcError},
+    SenseRule{sense_key::kDataProtect, kAscWriteProtected, kAny, Status::kWriteProtected},
+    SenseRule{sense_key::kNotReady, kAny, kAny, Status::kTimeout},
 };
 
 // Everything else: the drive failed in a way we cannot name.
-constexpr int kOtherSense = status::kControllerFailure;
+constexpr Status kOtherSense = Status::kControllerFailure;
 
 bool Matches(int rule, int value) {
   return rule == kAny || rule == value;
@@ -105,7 +105,7 @@ Sense ParseSense(std::span<const std::uint8_t> bytes) {
   return sense;
 }
 
-int StatusFromSense(const Sense& sense) {
+Status StatusFromSense(const Sense& sense) {
   if (!sense.valid) return kOtherSense;
   for (const SenseRule& rule : kSenseTable) {
     if (Matches(rule.key, sense.key) && Matches(rule.asc, sense.asc) &&
@@ -116,16 +116,16 @@ int StatusFromSense(const Sense& sense) {
   return kOtherSense;
 }
 
-int StatusFromTransport(const Reply& reply) {
+Status StatusFromTransport(const Reply& reply) {
   if (reply.error != 0) {
     switch (reply.error) {
       case ENODEV:
       case ENXIO:
       case ENOMEDIUM:
       case ETIMEDOUT:
-        return status::kTimeout;  // the drive is gone or did not answer
+        return Status::kTimeout;  // the drive is gone or did not answer
       default:
-        return status::kControllerFailure;
+        return Status::kControllerFailure;
     }
   }
   switch (reply.host) {
@@ -135,17 +135,17 @@ int StatusFromTransport(const Reply& reply) {
     case kHostBusBusy:
     case kHostTimeout:
     case kHostBadTarget:
-      return status::kTimeout;
+      return Status::kTimeout;
     default:
-      return status::kControllerFailure;
+      return Status::kControllerFailure;
   }
-  if (reply.driver == kDriverTimeout) return status::kTimeout;
-  if (reply.driver != 0) return status::kControllerFailure;
-  return status::kOk;
+  if (reply.driver == kDriverTimeout) return Status::kTimeout;
+  if (reply.driver != 0) return Status::kControllerFailure;
+  return Status::kOk;
 }
 
 bool IsMediumChange(const Sense& sense) {
-  return sense.valid && StatusFromSense(sense) == status::kDiskChanged;
+  return sense.valid && StatusFromSense(sense) == Status::kDiskChanged;
 }
 
 bool IsRefused(const Sense& sense) {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "disk/backends/scsi_transport.h"
+#include "disk/bios.h"
 
 namespace sx::disk::scsi {
 
@@ -43,11 +44,11 @@ struct Sense {
 Sense ParseSense(std::span<const std::uint8_t> bytes);
 
 // The BIOS status byte for a command that ended with CHECK CONDITION and this sense.
-int StatusFromSense(const Sense& sense);
+Status StatusFromSense(const Sense& sense);
 
 // The BIOS status byte for a command the transport could not carry through: SG_IO's errno, or a
 // host or driver status. 0 when the transport did its part (the SAM status then decides).
-int StatusFromTransport(const Reply& reply);
+Status StatusFromTransport(const Reply& reply);
 
 // A unit attention that tells of another medium (or none): the drive answers 6 for it once.
 bool IsMediumChange(const Sense& sense);

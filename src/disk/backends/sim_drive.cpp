@@ -19,8 +19,6 @@ namespace sx::disk {
 
 namespace {
 
-constexpr int kDmaBoundary = 0x09;  // the transfer does not fit the buffer
-
 int SideKey(int track, int head) {
   return track * 2 + head;
 }
@@ -208,27 +206,27 @@ void SimulatedDrive::EndRequest(double ms) {
   haveLastTick_ = true;
 }
 
-int SimulatedDrive::Refusal(bool writes, double& ms) {
+Status SimulatedDrive::Refusal(bool writes, double& ms) {
   if (!present_) {
     ms += mechanics_.Spin(kRefusedMs);
-    return status::kTimeout;
+    return Status::kTimeout;
   }
   if (changePending_) {
     changePending_ = false;
     ms += mechanics_.Spin(kRefusedMs);
-    return status::kDiskChanged;
+    return Status::kDiskChanged;
   }
   if (writes && WriteProtected()) {
     ms += mechanics_.Spin(kRefusedMs);
-    return status::kWriteProtected;
+    return Status::kWriteProtected;
   }
-  return status::kOk;
+  return Status::kOk;
 }
 
-int SimulatedDrive::Probe() {
+Status SimulatedDrive::Probe() {
   BeginRequest();
   double ms = 0.0;
-  const int result = Refusal(false, ms);
+  const Status result = Refusal(false, ms);
   EndRequest(ms);
   return result;
 }
@@ -237,54 +235,54 @@ bool SimulatedDrive::TakeChange() {
   return std::exchange(changePending_, false);
 }
 
-int SimulatedDrive::SectorAttempt(int n, int function) {
+Status SimulatedDrive::SectorAttempt(int n, int function) {
   const auto it = plan_.sectors.find(n);
-  if (it == plan_.sectors.end()) return status::kOk;
+  if (it == plan_.sectors.end()) return Status::kOk;
   const SectorFault& fault = it->second;
   if (fault.weakCount > 0) {
-    if (function == bios::kWrite) return status::kOk;
+    if (function == bios::kWrite) return Status::kOk;
     int& attempts = weakAttempts_[n];
-    if (attempts >= fault.weakCount) return status::kOk;
+    if (attempts >= fault.weakCount) return Status::kOk;
     ++attempts;
     return fault.status;
   }
   const bool fails = (function == bios::kRead && fault.failRead) ||
                      (function == bios::kWrite && fault.failWrite) ||
                      (function == bios::kVerify && fault.failVerify);
-  return fails ? fault.status : status::kOk;
+  return fails ? fault.status : Status::kOk;
 }
 
-int SimulatedDrive::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+Status SimulatedDrive::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
   BeginRequest();
   lastTransferred_ = 0;
   double ms = 0.0;
-  int result = status::kOk;
+  Status result = Status::kOk;
   if (request.function == bios::kReset) {
     ms += mechanics_.Seek(0);  // recalibrate
   } else if (request.function != bios::kRead && request.function != bios::kWrite &&
              request.function != bios::kVerify) {
-    result = status::kBadCommand;
+    result = Status::kBadCommand;
   } else if (request.drive != 0) {
     ms += mechanics_.Spin(kRefusedMs);
-    result = status::kTimeout;
-  } else if (result = Refusal(request.function == bios::kWrite, ms); result == status::kOk) {
+    result = Status::kTimeout;
+  } else if (result = Refusal(request.function == bios::kWrite, ms); result == Status::kOk) {
     result = Transfer(request, buffer, ms);
   }
   EndRequest(ms);
   return result;
 }
 
-int SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer,
-                             double& ms) {
+Status SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer,
+                                double& ms) {
   const bool movesData = request.function != bios::kVerify;
-  if (request.count < 1) return status::kBadCommand;
+  if (request.count < 1) return Status::kBadCommand;
   if (movesData && static_cast<std::size_t>(request.count) * kSectorBytes > buffer.size())
-    return kDmaBoundary;
+    return Status::kDmaBoundary;
   if (request.track < 0 || request.track >= kTracks || request.head < 0 || request.head >= kHeads ||
       request.sector < 1 || request.sector > kSectorsPerSide) {
     if (request.track >= 0 && request.track < kTracks) ms += mechanics_.Seek(request.track);
     ms += mechanics_.Spin(kGiveUpMs);
-    return status::kSectorNotFound;
+    return Status::kSectorNotFound;
   }
   ms += mechanics_.Seek(request.track);
   ms += mechanics_.WaitForSector(request.sector);
@@ -294,15 +292,15 @@ int SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8_t>
     const int n = first + i;
     if (n > kDiskSectors) {
       ms += mechanics_.Spin(kGiveUpMs);
-      return status::kSectorNotFound;
+      return Status::kSectorNotFound;
     }
     const DiskPosition at = PositionOfSector(n);
     ms += mechanics_.Seek(at.track);  // a run that goes on to the next track steps there
     if (disk.unformattedSides.count(SideKey(at.track, at.head))) {
       ms += mechanics_.Spin(kGiveUpMs);
-      return status::kSectorNotFound;
+      return Status::kSectorNotFound;
     }
-    if (const int failure = SectorAttempt(n, request.function); failure != status::kOk) {
+    if (const Status failure = SectorAttempt(n, request.function); failure != Status::kOk) {
       ms += mechanics_.Spin(kGiveUpMs);
       return failure;
     }
@@ -318,21 +316,21 @@ int SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8_t>
     ms += mechanics_.Pass(1);
     ++lastTransferred_;
   }
-  return status::kOk;
+  return Status::kOk;
 }
 
-int SimulatedDrive::FormatSide(int drive, int track, int head,
-                               std::span<const std::uint8_t> addressFields) {
+Status SimulatedDrive::FormatSide(int drive, int track, int head,
+                                  std::span<const std::uint8_t> addressFields) {
   BeginRequest();
   double ms = 0.0;
-  int result;
+  Status result;
   if (drive != 0) {
     ms += mechanics_.Spin(kRefusedMs);
-    result = status::kTimeout;
-  } else if (result = Refusal(true, ms); result == status::kOk) {
+    result = Status::kTimeout;
+  } else if (result = Refusal(true, ms); result == Status::kOk) {
     if (track < 0 || track >= kTracks || head < 0 || head >= kHeads) {
       ms += mechanics_.Spin(kGiveUpMs);
-      result = status::kSectorNotFound;
+      result = Status::kSectorNotFound;
     } else {
       ms += mechanics_.Seek(track);
       ms += mechanics_.WaitForIndex();
@@ -344,7 +342,7 @@ int SimulatedDrive::FormatSide(int drive, int track, int head,
   return result;
 }
 
-int SimulatedDrive::LayDownSide(int track, int head, std::span<const std::uint8_t> fields) {
+Status SimulatedDrive::LayDownSide(int track, int head, std::span<const std::uint8_t> fields) {
   Medium& disk = Current();
   // The side gets readable sectors 1..18 only when the address fields name them.
   bool wellFormed = fields.size() >= static_cast<std::size_t>(kAddressFieldBytes);
@@ -363,7 +361,7 @@ int SimulatedDrive::LayDownSide(int track, int head, std::span<const std::uint8_
   dirty_ = dirty_ || &disk == &simMedium_;
   if (!wellFormed) {
     disk.unformattedSides.insert(SideKey(track, head));
-    return status::kOk;
+    return Status::kOk;
   }
   disk.unformattedSides.erase(SideKey(track, head));
   // A sector that cannot be written fails the format; it stays bad.
@@ -372,7 +370,7 @@ int SimulatedDrive::LayDownSide(int track, int head, std::span<const std::uint8_
     if (it != plan_.sectors.end() && it->second.weakCount == 0 && it->second.failWrite)
       return it->second.status;
   }
-  return status::kOk;
+  return Status::kOk;
 }
 
 }  // namespace sx::disk

@@ -53,7 +53,7 @@ class SimulatedDrive final : public Backend {
   bool SideUnformatted(int track, int head) const;
   // A request that reaches the drive and touches no disk (a USB drive's TEST UNIT READY): no
   // disk answers 0x80, a pending change 6 (once), otherwise 0. It counts as a request.
-  int Probe();
+  Status Probe();
   // Takes a pending change without a request (the kernel looking at a USB drive when its device
   // is opened); true when there was one.
   bool TakeChange();
@@ -74,9 +74,9 @@ class SimulatedDrive final : public Backend {
   bool Open() override;
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
-  int Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
-  int FormatSide(int drive, int track, int head,
-                 std::span<const std::uint8_t> addressFields) override;
+  Status Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
+  Status FormatSide(int drive, int track, int head,
+                    std::span<const std::uint8_t> addressFields) override;
   bool CanFormatTracks() const override { return true; }
   bool DiskChangeLine() override { return changePending_; }
   // Protected by the script or the plan, or the --sim image (while in the drive) may only be
@@ -98,12 +98,12 @@ class SimulatedDrive final : public Backend {
   // Charges the request's time.
   void EndRequest(double ms);
   // The answer before any sector is reached: no disk, a pending change (cleared), write
-  // protection; status::kOk to go on.
-  int Refusal(bool writes, double& ms);
-  int Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer, double& ms);
-  int LayDownSide(int track, int head, std::span<const std::uint8_t> addressFields);
+  // protection; Status::kOk to go on.
+  Status Refusal(bool writes, double& ms);
+  Status Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer, double& ms);
+  Status LayDownSide(int track, int head, std::span<const std::uint8_t> addressFields);
   // The status of one attempt on sector number n (counting weak attempts), 0 when it works.
-  int SectorAttempt(int n, int function);
+  Status SectorAttempt(int n, int function);
 
   DeviceClock& clock_;
   SimMechanics mechanics_;

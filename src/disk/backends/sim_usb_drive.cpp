@@ -49,26 +49,26 @@ scsi::Reply Check(int key, int asc, long lba = -1) {
 
 // The answer for a status of the simulated drive; `lba` is the block it failed at (medium
 // errors), `writing` picks the write error's code.
-scsi::Reply Answer(int status, long lba, bool writing) {
+scsi::Reply Answer(Status status, long lba, bool writing) {
   namespace key = scsi::sense_key;
   switch (status) {
-    case status::kOk:
+    case Status::kOk:
       return {};
-    case status::kTimeout:
+    case Status::kTimeout:
       return Check(key::kNotReady, scsi::asc::kMediumNotPresent);
-    case status::kDiskChanged:
+    case Status::kDiskChanged:
       return Check(key::kUnitAttention, scsi::asc::kMediumMayHaveChanged);
-    case status::kWriteProtected:
+    case Status::kWriteProtected:
       return Check(key::kDataProtect, kAscWriteProtected);
-    case status::kCrcError:
+    case Status::kCrcError:
       return Check(key::kMediumError, writing ? kAscWriteError : kAscUnrecoveredReadError, lba);
-    case status::kSectorNotFound:
+    case Status::kSectorNotFound:
       return Check(key::kMediumError, kAscRecordNotFound, lba);
-    case status::kAddressMarkNotFound:
+    case Status::kAddressMarkNotFound:
       return Check(key::kMediumError, kAscIdAddressMarkNotFound, lba);
-    case status::kSeekFailed:
+    case Status::kSeekFailed:
       return Check(key::kMediumError, kAscPositioningError, lba);
-    case status::kBadCommand:
+    case Status::kBadCommand:
       return Check(key::kIllegalRequest, scsi::asc::kInvalidFieldInCdb);
     default:
       return Check(key::kHardwareError, 0);
@@ -111,8 +111,8 @@ scsi::Reply SimulatedUsbDrive::Execute(int, std::span<const std::uint8_t> cdb, s
     case scsi::opcode::kTestUnitReady:
       return Answer(drive_->Probe(), -1, false);
     case scsi::opcode::kModeSense10: {
-      const int status = drive_->Probe();
-      if (status != status::kOk) return Answer(status, -1, false);
+      const Status status = drive_->Probe();
+      if (status != Status::kOk) return Answer(status, -1, false);
       std::fill(data.begin(), data.end(), std::uint8_t{0});
       if (data.size() >= scsi::kModeHeaderBytes) data[3] = drive_->WriteProtected() ? 0x80 : 0x00;
       return {};
@@ -150,8 +150,8 @@ scsi::Reply SimulatedUsbDrive::Transfer(std::span<const std::uint8_t> cdb,
   request.track = at.track;
   request.head = at.head;
   request.sector = at.sector;
-  const int status = drive_->Request(request, data);
-  if (status == status::kOk) return {};
+  const Status status = drive_->Request(request, data);
+  if (status == Status::kOk) return {};
   const int moved = drive_->LastTransferred();
   scsi::Reply reply = Answer(status, static_cast<long>(lba) + moved, function == bios::kWrite);
   if (movesData) reply.residual = (blocks - moved) * kSectorBytes;

@@ -157,13 +157,13 @@ UsbFloppy::Outcome UsbFloppy::Send(std::span<const std::uint8_t> cdb, DataDirect
   const scsi::Reply reply = transport_->Execute(fd_, cdb, direction, data, timeoutMs);
   Outcome outcome;
   outcome.residual = reply.residual;
-  if (const int failed = scsi::StatusFromTransport(reply); failed != status::kOk) {
+  if (const Status failed = scsi::StatusFromTransport(reply); failed != Status::kOk) {
     outcome.status = failed;
     return outcome;
   }
   if (reply.status == scsi::kGood) return outcome;
   if (reply.status != scsi::kCheckCondition) {
-    outcome.status = status::kControllerFailure;  // busy, reservation conflict, ...
+    outcome.status = Status::kControllerFailure;  // busy, reservation conflict, ...
     return outcome;
   }
   outcome.sense = scsi::ParseSense(reply.sense);
@@ -173,7 +173,7 @@ UsbFloppy::Outcome UsbFloppy::Send(std::span<const std::uint8_t> cdb, DataDirect
     const auto request = scsi::RequestSense(kSenseAllocation);
     const scsi::Reply asked =
         transport_->Execute(fd_, request, DataDirection::FromDevice, senseData, kQueryTimeoutMs);
-    if (scsi::StatusFromTransport(asked) == status::kOk && asked.status == scsi::kGood) {
+    if (scsi::StatusFromTransport(asked) == Status::kOk && asked.status == scsi::kGood) {
       outcome.sense = scsi::ParseSense(senseData);
     }
   }
@@ -206,20 +206,20 @@ UsbFloppy::Outcome UsbFloppy::Query(std::span<const std::uint8_t> cdb, DataDirec
   return outcome;
 }
 
-int UsbFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
-  if (fd_ < 0) return request.function;
+Status UsbFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+  if (fd_ < 0) return DeadCallStatus(request.function);
   switch (request.function) {
     case bios::kReset: {
       const Outcome ready = Query(scsi::TestUnitReady(), DataDirection::None, {});
       // The drive answered (whatever it says of the disk), or it is gone.
-      return ready.sense.valid ? status::kOk : ready.status;
+      return ready.sense.valid ? Status::kOk : ready.status;
     }
     case bios::kRead:
     case bios::kWrite:
     case bios::kVerify:
       return Transfer(request, buffer);
     default:
-      return status::kBadCommand;
+      return Status::kBadCommand;
   }
 }
 
@@ -227,8 +227,8 @@ void UsbFloppy::AnswerChange() {
   changeAnswered_ = true;
 }
 
-int UsbFloppy::EnsureWritable() {
-  if (!readOnly_) return status::kOk;
+Status UsbFloppy::EnsureWritable() {
+  if (!readOnly_) return Status::kOk;
   // Another disk may have gone in, and it may be writable: the kernel says so only to a new
   // open (which needs the exclusive hold given up first), and only when it saw the change
   // itself, so it looks at the drive before we do.
@@ -236,44 +236,44 @@ int UsbFloppy::EnsureWritable() {
   fd_ = OpenFd(readOnly_);
   if (fd_ < 0) {
     lastError_ = OpenFailureMessage(-fd_);
-    return status::kTimeout;
+    return Status::kTimeout;
   }
   FollowDiskSequence();
   if (changePending_) {
     changePending_ = false;
     AnswerChange();
-    return status::kDiskChanged;
+    return Status::kDiskChanged;
   }
-  if (!readOnly_) return status::kOk;
+  if (!readOnly_) return Status::kOk;
   // A missing disk, or a change the kernel did not see, comes before the protection.
   const Outcome ready = Command(scsi::TestUnitReady(), DataDirection::None, {}, kQueryTimeoutMs);
-  return ready.status != status::kOk ? ready.status : status::kWriteProtected;
+  return ready.status != Status::kOk ? ready.status : Status::kWriteProtected;
 }
 
-int UsbFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+Status UsbFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
   const int function = request.function;
   if (request.count < 1 || request.sector < 1 || request.sector > kSectorsPerSide ||
       request.head < 0 || request.head >= kHeads || request.track < 0) {
-    return status::kBadCommand;
+    return Status::kBadCommand;
   }
   const std::uint32_t lba = LbaOf(request);
-  if (std::int64_t{lba} + request.count > kDiskSectors) return status::kSectorNotFound;
+  if (std::int64_t{lba} + request.count > kDiskSectors) return Status::kSectorNotFound;
   const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
-  if (function != bios::kVerify && buffer.size() < bytes) return status::kBadCommand;
+  if (function != bios::kVerify && buffer.size() < bytes) return Status::kBadCommand;
   FollowDiskSequence();
   if (changePending_) {
     changePending_ = false;
     AnswerChange();
-    return status::kDiskChanged;
+    return Status::kDiskChanged;
   }
   if (function == bios::kWrite) {
-    if (const int writable = EnsureWritable(); writable != status::kOk) return writable;
+    if (const Status writable = EnsureWritable(); writable != Status::kOk) return writable;
   }
   return ReadWrite(function, lba, request.count, buffer);
 }
 
-int UsbFloppy::ReadWrite(int function, std::uint32_t lba, int count,
-                         std::span<std::uint8_t> buffer) {
+Status UsbFloppy::ReadWrite(int function, std::uint32_t lba, int count,
+                            std::span<std::uint8_t> buffer) {
   const auto blocks = static_cast<std::uint16_t>(count);
   const std::size_t bytes = static_cast<std::size_t>(count) * kSectorBytes;
   if (function == bios::kVerify) {
@@ -296,7 +296,7 @@ int UsbFloppy::ReadWrite(int function, std::uint32_t lba, int count,
     }
     if (writing) return outcome.status;
     std::size_t good = 0;
-    if (outcome.status == status::kOk) {
+    if (outcome.status == Status::kOk) {
       good = bytes;
     } else if (outcome.sense.hasInformation && outcome.sense.information >= lba &&
                outcome.sense.information < lba + std::uint64_t{blocks} && outcome.residual > 0) {
@@ -313,20 +313,20 @@ int UsbFloppy::ReadWrite(int function, std::uint32_t lba, int count,
   }
 }
 
-int UsbFloppy::FormatSide(int drive, int track, int head,
-                          std::span<const std::uint8_t> addressFields) {
+Status UsbFloppy::FormatSide(int drive, int track, int head,
+                             std::span<const std::uint8_t> addressFields) {
   (void)drive;          // the request's drive is this device
   (void)addressFields;  // the drive lays down sectors 1..18 of 512 bytes itself
-  if (fd_ < 0) return bios::kFormat;
-  if (track < 0 || track >= kTracks || head < 0 || head >= kHeads) return status::kBadCommand;
-  if (!canFormat_) return status::kResetFailed;
+  if (fd_ < 0) return DeadCallStatus(bios::kFormat);
+  if (track < 0 || track >= kTracks || head < 0 || head >= kHeads) return Status::kBadCommand;
+  if (!canFormat_) return Status::kResetFailed;
   FollowDiskSequence();
   if (changePending_) {
     changePending_ = false;
     AnswerChange();
-    return status::kDiskChanged;
+    return Status::kDiskChanged;
   }
-  if (const int writable = EnsureWritable(); writable != status::kOk) return writable;
+  if (const Status writable = EnsureWritable(); writable != Status::kOk) return writable;
   auto parameters =
       scsi::FormatTrackParameters(static_cast<std::uint8_t>(head), kDiskSectors, kSectorBytes);
   const Outcome outcome = Command(scsi::FormatTrack(static_cast<std::uint8_t>(track)),
@@ -334,7 +334,7 @@ int UsbFloppy::FormatSide(int drive, int track, int head,
   if (scsi::IsRefused(outcome.sense)) {
     // This drive has no single-track format: never report a side it did not format.
     canFormat_ = false;
-    return status::kResetFailed;
+    return Status::kResetFailed;
   }
   return outcome.status;
 }
@@ -355,7 +355,7 @@ bool UsbFloppy::WriteProtected() {
   const Outcome outcome =
       Query(scsi::ModeSense10(kModeSenseAllocation), DataDirection::FromDevice, header);
   const bool isProtected =
-      (outcome.status == status::kOk && scsi::ModeHeaderWriteProtected(header, sizeof header)) ||
+      (outcome.status == Status::kOk && scsi::ModeHeaderWriteProtected(header, sizeof header)) ||
       (readOnly_ && !temporary);
   if (temporary) {
     transport_->Close(fd_);
@@ -385,7 +385,7 @@ bool IsUsbFloppyDrive(scsi::ScsiTransport& transport, const std::string& path) {
   transport.Close(fd);
   const std::size_t missing =
       std::min(sizeof inquiry, static_cast<std::size_t>(std::max(0, reply.residual)));
-  if (scsi::StatusFromTransport(reply) != status::kOk || reply.status != scsi::kGood ||
+  if (scsi::StatusFromTransport(reply) != Status::kOk || reply.status != scsi::kGood ||
       !scsi::IsRemovableDirectAccess(inquiry, sizeof inquiry - missing)) {
     return false;
   }

@@ -53,11 +53,11 @@ class UsbFloppy final : public Backend {
   bool IsOpen() const override { return fd_ >= 0; }
   std::string LastError() const override { return lastError_; }
 
-  int Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
+  Status Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
   // FORMAT UNIT of the side; the drive numbers its sectors 1..18 itself, which is what the
   // address fields always ask. A drive that refuses it cannot format tracks from then on.
-  int FormatSide(int drive, int track, int head,
-                 std::span<const std::uint8_t> addressFields) override;
+  Status FormatSide(int drive, int track, int head,
+                    std::span<const std::uint8_t> addressFields) override;
   bool CanFormatTracks() const override { return canFormat_; }
 
   bool DiskChangeLine() override;
@@ -71,7 +71,7 @@ class UsbFloppy final : public Backend {
  private:
   // One command carried out, with the status byte its outcome maps to.
   struct Outcome {
-    int status = 0;
+    Status status = Status::kOk;
     scsi::Sense sense;  // valid after CHECK CONDITION
     int residual = 0;
   };
@@ -93,9 +93,9 @@ class UsbFloppy final : public Backend {
   // Notes a change the kernel saw since the sequence number was last read.
   void FollowDiskSequence();
   // Before a write or format: 0 when the device is held read-write, else the status.
-  int EnsureWritable();
-  int Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
-  int ReadWrite(int function, std::uint32_t lba, int count, std::span<std::uint8_t> buffer);
+  Status EnsureWritable();
+  Status Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
+  Status ReadWrite(int function, std::uint32_t lba, int count, std::span<std::uint8_t> buffer);
 
   std::string path_;
   std::unique_ptr<scsi::ScsiTransport> transport_;

@@ -195,17 +195,17 @@ long long Volume::WriteBytes(std::int64_t offset, std::span<const std::uint8_t> 
   return done;
 }
 
-int Volume::FormatSide(int drive, int track, int head,
-                       std::span<const std::uint8_t> addressFields) {
+Status Volume::FormatSide(int drive, int track, int head,
+                          std::span<const std::uint8_t> addressFields) {
   (void)addressFields;
   if (blockDevice_ || fd_ < 0 || drive != 0 || track < 0 || track >= kTracks || head < 0 ||
       head >= kHeads)
-    return status::kResetFailed;
-  if (readOnly_) return status::kWriteProtected;
+    return Status::kResetFailed;
+  if (readOnly_) return Status::kWriteProtected;
   // A regular image file can be formatted: the side is written with the format filler.
   const std::vector<std::uint8_t> side(kSideBytes, kFormatFiller);
   const std::int64_t offset = BlockIndexAt(track, head, 1) * kSectorBytes;
-  return WriteBytes(offset, side) == kSideBytes ? status::kOk : status::kResetFailed;
+  return WriteBytes(offset, side) == kSideBytes ? Status::kOk : Status::kResetFailed;
 }
 
 }  // namespace sx::disk

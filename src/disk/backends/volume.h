@@ -49,8 +49,8 @@ class Volume final : public Backend {
   std::string LastError() const override { return lastError_; }
   long long ReadBytes(std::int64_t offset, std::span<std::uint8_t> data) override;
   long long WriteBytes(std::int64_t offset, std::span<const std::uint8_t> data) override;
-  int FormatSide(int drive, int track, int head,
-                 std::span<const std::uint8_t> addressFields) override;
+  Status FormatSide(int drive, int track, int head,
+                    std::span<const std::uint8_t> addressFields) override;
   bool CanFormatTracks() const override { return !blockDevice_; }
   // A file or device this user may only read is held read-only: a write-protected disk.
   bool WriteProtected() override { return fd_ >= 0 && readOnly_; }
