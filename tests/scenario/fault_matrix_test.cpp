@@ -35,7 +35,12 @@ enum class Op {
   kEditSetGood,
   kLoadOverData,      // a one-track image of an empty disk loaded over the demo disk's files
   kEditFormatSystem,  // EDIT's FORMAT TRACK on track 0, head 0
+  kLoadShort,         // the demo disk's image cut inside DISKLOG.TXT, loaded onto an emptied disk
 };
+
+bool Loads(Op op) {
+  return op == Op::kLoad || op == Op::kLoadOverData || op == Op::kLoadShort;
+}
 
 enum class Fault { kNone, kBad, kWeak, kProtect, kNoDisk, kChange, kUnformatted };
 
@@ -44,7 +49,8 @@ const char* Name(Op op) {
       "scan-read",    "scan-write-read", "scan-verify",    "scan-mark",
       "format-full",  "format-quick",    "save",           "load",
       "edit-tick",    "edit-mark",       "edit-format",    "edit-overwrite",
-      "edit-set-bad", "edit-set-good",   "load-over-data", "edit-format-system"};
+      "edit-set-bad", "edit-set-good",   "load-over-data", "edit-format-system",
+      "load-short"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -62,6 +68,8 @@ constexpr int kWeakUsed = 35;
 constexpr int kEditSide = SectorNumber(79, 0, 1);  // 2845..2862
 constexpr int kEditFault = 2850;
 constexpr int kUnformattedFree = SectorNumber(10, 1, 1);
+// The short image's end: DISKLOG.TXT (sectors 35..49) is cut, FLOPPY.BMP (50..68) lies beyond.
+constexpr int kShortImageEnd = 45;
 
 std::string Plan(Fault f, int changeAfter) {
   switch (f) {
@@ -102,6 +110,7 @@ std::string Script(Op op) {
       return Click(kTabRecover) + PressGo() + "waitidle\n";
     case Op::kLoad:
     case Op::kLoadOverData:
+    case Op::kLoadShort:
       return Click(kTabRecover) + Click(kRecoverLoad) + PressGo() + "waitidle\n";
     default:
       break;
@@ -133,6 +142,7 @@ enum class Outcome {
   kEditFilled,               // the EDIT side holds the filler byte, everything else as it was
   kEditMarked,               // the EDIT side is marked bad in the FAT, everything else as it was
   kFreeOfFailedSidesMarked,  // the free sectors of the sides found bad are marked bad
+  kLoadedShort,  // the short image's files as far as it holds them, nothing beyond its end
 };
 
 struct Row {
@@ -159,6 +169,10 @@ constexpr const char* kNotUsable =
     "(Track sides not written: 2)\\r\\nThe disk's file system is not usable.";
 constexpr const char* kShortImage =
     "The saved image holds only 36 sectors.\\r\\nThe rest of the disk will be empty.";
+constexpr const char* kShortDemoImage =
+    "The saved image holds only 45 sectors.\\r\\nThe rest of the disk will be empty.";
+constexpr const char* kShortNotWritten =
+    "(Track sides not written: 3)\\r\\nThe disk's file system is not usable.";
 constexpr const char* kMarksNotKept = "Bad marks will not be kept.";
 constexpr const char* kDataOnDisk = "Loading image with data on floppy disk.";
 
@@ -373,6 +387,18 @@ const Row kRows[] = {
      {},
      false,
      Outcome::kEmptyVolume},
+    // RECOVER, load of the demo disk's image cut short onto an emptied disk: the file it cuts
+    // ends with it, the one beyond is gone.
+    {Op::kLoadShort, Fault::kNone, {kShortDemoImage}, {}, {}, false, Outcome::kLoadedShort},
+    {Op::kLoadShort, Fault::kBad, {kShortDemoImage}, {}, {}, false, Outcome::kLoadedShort},
+    {Op::kLoadShort,
+     Fault::kProtect,
+     {kShortDemoImage, kFatWrite, kShortNotWritten},
+     {0x03},
+     {1, 19, 37},
+     false,
+     Outcome::kUnchanged},
+    {Op::kLoadShort, Fault::kUnformatted, {kShortDemoImage}, {}, {}, false, Outcome::kLoadedShort},
     // EDIT: ticks only (read under the cursor).
     {Op::kEditTick, Fault::kNone, {}, {}, {}, false, Outcome::kUnchanged},
     {Op::kEditTick, Fault::kBad, {}, {0x10}, {}, false, Outcome::kUnchanged},
@@ -450,15 +476,16 @@ enum class Drive { kFloppy, kUsb };
 
 // The disk whose saved image a load writes: the demo disk, or track 0 of an empty one.
 Image LoadedImage(Op op, const Image& demo) {
+  if (op == Op::kLoadShort) return demo.substr(0, kShortImageEnd * kSectorBytes);
   return op == Op::kLoadOverData ? EmptiedImage(demo).substr(0, 36 * kSectorBytes) : demo;
 }
 
 RowRun Execute(const Row& row, Drive drive, const Image& demo, bool tools) {
   TempDir dir;
   RowRun run;
-  run.before = row.op == Op::kLoad ? EmptiedImage(demo) : demo;
+  run.before = row.op == Op::kLoad || row.op == Op::kLoadShort ? EmptiedImage(demo) : demo;
   dir.Write("disk.img", run.before);
-  if (row.op == Op::kLoad || row.op == Op::kLoadOverData) {
+  if (Loads(row.op)) {
     dir.Write("SCTRX.SAV", SavedImageOf(LoadedImage(row.op, demo)));
     dir.Write("SCTRX.SAV.map", "0 +\n0 0x168000 +\n");  // as a complete save leaves it
   }
@@ -534,10 +561,13 @@ bool WriteAllowed(const Row& row, const RowRun& run, const Request& r, std::size
     case Op::kFormatQuick:
       return r.function == kFnWrite && InSystemArea(r);
     case Op::kLoad:
-    case Op::kLoadOverData: {
+    case Op::kLoadOverData:
+    case Op::kLoadShort: {
       if (r.function != kFnWrite) return false;
-      if (InSystemArea(r) && r.count != 18) return true;  // the FAT
-      if (r.sector != 1 || r.count != 18) return false;
+      if (InSystemArea(r) && r.count != 18) return true;  // the FAT, a root directory sector
+      // Whole sides; the side holding a short image's end up to that end.
+      const bool imageEnd = row.op == Op::kLoadShort && r.Last() == kShortImageEnd;
+      if (r.sector != 1 || (r.count != 18 && !imageEnd)) return false;
       // From track 2 on, a side whose clusters are all free in the image is not written.
       const std::set<int> usedImage = UsedSectors(LoadedImage(row.op, DemoImage()));
       return r.track < 2 ||
@@ -627,7 +657,7 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
   // Invariant: a sector recorded good was reached by a successful request, or the walk had
   // no need to read it (held in memory, or a side without data that a save or load skips).
   const std::set<int> usedBefore = SystemAndUsed(run.before);
-  const bool loads = row.op == Op::kLoad || row.op == Op::kLoadOverData;
+  const bool loads = Loads(row.op);
   const std::set<int> usedImage = SystemAndUsed(LoadedImage(row.op, DemoImage()));
   for (int n = 1; n <= kSectors; ++n) {
     if (tests[n - 1] != '2') continue;
@@ -757,6 +787,18 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
       EXPECT_FALSE(marked.empty());
       EXPECT_EQ(BadMarkedSectors(run.after), marked);
       EXPECT_EQ(UsedSectors(run.after), UsedSectors(run.before));
+      break;
+    }
+    case Outcome::kLoadedShort: {
+      const std::set<int> used = UsedSectors(run.after);
+      ASSERT_FALSE(used.empty());
+      EXPECT_LE(*used.rbegin(), kShortImageEnd);
+      for (int n : used) {
+        EXPECT_EQ(SectorOf(run.after, n), SectorOf(demo, n)) << "sector " << n;
+      }
+      if (run.tools) {
+        EXPECT_EQ(run.files, (std::set<std::string>{"README.TXT", "DISKLOG.TXT"}));
+      }
       break;
     }
     case Outcome::kEditFilled:
