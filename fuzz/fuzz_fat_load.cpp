@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/program.h"
 #include "disk/backends/fault_plan.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/fat.h"
@@ -16,6 +15,7 @@
 #include "engine/shared_state.h"
 #include "platform/headless/headless_platform.h"
 #include "support.h"
+#include "support/disk_bench.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr std::size_t kSector = 512;
 
 struct Fixture {
   sx::platform::HeadlessPlatform platform{0, sx::platform::LocalTime{}};
-  sx::Program program{platform, sx::Options{}};
+  sx::testing::DiskBench bench{platform};
   Fixture() { platform.SetAutoAnswer(true); }
 };
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Fixture fixture;
-  sx::Program& program = fixture.program;
+  sx::testing::DiskBench& bench = fixture.bench;
   if (size < kFlagBytes) return -1;
   const std::uint32_t bits = data[0] | data[1] << 8 | data[2] << 16;
 
@@ -68,16 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto drive = sx::disk::SimulatedDrive::FromImageBytes(fixture.platform, std::move(disk));
   SX_FUZZ_CHECK(drive != nullptr);
   drive->SetFaultPlan(PlanFrom(bits));
-  program.disk.Attach(std::move(drive));
+  bench.disk.Attach(std::move(drive));
   // Whatever the last input left must be overwritten for every sector.
-  program.state.SectorArea.fill(static_cast<engine::SectorAreaCode>(0xFF));
-  program.state.SectorFat.fill(-1);
-  program.state.SectorTest.fill(static_cast<engine::SectorTestCode>(0xFF));
+  bench.state.SectorArea.fill(static_cast<engine::SectorAreaCode>(0xFF));
+  bench.state.SectorFat.fill(-1);
+  bench.state.SectorTest.fill(static_cast<engine::SectorTestCode>(0xFF));
 
-  const bool complete = sx::engine::LoadFatAndClassify(program.session);
-  const engine::SharedState& state = program.state;
-  SX_FUZZ_CHECK(program.engine.FatUnreadable == !complete);
-  SX_FUZZ_CHECK(!program.disk.IsOpen());
+  const bool complete = sx::engine::LoadFatAndClassify(bench.session);
+  const engine::SharedState& state = bench.state;
+  SX_FUZZ_CHECK(bench.engine.FatUnreadable == !complete);
+  SX_FUZZ_CHECK(!bench.disk.IsOpen());
   for (int n = 1; n <= engine::kSectorCount; ++n) {
     SX_FUZZ_CHECK(state.SectorTest[n] == engine::SectorTestCode::kNotTested);
     if (n < engine::kFirstData) {

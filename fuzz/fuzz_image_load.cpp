@@ -9,7 +9,6 @@
 #include <span>
 #include <vector>
 
-#include "app/program.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/image_file.h"
 #include "disk/layout.h"
@@ -18,6 +17,7 @@
 #include "engine/shared_state.h"
 #include "platform/headless/headless_platform.h"
 #include "support.h"
+#include "support/disk_bench.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr std::size_t kSector = 512;
 
 struct Fixture {
   sx::platform::HeadlessPlatform platform{0, sx::platform::LocalTime{}};
-  sx::Program program{platform, sx::Options{}};
+  sx::testing::DiskBench bench{platform};
   Fixture() { platform.SetAutoAnswer(true); }
 };
 
@@ -40,24 +40,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Fixture fixture;
-  sx::Program& program = fixture.program;
+  sx::testing::DiskBench& bench = fixture.bench;
   const sx::fuzz::MemoryFile saved(std::span<const std::uint8_t>(data, size));
 
   auto drive = sx::disk::SimulatedDrive::Blank(fixture.platform);
   SX_FUZZ_CHECK(drive != nullptr);
   const sx::disk::SimulatedDrive* disk = drive.get();
-  program.disk.Attach(std::move(drive));
-  program.state.SavedFileName = saved.Path();
-  program.state.SectorHeld.fill(false);
+  bench.disk.Attach(std::move(drive));
+  bench.state.SavedFileName = saved.Path();
+  bench.state.SectorHeld.fill(false);
 
-  program.state.ActiveOperation = engine::mode::kRecover;
-  engine::CheckDisk(program.session);
-  engine::LoadImageToDisk(program.session);
-  engine::ReloadDisk(program.session);
-  program.state.ActiveOperation = engine::mode::kNone;
+  bench.state.ActiveOperation = engine::mode::kRecover;
+  engine::CheckDisk(bench.session);
+  engine::LoadImageToDisk(bench.session);
+  engine::ReloadDisk(bench.session);
+  bench.state.ActiveOperation = engine::mode::kNone;
 
-  const engine::SharedState& s = program.state;
-  SX_FUZZ_CHECK(!program.disk.IsOpen());
+  const engine::SharedState& s = bench.state;
+  SX_FUZZ_CHECK(!bench.disk.IsOpen());
   for (int n = 1; n <= engine::kSectorCount; ++n) {
     SX_FUZZ_CHECK(s.SectorArea[n] >= engine::SectorAreaCode::kBoot &&
                   s.SectorArea[n] <= engine::SectorAreaCode::kBad);

@@ -11,12 +11,12 @@
 #include <sstream>
 #include <vector>
 
-#include "app/program.h"
 #include "disk/backends/sim_drive.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
 #include "engine/fat_access.h"
 #include "engine/format.h"
+#include "support/disk_bench.h"
 #include "support/fake_platform.h"
 #include "support/mtools_image.h"
 
@@ -84,7 +84,7 @@ class FatTools : public ::testing::Test {
     auto made = SimulatedDrive::FromImageBytes(platform, std::move(bytes));
     ASSERT_TRUE(made);
     sim = made.get();
-    program.disk.Attach(std::move(made));
+    bench.disk.Attach(std::move(made));
   }
   void SaveDisk() {
     std::ofstream(image, std::ios::binary)
@@ -124,14 +124,14 @@ class FatTools : public ::testing::Test {
   std::filesystem::path dir;
   std::string image;
   testing::FakePlatform platform;
-  Program program{platform, Options{}};
+  testing::DiskBench bench{platform};
   SimulatedDrive* sim = nullptr;
 };
 
 TEST_F(FatTools, FullFormatGivesAVolumeFsckAndMdirAccept) {
   Attach(std::vector<std::uint8_t>(kDiskBytes, 0));
-  program.state.ActiveOperation = engine::mode::kFormat;
-  engine::FullFormat(program.session);
+  bench.state.ActiveOperation = engine::mode::kFormat;
+  engine::FullFormat(bench.session);
   SaveDisk();
   ExpectCleanFsck();
   ExpectEmptyRoot();
@@ -140,8 +140,8 @@ TEST_F(FatTools, FullFormatGivesAVolumeFsckAndMdirAccept) {
 TEST_F(FatTools, QuickFormatEmptiesAToolMadeVolume) {
   ToolVolume({6, 5000, 70000});
   Attach(LoadImage());
-  program.state.ActiveOperation = engine::mode::kFormat;
-  engine::QuickFormat(program.session);
+  bench.state.ActiveOperation = engine::mode::kFormat;
+  engine::QuickFormat(bench.session);
   SaveDisk();
   ExpectCleanFsck();
   ExpectEmptyRoot();
@@ -151,7 +151,7 @@ TEST_F(FatTools, ToolMadeVolumeIsClassifiedAsItsFilesLie) {
   const std::vector<std::size_t> sizes = {6, 5000, 70000, 513};
   ToolVolume(sizes);
   Attach(LoadImage());
-  ASSERT_TRUE(engine::LoadFatAndClassify(program.session));
+  ASSERT_TRUE(engine::LoadFatAndClassify(bench.session));
   // The clusters of every file, as mshowfat gives them: "<a-b><c>..." ranges.
   std::set<int> used;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -170,27 +170,27 @@ TEST_F(FatTools, ToolMadeVolumeIsClassifiedAsItsFilesLie) {
     EXPECT_EQ(clusters, (sizes[i] + 511) / 512) << show.output;
   }
   for (int s = 34; s <= 2880; ++s)
-    ASSERT_EQ(program.state.SectorArea[s],
+    ASSERT_EQ(bench.state.SectorArea[s],
               used.count(s - 32) ? SectorAreaCode::kUsed : SectorAreaCode::kFree)
         << "sector " << s;
-  EXPECT_EQ(program.state.SectorArea[1], SectorAreaCode::kBoot);
-  EXPECT_EQ(program.state.SectorArea[19], SectorAreaCode::kFat2);
-  EXPECT_EQ(program.state.SectorArea[20], SectorAreaCode::kRoot);
+  EXPECT_EQ(bench.state.SectorArea[1], SectorAreaCode::kBoot);
+  EXPECT_EQ(bench.state.SectorArea[19], SectorAreaCode::kFat2);
+  EXPECT_EQ(bench.state.SectorArea[20], SectorAreaCode::kRoot);
 }
 
 TEST_F(FatTools, FatWrittenBackWithBadMarksReadsCorrectly) {
   ToolVolume({5000, 1200});
   Attach(LoadImage());
-  ASSERT_TRUE(engine::LoadFatAndClassify(program.session));
+  ASSERT_TRUE(engine::LoadFatAndClassify(bench.session));
   const int marks[] = {200, 201, 1999, 2880};  // even and odd entries, the last cluster
   for (int s : marks) {
-    ASSERT_EQ(program.state.SectorArea[s], SectorAreaCode::kFree);
-    program.state.SectorArea[s] = SectorAreaCode::kBad;
-    program.state.SectorFat[s] = 4087;
+    ASSERT_EQ(bench.state.SectorArea[s], SectorAreaCode::kFree);
+    bench.state.SectorArea[s] = SectorAreaCode::kBad;
+    bench.state.SectorFat[s] = 4087;
   }
-  OpenDevice(program.io);
-  ASSERT_TRUE(engine::WriteFat(program.session, true));
-  CloseDevice(program.io);
+  OpenDevice(bench.io);
+  ASSERT_TRUE(engine::WriteFat(bench.session, true));
+  CloseDevice(bench.io);
   SaveDisk();
 
   for (const char* copy : {"1", "2"}) {  // both copies carry the same table
@@ -210,9 +210,9 @@ TEST_F(FatTools, FatWrittenBackWithBadMarksReadsCorrectly) {
 
   // And we read our own marks back.
   Attach(LoadImage());
-  ASSERT_TRUE(engine::LoadFatAndClassify(program.session));
+  ASSERT_TRUE(engine::LoadFatAndClassify(bench.session));
   for (int s : marks)
-    EXPECT_EQ(program.state.SectorArea[s], SectorAreaCode::kBad) << s;
+    EXPECT_EQ(bench.state.SectorArea[s], SectorAreaCode::kBad) << s;
 }
 
 }  // namespace
