@@ -1,6 +1,7 @@
 #include "disk/chain_cut.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "disk/directory_entry.h"
@@ -87,21 +88,24 @@ class Cutter {
                     entry.sectors.begin());
     const std::uint32_t keptBytes =
         std::uint32_t(kept) * std::uint32_t(layout_.sectorsPerCluster) * kSectorBytes;
-    if (!entry.directory && keptBytes < entry.size) SetFileSize(Slot(entry.slot), keptBytes);
+    if (!entry.directory && keptBytes < entry.size)
+      if (const auto slot = Slot(entry.slot)) SetFileSize(*slot, keptBytes);
   }
 
   void Delete(const WalkedEntry& entry) {
-    MarkEntryDeleted(Slot(entry.slot));
+    if (const auto slot = Slot(entry.slot)) MarkEntryDeleted(*slot);
     for (const EntrySlot& part : entry.longNameSlots)
-      MarkEntryDeleted(Slot(part));
+      if (const auto slot = Slot(part)) MarkEntryDeleted(*slot);
   }
 
-  // The 32 bytes at `slot` in the rewritten copy of its sector.
-  MutableDirEntry Slot(const EntrySlot& slot) {
+  // The 32 bytes at `slot` in the rewritten copy of its sector; nothing when the source no longer
+  // gives the sector the walk read the entry from.
+  std::optional<MutableDirEntry> Slot(const EntrySlot& slot) {
     auto at = cut_.directorySectors.find(slot.sector);
     if (at == cut_.directorySectors.end()) {
-      // The walk read the entry from this sector, so the source gives it.
-      at = cut_.directorySectors.emplace(slot.sector, source_.Sector(slot.sector).value()).first;
+      const std::optional<SectorBytes> bytes = source_.Sector(slot.sector);
+      if (!bytes) return std::nullopt;
+      at = cut_.directorySectors.emplace(slot.sector, *bytes).first;
     }
     return MutableDirEntry(at->second.data() + slot.offset, kDirEntryBytes);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "disk/bios.h"
 #include "disk/chain_cut.h"
