@@ -76,7 +76,7 @@ Image SourceDisk(const std::string& format, const TempDir& dir) {
   for (int n = 0; n < 40; ++n) {
     const std::string name = tree + "/F" + std::to_string(n) + ".TXT";
     WriteFile(name, 100, n);
-    many += " " + Quote(name);
+    many.append(" ").append(Quote(name));
   }
   Shell(m + "mcopy" + i + many + " ::/SUB");
   return dir.Read("source.img");
