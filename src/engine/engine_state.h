@@ -42,6 +42,9 @@ struct EngineState {
   // held sectors may be another disk's. Set by SectorIo and the track format, cleared when the
   // memory copy is forgotten (ForgetHeldAfterDiskChange, ReloadDisk).
   bool ChangeSinceHeldChecked = false;
+  // How many requests have answered 6 in this session, for a ChangeWatch to tell whether one
+  // did while it watched.
+  int DiskChangesSeen = 0;
 
   // What the last readability check (CheckDiskReadable) learnt of the boot sector, for the FAT
   // load that follows it to take the disk's layout from: nothing yet (the map keeps its layout),

@@ -8,6 +8,7 @@
 #include "disk/fat.h"
 #include "disk/root_directory.h"
 #include "disk/sector_io.h"
+#include "engine/change_watch.h"
 #include "engine/disk_check.h"
 #include "engine/fat_access.h"
 #include "engine/kept_marks.h"
@@ -66,9 +67,12 @@ Outcome FullFormat(Session& session) {
   session.engine.LastBootCheck = EngineState::BootCheck::kNone;
   if (!coversTrackZero || s.FormatOptions[format_row::kKeepBad]) d.RedrawSectorMap();
   BeginOperation(session);
+  // The check above took in a change made before GO; one met from here on ends the format.
+  const ChangeWatch watch(session.engine);
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
   bool refused = false;
+  bool changed = false;
   // Head 0 of track 0 lays down the empty FAT, head 1 the empty root directory.
   bool emptyFatWritten = false;
   bool rootCleared = false;
@@ -79,6 +83,11 @@ Outcome FullFormat(Session& session) {
       YieldToWindow(session);
       const Status result =
           FormatTrack(session, 0, pos.track, pos.head, s.FormatOptions[format_row::kKeepBad]);
+      if (watch.Seen()) {
+        // Another disk is in the drive: the user agreed to erase the one taken out, not this.
+        changed = true;
+        break;
+      }
       if (result != Status::kOk && !DriveFormatsTracks(session)) {
         // The drive refused the track format itself (a USB drive may): nothing was formatted,
         // so stop without marking sides bad or writing a FAT over the unformatted disk.
@@ -105,6 +114,13 @@ Outcome FullFormat(Session& session) {
   if (refused) {
     disk::CloseDevice(session.io);
     ShowWarning(session, kCannotFormatTracksText);
+    return WalkOutcome(s, Ending::kFailed);
+  }
+  if (changed) {
+    // Nothing more reaches the drive: no further side, no FAT, no root directory.
+    s.FatChanged = false;
+    disk::CloseDevice(session.io);
+    ShowWarning(session, kDiskChangedMarksText);
     return WalkOutcome(s, Ending::kFailed);
   }
   // The FAT is written whatever the marks, except over a map built from an unreadable FAT.
@@ -152,13 +168,15 @@ Outcome FullFormat(Session& session) {
 
 namespace {
 
-// The boot sector, both FATs (from the map) and the empty root directory; every write is made.
-// True when all of them were written.
-bool WriteSystemArea(Session& session) {
+// The boot sector, both FATs (from the map) and the empty root directory, each write made
+// unless an earlier one met a disk change. True when all of them were written.
+bool WriteSystemArea(Session& session, const ChangeWatch& watch) {
   const bool bootWritten = disk::WriteBootSector(session.io) == disk::Status::kOk;
+  if (watch.Seen()) return false;
   const bool fatWritten = disk::WriteFatCopies(session.io, session.state, true);
+  if (watch.Seen()) return false;
   const bool rootCleared = disk::ClearRootDirectory(session.io);
-  return bootWritten && fatWritten && rootCleared;
+  return bootWritten && fatWritten && rootCleared && !watch.Seen();
 }
 
 }  // namespace
@@ -170,20 +188,15 @@ Outcome QuickFormat(Session& session) {
   BeginOperation(session);
   disk::ClearDataArea(s, s.FormatOptions[format_row::kKeepBad]);
   NoteDataAreaCleared(session);
-  // SectorIo notes every disk change; only one these writes meet counts here.
-  session.engine.ChangeSinceFatLoad = false;
-  bool systemAreaWritten = WriteSystemArea(session);
-  if (session.engine.ChangeSinceFatLoad) {
-    // A write met a disk change: the writes before it went to the disk that was in the drive,
-    // the ones after it to the disk that is in it now. Writing the whole system area again
-    // leaves the disk in the drive with one consistent new file system instead of two different
-    // FATs; its bad marks are not known, so it starts from an empty disk's map.
-    ResetSectorMap(session);
-    systemAreaWritten = WriteSystemArea(session);
-  }
-  // The warning names the FAT; a boot sector or root directory that was not written leaves the
-  // file system as unusable.
-  if (!systemAreaWritten) ShowFatWriteError(session);
+  const ChangeWatch watch(session.engine);
+  const bool systemAreaWritten = WriteSystemArea(session, watch);
+  // A write that met a disk change ends the format there: the disk now in the drive is not
+  // the one the user agreed to erase. The warning names the FAT; a boot sector or root
+  // directory that was not written leaves the file system as unusable.
+  if (watch.Seen())
+    ShowWarning(session, kDiskChangedMarksText);
+  else if (!systemAreaWritten)
+    ShowFatWriteError(session);
   disk::CloseDevice(session.io);
   DrawFormatReadoutsIfShown(session);
   // Nothing is tested: the outcome carries no counts.

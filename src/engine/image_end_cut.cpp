@@ -51,6 +51,8 @@ void CutChainsAtImageEnd(Session& session, const disk::ImageFile& file, int imag
     const disk::DiskPosition at = disk::PositionOfSector(n);
     const Status result =
         disk::SectorIo(session.io, disk::bios::kWrite, 0, 1, at.track, at.head, at.sector);
+    // The disk now in the drive is another one: none of this goes onto it.
+    if (result == disk::Status::kDiskChanged) return;
     auto& notWritten = session.engine.SidesNotWritten;
     const std::pair<int, int> side{at.track, at.head};
     if (result != Status::kOk &&

@@ -11,6 +11,7 @@
 #include "disk/image_file.h"
 #include "disk/layout.h"
 #include "disk/sector_io.h"
+#include "engine/change_watch.h"
 #include "engine/fat_access.h"
 #include "engine/image_end_cut.h"
 #include "engine/image_map.h"
@@ -236,6 +237,10 @@ Outcome LoadImageToDisk(Session& session) {
   const bool startsAtTrackZero = pos.track == 0;
   const bool takesOverFat = AdoptImageLayout(session, image, startsAtTrackZero);
   BeginOperation(session);
+  // The disk check before the load took in a change made before GO; one met from here on
+  // ends the load.
+  const ChangeWatch watch(session.engine);
+  bool changed = false;
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
   while (s.ActiveOperation == mode::kRecover && !s.OperationDone) {
@@ -261,6 +266,11 @@ Outcome LoadImageToDisk(Session& session) {
       DrawTransferCode(session, pos, count, SectorTestCode::kWriting);
       YieldToWindow(session);
       result = disk::SectorIo(session.io, disk::bios::kWrite, 0, count, pos.track, pos.head, 1);
+      if (watch.Seen()) {
+        // Another disk is in the drive: nothing more of the image, and no FAT, goes onto it.
+        changed = true;
+        break;
+      }
       if (result != Status::kOk) session.engine.SidesNotWritten.emplace_back(pos.track, pos.head);
     }
     // A side left out holds nothing in use in the image: its entries (free or bad) replace the
@@ -280,19 +290,29 @@ Outcome LoadImageToDisk(Session& session) {
   // A walk that reached its end leaves a FAT and directories of exactly what the disk now
   // holds; a stopped one keeps this disk's entries for the sides it did not reach. A disk that
   // keeps a layout other than the image's, or has none, gets no FAT.
-  if (takesOverFat) {
+  if (takesOverFat && !changed) {
     if (s.OperationDone && !readFailed) {
       FreeBeyondImage(s, imageSectors);
       if (startsAtTrackZero) CutChainsAtImageEnd(session, file, static_cast<int>(imageSectors));
     }
-    WriteFat(session, true);
+    if (!watch.Seen() && !disk::WriteFatCopies(session.io, s, true) && !watch.Seen())
+      ShowFatWriteError(session);
+    changed = watch.Seen();
   }
   s.FatChanged = false;
   file.CloseImageFile();
   disk::CloseDevice(session.io);
-  const Ending ending =
-      readFailed || !session.engine.SidesNotWritten.empty() ? Ending::kFailed : WalkEnding(s);
+  const Ending ending = readFailed || changed || !session.engine.SidesNotWritten.empty()
+                            ? Ending::kFailed
+                            : WalkEnding(s);
   const Outcome outcome = WalkOutcome(s, ending);
+  // After a disk change the sides failed before it were another disk's: only the change is
+  // told, and the disk reloaded after the load records none of them.
+  if (changed) {
+    session.engine.SidesNotWritten.clear();  // they were the other disk's
+    ShowWarning(session, kDiskChangedMarksText);
+    return outcome;
+  }
   if (readFailed) ShowWarning(session, kCannotReadFileText);
   if (!session.engine.SidesNotWritten.empty())
     ShowWarning(session, SidesNotWrittenText(session.engine.SidesNotWritten));

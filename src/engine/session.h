@@ -15,7 +15,10 @@ struct Session {
   Session(SharedState& sharedState, EngineState& engineState, disk::DiskIo& diskIo,
           platform::Platform& platformRef)
       : state(sharedState), engine(engineState), io(diskIo), platform(platformRef) {
-    io.onDiskChange = [&e = engine] { e.ChangeSinceFatLoad = e.ChangeSinceHeldChecked = true; };
+    io.onDiskChange = [&e = engine] {
+      e.ChangeSinceFatLoad = e.ChangeSinceHeldChecked = true;
+      ++e.DiskChangesSeen;
+    };
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

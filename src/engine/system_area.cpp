@@ -7,6 +7,7 @@
 #include "disk/fat.h"
 #include "disk/root_directory.h"
 #include "disk/sector_io.h"
+#include "engine/change_watch.h"
 #include "engine/fat_access.h"
 #include "engine/session.h"
 
@@ -28,17 +29,23 @@ Status FormatTrack(Session& session, int drive, int track, int head, bool keepBa
   // nothing: no system area goes over the disk it holds.
   const Backend* backend = session.io.device.GetBackend();
   if (result != Status::kOk && backend && !backend->CanFormatTracks()) return result;
+  // A format answered 6 did not reach the disk, and the disk now in the drive is another one:
+  // no system area goes over it. The same holds after any write below answers 6.
+  if (result == Status::kDiskChanged) return result;
+  const ChangeWatch watch(session.engine);
   if (track == 0 && head == 0) {
     WriteBootSector(session.io);
+    if (watch.Seen()) return result;
     std::fill_n(buffer.begin(), kFatBytes, 0);
     ClearDataArea(session.state, keepBad);
     session.engine.FatUnreadable = false;  // the map is now the disk's new, empty FAT
-    WriteFat(session, false);
+    if (!WriteFatCopies(session.io, session.state, false) && !watch.Seen())
+      ShowFatWriteError(session);
   } else if (track == 0 && head == 1) {
     std::fill_n(buffer.begin(), kHead1ZeroBytes, 0);
     SectorIo(session.io, bios::kWrite, 0, 1, 0, 1, 1);
-    SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 2);
-    SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 9);
+    if (!watch.Seen()) SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 2);
+    if (!watch.Seen()) SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 9);
   }
   return result;
 }

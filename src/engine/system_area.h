@@ -10,7 +10,8 @@ struct Session;
 
 // Formats one track side; on track 0 lays down the system area whatever the status (head 0:
 // boot sector, data area cleared with keepBad, WriteFat(false); head 1: sector 19 and the root
-// directory zeroed). Returns the status of the format request. The device must be open.
+// directory zeroed); nothing more is written once a request has answered 6 (disk changed).
+// Returns the status of the format request. The device must be open.
 disk::Status FormatTrack(Session& session, int drive, int track, int head, bool keepBad);
 
 // Prepares the buffer (and, when the range touches sectors 2..33, the map and the FAT on the

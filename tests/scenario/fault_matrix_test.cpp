@@ -142,7 +142,9 @@ enum class Outcome {
   kEditFilled,               // the EDIT side holds the filler byte, everything else as it was
   kEditMarked,               // the EDIT side is marked bad in the FAT, everything else as it was
   kFreeOfFailedSidesMarked,  // the free sectors of the sides found bad are marked bad
-  kLoadedShort,  // the short image's files as far as it holds them, nothing beyond its end
+  kLoadedShort,      // the short image's files as far as it holds them, nothing beyond its end
+  kStoppedAtChange,  // only what the writes before a disk change made of it (its FAT
+                     // copies may disagree)
 };
 
 struct Row {
@@ -164,7 +166,6 @@ constexpr const char* kFatUnread = "Can't read disk File Allocation Table.";
 constexpr const char* kSaveDiskChanged =
     "The disk was changed during the save.\\r\\nWhat was read is in SCTRX.SAV.partial";
 constexpr const char* kSidesFailed4 = "(Track sides not written: 4)";
-constexpr const char* kSidesFailed1 = "(Track sides not written: 1)";
 constexpr const char* kNotUsable =
     "(Track sides not written: 2)\\r\\nThe disk's file system is not usable.";
 constexpr const char* kShortImage =
@@ -175,6 +176,8 @@ constexpr const char* kShortNotWritten =
     "(Track sides not written: 3)\\r\\nThe disk's file system is not usable.";
 constexpr const char* kMarksNotKept = "Bad marks will not be kept.";
 constexpr const char* kDataOnDisk = "Loading image with data on floppy disk.";
+constexpr const char* kDiskChanged =
+    "The disk in the drive was changed.\\r\\nSector marks will not be saved on this disk.";
 
 // The answer a user gives each dialog here: abort the failed disk check, try the other FAT
 // copy, acknowledge the warnings.
@@ -309,7 +312,8 @@ const Row kRows[] = {
      {},
      false,
      Outcome::kUnchanged},
-    {Op::kFormatFull, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEmptyVolume},
+    // A disk change ends the format at once; track 0 was formatted before it.
+    {Op::kFormatFull, Fault::kChange, {kDiskChanged}, {0x06}, {}, false, Outcome::kEmptyVolume},
     {Op::kFormatFull, Fault::kUnformatted, {}, {}, {}, false, Outcome::kEmptyVolume},
     // FORMAT, quick.
     {Op::kFormatQuick, Fault::kNone, {}, {}, {}, false, Outcome::kEmptyVolume},
@@ -324,13 +328,28 @@ const Row kRows[] = {
      {},
      false,
      Outcome::kUnchanged},
-    // A disk change at the first FAT copy's write, and at the second's (after the disk check,
-    // the boot sector and FAT read for the marks kept, and the boot sector's write): the system
-    // area is written again, so the disk never keeps one old and one new FAT. A change met by
-    // the read of the boot sector is read past.
+    // A disk change met by the read of the boot sector before the format is read past; one at
+    // the first FAT copy's write, or at the second's (after the disk check, the boot sector and
+    // FAT read for the marks kept, and the boot sector's write), ends the format there: the
+    // disk in the drive may be another one. The disk taken out keeps what the writes before
+    // the change made of it.
     {Op::kFormatQuick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEmptyVolume, 2},
-    {Op::kFormatQuick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEmptyVolume, 5},
-    {Op::kFormatQuick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEmptyVolume, 6},
+    {Op::kFormatQuick,
+     Fault::kChange,
+     {kDiskChanged},
+     {0x06},
+     {},
+     false,
+     Outcome::kStoppedAtChange,
+     5},
+    {Op::kFormatQuick,
+     Fault::kChange,
+     {kDiskChanged},
+     {0x06},
+     {},
+     false,
+     Outcome::kStoppedAtChange,
+     6},
     {Op::kFormatQuick, Fault::kUnformatted, {}, {}, {}, false, Outcome::kEmptyVolume},
     // RECOVER, save.
     {Op::kSave, Fault::kNone, {}, {}, {}, true, Outcome::kUnchanged},
@@ -354,7 +373,9 @@ const Row kRows[] = {
      Outcome::kUnchanged},
     // Abort to the disk check ends the load before anything is written.
     {Op::kLoad, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
-    {Op::kLoad, Fault::kChange, {kSidesFailed1}, {0x06}, {-1}, false, Outcome::kLoaded, 7},
+    // A disk change ends the load at once: no further side and no FAT. The emptied disk still
+    // holds the demo disk's data where the load did not reach.
+    {Op::kLoad, Fault::kChange, {kDiskChanged}, {0x06}, {}, false, Outcome::kLoaded, 7},
     {Op::kLoad, Fault::kUnformatted, {}, {}, {}, false, Outcome::kLoaded},
     // RECOVER, load of an empty disk's track 0 over the demo disk: the rest of the disk is not
     // written, yet the FAT keeps no chain of the files that were there.
@@ -732,10 +753,28 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
       if (SectorOf(run.after, n) != SectorOf(run.before, n)) break;
     }
   }
-  // Invariant: the FAT on the disk is the old one or a consistent new one.
-  EXPECT_TRUE(FatCopiesAgree(run.after));
-  if (run.tools) {
-    EXPECT_EQ(run.fsck, "");
+  // Invariant: a disk change met by a write ends a format or a load at once: the disk then in
+  // the drive may be another one, and nothing is written after the request that met it.
+  if (row.fault == Fault::kChange &&
+      (row.op == Op::kFormatFull || row.op == Op::kFormatQuick || loads)) {
+    const auto hit = std::find_if(run.trace.begin(), run.trace.end(), [](const Request& r) {
+      return r.status == 0x06 && WritesData(r.function);
+    });
+    // A change that ended the operation is the one warning it shows.
+    ASSERT_EQ(hit != run.trace.end(), !row.messages.empty());
+    if (hit != run.trace.end()) {
+      EXPECT_TRUE(std::none_of(hit + 1, run.trace.end(), [](const Request& r) {
+        return WritesData(r.function);
+      })) << "written after the disk change";
+    }
+  }
+  // Invariant: the FAT on the disk is the old one or a consistent new one, but for a disk
+  // taken out between the writes of its two FAT copies.
+  if (row.outcome != Outcome::kStoppedAtChange) {
+    EXPECT_TRUE(FatCopiesAgree(run.after));
+    if (run.tools) {
+      EXPECT_EQ(run.fsck, "");
+    }
   }
 
   // The disk afterwards.
@@ -801,6 +840,8 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
       }
       break;
     }
+    case Outcome::kStoppedAtChange:
+      break;  // the invariants above: nothing written but before the change
     case Outcome::kEditFilled:
       for (int n = kEditSide; n < kEditSide + 18; ++n) {
         EXPECT_EQ(SectorOf(run.after, n), std::string(512, '\xf6')) << "sector " << n;

@@ -1,7 +1,7 @@
 // A format whose FAT does not reach the disk has failed, whatever the sides did: a FAT write that
-// fails, a disk swapped in during the walk (no FAT is written over it), or one swapped in after
-// the check that the disk still holds the FAT loaded at the start, which the FAT write itself
-// meets. None of the first disk's FAT lands on another disk. On both drives.
+// fails, or a disk change during the walk, which ends it (no FAT is written over the disk then
+// in the drive, even when it is the same disk put back). None of the first disk's FAT lands on
+// another disk. On both drives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,18 +46,12 @@ void SwapDuringTheWalk(EngineHarness& h, const std::string& other) {
   });
 }
 
-// The same disk again during the walk (so the format checks the FAT before writing it), then
-// another disk right after that check: the first request after the check is the FAT write.
-void SwapAfterTheFatCheck(EngineHarness& h, const std::string& other) {
+// The same disk again during the walk: the program cannot tell it from another one.
+void SameDiskDuringTheWalk(EngineHarness& h, const std::string&) {
   h.platform.OnEveryYield([&h, done = false](int) mutable {
     if (done || h.program.state.CurrentSector <= SectorNumber(60, 0, 1)) return;
     done = true;
     h.drive->ChangeDisk("");
-  });
-  h.platform.AfterEveryRequest([&h, other, done = false]() mutable {
-    if (done || !h.program.state.OperationDone) return;
-    done = true;  // the request that just ended read the FAT back for the check
-    h.drive->ChangeDisk(other);
   });
 }
 
@@ -68,8 +62,8 @@ TEST(FormatWithoutItsFat, FailsAndWritesNothingOfItOntoAnotherDisk) {
        kFatWriteText},
       {"full format with another disk swapped in during the walk", "", false, SwapDuringTheWalk,
        Ending::kFailed, kChangedText},
-      {"full format with another disk swapped in after the FAT check", "", false,
-       SwapAfterTheFatCheck, Ending::kFailed, kChangedText},
+      {"full format with the same disk put back during the walk", "", false, SameDiskDuringTheWalk,
+       Ending::kFailed, kChangedText},
       {"quick format", "", true, nullptr, Ending::kDone, nullptr},
       {"quick format whose FAT write fails", "bad 12 write", true, nullptr, Ending::kFailed,
        kFatWriteText},
@@ -99,15 +93,13 @@ TEST(FormatWithoutItsFat, FailsAndWritesNothingOfItOntoAnotherDisk) {
         EXPECT_TRUE(h.platform.Dialogs().empty()) << h.platform.Dialogs().front().text;
       }
       if (c.swap) {
-        // The disk swapped in keeps its own system area; swapped in after the walk, it got no
-        // write at all.
+        // The disk in the drive keeps its own system area.
         const std::vector<std::uint8_t> now = h.Disk();
+        const std::vector<std::uint8_t> inDrive =
+            c.swap == SameDiskDuringTheWalk ? MakeTestDisk() : otherBytes;
         for (int n = 1; n <= 33; ++n)
-          EXPECT_EQ(testing::SectorOf(now, n), testing::SectorOf(otherBytes, n))
-              << "sector " << n << " of the disk swapped in was written";
-        if (c.swap == SwapAfterTheFatCheck) {
-          EXPECT_TRUE(now == otherBytes);
-        }
+          EXPECT_EQ(testing::SectorOf(now, n), testing::SectorOf(inDrive, n))
+              << "sector " << n << " of the disk in the drive was written";
       }
     }
   }

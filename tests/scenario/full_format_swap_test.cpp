@@ -1,6 +1,7 @@
 // A full format over tracks 40..79 writes the FAT it loaded at the start back at the end: onto
-// another disk swapped in meanwhile it would take that disk's files away, so then it writes no
-// FAT and warns. The same disk put back (a disk change on the same disk) still gets its FAT.
+// another disk swapped in meanwhile it would take that disk's files away. A disk change ends
+// the format at once: no further side and no FAT, with a warning, whether another disk went in
+// or the same one was put back (the program cannot tell them apart while it formats).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,10 +29,9 @@ struct SwapCase {
   const char* what;
   const char* diskEvent;  // the script's disk command in the middle of the format
   const char* change;     // or the fault plan's change of the same disk
-  bool fatWritten;
 };
 
-TEST(FullFormatWithoutTrackZero, WritesItsFatOnlyOntoTheDiskItWasLoadedFrom) {
+TEST(FullFormatWithoutTrackZero, StopsAtADiskChangeAndWritesNoFat) {
   if (!ToolsInstalled({"mkfs.fat", "mcopy"})) GTEST_SKIP() << "dosfstools or mtools missing";
   // A second FAT12 disk with files of its own, made by dosfstools and mtools.
   MtoolsImage other;
@@ -44,8 +44,8 @@ TEST(FullFormatWithoutTrackZero, WritesItsFatOnlyOntoTheDiskItWasLoadedFrom) {
     return Image(bytes.begin(), bytes.end());
   }();
   const SwapCase cases[] = {
-      {"another disk", "disk change other.img\n", "", false},
-      {"the same disk again", "", "change after 40\n", true},
+      {"another disk", "disk change other.img\n", ""},
+      {"the same disk again", "", "change after 40\n"},
   };
   for (const bool usb : {false, true}) {
     for (const SwapCase& c : cases) {
@@ -66,24 +66,21 @@ TEST(FullFormatWithoutTrackZero, WritesItsFatOnlyOntoTheDiskItWasLoadedFrom) {
       const auto change = std::find_if(trace.begin(), trace.end(),
                                        [](const Request& q) { return q.status == 0x06; });
       ASSERT_NE(change, trace.end()) << "the change did not reach the format";
-      // The change came partway through the range: sides of it were formatted before and after.
+      // The change came partway through the range, and nothing was written after it.
       ASSERT_TRUE(std::any_of(trace.begin(), change, [](const Request& q) {
         return q.function == kFnFormat && q.track >= 40;
       }));
-      ASSERT_TRUE(std::any_of(change, trace.end(), [](const Request& q) {
-        return q.function == kFnFormat && q.status == 0;
+      EXPECT_TRUE(std::none_of(change + 1, trace.end(), [](const Request& q) {
+        return q.function == kFnFormat || q.function == kFnWrite;
       }));
       EXPECT_FALSE(std::any_of(trace.begin(), trace.end(), [](const Request& q) {
         return q.function == kFnFormat && q.track < 40;
       }));
-      const bool fatWrittenAfter = std::any_of(change, trace.end(), WritesSystemArea);
-      EXPECT_EQ(fatWrittenAfter, c.fatWritten);
-      EXPECT_EQ(r.out.find(kChangedText) != std::string::npos, !c.fatWritten) << r.out;
-      if (c.fatWritten) {
-        // The disk the format ran on keeps a consistent file system.
-        EXPECT_TRUE(FatCopiesAgree(dir.Read("disk.img")));
-        EXPECT_EQ(FsckFindings(dir.File("disk.img")), "");
-      }
+      EXPECT_FALSE(std::any_of(trace.begin(), trace.end(), WritesSystemArea));
+      EXPECT_NE(r.out.find(kChangedText), std::string::npos) << r.out;
+      // The disk the format ran on keeps its own system area.
+      const Image after = dir.Read("disk.img");
+      EXPECT_EQ(after.substr(0, 33 * kSectorBytes), demo.substr(0, 33 * kSectorBytes));
     }
   }
 }
