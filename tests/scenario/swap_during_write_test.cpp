@@ -72,7 +72,7 @@ bool Writes(const EngineTraceEntry& e) {
 }
 
 TEST(DiskSwappedInDuringAWrite, IsLeftAsItWasAndTheOperationFails) {
-  if (!testing::ToolsInstalled({"mkfs.fat", "mcopy", "fsck.fat"}))
+  if (!testing::ToolsInstalled({"mkfs.fat", "mcopy", "fsck.fat", "cmp"}))
     GTEST_SKIP() << "dosfstools or mtools missing";
   constexpr int kFormat = disk::bios::kFormat;
   constexpr int kWrite = disk::bios::kWrite;
@@ -114,7 +114,12 @@ TEST(DiskSwappedInDuringAWrite, IsLeftAsItWasAndTheOperationFails) {
       if (c.run == Run::kLoad) h.RunLoad();
       ASSERT_TRUE(swapped) << "the request to swap after never came";
 
-      EXPECT_TRUE(h.Disk() == other) << "the disk swapped in was written";
+      std::string cmp;
+      EXPECT_EQ(
+          testing::RunEngineCommand(
+              "cmp '" + h.dir.Path("other.img") + "' '" + h.WriteDisk("after.img") + "'", &cmp),
+          0)
+          << "the disk swapped in was written: " << cmp;
       std::string fsck;
       EXPECT_EQ(h.FsckDisk(&fsck), 0) << fsck;
       EXPECT_EQ(EndingName(h.outcome.ending), EndingName(Ending::kFailed));
