@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "disk/bios.h"
+#include "disk/image_file.h"
 #include "disk/sector_io.h"
 #include "engine/fat_access.h"
 #include "engine/image_map.h"
@@ -25,9 +26,7 @@ constexpr int kWrite = disk::bios::kWrite;
 // A saved image of the first `sectors` sectors of a raw disk.
 std::vector<std::uint8_t> ImageOf(const std::vector<std::uint8_t>& disk, int sectors,
                                   const std::string& magic = "SCTRX-Saved Disk Image") {
-  std::vector<std::uint8_t> file(magic.begin(), magic.end());
-  file.resize(30, ' ');
-  file.push_back(0x1A);
+  std::vector<std::uint8_t> file = disk::ImageHeader(magic);
   file.insert(file.end(), disk.begin(), disk.begin() + static_cast<std::ptrdiff_t>(sectors) * 512);
   return file;
 }

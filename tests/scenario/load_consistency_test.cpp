@@ -43,10 +43,7 @@ std::vector<std::uint8_t> OldDisk() {
 
 // A saved image of the first `sectors` sectors of a raw disk.
 std::vector<std::uint8_t> ImageOf(const std::vector<std::uint8_t>& disk, int sectors) {
-  const std::string magic = "SCTRX-Saved Disk Image";
-  std::vector<std::uint8_t> file(disk::kImageDataStart, ' ');
-  std::copy(magic.begin(), magic.end(), file.begin());
-  file.back() = 0x1A;
+  std::vector<std::uint8_t> file = disk::ImageHeader();
   file.insert(file.end(), disk.begin(), disk.begin() + static_cast<std::ptrdiff_t>(sectors) * 512);
   return file;
 }

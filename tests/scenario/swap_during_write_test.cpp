@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "disk/bios.h"
+#include "disk/image_file.h"
 #include "engine/outcome.h"
 #include "support/engine_harness.h"
 #include "support/mtools_image.h"
@@ -57,10 +58,7 @@ std::vector<std::uint8_t> OtherDisk() {
 
 // A saved image of a whole raw disk, with the map file a complete save writes beside it.
 void WriteSavedImage(const std::string& path, const std::vector<std::uint8_t>& disk) {
-  const std::string magic = "SCTRX-Saved Disk Image";
-  std::vector<std::uint8_t> file(magic.begin(), magic.end());
-  file.resize(30, ' ');
-  file.push_back(0x1A);
+  std::vector<std::uint8_t> file = disk::ImageHeader();
   file.insert(file.end(), disk.begin(), disk.end());
   testing::WriteEngineFile(path, file);
   const std::string map = "0 +\n0 0x168000 +\n";
