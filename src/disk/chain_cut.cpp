@@ -11,8 +11,6 @@
 namespace sx::disk {
 namespace {
 
-constexpr int kEndOfChain = 0xFFF;
-
 class Cutter {
  public:
   Cutter(const Layout& layout, SectorSource& source, int lastSector)

@@ -13,13 +13,13 @@ namespace sx::demo {
 namespace {
 
 using disk::kDiskBytes;
+using disk::kEndOfChain;
 using disk::kSectorBytes;
 using disk::kStandardLayout;
 using disk::PerSector;
 
 constexpr std::uint32_t kDemoSerialTick = 0x19990401u;
 constexpr int kFirstDataSector = kStandardLayout.FirstDataSector();  // cluster 2
-constexpr int kEndOfChain = 0xFFF;
 
 // Directory time and date of every file: 2000-01-01 12:00:00.
 constexpr std::uint16_t kFileTime = 12 << 11;

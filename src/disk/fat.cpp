@@ -11,8 +11,6 @@ namespace sx::disk {
 namespace {
 
 constexpr int kEntryMask = 0x0FFF;
-constexpr int kFirstBadEntry = 0xFF0;
-constexpr int kLastBadEntry = 0xFF7;
 
 int EntryAt(std::span<const std::uint8_t, kFatBytes> b, int cluster) {
   const int j = 3 * cluster / 2;  // j + 1 <= 4320 < 4608 for every FAT12 cluster of this disk
@@ -66,8 +64,8 @@ Status WriteRun(DiskIo& io, int first, int count, std::span<const std::uint8_t> 
 }  // namespace
 
 SectorAreaCode AreaFromEntry(int entry) {
-  if (entry == 0) return SectorAreaCode::kFree;
-  if (entry >= kFirstBadEntry && entry <= kLastBadEntry) return SectorAreaCode::kBad;
+  if (entry == kFreeEntry) return SectorAreaCode::kFree;
+  if (IsBadEntry(entry)) return SectorAreaCode::kBad;
   return SectorAreaCode::kUsed;
 }
 

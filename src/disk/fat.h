@@ -10,6 +10,7 @@
 #include <span>
 
 #include "disk/disk_io.h"
+#include "disk/fat_entry.h"
 #include "disk/layout.h"
 #include "disk/sector_map.h"
 
@@ -23,7 +24,7 @@ constexpr int kFatSectors = 9;
 constexpr int kDataSectors = 2847;  // sectors 34..2880 of the standard layout
 constexpr int kLastCluster = 2848;
 // The entry every sector of a disk without a known FAT12 carries in the map: in use.
-constexpr int kAllDataEntry = 0xFFF;
+constexpr int kAllDataEntry = kEndOfChain;
 
 using FatImage = std::array<std::uint8_t, kFatBytes>;
 

@@ -6,14 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "disk/fat_entry.h"
 #include "disk/layout.h"
 #include "disk/sector_source.h"
 
 namespace sx::disk {
-
-// FAT12 entry values.
-constexpr int kFirstBadEntry = 0xFF0;  // 0xFF0..0xFF7 reserved or bad
-constexpr int kFirstEndEntry = 0xFF8;  // 0xFF8..0xFFF end of chain
 
 class FatTable {
  public:

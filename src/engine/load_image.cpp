@@ -39,11 +39,8 @@ std::string ShortImageText(int sectors) {
 bool EntryFree(int entry) {
   return entry == 0;
 }
-bool EntryBad(int entry) {
-  return entry >= 4080 && entry <= 4087;
-}
 bool EntryInUse(int entry) {
-  return !EntryFree(entry) && !EntryBad(entry);
+  return !EntryFree(entry) && !disk::IsBadEntry(entry);
 }
 
 // The saved disk's file system: its layout (none when it has no FAT12 the program knows: then
@@ -95,7 +92,7 @@ bool CheckImage(Session& session, disk::ImageFile& file, ImageFileSystem& image)
     imageFat.fill(disk::kAllDataEntry);
   }
   for (int n = 1; n <= kSectorCount; ++n) {
-    if (s.SectorArea[n] != SectorAreaCode::kBad || EntryBad(imageFat[n])) continue;
+    if (s.SectorArea[n] != SectorAreaCode::kBad || disk::IsBadEntry(imageFat[n])) continue;
     if (s.RecoverOptions[recover_row::kJumpBad] && EntryFree(imageFat[n])) continue;
     return refuse(kBadWhereDataText + std::to_string(n) + ")");
   }
@@ -151,7 +148,7 @@ void TakeOverEntries(Session& session, const PerSector<int>& imageFat, int track
     const int n = SectorNumber(track, head, j);
     const int entry = imageFat[n];
     const bool diskFree = s.SectorArea[n] == SectorAreaCode::kFree;
-    if (diskFree && !s.RecoverOptions[recover_row::kMarkBad] && EntryBad(entry)) continue;
+    if (diskFree && !s.RecoverOptions[recover_row::kMarkBad] && disk::IsBadEntry(entry)) continue;
     // A sector bad on this disk stays marked bad where the image's cluster is free.
     if (s.SectorArea[n] == SectorAreaCode::kBad && EntryFree(entry)) continue;
     s.SectorFat[n] = entry;

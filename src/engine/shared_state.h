@@ -12,6 +12,7 @@
 #include "engine/option_rows.h"
 
 #include "disk/bios.h"
+#include "disk/fat_entry.h"
 #include "disk/layout.h"
 #include "disk/sector_map.h"
 
@@ -61,7 +62,7 @@ constexpr int kFull = 3;
 }  // namespace view
 
 // FAT entry values the map uses.
-constexpr int kFatBadMark = 4087;  // 0xFF7
+constexpr int kFatBadMark = disk::kLastBadEntry;  // 0xFF7
 
 using disk::PerSector;
 
