@@ -144,11 +144,9 @@ Outcome FullFormat(Session& session) {
   if (writeFat) {
     // A disk swapped in after the check above answers the FAT write with 6: the write stops
     // there, so none of the FAT lands on that disk.
-    const bool changedBefore = session.engine.ChangeSinceFatLoad;
-    session.engine.ChangeSinceFatLoad = false;
+    const ChangeWatch fatWatch(session.engine);
     const bool written = disk::WriteFatCopies(session.io, s, true);
-    changedAtFatWrite = session.engine.ChangeSinceFatLoad;
-    session.engine.ChangeSinceFatLoad = changedBefore || changedAtFatWrite;
+    changedAtFatWrite = fatWatch.Seen();
     if (!written) {
       fatFailed = true;
       if (changedAtFatWrite)
