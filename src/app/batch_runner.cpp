@@ -125,10 +125,10 @@ bool WriteJson(const std::string& path, const Report& report) {
 }
 
 // What the engine's save wrote for a run: its finished image, else the partial one. The file
-// holds the range's sectors from its first one on.
+// holds the range's sectors from its first one on. The bytes are taken only with a usable map
+// file: the eighty places a killed run may have left work are looked at on every save.
 RunResult ReadEngineRun(const std::string& target, int firstSector) {
   RunResult run;
-  run.bytes.assign(static_cast<std::size_t>(disk::kMapDiskBytes), 0);
   run.states = disk::AllSectors(disk::SectorState::kNotRead);
   std::string image = target;
   if (!fs::exists(image) || !fs::exists(disk::MapFilePath(image)))
@@ -290,15 +290,17 @@ class Command {
       const std::string left = RunTarget(rescue->path, track);
       if (rescue->continued) {
         const RunResult leftover = ReadEngineRun(left, engine::SectorNumber(track, 0, 1));
-        // Only the work of OUT's own disk: its boot sector and FAT sectors must be OUT's.
-        const SectorConditions conditions = disk::ConditionsOf(leftover.states);
-        disk::ImageSectorSource leftoverSectors(leftover.bytes, &conditions);
-        std::string error;
-        if (disk::CountStates(leftover.states).notRead < disk::kMapSectors &&
-            DiskDifference(*rescue, leftoverSectors).empty() &&
-            !MergeRun(*rescue, leftover, 0, error)) {
-          std::fprintf(err_, "sectorix: %s\n", error.c_str());
-          return kExitCannotUse;
+        if (!leftover.bytes.empty()) {
+          // Only the work of OUT's own disk: its boot sector and FAT sectors must be OUT's.
+          const SectorConditions conditions = disk::ConditionsOf(leftover.states);
+          disk::ImageSectorSource leftoverSectors(leftover.bytes, &conditions);
+          std::string error;
+          if (disk::CountStates(leftover.states).notRead < disk::kMapSectors &&
+              DiskDifference(*rescue, leftoverSectors).empty() &&
+              !MergeRun(*rescue, leftover, 0, error)) {
+            std::fprintf(err_, "sectorix: %s\n", error.c_str());
+            return kExitCannotUse;
+          }
         }
       }
       RemoveEngineRun(left);

@@ -40,7 +40,8 @@ std::string ContinuingText(const RescueFile& rescue);
 // Empty when they agree.
 std::string DiskDifference(const RescueFile& rescue, disk::SectorSource& drive);
 
-// What a run read: its image's bytes (whole disk) and the states of its map file.
+// What a run read: its image's bytes (whole disk; none when the run left no image it can be
+// read from) and the states of its map file (every sector not read then).
 struct RunResult {
   std::vector<std::uint8_t> bytes;
   disk::SectorStates states{};
