@@ -40,17 +40,31 @@ class LoopDevice {
   std::string device_;
 };
 
+// A raw image file in the temporary folder, removed with the object.
+class TempImage {
+ public:
+  TempImage(const std::string& stem, const std::string& bytes)
+      : path_((std::filesystem::temp_directory_path() /
+               (stem + "_" + std::to_string(getpid()) + ".img"))
+                  .string()) {
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  }
+  ~TempImage() { std::filesystem::remove(path_); }
+  const std::string& Path() const { return path_; }
+  std::string Bytes() const {
+    std::ifstream in(path_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+ private:
+  std::string path_;
+};
+
 TEST(VolumeLoopDevice, DirectExclusiveTransfersOnABlockDevice) {
-  const std::string image =
-      (std::filesystem::temp_directory_path() / ("loop_" + std::to_string(getpid()) + ".img"))
-          .string();
-  std::ofstream(image, std::ios::binary).write(std::string(kDiskBytes, '\0').data(), kDiskBytes);
+  const TempImage image("loop", std::string(kDiskBytes, '\0'));
   {
-    LoopDevice loop(image);
-    if (loop.Path().empty()) {
-      std::filesystem::remove(image);
-      GTEST_SKIP() << "no loop device available";
-    }
+    LoopDevice loop(image.Path());
+    if (loop.Path().empty()) GTEST_SKIP() << "no loop device available";
     testing::FakePlatform platform;
     Options options;
     options.drive = loop.Path();
@@ -77,30 +91,22 @@ TEST(VolumeLoopDevice, DirectExclusiveTransfersOnABlockDevice) {
     EXPECT_EQ(FormatRequest(program.io, 0, 1, 0), Status::kResetFailed);
     CloseDevice(program.io);
   }
-  std::ifstream in(image, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::string bytes = image.Bytes();
   EXPECT_EQ(bytes[9216], 1);  // the write reached the file behind the device
   EXPECT_EQ(bytes[9216 + 17 * 512], 18);
   EXPECT_EQ(bytes[36 * 512], 0);  // the format wrote nothing
-  std::filesystem::remove(image);
 }
 
 // A read-only loop device is a write-protected disk: reads work, a write answers 3 and the file
 // behind the device keeps its bytes.
 TEST(VolumeLoopDevice, AReadOnlyDeviceIsAWriteProtectedDisk) {
-  const std::string image =
-      (std::filesystem::temp_directory_path() / ("loop_ro_" + std::to_string(getpid()) + ".img"))
-          .string();
   std::string bytes(kDiskBytes, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i)
     bytes[i] = static_cast<char>(i / 512);
-  std::ofstream(image, std::ios::binary).write(bytes.data(), kDiskBytes);
+  const TempImage image("loop_ro", bytes);
   {
-    LoopDevice loop(image, true);
-    if (loop.Path().empty()) {
-      std::filesystem::remove(image);
-      GTEST_SKIP() << "no loop device available";
-    }
+    LoopDevice loop(image.Path(), true);
+    if (loop.Path().empty()) GTEST_SKIP() << "no loop device available";
     testing::FakePlatform platform;
     Options options;
     options.drive = loop.Path();
@@ -117,9 +123,7 @@ TEST(VolumeLoopDevice, AReadOnlyDeviceIsAWriteProtectedDisk) {
     EXPECT_EQ(SectorIo(program.io, 3, 0, 18, 0, 1, 1), Status::kWriteProtected);
     CloseDevice(program.io);
   }
-  std::ifstream in(image, std::ios::binary);
-  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes);
-  std::filesystem::remove(image);
+  EXPECT_TRUE(image.Bytes() == bytes);
 }
 
 }  // namespace
