@@ -34,14 +34,13 @@ bool RunScan(Program& program) {
   });
 }
 
-bool RunSave(Program& program, const std::function<bool()>& beforeSave) {
+std::optional<engine::Outcome> RunSave(Program& program, const std::function<bool()>& beforeSave) {
   program.state.RecoverOptions[engine::recover_row::kSave] = true;
   program.state.RecoverOptions[engine::recover_row::kLoad] = false;
-  return AsOperation(program, engine::mode::kRecover, [&] {
-    if (!engine::CheckDisk(program.session)) return false;
-    if (!beforeSave()) return false;
-    engine::SaveDiskImage(program.session);
-    return true;
+  return AsOperation(program, engine::mode::kRecover, [&]() -> std::optional<engine::Outcome> {
+    if (!engine::CheckDisk(program.session)) return std::nullopt;
+    if (!beforeSave()) return std::nullopt;
+    return engine::SaveDiskImage(program.session);
   });
 }
 

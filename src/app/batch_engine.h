@@ -2,6 +2,7 @@
 // The terminal commands' calls into the engine, all in one place: the same procedures, in the
 // same order, as the window's dispatchers run them for SCAN, FORMAT and RECOVER.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/outcome.h"
@@ -14,9 +15,9 @@ namespace sx::batch {
 
 // The disk check, then SCAN. False when the disk check was given up (Abort).
 bool RunScan(Program& program);
-// The disk check, then `beforeSave` (which may refuse: false), then the save. False when the
-// disk check was given up or `beforeSave` refused.
-bool RunSave(Program& program, const std::function<bool()>& beforeSave);
+// The disk check, then `beforeSave` (which may refuse: false), then the save, with its outcome.
+// Nothing when the disk check was given up or `beforeSave` refused.
+std::optional<engine::Outcome> RunSave(Program& program, const std::function<bool()>& beforeSave);
 // The disk check, the load, `beforeReload` (which sees the load's recorded results) and the
 // reload after it. Refused when the disk check was given up.
 engine::Outcome RunLoad(Program& program, const std::function<void()>& beforeReload);

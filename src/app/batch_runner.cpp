@@ -14,6 +14,7 @@
 #include "app/rescue_file.h"
 #include "app/terminal_display.h"
 #include "app/terminal_platform.h"
+#include "disk/backends/image_lock.h"
 #include "disk/device_sector_source.h"
 #include "disk/directory_walk.h"
 #include "disk/drive_setup.h"
@@ -22,6 +23,7 @@
 #include "disk/whole_image.h"
 #include "engine/option_rows.h"
 #include "engine/save_image.h"
+#include "util/same_file.h"
 
 namespace sx::batch {
 
@@ -152,8 +154,8 @@ std::string RunTarget(const std::string& out, int firstTrack) {
 
 void RemoveEngineRun(const std::string& target) {
   const std::string partial = engine::PartialImagePath(target);
-  for (const std::string& path :
-       {target, disk::MapFilePath(target), partial, disk::MapFilePath(partial)}) {
+  for (const std::string& path : {target, disk::MapFilePath(target), partial,
+                                  disk::MapFilePath(partial), disk::WorkLockPath(target)}) {
     std::error_code ec;
     fs::remove(path, ec);
   }
@@ -182,6 +184,7 @@ class Command {
       status = ListImageFiles(options_, report_, err_);
       reportReady_ = status != kExitCannotUse;
     } else {
+      if (const int refused = HoldImage(); refused != 0) return refused;
       disk::SetupStatus drive = disk::SetUpDrive(program_.disk, platform_, options_.drive);
       if (drive.exitCode != 0) {
         std::fprintf(err_, "sectorix: %s\n", drive.message.c_str());
@@ -277,6 +280,39 @@ class Command {
     return FilesStatus(report_);
   }
 
+  // save and load: an OUT (or IMAGE) that is the drive's own file is refused, and the work
+  // lock of the image is held for the whole command, so no other run saves or loads it
+  // meanwhile. Before anything is read or written. 0, or the exit status of a refusal.
+  int HoldImage() {
+    if (options_.verb != Verb::Save && options_.verb != Verb::Load) return 0;
+    const bool save = options_.verb == Verb::Save;
+    const std::string& image = options_.image;
+    const std::optional<std::string> driveFile =
+        options_.drive.simImage ? options_.drive.simImage
+        : options_.drive.demo   ? std::nullopt
+                                : std::optional<std::string>(options_.drive.drive);
+    if (driveFile && util::SameFile(image, *driveFile)) {
+      std::fprintf(err_, "sectorix: %s is the disk %s\n", image.c_str(),
+                   save ? "being rescued" : "it would be loaded onto");
+      return kExitCannotUse;
+    }
+    bool inUse = false;
+    imageLock_ = disk::ImageLock::TakeWork(image, inUse);
+    if (inUse) {
+      std::fprintf(err_, "sectorix: %s\n", disk::WorkInUseMessage(image).c_str());
+      return kExitCannotUse;
+    }
+    // An image in a directory this user may not write is loaded without a lock file: no save
+    // of this user can work there either.
+    if (!imageLock_ && save) {
+      std::fprintf(err_, "sectorix: cannot write %s beside %s\n", disk::WorkLockPath(image).c_str(),
+                   image.c_str());
+      return kExitCannotUse;
+    }
+    if (imageLock_) program_.engine.WorkLockHeld = disk::WorkLockPath(image);
+    return 0;
+  }
+
   int Save() {
     std::string refusal;
     std::optional<RescueFile> rescue = OpenRescue(options_.image, options_.recover.force, refusal);
@@ -284,8 +320,8 @@ class Command {
       std::fprintf(err_, "sectorix: %s\n", refusal.c_str());
       return kExitCannotUse;
     }
-    // A run ended by SIGKILL (or a power cut) left its flushed work beside OUT: a continued
-    // rescue takes it in before anything is read; a new one throws it away.
+    // A run ended by SIGKILL (or a power cut) left its flushed work beside the image: a
+    // continued rescue takes it in before anything is read; a new one throws it away.
     for (int track = 0; track < engine::kTracks; ++track) {
       const std::string left = RunTarget(rescue->path, track);
       if (rescue->continued) {
@@ -305,52 +341,106 @@ class Command {
       }
       RemoveEngineRun(left);
     }
-    const std::string target = RunTarget(rescue->path, options_.tracks.first);
+    return RunRescue(*rescue);
+  }
+
+  // The first track of the range with a sector the rescue lacks: a run walks from there, so
+  // the sectors it reads first are new ones, and a run that finds too little room for its own
+  // file still adds to the rescue. The range's last when it lacks none: the run then only
+  // checks the disk.
+  int FirstTrackLacking(const RescueFile& rescue) const {
+    for (int track = options_.tracks.first; track <= options_.tracks.last; ++track)
+      for (int n = engine::SectorNumber(track, 0, 1); n <= engine::SectorNumber(track, 1, 18); ++n)
+        if (rescue.states[n - 1] != disk::SectorState::kRead) return track;
+    return options_.tracks.last;
+  }
+
+  // The bytes a run from the first track the rescue lacks needs beside it: its image and its
+  // map files.
+  std::int64_t RunRoom(const RescueFile& rescue) const {
+    constexpr std::int64_t kMapFilesRoom = 3 * 4096;
+    const int sectors = engine::SectorNumber(options_.tracks.last, 1, 18) -
+                        engine::SectorNumber(FirstTrackLacking(rescue), 0, 1) + 1;
+    return disk::kImageDataStart + std::int64_t{sectors} * kSectorBytes + kMapFilesRoom;
+  }
+
+  // One run of the engine's save over what the rescue lacks, merged into it.
+  int RunRescue(RescueFile& rescue) {
+    const int firstTrack = FirstTrackLacking(rescue);
+    const std::int64_t runRoom = RunRoom(rescue);
+    display_.StartAtTrack(firstTrack);
+    const std::string target = RunTarget(rescue.path, firstTrack);
     engine::SharedState& s = program_.state;
     s.SavedFileName = target;
+    // The run's files are merged into the rescue here, and its messages name where the work
+    // is once that is done.
+    program_.engine.SaveFilesTakenOver = true;
     bool differs = false;
     auto beforeSave = [&] {
-      if (rescue->continued) {
+      if (rescue.continued) {
         disk::OpenDevice(program_.io);
         disk::DeviceSectorSource drive(program_.disk, platform_);
-        if (std::string difference = DiskDifference(*rescue, drive); !difference.empty()) {
+        if (std::string difference = DiskDifference(rescue, drive); !difference.empty()) {
           std::fprintf(err_, "sectorix: %s: give --force to start the rescue anew\n",
                        difference.c_str());
           differs = true;
           return false;
         }
-        std::fprintf(err_, "sectorix: %s\n", ContinuingText(*rescue).c_str());
+        std::fprintf(err_, "sectorix: %s\n", ContinuingText(rescue).c_str());
       }
       // A rescue that lacks only a few sectors reads them one a request, so it reads nothing
       // else; one that lacks many keeps whole transfers, which a real drive reads far faster.
-      const disk::MapCounts left = disk::CountStates(rescue->states);
-      if (rescue->continued && left.notRead + left.unreadable <= kFewSectorsLeft)
+      const disk::MapCounts left = disk::CountStates(rescue.states);
+      if (rescue.continued && left.notRead + left.unreadable <= kFewSectorsLeft)
         s.SectorsPerRead = kOneSectorEachRead;
       // What OUT already holds is the memory copy: the save takes it instead of reading it.
       for (int n = 1; n <= engine::kSectorCount; ++n) {
-        if (rescue->states[n - 1] != disk::SectorState::kRead) continue;
+        if (rescue.states[n - 1] != disk::SectorState::kRead) continue;
         std::span<std::uint8_t> held = s.MemoryImage(n);
-        std::copy_n(rescue->bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSectorBytes,
+        std::copy_n(rescue.bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSectorBytes,
                     kSectorBytes, held.begin());
         s.SectorHeld[n] = true;
       }
       return true;
     };
-    const int firstSector = engine::SectorNumber(options_.tracks.first, 0, 1);
-    const bool saved = RunSave(program_, beforeSave);
+    const int firstSector = engine::SectorNumber(firstTrack, 0, 1);
+    const std::optional<engine::Outcome> outcome = RunSave(program_, beforeSave);
+    const bool stopped = platform_.StopSignal() != 0;
     if (differs) return kExitCannotUse;
-    if (!saved) return GaveUp();
+    if (!outcome) {
+      FinishRescueRun(rescue, stopped);  // nothing read: a rescue started anew leaves OUT be
+      return GaveUp();
+    }
     const RunResult run = ReadEngineRun(target, firstSector);
     RemoveEngineRun(target);
     std::string error;
     const std::int64_t currentPos = std::int64_t{s.CurrentSector - 1} * kSectorBytes;
-    if (!MergeRun(*rescue, run, currentPos, error)) {
+    if (!MergeRun(rescue, run, currentPos, error)) {
       std::fprintf(err_, "sectorix: %s\n", error.c_str());
+      FinishRescueRun(rescue, stopped);
       return kExitCannotUse;
     }
+    const RescueEnd end = FinishRescueRun(rescue, stopped);
+    if (end == RescueEnd::kFailed) return kExitCannotUse;
+    // The messages the run left name the file that now holds its work.
+    const engine::SaveProblem problem = program_.engine.LastSaveProblem;
+    if (problem != engine::SaveProblem::kNone) {
+      if (end == RescueEnd::kDiscarded)
+        std::fprintf(err_, "sectorix: %s %s is as it was\n",
+                     OneLine(engine::SaveProblemText(problem, "")).c_str(), rescue.out.c_str());
+      else
+        std::fprintf(err_, "sectorix: %s\n",
+                     OneLine(engine::SaveProblemText(problem, WorkText(rescue))).c_str());
+    }
+    const bool fileFailed =
+        problem == engine::SaveProblem::kFileFailed || outcome->ending == engine::Ending::kRefused;
+    if (fileFailed)
+      if (std::string room = RoomShortfall(rescue.path, runRoom, RunRoom(rescue)); !room.empty())
+        std::fprintf(err_, "sectorix: %s\n", room.c_str());
+    if (outcome->ending == engine::Ending::kRefused) return kExitCannotUse;
     for (int n = 1; n <= engine::kSectorCount; ++n) {
       if (!InRange(options_.tracks, n)) continue;
-      switch (rescue->states[n - 1]) {
+      switch (rescue.states[n - 1]) {
         case disk::SectorState::kRead:
           ++(display_.Retried().count(n) ? report_.sectors.recovered : report_.sectors.good);
           break;
@@ -362,14 +452,45 @@ class Command {
           break;
       }
     }
-    report_.outcome = platform_.StopSignal() ? "stopped" : "done";
-    const SectorConditions conditions = disk::ConditionsOf(rescue->states);
-    disk::ImageSectorSource source(rescue->bytes, &conditions);
+    report_.outcome = platform_.StopSignal()                       ? "stopped"
+                      : outcome->ending == engine::Ending::kFailed ? "failed"
+                                                                   : "done";
+    const SectorConditions conditions = disk::ConditionsOf(rescue.states);
+    disk::ImageSectorSource source(rescue.bytes, &conditions);
     AddDamageOf(report_, source, conditions);
     reportReady_ = true;
+    // What was read is kept, but a file that could not be written ends the rescue: it is not
+    // a disk that could not be read.
+    if (fileFailed) return kExitCannotUse;
     const bool missing = report_.sectors.unreadable > 0 ||
                          (report_.sectors.notRead > 0 && !options_.recover.skipFree);
     return missing ? kExitIncomplete : 0;
+  }
+
+  // The end of a run of a rescue started anew over an OUT that is there: OUT replaced once it
+  // read something, else left as it was, and said so.
+  RescueEnd FinishRescueRun(RescueFile& rescue, bool stopped) {
+    std::string error;
+    const RescueEnd end = FinishRun(rescue, stopped, error);
+    switch (end) {
+      case RescueEnd::kInPlace:
+      case RescueEnd::kDiscarded:
+        break;
+      case RescueEnd::kReplaced:
+        // The earlier rescue's leftovers are no longer of this one.
+        for (int track = 0; track < engine::kTracks; ++track)
+          RemoveEngineRun(RunTarget(rescue.out, track));
+        break;
+      case RescueEnd::kKept:
+        std::fprintf(err_, "sectorix: %s is as it was; what was read is in %s\n",
+                     rescue.out.c_str(), WorkText(rescue).c_str());
+        break;
+      case RescueEnd::kFailed:
+        std::fprintf(err_, "sectorix: %s; what was read is in %s\n", error.c_str(),
+                     WorkText(rescue).c_str());
+        break;
+    }
+    return end;
   }
 
   int Load() {
@@ -446,6 +567,7 @@ class Command {
   TerminalDisplay display_;
   Report report_;
   bool reportReady_ = false;
+  std::unique_ptr<disk::ImageLock> imageLock_;  // save OUT, load IMAGE: held throughout
 };
 
 }  // namespace

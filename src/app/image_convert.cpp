@@ -13,6 +13,7 @@
 #include "engine/image_map.h"
 #include "engine/shared_state.h"
 #include "util/count_text.h"
+#include "util/same_file.h"
 
 namespace sx {
 
@@ -29,10 +30,7 @@ std::string RefuseOutput(const std::string& path) {
 // An output that is the input itself (the same file, also through a link) would be destroyed
 // while it is converted.
 std::string RefuseSameFile(const std::string& input, const std::string& output) {
-  struct stat in {
-  }, out{};
-  if (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
-      in.st_ino == out.st_ino)
+  if (util::SameFile(input, output))
     return output + " is the input file " + input + " itself; give another output file";
   return {};
 }

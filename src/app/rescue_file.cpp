@@ -1,6 +1,7 @@
 #include "app/rescue_file.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "disk/image_file.h"
 #include "disk/layout.h"
 #include "disk/whole_image.h"
+#include "engine/save_image.h"
 #include "util/count_text.h"
 #include "util/file_descriptor.h"
 
@@ -36,7 +38,7 @@ bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t length, std::int64
   return true;
 }
 
-// A new OUT: the header of a saved image (none for a raw one), then the whole disk as zeros.
+// A new image: the header of a saved image (none for a raw one), then the whole disk as zeros.
 bool CreateImage(const RescueFile& rescue) {
   util::FileDescriptor fd(
       open(rescue.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
@@ -46,6 +48,23 @@ bool CreateImage(const RescueFile& rescue) {
   content.insert(content.end(), rescue.bytes.begin(), rescue.bytes.end());
   return WriteAllAt(fd.Get(), content.data(), content.size(), 0) && fsync(fd.Get()) == 0 &&
          disk::SyncDirectoryOf(rescue.path);
+}
+
+std::int64_t ImageBytes(bool raw) {
+  return DataStart(raw) + disk::kMapDiskBytes;
+}
+
+// A file the rescue writes to may be new or a regular file, never anything else.
+bool UsableAsFile(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  return !fs::exists(status) || fs::is_regular_file(status);
+}
+
+void RemoveImage(const RescueFile& rescue) {
+  disk::RemoveMapFile(rescue.mapPath);
+  unlink(rescue.path.c_str());
+  disk::SyncDirectoryOf(rescue.path);
 }
 
 }  // namespace
@@ -60,6 +79,7 @@ bool IsRawImageName(const std::string& path) {
 
 std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::string& refusal) {
   RescueFile rescue;
+  rescue.out = path;
   rescue.path = path;
   rescue.mapPath = disk::MapFilePath(path);
   rescue.raw = IsRawImageName(path);
@@ -101,14 +121,29 @@ std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::s
     rescue.continued = true;
     return rescue;
   }
+  // Started anew over an OUT that is there: built beside it, OUT left as it is for now.
+  if (exists) {
+    rescue.replaces = true;
+    rescue.path = engine::PartialImagePath(path);
+    rescue.mapPath = disk::MapFilePath(rescue.path);
+    for (const std::string& file : {rescue.path, rescue.mapPath})
+      if (!UsableAsFile(file)) {
+        refusal = file + " is there and is not a regular file";
+        return std::nullopt;
+      }
+  }
   rescue.bytes.assign(static_cast<std::size_t>(disk::kMapDiskBytes), 0);
   rescue.states = disk::AllSectors(disk::SectorState::kNotRead);
+  rescue.mapText = disk::FormatMapFile(rescue.states, 0, disk::MapProgress::kStopped);
   // The map file that claims nothing goes first: an image of zeros beside it is never taken
   // for a finished one.
-  if (!disk::WriteMapFileText(rescue.mapPath,
-                              disk::FormatMapFile(rescue.states, 0, disk::MapProgress::kStopped)) ||
-      !CreateImage(rescue)) {
-    refusal = "cannot write " + path;
+  if (!disk::WriteMapFileText(rescue.mapPath, rescue.mapText) || !CreateImage(rescue)) {
+    RemoveImage(rescue);
+    refusal = "cannot write " + rescue.path;
+    if (std::string room =
+            RoomShortfall(rescue.path, ImageBytes(rescue.raw), ImageBytes(rescue.raw));
+        !room.empty())
+      refusal += ": " + room;
     return std::nullopt;
   }
   return rescue;
@@ -185,15 +220,63 @@ bool MergeRun(RescueFile& rescue, const RunResult& run, std::int64_t currentPos,
     }
   }
   const bool complete = disk::CountStates(merged).notRead == 0;
-  if (!disk::WriteMapFileText(rescue.mapPath,
-                              disk::FormatMapFile(merged, currentPos,
-                                                  complete ? disk::MapProgress::kFinished
-                                                           : disk::MapProgress::kStopped))) {
+  std::string mapText = disk::FormatMapFile(
+      merged, currentPos, complete ? disk::MapProgress::kFinished : disk::MapProgress::kStopped);
+  if (!disk::WriteMapFileText(rescue.mapPath, mapText)) {
     error = "cannot write the map file " + rescue.mapPath;
     return false;
   }
   rescue.states = merged;
+  rescue.mapText = std::move(mapText);
   return true;
+}
+
+RescueEnd FinishRun(RescueFile& rescue, bool stopped, std::string& error) {
+  if (!rescue.replaces) return RescueEnd::kInPlace;
+  if (disk::CountStates(rescue.states).read == 0) {
+    RemoveImage(rescue);
+    return RescueEnd::kDiscarded;
+  }
+  if (stopped) return RescueEnd::kKept;
+  switch (disk::ReplaceImage(rescue.path, rescue.out, rescue.mapText)) {
+    case disk::Replacement::kDone:
+      break;
+    case disk::Replacement::kWorkKept:
+      error = "cannot replace " + rescue.out + " by " + rescue.path;
+      return RescueEnd::kFailed;
+    case disk::Replacement::kImageWithoutMap:
+      // The image is OUT now, without a map file: it counts as not read at all.
+      error = "cannot write the map file " + disk::MapFilePath(rescue.out);
+      rescue.path = rescue.out;
+      rescue.mapPath = disk::MapFilePath(rescue.out);
+      rescue.replaces = false;
+      return RescueEnd::kFailed;
+  }
+  rescue.path = rescue.out;
+  rescue.mapPath = disk::MapFilePath(rescue.out);
+  rescue.replaces = false;
+  return RescueEnd::kReplaced;
+}
+
+std::string WorkText(const RescueFile& rescue) {
+  return rescue.path + " with its map file " + rescue.mapPath;
+}
+
+std::string RoomShortfall(const std::string& path, std::int64_t needed,
+                          std::int64_t continueNeeds) {
+  fs::path dir = fs::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  struct statvfs fsInfo {};
+  if (statvfs(dir.c_str(), &fsInfo) != 0) return {};
+  const std::int64_t free =
+      static_cast<std::int64_t>(fsInfo.f_bavail) * static_cast<std::int64_t>(fsInfo.f_frsize);
+  if (free >= needed) return {};
+  constexpr std::int64_t kKiB = 1024;
+  auto kib = [](std::int64_t bytes) { return std::to_string((bytes + kKiB - 1) / kKiB) + " KiB"; };
+  std::string text = "no room for the rescue beside " + path + ": the run needed " + kib(needed) +
+                     " there, " + std::to_string(free / kKiB) + " KiB are free";
+  if (continueNeeds < needed) text += " (a continue needs " + kib(continueNeeds) + ")";
+  return text;
 }
 
 }  // namespace sx::batch

@@ -2,8 +2,13 @@
 // The state of a rescue that continues, as ddrescue keeps it: the image OUT (always the whole
 // disk) and its map file beside it. A new rescue writes a map file that claims nothing and an
 // image of zeros; a continued one reads both. What a run read is merged in by writing the
-// sectors into OUT, flushing OUT, and only then replacing the map file that claims them, so
-// OUT and its map file agree at every moment.
+// sectors into the image, flushing it, and only then replacing the map file that claims them,
+// so the image and its map file agree at every moment.
+//
+// A rescue started anew (--force) over an OUT that is there builds in OUT.partial beside it and
+// replaces OUT and OUT.map only once a run that was not stopped has read a sector: until then
+// OUT and OUT.map stay byte for byte as they were, whatever ends the run (no disk, a stop
+// signal, SIGKILL).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,21 +20,25 @@
 namespace sx::batch {
 
 struct RescueFile {
-  std::string path;
-  std::string mapPath;
-  bool raw = false;                 // a raw image (OUT ends in .img), else a saved image
+  std::string out;                  // OUT, as given
+  std::string path;                 // the image the rescue builds: OUT, or OUT.partial
+  std::string mapPath;              // its map file
+  bool raw = false;                 // a raw image (by OUT's name), else a saved image
   bool continued = false;           // OUT and its map file were there before this run
-  std::vector<std::uint8_t> bytes;  // the whole disk as OUT holds it
+  bool replaces = false;            // built in OUT.partial, to replace the OUT that is there
+  std::vector<std::uint8_t> bytes;  // the whole disk as the image holds it
   disk::SectorStates states{};      // what the map file has
+  std::string mapText;              // the map file's text, as last written
 };
 
 // True when `path` ends in ".img", in any case.
 bool IsRawImageName(const std::string& path);
 
 // Opens OUT for a rescue: continues it when OUT and its map file are both there; starts anew
-// (a map file claiming nothing, then an image of zeros) when OUT is not there or `force` is
-// given. Nothing, with the reason in `refusal`, when OUT is there without a usable map file
-// (and no `force`), or when a file cannot be read or written.
+// (a map file claiming nothing, then an image of zeros) when OUT is not there, or in
+// OUT.partial when `force` is given over an OUT that is there. Nothing, with the reason in
+// `refusal`, when OUT is there without a usable map file (and no `force`), or when a file
+// cannot be read or written (a new image that found no room is removed again).
 std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::string& refusal);
 
 // "continuing the rescue in OUT: N sectors still to read", N the sectors OUT lacks.
@@ -47,11 +56,33 @@ struct RunResult {
   disk::SectorStates states{};
 };
 
-// Merges a run into OUT: sectors the run read good and OUT does not have are written into it
-// and flushed; then the map file (the best of both) replaces the old one, finished once no
+// Merges a run into the rescue's image: sectors the run read good and OUT does not have are written
+// into it and flushed; then the map file (the best of both) replaces the old one, finished once no
 // sector is left not read. False, with the reason, when a write failed; OUT and its map file
 // then still agree.
 bool MergeRun(RescueFile& rescue, const RunResult& run, std::int64_t currentPos,
               std::string& error);
+
+// Where a rescue's work is once its run has ended.
+enum class RescueEnd {
+  kInPlace,    // in OUT, which the run continued or made
+  kReplaced,   // the rescue started anew read something: it is OUT now
+  kKept,       // started anew and stopped: OUT as it was, the work in OUT.partial
+  kDiscarded,  // started anew and nothing read: OUT as it was, OUT.partial removed
+  kFailed,     // OUT could not be replaced (`error` says why); the work in OUT.partial
+};
+// Ends a run of a rescue started anew over an OUT that is there: it replaces OUT and OUT.map
+// (the map file removed, the image renamed, the new map file written, each flushed with the
+// directory) when the run read at least one sector and was not `stopped`. A rescue that
+// replaced OUT or was made as OUT is OUT's from then on.
+RescueEnd FinishRun(RescueFile& rescue, bool stopped, std::string& error);
+
+// "PATH with its map file PATH.map": where the work of the rescue is.
+std::string WorkText(const RescueFile& rescue);
+
+// Empty when the file system holding `path` has the `needed` bytes free that a run needed
+// beside it; else "no room for the rescue beside PATH: the run needed N KiB there, M KiB are
+// free", and, when `continueNeeds` bytes are less, "(a continue needs K KiB)".
+std::string RoomShortfall(const std::string& path, std::int64_t needed, std::int64_t continueNeeds);
 
 }  // namespace sx::batch

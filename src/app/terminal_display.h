@@ -19,6 +19,9 @@ class TerminalDisplay final : public engine::Display {
                   ProgressLine& line)
       : state_(state), tracks_(tracks), operation_(std::move(operation)), line_(line) {}
 
+  // The walk begins at `track` instead (a continued rescue: the first track it lacks sectors of).
+  void StartAtTrack(int track) { tracks_.first = track; }
+
   int StartPosition() const override { return tracks_.first + 1; }
   int EndPosition() const override { return tracks_.last + 1; }
   void DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) override;

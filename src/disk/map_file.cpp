@@ -210,6 +210,16 @@ bool RemoveMapFile(const std::string& path) {
   return SyncDirectoryOf(path);
 }
 
+Replacement ReplaceImage(const std::string& work, const std::string& target,
+                         const std::string& mapText) {
+  if (!RemoveMapFile(MapFilePath(target))) return Replacement::kWorkKept;
+  if (rename(work.c_str(), target.c_str()) != 0) return Replacement::kWorkKept;
+  if (!SyncDirectoryOf(target) || !WriteMapFileText(MapFilePath(target), mapText))
+    return Replacement::kImageWithoutMap;
+  RemoveMapFile(MapFilePath(work));
+  return Replacement::kDone;
+}
+
 MapFileContents ReadMapFile(const std::string& path) {
   MapFileContents contents;
   std::error_code ec;

@@ -78,4 +78,14 @@ MapFileContents ReadMapFile(const std::string& path);
 // Flushes the directory that holds path (after a rename or a removal in it).
 bool SyncDirectoryOf(const std::string& path);
 
+// A finished image at `work` (with its map file beside it) replaces the image at `target`: the
+// old map file goes first, then the image is renamed into place, then its map file `mapText`
+// is written and the work's map file removed, each step flushed, so a map file never claims
+// sectors of an image that is not the one beside it. An image left without a map file counts
+// as not read at all. kWorkKept: nothing was replaced (the target's map file may be gone), the
+// work is where it was.
+enum class Replacement { kDone, kWorkKept, kImageWithoutMap };
+Replacement ReplaceImage(const std::string& work, const std::string& target,
+                         const std::string& mapText);
+
 }  // namespace sx::disk

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,13 @@ struct HeldEditAction {
   int head = 0;
   int sector = 1;
   int count = 0;
+};
+
+// What ended a save early, for the warning that says where its work is.
+enum class SaveProblem {
+  kNone,
+  kDiskChanged,  // "The disk was changed during the save." (what was read is kept)
+  kFileFailed,   // "Can't write the file provided." (what was saved is kept)
 };
 
 struct EngineState {
@@ -72,6 +80,17 @@ struct EngineState {
   // EDIT: actions pressed while a request was in progress, in the order pressed; each is
   // carried out once when the requests before it have ended.
   std::deque<HeldEditAction> EditActionsHeld;
+
+  // The lock file (disk::WorkLockPath) of an image whose work the front end holds locked for
+  // its whole command (the terminal's save and load): a save or load of that image takes no
+  // lock of its own.
+  std::string WorkLockHeld;
+  // Set by a front end that takes a save's files over when the save ends (the terminal merges
+  // them into its rescue): the save's warnings that name where its work is are then not shown
+  // but left in LastSaveProblem, for the front end to name the file that holds the work once
+  // it has taken it in.
+  bool SaveFilesTakenOver = false;
+  SaveProblem LastSaveProblem = SaveProblem::kNone;
 
   // Track sides (track, head) the last LOAD could not write: the reload after it keeps them
   // recorded bad.

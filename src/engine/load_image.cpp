@@ -1,11 +1,13 @@
 #include "engine/load_image.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "disk/backends/image_lock.h"
 #include "disk/bios.h"
 #include "disk/fat.h"
 #include "disk/image_file.h"
@@ -220,6 +222,18 @@ Outcome LoadImageToDisk(Session& session) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   session.engine.SidesNotWritten.clear();
+  // No save builds NAME while it is loaded. An image in a directory the user may not write
+  // cannot be given a lock file, nor be written there by a save of this user: it is loaded
+  // without one.
+  std::unique_ptr<disk::ImageLock> lock;
+  if (disk::WorkLockPath(s.SavedFileName) != session.engine.WorkLockHeld) {
+    bool inUse = false;
+    lock = disk::ImageLock::TakeWork(s.SavedFileName, inUse);
+    if (inUse) {
+      ShowWarning(session, disk::WorkInUseMessage(s.SavedFileName));
+      return Refused();
+    }
+  }
   disk::ImageFile file;
   ImageFileSystem image;
   if (!CheckImage(session, file, image)) return Refused();

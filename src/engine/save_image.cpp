@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
+#include "disk/backends/image_lock.h"
 #include "disk/bios.h"
 #include "disk/image_file.h"
 #include "disk/map_file.h"
@@ -56,16 +58,6 @@ bool PartialUsable(const std::string& partial) {
   return fs::is_regular_file(status);
 }
 
-std::string PartialKeptText(const std::string& partial) {
-  return std::string("Can't write the file provided.") + kLineBreak + "What was saved is in " +
-         partial;
-}
-
-std::string DiskChangedText(const std::string& partial) {
-  return std::string("The disk was changed during the save.") + kLineBreak +
-         "What was read is in " + partial;
-}
-
 // The file's bytes for one transfer: held sectors from the memory copy, every other sector
 // zeros, never what a failed read left in the buffer. The map records held sectors as read and
 // the others as `missing`.
@@ -84,23 +76,6 @@ void PrepareTransferForFile(SharedState& s, const Position& pos, int count,
   }
 }
 
-// A finished image replaces NAME: the old map file goes first, then the image is renamed into
-// place, then its map file is written, each step flushed, so a map file never claims sectors
-// of an image that is not the one beside it. An image left without a map file counts as not
-// read at all.
-enum class Replacement { kDone, kPartialKept, kImageWithoutMap };
-Replacement ReplaceImage(const std::string& partial, const std::string& target,
-                         const std::string& mapText) {
-  if (!disk::RemoveMapFile(disk::MapFilePath(target))) return Replacement::kPartialKept;
-  std::error_code ec;
-  fs::rename(partial, target, ec);
-  if (ec) return Replacement::kPartialKept;
-  if (!disk::SyncDirectoryOf(target) || !disk::WriteMapFileText(disk::MapFilePath(target), mapText))
-    return Replacement::kImageWithoutMap;
-  disk::RemoveMapFile(disk::MapFilePath(partial));
-  return Replacement::kDone;
-}
-
 // What the partial image holds so far, made durable: the image is flushed first, then its map
 // file is replaced by one claiming exactly what was appended. A crash after this point keeps
 // the work up to here. False when either step failed.
@@ -115,6 +90,19 @@ bool CheckpointPartial(disk::ImageFile& file, const std::string& partialMap,
 
 const char* const kCannotWriteFileText = "Can't write the file provided.";
 
+std::string SaveProblemText(SaveProblem problem, const std::string& workFile) {
+  switch (problem) {
+    case SaveProblem::kNone:
+      break;
+    case SaveProblem::kDiskChanged:
+      return std::string("The disk was changed during the save.") + kLineBreak +
+             "What was read is in " + workFile;
+    case SaveProblem::kFileFailed:
+      return std::string(kCannotWriteFileText) + kLineBreak + "What was saved is in " + workFile;
+  }
+  return {};
+}
+
 std::string PartialImagePath(const std::string& target) {
   return target + ".partial";
 }
@@ -127,9 +115,20 @@ Outcome SaveDiskImage(Session& session) {
   // file claims nothing at first and then follows the work side by side (each side flushed
   // before it is claimed), so a crash leaves a partial image whose map claims only what it
   // holds.
+  session.engine.LastSaveProblem = SaveProblem::kNone;
   const std::string target = ResolveTarget(s.SavedFileName);
   const std::string partial = target.empty() ? std::string() : PartialImagePath(target);
   const std::string partialMap = disk::MapFilePath(partial);
+  // One run works on NAME at a time, from before its partial file is made to the end.
+  std::unique_ptr<disk::ImageLock> lock;
+  if (!target.empty() && disk::WorkLockPath(target) != session.engine.WorkLockHeld) {
+    bool inUse = false;
+    lock = disk::ImageLock::TakeWork(target, inUse);
+    if (!lock) {
+      ShowWarning(session, inUse ? disk::WorkInUseMessage(s.SavedFileName) : kCannotWriteFileText);
+      return Refused();
+    }
+  }
   disk::SectorStates states = disk::AllSectors(disk::SectorState::kNotRead);
   disk::ImageFile file;
   if (target.empty() || !PartialUsable(partial) || !PartialUsable(partialMap) ||
@@ -250,18 +249,20 @@ Outcome SaveDiskImage(Session& session) {
   if (!disk::WriteMapFileText(partialMap, mapText)) {
     fileFailed = true;
   } else if (finished) {
-    const Replacement replaced = ReplaceImage(partial, target, mapText);
-    fileFailed = replaced == Replacement::kPartialKept;
-    replaceFailed = replaced == Replacement::kImageWithoutMap;
+    const disk::Replacement replaced = disk::ReplaceImage(partial, target, mapText);
+    fileFailed = replaced == disk::Replacement::kWorkKept;
+    replaceFailed = replaced == disk::Replacement::kImageWithoutMap;
   }
   disk::CloseDevice(session.io);
   DrawSectorsLeft(session, jump);
   // A stop shows nothing: the work so far is in NAME.partial, NAME as it was.
-  if (diskChanged)
-    ShowWarning(session, DiskChangedText(partial));
-  else if (fileFailed)
-    ShowWarning(session, PartialKeptText(partial));
-  else if (replaceFailed)
+  const SaveProblem problem = diskChanged  ? SaveProblem::kDiskChanged
+                              : fileFailed ? SaveProblem::kFileFailed
+                                           : SaveProblem::kNone;
+  session.engine.LastSaveProblem = problem;
+  if (problem != SaveProblem::kNone) {
+    if (!session.engine.SaveFilesTakenOver) ShowWarning(session, SaveProblemText(problem, partial));
+  } else if (replaceFailed)
     ShowWarning(session, kCannotWriteFileText);
   const Ending ending =
       diskChanged || fileFailed || replaceFailed ? Ending::kFailed : WalkEnding(s);

@@ -7,9 +7,12 @@
 //
 // The image goes to NAME.partial beside NAME, with its map file NAME.partial.map, and replaces
 // NAME (and NAME.map) only when the walk has run to its end: a stop, a close, a crash, a disk
-// change or a file error leave NAME as it was and the work so far in NAME.partial.
+// change or a file error leave NAME as it was and the work so far in NAME.partial. One save or
+// load of NAME runs at a time: the save holds NAME's work lock (disk::ImageLock::TakeWork)
+// throughout.
 #include <string>
 
+#include "engine/engine_state.h"
 #include "engine/outcome.h"
 
 namespace sx::engine {
@@ -17,12 +20,17 @@ namespace sx::engine {
 struct Session;
 
 // Started by the RECOVER dispatcher after CheckDisk, with ActiveOperation = 3 and the slider's
-// start on track 1. Refused when the file cannot be made; failed on a file error or a disk
+// start on track 1. Refused when the file cannot be made or another instance works on it
+// ("NAME is in use by another Sectorix"); failed on a file error or a disk
 // change; otherwise done or stopped. Sectors read only after retries count as recovered.
 Outcome SaveDiskImage(Session& session);
 
 // The file the save writes while it runs.
 std::string PartialImagePath(const std::string& target);
+
+// The warning of a save that ended on `problem`, naming `workFile` as the file that holds what
+// it got: "...\r\nWhat was read is in FILE" or "...\r\nWhat was saved is in FILE".
+std::string SaveProblemText(SaveProblem problem, const std::string& workFile);
 
 extern const char* const kCannotWriteFileText;
 

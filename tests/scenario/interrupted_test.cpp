@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -251,6 +252,83 @@ INSTANTIATE_TEST_SUITE_P(AllCuts, Interrupted,
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
+                         });
+
+// A terminal rescue started anew (--force) over an earlier one, cut by a signal in its walk:
+// the earlier rescue, OUT and its map file, is byte for byte as it was; a stopped run says
+// where what it read is, and a rescue started anew after it replaces OUT as if it had not been.
+class InterruptedForcedSave : public ::testing::TestWithParam<std::tuple<int, const char*>> {};
+
+TEST_P(InterruptedForcedSave, LeavesTheEarlierRescueWhole) {
+  const auto [signal, drive] = GetParam();
+  const Image demo = DemoImage();
+  const std::string earlier = SavedImageOf(EmptiedImage(demo));
+  TempDir dir;
+  dir.Write("disk.img", demo);
+  dir.Write("OUT.SAV", earlier);
+  dir.Write("OUT.SAV.map", kEarlierMap);
+  std::vector<std::string> args = {"save",    "--force", "--quiet", "--sim",     "disk.img",
+                                   "--speed", "0.3",     "--trace", ".trace.txt"};
+  if (*drive) args.push_back(drive);
+  args.push_back("OUT.SAV");
+  int exitCode = -1;
+  std::string err;
+  {
+    RunningSectorix p(args, dir.Path());
+    ASSERT_TRUE(p.Started());
+    // Cut some 40 requests into the walk, past the disk checks.
+    bool inWalk = false;
+    for (int i = 0; i < 1200 && !inWalk; ++i) {
+      inWalk = ParseTrace(dir.Read(".trace.txt")).size() > 50;
+      if (!inWalk) usleep(50000);
+    }
+    ASSERT_TRUE(inWalk) << p.Err();
+    p.Signal(signal);
+    exitCode = p.Wait();
+    err = p.Err();
+  }
+  EXPECT_EQ(exitCode, 128 + signal) << err;
+  EXPECT_TRUE(dir.Read("OUT.SAV") == earlier) << "the earlier rescue was destroyed";
+  EXPECT_EQ(dir.Read("OUT.SAV.map"), kEarlierMap);
+  if (signal != SIGKILL) {
+    EXPECT_NE(err.find("sectorix: OUT.SAV is as it was; what was read is in OUT.SAV.partial with "
+                       "its map file OUT.SAV.partial.map"),
+              std::string::npos)
+        << err;
+    // ddrescuelog reads what the stopped run claims; each claimed sector is the disk's.
+    std::istringstream listed(
+        RunShell("ddrescuelog -b512 -l+ " + dir.File("OUT.SAV.partial.map")).output);
+    const std::string partial = dir.Read("OUT.SAV.partial");
+    int claimed = 0;
+    for (int block; listed >> block; ++claimed)
+      EXPECT_TRUE(partial.substr(31 + std::size_t(block) * kSectorBytes, kSectorBytes) ==
+                  SectorOf(demo, block + 1))
+          << "sector " << block + 1;
+    EXPECT_GT(claimed, 0);
+  }
+  std::vector<std::string> again = {"save",     "--force", "--quiet", "--sim",
+                                    "disk.img", "--speed", "0"};
+  if (*drive) again.push_back(drive);
+  again.push_back("OUT.SAV");
+  const RunResult r = RunSectorix(again, dir.Path());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(dir.Read("OUT.SAV") == SavedImageOf(demo));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "disk.img" || name == "OUT.SAV" || name == "OUT.SAV.map" || name[0] == '.')
+        << name << " left behind";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedForcedSave,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGKILL),
+                                            ::testing::Values("", "--sim-usb")),
+                         [](const auto& info) {
+                           const int signal = std::get<0>(info.param);
+                           return std::string(signal == SIGINT    ? "SIGINT"
+                                              : signal == SIGTERM ? "SIGTERM"
+                                                                  : "SIGKILL") +
+                                  (*std::get<1>(info.param) ? "_UsbFloppy" : "_Floppy");
                          });
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 namespace sx::testing {
 namespace {
@@ -56,10 +58,11 @@ MtoolsImage::MtoolsImage() {
   std::string name = std::string(test->test_suite_name()) + "_" + test->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  dir_ =
-      std::filesystem::temp_directory_path() / ("mtools_" + std::to_string(getpid()) + "_" + name);
-  std::filesystem::remove_all(dir_);
-  std::filesystem::create_directories(dir_);
+  // A directory of its own for every image, also for two images of one test.
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("mtools_" + name + "_XXXXXX")).string();
+  if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("cannot make " + dir);
+  dir_ = dir;
   image_ = (dir_ / "disk.img").string();
 }
 
