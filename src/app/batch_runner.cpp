@@ -126,15 +126,14 @@ bool WriteJson(const std::string& path, const Report& report) {
   return static_cast<bool>(out);
 }
 
-// What the engine's save wrote for a run: its finished image, else the partial one. The file
-// holds the range's sectors from its first one on. The bytes are taken only with a usable map
-// file: the eighty places a killed run may have left work are looked at on every save.
+// What the engine's save wrote for a run: its partial image, which the save leaves in place for
+// the terminal to take over (SaveFilesTakenOver) whether it finished or not. The file holds the
+// range's sectors from its first one on. The bytes are taken only with a usable map file: the
+// eighty places a killed run may have left work are looked at on every save.
 RunResult ReadEngineRun(const std::string& target, int firstSector) {
   RunResult run;
   run.states = disk::AllSectors(disk::SectorState::kNotRead);
-  std::string image = target;
-  if (!fs::exists(image) || !fs::exists(disk::MapFilePath(image)))
-    image = engine::PartialImagePath(target);
+  const std::string image = engine::PartialImagePath(target);
   const std::optional<std::vector<std::uint8_t>> file = disk::ReadImageFileBytes(image);
   std::optional<disk::WholeImage> saved =
       file ? disk::SavedImageOf(*file, firstSector) : std::nullopt;
@@ -408,7 +407,7 @@ class Command {
     const bool stopped = platform_.StopSignal() != 0;
     if (differs) return kExitCannotUse;
     if (!outcome) {
-      FinishRescueRun(rescue, stopped);  // nothing read: a rescue started anew leaves OUT be
+      FinishRescueRun(rescue, stopped);  // nothing read: OUT stays as it was
       return GaveUp();
     }
     const RunResult run = ReadEngineRun(target, firstSector);
@@ -486,8 +485,7 @@ class Command {
                      rescue.out.c_str(), WorkText(rescue).c_str());
         break;
       case RescueEnd::kFailed:
-        std::fprintf(err_, "sectorix: %s; what was read is in %s\n", error.c_str(),
-                     WorkText(rescue).c_str());
+        std::fprintf(err_, "sectorix: %s\n", error.c_str());
         break;
     }
     return end;

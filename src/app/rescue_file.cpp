@@ -242,11 +242,13 @@ RescueEnd FinishRun(RescueFile& rescue, bool stopped, std::string& error) {
     case disk::Replacement::kDone:
       break;
     case disk::Replacement::kWorkKept:
-      error = "cannot replace " + rescue.out + " by " + rescue.path;
+      error = "cannot replace " + rescue.out + " by " + rescue.path + "; what was read is in " +
+              WorkText(rescue);
       return RescueEnd::kFailed;
     case disk::Replacement::kImageWithoutMap:
       // The image is OUT now, without a map file: it counts as not read at all.
-      error = "cannot write the map file " + disk::MapFilePath(rescue.out);
+      error = "the new rescue is in " + rescue.out + ", but its map file " +
+              disk::MapFilePath(rescue.out) + " cannot be written";
       rescue.path = rescue.out;
       rescue.mapPath = disk::MapFilePath(rescue.out);
       rescue.replaces = false;

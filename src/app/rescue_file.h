@@ -69,7 +69,7 @@ enum class RescueEnd {
   kReplaced,   // the rescue started anew read something: it is OUT now
   kKept,       // started anew and stopped: OUT as it was, the work in OUT.partial
   kDiscarded,  // started anew and nothing read: OUT as it was, OUT.partial removed
-  kFailed,     // OUT could not be replaced (`error` says why); the work in OUT.partial
+  kFailed,     // OUT could not be replaced (`error` says why and where the work is)
 };
 // Ends a run of a rescue started anew over an OUT that is there: it replaces OUT and OUT.map
 // (the map file removed, the image renamed, the new map file written, each flushed with the

@@ -86,9 +86,9 @@ struct EngineState {
   // lock of its own.
   std::string WorkLockHeld;
   // Set by a front end that takes a save's files over when the save ends (the terminal merges
-  // them into its rescue): the save's warnings that name where its work is are then not shown
-  // but left in LastSaveProblem, for the front end to name the file that holds the work once
-  // it has taken it in.
+  // them into its rescue): a finished save then leaves its image in NAME.partial too, and the
+  // warnings that name where its work is are not shown but left in LastSaveProblem, for the
+  // front end to name the file that holds the work once it has taken it in.
   bool SaveFilesTakenOver = false;
   SaveProblem LastSaveProblem = SaveProblem::kNone;
 

@@ -248,7 +248,7 @@ Outcome SaveDiskImage(Session& session) {
                           finished ? disk::MapProgress::kFinished : disk::MapProgress::kStopped);
   if (!disk::WriteMapFileText(partialMap, mapText)) {
     fileFailed = true;
-  } else if (finished) {
+  } else if (finished && !session.engine.SaveFilesTakenOver) {
     const disk::Replacement replaced = disk::ReplaceImage(partial, target, mapText);
     fileFailed = replaced == disk::Replacement::kWorkKept;
     replaceFailed = replaced == disk::Replacement::kImageWithoutMap;
