@@ -190,6 +190,12 @@ class Command {
         return drive.exitCode;
       }
       status = OnDrive();
+      // The disk refused a write as write-protected (the engine said so): the command did not
+      // do what it was asked, whatever it did before.
+      if (WriteProtected()) {
+        report_.outcome = engine::EndingName(engine::Ending::kFailed);
+        status = kExitCannotUse;
+      }
     }
     if (reportReady_) {
       report_.driveTimeMs = platform_.Clock().DriveTimeMs();
@@ -244,6 +250,8 @@ class Command {
     return options.tracks;
   }
 
+  bool WriteProtected() const { return program_.engine.WriteProtectsSeen > 0; }
+
   // The drive could not be used for the operation: "Error Reading Disk" answered Abort.
   int GaveUp() {
     std::fprintf(err_, "sectorix: the disk in the drive cannot be read\n");
@@ -259,10 +267,14 @@ class Command {
     for (int n = 1; n <= engine::kSectorCount; ++n)
       conditions[n - 1] = tests[n] == engine::SectorTestCode::kBad ? SectorCondition::kUnreadable
                                                                    : SectorCondition::kRead;
-    disk::OpenDevice(program_.io);
-    disk::DeviceSectorSource drive(program_.disk, platform_);
-    HeldOrDrive source(program_.state, drive);
-    AddDamageOf(report_, source, conditions);
+    // A scan that write protection ended found nothing unreadable: the drive is not read
+    // again for a damage list.
+    if (!WriteProtected() || report_.sectors.unreadable > 0) {
+      disk::OpenDevice(program_.io);
+      disk::DeviceSectorSource drive(program_.disk, platform_);
+      HeldOrDrive source(program_.state, drive);
+      AddDamageOf(report_, source, conditions);
+    }
     reportReady_ = true;
     return report_.sectors.unreadable > 0 ? kExitIncomplete : 0;
   }
@@ -531,11 +543,14 @@ class Command {
     if (options_.format.quick) {
       // A quick format writes the system area alone; its one failure is a FAT not written.
       const bool failed = outcome.ending == engine::Ending::kFailed;
+      // A write-protected disk took none of it: nothing is counted written, nor bad.
       tests.fill({});
       for (int n = 1; n < engine::kFirstData; ++n)
-        tests[n] = failed ? engine::SectorTestCode::kBad : engine::SectorTestCode::kGood;
+        tests[n] = WriteProtected() ? engine::SectorTestCode::kNotTested
+                   : failed         ? engine::SectorTestCode::kBad
+                                    : engine::SectorTestCode::kGood;
       report_.sectors = CountTests(tests, Tracks{0, 0}, {});
-      report_.sectors.notRead = 0;
+      if (!WriteProtected()) report_.sectors.notRead = 0;
       report_.outcome = failed ? "failed" : "done";
       reportReady_ = true;
       return failed ? kExitIncomplete : 0;

@@ -64,6 +64,13 @@ constexpr bool IsMediumFailure(Status status) {
   }
 }
 
+// Whether a write (or a track format) that answered this ends all writing to the disk: after a
+// disk change (6) the disk in the drive may be another one, and a write-protected disk (3)
+// refuses every write. A sequence of writes stops at such an answer.
+constexpr bool EndsWriting(Status status) {
+  return status == Status::kDiskChanged || status == Status::kWriteProtected;
+}
+
 // Track-side sizes of the drive's geometry (disk/layout.h).
 constexpr int kSideBytes = kSectorsPerSide * kSectorBytes;  // 9216
 constexpr int kSizeCode512 = 2;  // N of an address field for 512-byte sectors

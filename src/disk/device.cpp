@@ -41,7 +41,7 @@ Status Device::Request(DeviceClock& clock, int operation, int drive, int count, 
   if (volume && operation == bios::kReset) return Status::kOk;
 
   TraceLine line{clock.TickCount(), operation, count, track, head, sector, Status::kOk};
-  const bool reachable = open_ && backend_ && backend_->IsOpen();
+  const bool reachable = Reachable();
   Status result;
   if (!reachable) {
     result = Failure(operation);
@@ -74,7 +74,7 @@ Status Device::Request(DeviceClock& clock, int operation, int drive, int count, 
 Status Device::Format(DeviceClock& clock, int drive, int track, int head,
                       std::span<const std::uint8_t> addressFields) {
   TraceLine line{clock.TickCount(), bios::kFormat, kSectorsPerSide, track, head, 0, Status::kOk};
-  const bool reachable = open_ && backend_ && backend_->IsOpen();
+  const bool reachable = Reachable();
   Status result;
   if (!reachable) {
     result = Failure(bios::kFormat);

@@ -38,6 +38,9 @@ class Device {
   bool Open();
   void Close();
   bool IsOpen() const { return open_; }
+  // Whether a request would reach the backend (open, and the backend open too); one that does
+  // not fails with the path's failure status.
+  bool Reachable() const { return open_ && backend_ && backend_->IsOpen(); }
 
   // One SectorIo request (operation 0, 2, 3 or 4) over `buffer`; returns the status.
   Status Request(DeviceClock& clock, int operation, int drive, int count, int track, int head,

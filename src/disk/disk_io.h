@@ -1,8 +1,8 @@
 #pragma once
 // The disk context: what the disk layer's procedures work with, and nothing more — the drive,
 // the clock its requests take time on and the one buffer every transfer goes through — and how
-// the layer tells its owner that a request met a disk change (status 6). The program (or a
-// test) owns one; the engine's session listens to it.
+// the layer tells its owner that a request met a disk change (status 6) or a write-protected
+// disk (status 3). The program (or a test) owns one; the engine's session listens to it.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -18,6 +18,9 @@ struct DiskIo {
   std::span<std::uint8_t> buffer;  // the SectorBuffer
   // Called whenever a request or a track format answers 6 (disk changed).
   std::function<void()> onDiskChange;
+  // Called whenever a write or a track format that reached the drive answers 3 (write
+  // protected).
+  std::function<void()> onWriteProtected;
 };
 
 }  // namespace sx::disk

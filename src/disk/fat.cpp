@@ -31,7 +31,7 @@ void PutEntry(FatImage& image, int cluster, int entry) {
 
 // Sectors first..first+count-1 moved in one transfer per track side, through the start of
 // SectorBuffer; `bytes` holds them in order. The first failing status, or 0; a failed write
-// does not stop the later ones, a failed read does.
+// does not stop the later ones unless it ends writing (EndsWriting), a failed read does.
 Status ReadRun(DiskIo& io, int first, int count, std::span<std::uint8_t> bytes) {
   auto& buffer = io.buffer;
   for (int done = 0; done < count;) {
@@ -53,8 +53,8 @@ Status WriteRun(DiskIo& io, int first, int count, std::span<const std::uint8_t> 
     const int run = std::min(count - done, kSectorsPerSide - at.sector + 1);
     std::copy_n(bytes.begin() + done * kSectorBytes, run * kSectorBytes, buffer.begin());
     const Status result = SectorIo(io, bios::kWrite, 0, run, at.track, at.head, at.sector);
-    // Another disk may be in the drive now: nothing more of this one is written onto it.
-    if (result == Status::kDiskChanged) return result;
+    // Another disk may be in the drive now, or the disk refuses writes: nothing more is written.
+    if (EndsWriting(result)) return result;
     if (failure == Status::kOk) failure = result;
     done += run;
   }
@@ -235,7 +235,7 @@ bool WriteFatCopies(DiskIo& io, const SectorMap& state, bool alsoLastFat2Sector)
     int count = l.FatSectorsInUse();
     if (!alsoLastFat2Sector) count = std::min(count, std::max(0, kSectorsPerSide - first + 1));
     const Status result = WriteRun(io, first, count, image);
-    if (result == Status::kDiskChanged) return false;
+    if (EndsWriting(result)) return false;
     ok = result == Status::kOk && ok;
   }
   return ok;

@@ -89,8 +89,9 @@ void BuildFatImage(const SectorMap& state, std::span<std::uint8_t> buffer);
 
 // Writes every FAT copy of the map's layout (the sectors in use); with alsoLastFat2Sector false
 // no sector past track 0 head 0 (the standard second FAT's ninth). Nothing without a layout.
-// A failed write does not stop the remaining ones, except a disk change (6): the disk in the
-// drive may be another one, so nothing more is written. True when every write succeeded. The
+// A failed write does not stop the remaining ones, except a disk change (6), after which the
+// disk in the drive may be another one, and a write-protected disk (3), which refuses them all:
+// nothing more is written (EndsWriting). True when every write succeeded. The
 // device must be open.
 bool WriteFatCopies(DiskIo& io, const SectorMap& state, bool alsoLastFat2Sector);
 

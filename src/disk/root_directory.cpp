@@ -21,8 +21,9 @@ bool ClearRootDirectory(DiskIo& io) {
   auto& buffer = io.buffer;
   std::fill_n(buffer.begin(), kRootRunLength * kSectorBytes, std::uint8_t{0});
   const Status first = SectorIo(io, bios::kWrite, 0, kRootRunLength, 0, 1, kRootFirstRun);
-  // After a disk change the zeros would empty another disk's directory.
-  if (first == Status::kDiskChanged) return false;
+  // After a disk change the zeros would empty another disk's directory; a write-protected disk
+  // refuses the second run too.
+  if (EndsWriting(first)) return false;
   const Status second = SectorIo(io, bios::kWrite, 0, kRootRunLength, 0, 1, kRootSecondRun);
   return first == Status::kOk && second == Status::kOk;
 }
@@ -32,7 +33,7 @@ void CompleteSystemAreaOnHead1(DiskIo& io, const SectorMap& state) {
   const FatImage image = PackFat(state.DiskLayout.value_or(kStandardLayout), state.SectorFat);
   std::copy(image.begin(), image.end(), buffer.begin());
   std::copy_n(buffer.begin() + kLastFat2SectorOffset, kSectorBytes, buffer.begin());
-  if (SectorIo(io, bios::kWrite, 0, 1, 0, 1, 1) == Status::kDiskChanged) return;
+  if (EndsWriting(SectorIo(io, bios::kWrite, 0, 1, 0, 1, 1))) return;
   ClearRootDirectory(io);
 }
 

@@ -8,13 +8,14 @@
 namespace sx::disk {
 
 // Zeros over the root directory, sectors 20..33 (track 0, head 1, sectors 2..15), in two writes
-// of seven sectors; a disk change met by the first stops it. Uses the buffer. True when both
-// writes succeeded. The device must be open.
+// of seven sectors; a disk change or a write-protected disk met by the first stops it. Uses the
+// buffer. True when both writes succeeded. The device must be open.
 bool ClearRootDirectory(DiskIo& io);
 
 // Head 0 of track 0 got a fresh boot sector and an empty FAT without the second copy's last
 // sector, and head 1 is not formatted after it: writes that sector (19) from the map and clears
-// the root directory; nothing more after a disk change. The device must be open.
+// the root directory; nothing more after a disk change or a write-protected answer. The device must
+// be open.
 void CompleteSystemAreaOnHead1(DiskIo& io, const SectorMap& state);
 
 }  // namespace sx::disk

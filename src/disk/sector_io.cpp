@@ -13,21 +13,28 @@ void CloseDevice(DiskIo& io) {
 }
 
 namespace {
-Status NoteChange(DiskIo& io, Status result) {
+// Tells the context what a request answered. A write the device could not take at all also
+// answers 3 on the BIOS path (the function number of a dead call): that says nothing of the
+// disk's protection.
+Status Note(DiskIo& io, bool writes, bool reached, Status result) {
   if (result == Status::kDiskChanged && io.onDiskChange) io.onDiskChange();
+  if (writes && reached && result == Status::kWriteProtected && io.onWriteProtected)
+    io.onWriteProtected();
   return result;
 }
 }  // namespace
 
 Status SectorIo(DiskIo& io, int operation, int drive, int count, int track, int head, int sector) {
-  return NoteChange(
-      io, io.device.Request(io.clock, operation, drive, count, track, head, sector, io.buffer));
+  const bool reached = io.device.Reachable();
+  return Note(io, operation == bios::kWrite, reached,
+              io.device.Request(io.clock, operation, drive, count, track, head, sector, io.buffer));
 }
 
 Status FormatRequest(DiskIo& io, int drive, int track, int head) {
-  return NoteChange(
-      io, io.device.Format(io.clock, drive, track, head,
-                           std::span<const std::uint8_t>(io.buffer).first(kAddressFieldBytes)));
+  const bool reached = io.device.Reachable();
+  return Note(io, true, reached,
+              io.device.Format(io.clock, drive, track, head,
+                               std::span<const std::uint8_t>(io.buffer).first(kAddressFieldBytes)));
 }
 
 void ResetDrive(DiskIo& io) {

@@ -6,6 +6,8 @@
 #include "disk/boot_sector.h"
 #include "disk/root_directory.h"
 #include "disk/sector_io.h"
+#include "engine/change_watch.h"
+#include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
 #include "engine/session.h"
@@ -54,6 +56,7 @@ void StartRun(Session& session) {
   Display& d = session.engine.Draw();
   session.engine.EditRunning = true;
   session.engine.EditStopHeld = session.engine.EditAlignHeld = false;
+  session.engine.EditRunProtectsAtStart = session.engine.WriteProtectsSeen;
   s.SectorTest.fill(SectorTestCode::kNotTested);
   s.SectorTest[0] = {};
   d.RedrawSectorMap();
@@ -72,6 +75,21 @@ void StartRun(Session& session) {
   });
 }
 
+// True when the drive has refused a write of this run as write-protected.
+bool RunMetProtection(const Session& session) {
+  return session.engine.WriteProtectsSeen != session.engine.EditRunProtectsAtStart;
+}
+
+// A write the drive refused as write-protected ends the run at once: nothing held is carried
+// out, the stop comes next. `tell`: show "The disk is write-protected." (not yet shown).
+void EndRunAtProtection(Session& session, bool tell) {
+  EngineState& e = session.engine;
+  if (tell) ShowWarning(session, kWriteProtectedText);
+  e.EditActionsHeld.clear();
+  e.EditAlignHeld = false;
+  e.EditStopHeld = true;
+}
+
 void FormatCursorSide(Session& session, const Cursor& c) {
   SharedState& s = session.state;
   SetLamp(session, edit_row::kFormatTrack, true);
@@ -80,7 +98,15 @@ void FormatCursorSide(Session& session, const Cursor& c) {
   DrawTransferCode(session, side, kSectorsPerSide, SectorTestCode::kWriting);
   YieldToWindow(session);
   const bool keepBad = s.EditOptions[edit_row::kMarkBad];
+  const ProtectWatch protect(session.engine);
   const Status result = FormatTrack(session, 0, side.track, side.head, keepBad);
+  if (protect.Seen()) {
+    // Nothing is recorded or marked for the side; the run ends.
+    DrawRecordedTests(session, side, kSectorsPerSide);
+    SetLamp(session, edit_row::kFormatTrack, false);
+    EndRunAtProtection(session, true);
+    return;
+  }
   if (side.track == 0 && side.head == 0) {
     NoteDataAreaCleared(session);
     // The empty FAT just written needs the rest of the system area on head 1, which is not
@@ -103,17 +129,28 @@ void OverwriteCursor(Session& session, const Cursor& c) {
   DrawTransferCode(session, c.pos, c.count, SectorTestCode::kWriting);
   YieldToWindow(session);
   const bool keepBad = s.EditOptions[edit_row::kMarkBad];
-  PrepareOverwrite(session, c.pos.track, c.pos.head, c.pos.sector, c.count, keepBad);
+  const ProtectWatch protect(session.engine);
+  const bool prepared =
+      PrepareOverwrite(session, c.pos.track, c.pos.head, c.pos.sector, c.count, keepBad);
   const int first = SectorNumber(c.pos.track, c.pos.head, c.pos.sector);
   const int last = first + c.count - 1;
-  if (first <= kLastRoot && last >= kFirstFat1) NoteDataAreaCleared(session);
   Status result = Status::kOk;
-  // Sectors 2..18 are the FATs, already rewritten by the preparation.
-  if (first == kBootSector)
-    result =
-        disk::SectorIo(session.io, disk::bios::kWrite, 0, 1, c.pos.track, c.pos.head, c.pos.sector);
-  else if (first > kSectorsPerSide)
-    result = Transfer(session, disk::bios::kWrite, c);
+  if (prepared) {
+    if (first <= kLastRoot && last >= kFirstFat1) NoteDataAreaCleared(session);
+    // Sectors 2..18 are the FATs, already rewritten by the preparation.
+    if (first == kBootSector)
+      result = disk::SectorIo(session.io, disk::bios::kWrite, 0, 1, c.pos.track, c.pos.head,
+                              c.pos.sector);
+    else if (first > kSectorsPerSide)
+      result = Transfer(session, disk::bios::kWrite, c);
+  }
+  if (protect.Seen()) {
+    // Nothing is recorded or marked; the run ends (the FAT's refusal was told already).
+    DrawRecordedTests(session, c.pos, c.count);
+    SetLamp(session, edit_row::kOverwrite, false);
+    EndRunAtProtection(session, prepared);
+    return;
+  }
   // The zeros just written over the second FAT's last sector (19) would leave the two copies
   // different wherever the kept marks reach it: that sector is written again from the map.
   if (first == kLastFat2) disk::CompleteSystemAreaOnHead1(session.io, session.state);
@@ -170,7 +207,14 @@ void TestCursor(Session& session, const Cursor& c) {
       (readGood || TransferHoldsNoData(s, c.pos.track, c.pos.head, c.pos.sector, true))) {
     DrawTransferCode(session, c.pos, c.count, SectorTestCode::kWriting);
     YieldToWindow(session);
+    const ProtectWatch protect(session.engine);
     result = Transfer(session, disk::bios::kWrite, c);
+    if (protect.Seen()) {
+      // The transfer is not recorded, nothing under it marked; the run ends.
+      DrawRecordedTests(session, c.pos, c.count);
+      EndRunAtProtection(session, true);
+      return;
+    }
   }
   if (o[edit_row::kVerify] && result == Status::kOk) {
     DrawTransferCode(session, c.pos, c.count, SectorTestCode::kVerifying);
@@ -215,13 +259,19 @@ void AlignCursor(Session& session) {
 
 Outcome StopRun(Session& session) {
   session.platform.StopTimer(kEditTimerId);
-  WriteFatIfChanged(session);
+  // After a write refused as write-protected nothing more is written, the marks neither.
+  if (RunMetProtection(session))
+    session.state.FatChanged = false;
+  else
+    WriteFatIfChanged(session);
   disk::CloseDevice(session.io);
   session.engine.EditRunning = false;
   session.engine.EditStopHeld = session.engine.EditAlignHeld = false;
   session.engine.EditActionsHeld.clear();
-  // What the run tested, before the reload forgets it.
-  const Outcome outcome = WholeDiskOutcome(session.state, Ending::kDone);
+  // What the run tested, before the reload forgets it; a write refused as write-protected
+  // (also the FAT's at this stop) fails the run.
+  const Outcome outcome =
+      WholeDiskOutcome(session.state, RunMetProtection(session) ? Ending::kFailed : Ending::kDone);
   ReloadDisk(session);
   return outcome;
 }

@@ -26,8 +26,12 @@ constexpr int kEditTimerIntervalMs = 50;
 // a stop, a realignment and every action (2..5) are held and carried out when that request
 // ends: the realignment first, then the actions once each in the order pressed, then the stop.
 // A request works on the cursor position and transfer length it finds when it starts; a held
-// action on those it was pressed at. When the stop request has been carried out, the run's
-// outcome (done, with the test states of the whole disk) goes to EngineState::EditRunEnded.
+// action on those it was pressed at. A write the drive refuses as write-protected (a tick's
+// write, FORMAT TRACK, OVERWRITE, the FAT of the marks at the stop) ends the run at once with
+// "The disk is write-protected.": nothing is recorded or marked for it, nothing held is carried
+// out, nothing more is written. When the stop request has been carried out, the run's outcome
+// (done, or failed after such a refusal, with the test states of the whole disk) goes to
+// EngineState::EditRunEnded.
 void EditAction(Session& session, int code);
 
 }  // namespace sx::engine

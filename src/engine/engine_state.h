@@ -53,6 +53,10 @@ struct EngineState {
   // How many requests have answered 6 in this session, for a ChangeWatch to tell whether one
   // did while it watched.
   int DiskChangesSeen = 0;
+  // How many writes (and track formats) the drive has refused with 3 (write protected) in this
+  // session, for a ProtectWatch to tell whether one did while it watched; the terminal commands
+  // tell a refused write from any other failure by it too.
+  int WriteProtectsSeen = 0;
 
   // What the last readability check (CheckDiskReadable) learnt of the boot sector, for the FAT
   // load that follows it to take the disk's layout from: nothing yet (the map keeps its layout),
@@ -73,6 +77,8 @@ struct EngineState {
 
   // EDIT: true from the start request (1) to the stop request (9).
   bool EditRunning = false;
+  // EDIT: WriteProtectsSeen when the run started; a run that met one since ends failed.
+  int EditRunProtectsAtStart = 0;
   // EDIT: a stop (request 9) or a realignment (request 8) that arrived while a request was in
   // progress, carried out when that request ends.
   bool EditStopHeld = false;

@@ -2,6 +2,7 @@
 
 #include "disk/fat.h"
 #include "disk/fat_load.h"
+#include "engine/change_watch.h"
 #include "engine/messages.h"
 #include "engine/session.h"
 
@@ -69,8 +70,9 @@ void ShowFatWriteError(Session& session) {
 }
 
 bool WriteFat(Session& session, bool alsoLastFat2Sector) {
+  const ProtectWatch watch(session.engine);
   const bool ok = disk::WriteFatCopies(session.io, session.state, alsoLastFat2Sector);
-  if (!ok) ShowFatWriteError(session);
+  if (!ok) ShowWarning(session, watch.Seen() ? kWriteProtectedText : kFatWriteError);
   return ok;
 }
 

@@ -26,7 +26,9 @@ bool LoadFatAndClassify(Session& session);
 void ResetSectorMap(Session& session);
 
 // Writes the map's FAT into every copy; on a failed write shows "Can't write disk File
-// Allocation Table" once. True when every write succeeded. The device must be open.
+// Allocation Table" once, or "The disk is write-protected." when the drive refused the write as
+// such (nothing more is written then). True when every write succeeded. The device must be
+// open.
 bool WriteFat(Session& session, bool alsoLastFat2Sector);
 // "Can't write disk File Allocation Table".
 void ShowFatWriteError(Session& session);

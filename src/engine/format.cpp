@@ -69,10 +69,13 @@ Outcome FullFormat(Session& session) {
   BeginOperation(session);
   // The check above took in a change made before GO; one met from here on ends the format.
   const ChangeWatch watch(session.engine);
+  // The first side the drive refuses as write-protected ends the format the same way.
+  const ProtectWatch protect(session.engine);
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
   bool refused = false;
   bool changed = false;
+  bool writeProtected = false;
   // Head 0 of track 0 lays down the empty FAT, head 1 the empty root directory.
   bool emptyFatWritten = false;
   bool rootCleared = false;
@@ -86,6 +89,12 @@ Outcome FullFormat(Session& session) {
       if (watch.Seen()) {
         // Another disk is in the drive: the user agreed to erase the one taken out, not this.
         changed = true;
+        break;
+      }
+      if (protect.Seen()) {
+        // Nothing of the side was written, and nothing more will be: no side is recorded bad.
+        DrawRecordedTests(session, pos, kSectorsPerSide);
+        writeProtected = true;
         break;
       }
       if (result != Status::kOk && !DriveFormatsTracks(session)) {
@@ -116,11 +125,11 @@ Outcome FullFormat(Session& session) {
     ShowWarning(session, kCannotFormatTracksText);
     return WalkOutcome(s, Ending::kFailed);
   }
-  if (changed) {
+  if (changed || writeProtected) {
     // Nothing more reaches the drive: no further side, no FAT, no root directory.
     s.FatChanged = false;
     disk::CloseDevice(session.io);
-    ShowWarning(session, kDiskChangedMarksText);
+    ShowWarning(session, changed ? kDiskChangedMarksText : kWriteProtectedText);
     return WalkOutcome(s, Ending::kFailed);
   }
   // The FAT is written whatever the marks, except over a map built from an unreadable FAT.
@@ -146,11 +155,13 @@ Outcome FullFormat(Session& session) {
     // there, so none of the FAT lands on that disk.
     const ChangeWatch fatWatch(session.engine);
     const bool written = disk::WriteFatCopies(session.io, s, true);
-    changedAtFatWrite = fatWatch.Seen();
+    changedAtFatWrite = fatWatch.Seen() || protect.Seen();
     if (!written) {
       fatFailed = true;
-      if (changedAtFatWrite)
+      if (fatWatch.Seen())
         ShowWarning(session, kDiskChangedMarksText);
+      else if (protect.Seen())
+        ShowWarning(session, kWriteProtectedText);
       else
         ShowFatWriteError(session);
     }
@@ -167,14 +178,16 @@ Outcome FullFormat(Session& session) {
 namespace {
 
 // The boot sector, both FATs (from the map) and the empty root directory, each write made
-// unless an earlier one met a disk change. True when all of them were written.
-bool WriteSystemArea(Session& session, const ChangeWatch& watch) {
+// unless an earlier one met a disk change or a write-protected disk. True when all of them were
+// written.
+bool WriteSystemArea(Session& session, const ChangeWatch& watch, const ProtectWatch& protect) {
+  const auto writingEnded = [&] { return watch.Seen() || protect.Seen(); };
   const bool bootWritten = disk::WriteBootSector(session.io) == disk::Status::kOk;
-  if (watch.Seen()) return false;
+  if (writingEnded()) return false;
   const bool fatWritten = disk::WriteFatCopies(session.io, session.state, true);
-  if (watch.Seen()) return false;
+  if (writingEnded()) return false;
   const bool rootCleared = disk::ClearRootDirectory(session.io);
-  return bootWritten && fatWritten && rootCleared && !watch.Seen();
+  return bootWritten && fatWritten && rootCleared && !writingEnded();
 }
 
 }  // namespace
@@ -187,12 +200,16 @@ Outcome QuickFormat(Session& session) {
   disk::ClearDataArea(s, s.FormatOptions[format_row::kKeepBad]);
   NoteDataAreaCleared(session);
   const ChangeWatch watch(session.engine);
-  const bool systemAreaWritten = WriteSystemArea(session, watch);
+  const ProtectWatch protect(session.engine);
+  const bool systemAreaWritten = WriteSystemArea(session, watch, protect);
   // A write that met a disk change ends the format there: the disk now in the drive is not
   // the one the user agreed to erase. The warning names the FAT; a boot sector or root
-  // directory that was not written leaves the file system as unusable.
+  // directory that was not written leaves the file system as unusable. A write-protected disk
+  // took none of it.
   if (watch.Seen())
     ShowWarning(session, kDiskChangedMarksText);
+  else if (protect.Seen())
+    ShowWarning(session, kWriteProtectedText);
   else if (!systemAreaWritten)
     ShowFatWriteError(session);
   disk::CloseDevice(session.io);

@@ -11,11 +11,14 @@ struct Session;
 // Started by the FORMAT dispatcher with ActiveOperation = 2; the dispatcher reloads the disk
 // afterwards. STOP ends it before the next side. Refused when the drive cannot format tracks or
 // the disk check was abandoned; failed when the drive refused a track format partway or its FAT
-// did not reach the disk (a failed write, or a disk change that left it unwritten).
+// did not reach the disk (a failed write, or a disk change that left it unwritten); failed at
+// once, with nothing more written and no side recorded bad, when the drive refuses a side as
+// write-protected ("The disk is write-protected.").
 Outcome FullFormat(Session& session);
 // Started by the FORMAT dispatcher with ActiveOperation = 2 and the slider's start on track 1.
 // Cannot be stopped. Done, or failed when the boot sector, the FAT or the root directory could
-// not be written; it tests nothing, so the outcome has no counts.
+// not be written (a write-protected disk stops it at its first write, with "The disk is
+// write-protected."); it tests nothing, so the outcome has no counts.
 Outcome QuickFormat(Session& session);
 
 // The warning of a full format on a drive that has no track format.

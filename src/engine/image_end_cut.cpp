@@ -51,8 +51,9 @@ void CutChainsAtImageEnd(Session& session, const disk::ImageFile& file, int imag
     const disk::DiskPosition at = disk::PositionOfSector(n);
     const Status result =
         disk::SectorIo(session.io, disk::bios::kWrite, 0, 1, at.track, at.head, at.sector);
-    // The disk now in the drive is another one: none of this goes onto it.
-    if (result == disk::Status::kDiskChanged) return;
+    // The disk now in the drive is another one, or it refuses every write: none of this goes
+    // onto it.
+    if (disk::EndsWriting(result)) return;
     auto& notWritten = session.engine.SidesNotWritten;
     const std::pair<int, int> side{at.track, at.head};
     if (result != Status::kOk &&

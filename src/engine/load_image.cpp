@@ -251,7 +251,10 @@ Outcome LoadImageToDisk(Session& session) {
   // The disk check before the load took in a change made before GO; one met from here on
   // ends the load.
   const ChangeWatch watch(session.engine);
+  // A write the drive refuses as write-protected ends it the same way.
+  const ProtectWatch protect(session.engine);
   bool changed = false;
+  bool writeProtected = false;
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
   while (s.ActiveOperation == mode::kRecover && !s.OperationDone) {
@@ -282,6 +285,12 @@ Outcome LoadImageToDisk(Session& session) {
         changed = true;
         break;
       }
+      if (protect.Seen()) {
+        // The disk takes nothing: no side is recorded bad, no entry taken over, no FAT written.
+        DrawRecordedTests(session, pos, count);
+        writeProtected = true;
+        break;
+      }
       if (result != Status::kOk) session.engine.SidesNotWritten.emplace_back(pos.track, pos.head);
     }
     // A side left out holds nothing in use in the image: its entries (free or bad) replace the
@@ -301,27 +310,36 @@ Outcome LoadImageToDisk(Session& session) {
   // A walk that reached its end leaves a FAT and directories of exactly what the disk now
   // holds; a stopped one keeps this disk's entries for the sides it did not reach. A disk that
   // keeps a layout other than the image's, or has none, gets no FAT.
-  if (takesOverFat && !changed) {
+  if (takesOverFat && !changed && !writeProtected) {
     if (s.OperationDone && !readFailed) {
       FreeBeyondImage(s, imageSectors);
       if (startsAtTrackZero) CutChainsAtImageEnd(session, file, static_cast<int>(imageSectors));
     }
-    if (!watch.Seen() && !disk::WriteFatCopies(session.io, s, true) && !watch.Seen())
+    const auto writingEnded = [&] { return watch.Seen() || protect.Seen(); };
+    if (!writingEnded() && !disk::WriteFatCopies(session.io, s, true) && !writingEnded())
       ShowFatWriteError(session);
     changed = watch.Seen();
+    writeProtected = protect.Seen();
   }
   s.FatChanged = false;
   file.CloseImageFile();
   disk::CloseDevice(session.io);
-  const Ending ending = readFailed || changed || !session.engine.SidesNotWritten.empty()
-                            ? Ending::kFailed
-                            : WalkEnding(s);
+  const Ending ending =
+      readFailed || changed || writeProtected || !session.engine.SidesNotWritten.empty()
+          ? Ending::kFailed
+          : WalkEnding(s);
   const Outcome outcome = WalkOutcome(s, ending);
   // After a disk change the sides failed before it were another disk's: only the change is
   // told, and the disk reloaded after the load records none of them.
   if (changed) {
     session.engine.SidesNotWritten.clear();  // they were the other disk's
     ShowWarning(session, kDiskChangedMarksText);
+    return outcome;
+  }
+  // A write-protected disk refused the load: that alone is told (the sides a failing medium
+  // refused before it stay recorded).
+  if (writeProtected) {
+    ShowWarning(session, kWriteProtectedText);
     return outcome;
   }
   if (readFailed) ShowWarning(session, kCannotReadFileText);

@@ -12,8 +12,9 @@ struct Session;
 
 // Started by the RECOVER dispatcher with ActiveOperation = 3 and the slider's start on track 1;
 // the dispatcher reloads the disk afterwards. Refused when the file is refused or the user
-// declines; failed on a read error in the file or when sides could not be written; otherwise
-// done or stopped.
+// declines; failed on a read error in the file or when sides could not be written, and at once
+// (nothing more written, no FAT, the side not recorded) when the drive refuses a write as
+// write-protected ("The disk is write-protected."); otherwise done or stopped.
 Outcome LoadImageToDisk(Session& session);
 
 extern const char* const kLoadDataOnDiskText;

@@ -11,6 +11,8 @@ struct Session;
 
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kLineBreak = "\r\n";
+// A write the drive refused as write-protected (3): the operation that wrote ends there.
+constexpr const char* kWriteProtectedText = "The disk is write-protected.";
 
 void ShowWarning(Session& session, const std::string& text);
 platform::MessageResult AskWarning(Session& session, const std::string& text,

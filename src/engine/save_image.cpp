@@ -11,6 +11,7 @@
 #include "disk/image_file.h"
 #include "disk/map_file.h"
 #include "disk/sector_io.h"
+#include "engine/change_watch.h"
 #include "engine/fat_twin.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
@@ -228,6 +229,8 @@ Outcome SaveDiskImage(Session& session) {
     s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
     ShowTimes(session);
   }
+  // Marks a write-protected disk refuses fail the save (the image is kept all the same).
+  const ProtectWatch protect(session.engine);
   WriteFatIfChanged(session);
 
   // The data reaches the storage before any map file claims it. A close that loses data shows
@@ -264,8 +267,9 @@ Outcome SaveDiskImage(Session& session) {
     if (!session.engine.SaveFilesTakenOver) ShowWarning(session, SaveProblemText(problem, partial));
   } else if (replaceFailed)
     ShowWarning(session, kCannotWriteFileText);
-  const Ending ending =
-      diskChanged || fileFailed || replaceFailed ? Ending::kFailed : WalkEnding(s);
+  const Ending ending = diskChanged || fileFailed || replaceFailed || protect.Seen()
+                            ? Ending::kFailed
+                            : WalkEnding(s);
   return WalkOutcome(s, ending, recovered);
 }
 

@@ -2,6 +2,8 @@
 
 #include "disk/bios.h"
 #include "disk/sector_io.h"
+#include "engine/change_watch.h"
+#include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
 #include "engine/session.h"
@@ -58,12 +60,20 @@ Outcome ScanDisk(Session& session) {
   Position pos{d.StartPosition() - 1, 0, 1};
   Status result = Status::kOk;
   BeginOperation(session);
+  const ProtectWatch protect(session.engine);
+  bool writeProtected = false;
   while (s.ActiveOperation == mode::kScan && !s.OperationDone) {
     const int count = SectorsPerTransfer(s);
     if (!s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
     ShowPosition(session, pos.track, pos.head, pos.sector);
     if (!TransferAllBad(s, pos.track, pos.head, pos.sector, s.ScanOptions[scan_row::kJumpBad])) {
       result = TestTransfer(session, pos, count);
+      if (protect.Seen()) {
+        // The disk takes no write: the transfer is not recorded, nothing further is tried.
+        DrawRecordedTests(session, pos, count);
+        writeProtected = true;
+        break;
+      }
       if (ShrinkTransfer(session, result, pos, s.ScanOptions[scan_row::kSearch])) continue;
       RecordTransferResult(session, pos.track, pos.head, pos.sector, count, result);
       if (s.ScanOptions[scan_row::kMarkBad] && disk::IsMediumFailure(result))
@@ -75,9 +85,21 @@ Outcome ScanDisk(Session& session) {
     s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
     ShowTimes(session);
   }
-  WriteFatIfChanged(session);
+  if (writeProtected) {
+    // Nothing more is written, marks made before included: the disk would refuse them.
+    s.FatChanged = false;
+    if (s.TransferShrunk) {
+      s.SectorsPerRead = s.UserTransferStep;
+      s.TransferShrunk = false;
+      d.DrawStepSelector();
+    }
+  } else {
+    WriteFatIfChanged(session);
+  }
   disk::CloseDevice(session.io);
-  return WalkOutcome(s, WalkEnding(s));
+  if (writeProtected) ShowWarning(session, kWriteProtectedText);
+  // Marks the disk refused at the FAT write fail the scan as well (the warning was shown then).
+  return WalkOutcome(s, protect.Seen() ? Ending::kFailed : WalkEnding(s));
 }
 
 }  // namespace sx::engine

@@ -10,7 +10,9 @@ namespace sx::engine {
 struct Session;
 
 // Started by the SCAN dispatcher after CheckDisk, with ActiveOperation = 1. Returns when the
-// range is done (done) or ActiveOperation no longer equals 1 (STOP: stopped).
+// range is done (done) or ActiveOperation no longer equals 1 (STOP: stopped). The first write
+// the drive refuses as write-protected ends it at once (failed, "The disk is write-protected."):
+// that transfer is not recorded, nothing after it is tried, and no FAT is written.
 Outcome ScanDisk(Session& session);
 
 }  // namespace sx::engine

@@ -11,7 +11,8 @@
 namespace sx::engine {
 
 struct Session {
-  // Listens to the disk context: a disk change seen by any request raises the engine's flags.
+  // Listens to the disk context: a disk change seen by any request raises the engine's flags, a
+  // write refused as write-protected is counted.
   Session(SharedState& sharedState, EngineState& engineState, disk::DiskIo& diskIo,
           platform::Platform& platformRef)
       : state(sharedState), engine(engineState), io(diskIo), platform(platformRef) {
@@ -19,6 +20,7 @@ struct Session {
       e.ChangeSinceFatLoad = e.ChangeSinceHeldChecked = true;
       ++e.DiskChangesSeen;
     };
+    io.onWriteProtected = [&e = engine] { ++e.WriteProtectsSeen; };
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -30,27 +30,30 @@ Status FormatTrack(Session& session, int drive, int track, int head, bool keepBa
   const Backend* backend = session.io.device.GetBackend();
   if (result != Status::kOk && backend && !backend->CanFormatTracks()) return result;
   // A format answered 6 did not reach the disk, and the disk now in the drive is another one:
-  // no system area goes over it. The same holds after any write below answers 6.
-  if (result == Status::kDiskChanged) return result;
+  // no system area goes over it; a write-protected disk refuses it all. The same holds after
+  // any write below answers 6 or 3.
+  if (EndsWriting(result)) return result;
   const ChangeWatch watch(session.engine);
+  const ProtectWatch protect(session.engine);
+  const auto writingEnded = [&] { return watch.Seen() || protect.Seen(); };
   if (track == 0 && head == 0) {
     WriteBootSector(session.io);
-    if (watch.Seen()) return result;
+    if (writingEnded()) return result;
     std::fill_n(buffer.begin(), kFatBytes, 0);
     ClearDataArea(session.state, keepBad);
     session.engine.FatUnreadable = false;  // the map is now the disk's new, empty FAT
-    if (!WriteFatCopies(session.io, session.state, false) && !watch.Seen())
+    if (!WriteFatCopies(session.io, session.state, false) && !writingEnded())
       ShowFatWriteError(session);
   } else if (track == 0 && head == 1) {
     std::fill_n(buffer.begin(), kHead1ZeroBytes, 0);
     SectorIo(session.io, bios::kWrite, 0, 1, 0, 1, 1);
-    if (!watch.Seen()) SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 2);
-    if (!watch.Seen()) SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 9);
+    if (!writingEnded()) SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 2);
+    if (!writingEnded()) SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 9);
   }
   return result;
 }
 
-void PrepareOverwrite(Session& session, int track, int head, int sector, int count, bool keepBad) {
+bool PrepareOverwrite(Session& session, int track, int head, int sector, int count, bool keepBad) {
   auto& buffer = session.io.buffer;
   std::fill_n(buffer.begin(), disk::kSideBytes, disk::kFormatFiller);
   const int first = SectorNumber(track, head, sector);
@@ -58,7 +61,9 @@ void PrepareOverwrite(Session& session, int track, int head, int sector, int cou
   if (first <= kLastRoot && last >= kFirstFat1) {
     disk::ClearDataArea(session.state, keepBad);
     session.engine.FatUnreadable = false;
-    WriteFat(session, true);
+    const ProtectWatch protect(session.engine);
+    // A write-protected disk refused the FAT (WriteFat said so): nothing more is written.
+    if (!WriteFat(session, true) && protect.Seen()) return false;
     // No directory entry may point at the clusters the empty FAT has just freed.
     disk::ClearRootDirectory(session.io);
     std::fill_n(buffer.begin(), disk::kSideBytes, 0);
@@ -67,6 +72,7 @@ void PrepareOverwrite(Session& session, int track, int head, int sector, int cou
     const disk::BootSector boot = disk::BuildBootSector(session.io);
     std::copy(boot.begin(), boot.end(), buffer.begin());
   }
+  return true;
 }
 
 }  // namespace sx::engine

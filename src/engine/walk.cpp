@@ -19,6 +19,18 @@ void DrawTransferCode(Session& session, const Position& pos, int count, SectorTe
   }
 }
 
+void DrawRecordedTests(Session& session, const Position& pos, int count) {
+  Display& d = session.engine.Draw();
+  const SharedState& s = session.state;
+  if (s.CurrentView == view::kSurface || s.CurrentView == view::kFull) {
+    for (int i = 0; i < count; ++i)
+      d.DrawTestCell(pos.track, pos.head, pos.sector + i,
+                     s.SectorTest[SectorNumber(pos.track, pos.head, pos.sector + i)]);
+  } else {
+    d.DrawTestCell(pos.track, 0, pos.head + 1, HighestTestState(s, pos.track, pos.head));
+  }
+}
+
 bool AdvancePosition(Session& session, Position& pos) {
   const int count = SectorsPerTransfer(session.state);
   Display& d = session.engine.Draw();

@@ -23,6 +23,10 @@ void YieldToWindow(Session& session);
 // side's summary cell with its highest stored state instead.
 void DrawTransferCode(Session& session, const Position& pos, int count, SectorTestCode code);
 
+// Draws the count sectors from pos with the test states recorded for them, as DrawTransferCode
+// lays them out: a transfer given up before its result was recorded shows what it showed before.
+void DrawRecordedTests(Session& session, const Position& pos, int count);
+
 // Moves pos past the transfer just done (SectorsPerTransfer() sectors) and adds the chart's
 // points; false when the range is finished, pos then being the range's last sector. The walk
 // ends when the track equals the slider's END (read afresh) or reaches 80.

@@ -65,7 +65,7 @@ TEST(DiskSwapDuringAScan, MarksReachOnlyTheDiskTheyWereMadeFor) {
 namespace sx::testing::matrix {
 namespace {
 
-// A quick format of a write-protected disk fails to write its FAT and says so once. Swapping in
+// A quick format of a write-protected disk stops at its first write and says so once. Swapping in
 // another, writable disk afterwards and going through the mode tabs and the close writes
 // nothing onto it (no FAT of the failed format is written late) and repeats no warning.
 TEST(DiskSwapAfterFailedQuickFormat, NoLateFatWriteAndOneWarning) {
@@ -94,7 +94,7 @@ TEST(DiskSwapAfterFailedQuickFormat, NoLateFatWriteAndOneWarning) {
     EXPECT_FALSE(std::any_of(trace.begin(), trace.end(), [](const Request& q) {
       return (q.function == kFnWrite || q.function == kFnFormat) && q.status == 0;
     }));
-    const std::string warning = "\"Can't write disk File Allocation Table\"";
+    const std::string warning = "\"The disk is write-protected.\"";
     const std::size_t first = r.out.find(warning);
     ASSERT_NE(first, std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(warning, first + 1), std::string::npos) << r.out;

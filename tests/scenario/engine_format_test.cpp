@@ -59,14 +59,20 @@ TEST(EngineFormat, FullFormatLaysDownAnEmptyFileSystem) {
   }
 }
 
-TEST(EngineFormat, FullFormatOfAProtectedDiskMarksFreeSectorsAndWarnsOfTheFat) {
+// The first side the protected disk refuses ends the format: no further side, no FAT, nothing
+// recorded bad or marked, and the one message names the protection.
+TEST(EngineFormat, FullFormatOfAProtectedDiskStopsAtItsFirstSide) {
   EngineHarness h(MakeTestDisk(), "protect");
   const auto before = h.Disk();
   h.display.start = h.display.end = 10;
   h.RunFullFormat();
-  EXPECT_EQ(h.Requests(kFormat), (std::vector<std::string>{"18@9/0/0:3", "18@9/1/0:3"}));
+  EXPECT_EQ(h.Requests(kFormat), (std::vector<std::string>{"18@9/0/0:3"}));
+  EXPECT_TRUE(h.Requests(kWrite).empty());
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
-  EXPECT_EQ(h.platform.Dialogs()[0].text, "Can't write disk File Allocation Table");
+  EXPECT_EQ(h.platform.Dialogs()[0].text, "The disk is write-protected.");
+  EXPECT_EQ(h.outcome.ending, engine::Ending::kFailed);
+  for (int n = 1; n <= kSectorCount; ++n)
+    ASSERT_NE(h.program.state.SectorTest[n], SectorTestCode::kBad) << "sector " << n;
   EXPECT_EQ(h.Disk(), before);
 }
 
@@ -98,24 +104,37 @@ TEST(EngineFormat, QuickFormatRewritesOnlyTheSystemArea) {
                                                           "1@0/1/1:0", "7@0/1/2:0", "7@0/1/9:0"}));
 }
 
-TEST(EngineFormat, QuickFormatOfAProtectedOrMissingDiskChangesNothingAndWarnsOfTheFat) {
-  for (const char* plan : {"protect", "nodisk"}) {
-    EngineHarness h(MakeTestDisk(), plan);
+// A protected disk refuses the boot sector, and nothing more is tried; without a disk every
+// write is tried and fails, and the FAT's warning says so.
+TEST(EngineFormat, QuickFormatOfAProtectedOrMissingDiskChangesNothingAndWarns) {
+  struct Case {
+    const char* plan;
+    std::size_t markDialogs;  // without a disk its FAT cannot be read for the marks to keep
+    const char* warning;
+    std::vector<std::string> writes;
+  };
+  const Case cases[] = {
+      {"protect", 0, "The disk is write-protected.", {"1@0/0/1:3"}},
+      {"nodisk",
+       2,
+       "Can't write disk File Allocation Table",
+       {"1@0/0/1:128", "9@0/0/2:128", "8@0/0/11:128", "1@0/1/1:128", "7@0/1/2:128", "7@0/1/9:128"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    EngineHarness h(MakeTestDisk(), c.plan);
     const auto before = h.Disk();
     h.program.state.ActiveOperation = mode::kFormat;
-    QuickFormat(h.program.session);
-    // Without a disk its FAT cannot be read for the marks to keep either.
-    const std::size_t markDialogs = plan[0] == 'n' ? 2 : 0;
-    ASSERT_EQ(h.platform.Dialogs().size(), markDialogs + 1) << plan;
-    if (markDialogs) {
+    const engine::Outcome outcome = QuickFormat(h.program.session);
+    EXPECT_EQ(outcome.ending, engine::Ending::kFailed);
+    ASSERT_EQ(h.platform.Dialogs().size(), c.markDialogs + 1);
+    if (c.markDialogs) {
       EXPECT_EQ(h.platform.Dialogs()[1].text,
                 "Can't read disk File Allocation Table.\r\nBad marks will not be kept.");
     }
-    EXPECT_EQ(h.platform.Dialogs()[markDialogs].text, "Can't write disk File Allocation Table");
-    EXPECT_EQ(h.Requests(kWrite).size(), 6u) << plan;  // all tried, all failed
-    for (const auto& w : h.Requests(kWrite))
-      EXPECT_EQ(w.back(), plan[0] == 'p' ? '3' : '8');
-    EXPECT_EQ(h.Disk(), before) << plan;
+    EXPECT_EQ(h.platform.Dialogs()[c.markDialogs].text, c.warning);
+    EXPECT_EQ(h.Requests(kWrite), c.writes);
+    EXPECT_EQ(h.Disk(), before);
     EXPECT_FALSE(h.program.disk.IsOpen());
   }
 }

@@ -42,6 +42,10 @@ bool Loads(Op op) {
   return op == Op::kLoad || op == Op::kLoadOverData || op == Op::kLoadShort;
 }
 
+bool Edits(Op op) {
+  return (op >= Op::kEditTick && op <= Op::kEditSetGood) || op == Op::kEditFormatSystem;
+}
+
 enum class Fault { kNone, kBad, kWeak, kProtect, kNoDisk, kChange, kUnformatted };
 
 const char* Name(Op op) {
@@ -161,19 +165,15 @@ struct Row {
 
 constexpr const char* kReadError = "Error Reading Disk";
 constexpr const char* kFatWrite = "Can't write disk File Allocation Table";
+constexpr const char* kWriteProtected = "The disk is write-protected.";
 constexpr const char* kFatArea = "Errors found in FAT area.";
 constexpr const char* kFatUnread = "Can't read disk File Allocation Table.";
 constexpr const char* kSaveDiskChanged =
     "The disk was changed during the save.\\r\\nWhat was read is in SCTRX.SAV.partial";
-constexpr const char* kSidesFailed4 = "(Track sides not written: 4)";
-constexpr const char* kNotUsable =
-    "(Track sides not written: 2)\\r\\nThe disk's file system is not usable.";
 constexpr const char* kShortImage =
     "The saved image holds only 36 sectors.\\r\\nThe rest of the disk will be empty.";
 constexpr const char* kShortDemoImage =
     "The saved image holds only 45 sectors.\\r\\nThe rest of the disk will be empty.";
-constexpr const char* kShortNotWritten =
-    "(Track sides not written: 3)\\r\\nThe disk's file system is not usable.";
 constexpr const char* kMarksNotKept = "Bad marks will not be kept.";
 constexpr const char* kDataOnDisk = "Loading image with data on floppy disk.";
 constexpr const char* kDiskChanged =
@@ -230,7 +230,14 @@ const Row kRows[] = {
      {SideStart(kWeakUsed), kEditSide},
      true,
      Outcome::kSameData},
-    {Op::kScanWriteRead, Fault::kProtect, {}, {0x03}, {-2}, false, Outcome::kUnchanged},
+    // The first refused write ends the scan: nothing is recorded bad, nothing more is tried.
+    {Op::kScanWriteRead,
+     Fault::kProtect,
+     {kWriteProtected},
+     {0x03},
+     {},
+     false,
+     Outcome::kUnchanged},
     {Op::kScanWriteRead, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     {Op::kScanWriteRead, Fault::kChange, {}, {0x06}, {-1}, true, Outcome::kUnchanged},
     {Op::kScanWriteRead,
@@ -298,13 +305,7 @@ const Row kRows[] = {
     {Op::kFormatFull, Fault::kNone, {}, {}, {}, false, Outcome::kEmptyVolume},
     {Op::kFormatFull, Fault::kBad, {}, {}, {}, false, Outcome::kEmptyVolume},
     {Op::kFormatFull, Fault::kWeak, {}, {}, {}, false, Outcome::kEmptyVolume},
-    {Op::kFormatFull,
-     Fault::kProtect,
-     {kFatWrite, kFatWrite},
-     {0x03},
-     {},
-     false,
-     Outcome::kUnchanged},
+    {Op::kFormatFull, Fault::kProtect, {kWriteProtected}, {0x03}, {}, false, Outcome::kUnchanged},
     {Op::kFormatFull,
      Fault::kNoDisk,
      {kReadError, kFatArea, kFatUnread},
@@ -319,7 +320,7 @@ const Row kRows[] = {
     {Op::kFormatQuick, Fault::kNone, {}, {}, {}, false, Outcome::kEmptyVolume},
     {Op::kFormatQuick, Fault::kBad, {}, {}, {}, false, Outcome::kEmptyVolume},
     {Op::kFormatQuick, Fault::kWeak, {}, {}, {}, false, Outcome::kEmptyVolume},
-    {Op::kFormatQuick, Fault::kProtect, {kFatWrite}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kFormatQuick, Fault::kProtect, {kWriteProtected}, {0x03}, {}, false, Outcome::kUnchanged},
     // The FAT whose marks the quick format would keep cannot be read either.
     {Op::kFormatQuick,
      Fault::kNoDisk,
@@ -364,13 +365,8 @@ const Row kRows[] = {
     {Op::kLoad, Fault::kNone, {}, {}, {}, false, Outcome::kLoaded},
     {Op::kLoad, Fault::kBad, {}, {}, {}, false, Outcome::kLoaded},
     {Op::kLoad, Fault::kWeak, {}, {}, {}, false, Outcome::kLoaded},
-    {Op::kLoad,
-     Fault::kProtect,
-     {kFatWrite, kSidesFailed4},
-     {0x03},
-     {1, 19, 37, 55},
-     false,
-     Outcome::kUnchanged},
+    // A protected disk refuses the first side: no side is recorded bad, no FAT is written.
+    {Op::kLoad, Fault::kProtect, {kWriteProtected}, {0x03}, {}, false, Outcome::kUnchanged},
     // Abort to the disk check ends the load before anything is written.
     {Op::kLoad, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     // A disk change ends the load at once: no further side and no FAT. The emptied disk still
@@ -395,9 +391,9 @@ const Row kRows[] = {
      Outcome::kEmptyVolume},
     {Op::kLoadOverData,
      Fault::kProtect,
-     {kDataOnDisk, kShortImage, kFatWrite, kNotUsable},
+     {kDataOnDisk, kShortImage, kWriteProtected},
      {0x03},
-     {1, 19},
+     {},
      false,
      Outcome::kUnchanged},
     {Op::kLoadOverData, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
@@ -414,9 +410,9 @@ const Row kRows[] = {
     {Op::kLoadShort, Fault::kBad, {kShortDemoImage}, {}, {}, false, Outcome::kLoadedShort},
     {Op::kLoadShort,
      Fault::kProtect,
-     {kShortDemoImage, kFatWrite, kShortNotWritten},
+     {kShortDemoImage, kWriteProtected},
      {0x03},
-     {1, 19, 37},
+     {},
      false,
      Outcome::kUnchanged},
     {Op::kLoadShort, Fault::kUnformatted, {kShortDemoImage}, {}, {}, false, Outcome::kLoadedShort},
@@ -438,20 +434,32 @@ const Row kRows[] = {
     {Op::kEditFormat, Fault::kNone, {}, {}, {}, false, Outcome::kEditFilled},
     {Op::kEditFormat, Fault::kBad, {}, {0x10}, {}, false, Outcome::kEditFilled},
     {Op::kEditFormat, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kEditFilled},
-    {Op::kEditFormat, Fault::kProtect, {}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kEditFormat, Fault::kProtect, {kWriteProtected}, {0x03}, {}, false, Outcome::kUnchanged},
     {Op::kEditFormat, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     {Op::kEditFormat, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditFilled, 12},
     {Op::kEditFormat, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kEditFilled},
     // EDIT: FORMAT TRACK on track 0, head 0: an empty file system, its root directory too.
     {Op::kEditFormatSystem, Fault::kNone, {}, {}, {}, false, Outcome::kEmptyVolume},
     {Op::kEditFormatSystem, Fault::kBad, {}, {}, {}, false, Outcome::kEmptyVolume},
-    {Op::kEditFormatSystem, Fault::kProtect, {kFatWrite}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kEditFormatSystem,
+     Fault::kProtect,
+     {kWriteProtected},
+     {0x03},
+     {},
+     false,
+     Outcome::kUnchanged},
     {Op::kEditFormatSystem, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     // EDIT: OVERWRITE SECTORS.
     {Op::kEditOverwrite, Fault::kNone, {}, {}, {}, false, Outcome::kEditFilled},
     {Op::kEditOverwrite, Fault::kBad, {}, {0x10}, {}, false, Outcome::kEditFilled},
     {Op::kEditOverwrite, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kEditFilled},
-    {Op::kEditOverwrite, Fault::kProtect, {}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kEditOverwrite,
+     Fault::kProtect,
+     {kWriteProtected},
+     {0x03},
+     {},
+     false,
+     Outcome::kUnchanged},
     {Op::kEditOverwrite, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     {Op::kEditOverwrite, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditFilled, 12},
     {Op::kEditOverwrite, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kUnchanged},
@@ -459,7 +467,7 @@ const Row kRows[] = {
     {Op::kEditSetBad, Fault::kNone, {}, {}, {}, false, Outcome::kEditMarked},
     {Op::kEditSetBad, Fault::kBad, {}, {0x10}, {}, false, Outcome::kEditMarked},
     {Op::kEditSetBad, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kEditMarked},
-    {Op::kEditSetBad, Fault::kProtect, {kFatWrite}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kEditSetBad, Fault::kProtect, {kWriteProtected}, {0x03}, {}, false, Outcome::kUnchanged},
     {Op::kEditSetBad, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     {Op::kEditSetBad, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditMarked, 12},
     {Op::kEditSetBad, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kEditMarked},
@@ -468,7 +476,7 @@ const Row kRows[] = {
     {Op::kEditSetGood, Fault::kNone, {}, {}, {}, false, Outcome::kUnchanged},
     {Op::kEditSetGood, Fault::kBad, {}, {0x10}, {}, false, Outcome::kUnchanged},
     {Op::kEditSetGood, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kUnchanged},
-    {Op::kEditSetGood, Fault::kProtect, {kFatWrite}, {0x03}, {}, false, Outcome::kUnchanged},
+    {Op::kEditSetGood, Fault::kProtect, {kWriteProtected}, {0x03}, {}, false, Outcome::kUnchanged},
     {Op::kEditSetGood, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     {Op::kEditSetGood, Fault::kChange, {}, {0x06}, {}, false, Outcome::kUnchanged, 12},
     {Op::kEditSetGood, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kUnchanged},
@@ -766,6 +774,20 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
       EXPECT_TRUE(std::none_of(hit + 1, run.trace.end(), [](const Request& r) {
         return WritesData(r.function);
       })) << "written after the disk change";
+    }
+  }
+  // Invariant: a write refused as write-protected ends the operation at once: nothing is written
+  // after it, and a walk tries no further sector (the reload after FORMAT and LOAD reads only
+  // the FAT; EDIT's GO after the run has ended starts another run that only reads).
+  const auto refused = std::find_if(run.trace.begin(), run.trace.end(), [](const Request& r) {
+    return r.status == 0x03 && WritesData(r.function);
+  });
+  if (refused != run.trace.end()) {
+    for (auto r = refused + 1; r != run.trace.end(); ++r) {
+      EXPECT_FALSE(WritesData(r->function)) << "written after the refused write";
+      if (!Edits(row.op) && r->function != kFnReset) {
+        EXPECT_LE(r->Last(), 33) << "sector " << r->First() << " tried after the refused write";
+      }
     }
   }
   // Invariant: the FAT on the disk is the old one or a consistent new one, but for a disk

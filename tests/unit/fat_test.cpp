@@ -209,14 +209,26 @@ TEST_F(FatOnSim, WriteFatBothCopies) {
   EXPECT_EQ(sim->Disk()[18 * 512], 0x00);  // the ninth sector of the table
   EXPECT_TRUE(platform.Messages().empty());
 
-  sim->Protect();
+  // A sector of the first copy that fails on the medium: every write is still made.
+  Plan("bad 4 write");
   platform.QueueAnswer(MessageResult::Ok);
   EXPECT_FALSE(engine::WriteFat(bench.session, true));
-  EXPECT_EQ(sim->RequestCount(), 8);  // every write still made
+  EXPECT_EQ(sim->RequestCount(), 8);
   ASSERT_EQ(platform.Messages().size(), 1u);
   EXPECT_EQ(platform.Messages()[0].text, "Can't write disk File Allocation Table");
   EXPECT_EQ(platform.Messages()[0].title, "Error");
   EXPECT_EQ(platform.Messages()[0].icon, platform::MessageIcon::Warning);
+
+  // A write-protected disk: the first refused write is the last, and the message names it.
+  Plan("");
+  sim->Protect();
+  platform.QueueAnswer(MessageResult::Ok);
+  EXPECT_FALSE(engine::WriteFat(bench.session, true));
+  EXPECT_EQ(sim->RequestCount(), 9);
+  ASSERT_EQ(platform.Messages().size(), 2u);
+  EXPECT_EQ(platform.Messages()[1].text, "The disk is write-protected.");
+  EXPECT_EQ(platform.Messages()[1].title, "Error");
+  EXPECT_EQ(platform.Messages()[1].icon, platform::MessageIcon::Warning);
 }
 
 TEST(FatAreas, ClearDataArea) {
