@@ -336,7 +336,30 @@ std::string Mounted(Bench& b) {
   return {};
 }
 
-// A quick format of the protected disk: its writes answer 0x03.
+std::string Output(const std::string& name) {
+  return ReadAll(std::string(kWorkDir) + "/" + name + ".out");
+}
+
+constexpr const char* kProtectedWarning = "The disk is write-protected.";
+
+// A run on the protected disk makes one write, refused with 03, and shows one warning after it,
+// "The disk is write-protected.", answered OK. Empty when all holds.
+std::string OneRefusedWrite(const std::vector<TraceLine>& trace, const std::string& out) {
+  int refused = 0;
+  for (const TraceLine& t : trace) {
+    const bool writes = t.function == bios::kWrite || t.function == bios::kFormat;
+    if (writes && t.status == Status::kOk) return "a write succeeded";
+    if (writes && t.status == Status::kWriteProtected) ++refused;
+  }
+  if (refused != 1) return std::to_string(refused) + " writes answered 03, not one";
+  const std::size_t at = out.find("message \"Error\" \"" + std::string(kProtectedWarning));
+  if (at == std::string::npos) return "no \"" + std::string(kProtectedWarning) + "\": " + out;
+  if (out.find("-> OK", at) == std::string::npos) return "the warning was not answered OK";
+  if (out.find("message ", at + 1) != std::string::npos) return "another message: " + out;
+  return {};
+}
+
+// A quick format of the protected disk: its first write answers 0x03 and ends it.
 std::string EngineProtected(Bench& b) {
   if (b.protectedDevice.empty()) return "no protected drive";
   const std::string script = "autoanswer on\n" + Click(kTabX, kTabFormatY) +
@@ -352,8 +375,7 @@ std::string EngineProtected(Bench& b) {
   }
   b.channel.Say("info quick format: " + std::to_string(trace.size()) + " requests, " +
                 std::to_string(refused) + " writes answered 03");
-  if (refused == 0) return "no write answered 03";
-  return {};
+  return OneRefusedWrite(trace, Output("format"));
 }
 
 // One request as " FN:COUNT@T/H/S=STATUS".
@@ -533,12 +555,7 @@ std::string ReadDisk(const std::string& device) {
   return disk;
 }
 
-std::string Output(const std::string& name) {
-  return ReadAll(std::string(kWorkDir) + "/" + name + ".out");
-}
-
 constexpr const char* kLoadWarning = "Can't write all the image to the floppy disk.";
-
 // EDIT on the disk with the failing sector: the run reads the side at its cursor; Right moves it
 // twelve tracks on, over the side holding sector index 441, and Down on to the other side.
 std::string EngineEdit(Bench& b) {
@@ -576,8 +593,8 @@ std::string EngineEdit(Bench& b) {
   return {};
 }
 
-// LOAD of the saved image onto the write-protected disk: every write answers 03 and the
-// program says it could not write the whole image.
+// LOAD of the saved image onto the write-protected disk: its first write answers 03 and ends it,
+// with "The disk is write-protected.".
 std::string EngineLoadProtected(Bench& b) {
   if (b.protectedDevice.empty()) return "no protected drive";
   const std::string script = "autoanswer on\n" + Click(kTabX, kTabRecoverY) +
@@ -593,12 +610,7 @@ std::string EngineLoadProtected(Bench& b) {
   }
   b.channel.Say("info load onto the protected disk: " + std::to_string(trace.size()) +
                 " requests, " + std::to_string(refused) + " writes answered 03");
-  if (refused == 0) return "no write answered 03";
-  const std::string out = Output("loadro");
-  const std::size_t at = out.find("message \"Error\" \"" + std::string(kLoadWarning));
-  if (at == std::string::npos) return "no \"" + std::string(kLoadWarning) + "\" warning: " + out;
-  if (out.find("-> OK", at) == std::string::npos) return "the warning was not answered OK";
-  return {};
+  return OneRefusedWrite(trace, Output("loadro"));
 }
 
 // LOAD of the saved image onto the writable disk after its root directory and the first data

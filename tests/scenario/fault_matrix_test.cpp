@@ -783,6 +783,10 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
     return r.status == 0x03 && WritesData(r.function);
   });
   if (refused != run.trace.end()) {
+    // The walk failed (an EDIT run is followed by another that GO starts).
+    if (!Edits(row.op)) {
+      EXPECT_EQ(DumpField(run.dump, "LastEnding"), "failed");
+    }
     for (auto r = refused + 1; r != run.trace.end(); ++r) {
       EXPECT_FALSE(WritesData(r->function)) << "written after the refused write";
       if (!Edits(row.op) && r->function != kFnReset) {

@@ -121,11 +121,28 @@ TEST_F(FormatOnSim, TrackZeroLaysDownTheSystemArea) {
   EXPECT_TRUE(SectorIs(5 * 36 + 19, kFormatFiller));
 }
 
-TEST_F(FormatOnSim, FailedFormatIsFollowedByAResetAndTheSystemAreaAllTheSame) {
-  sim->Protect();
-  EXPECT_EQ(engine::FormatTrack(bench.session, 0, 0, 0, false), Status::kWriteProtected);
+// A failed format of track 0 is followed by a reset and the system area all the same, unless the
+// disk is write-protected: it refuses every write, and nothing more is tried.
+TEST_F(FormatOnSim, FailedFormatIsFollowedByAResetAndTheSystemAreaUnlessProtected) {
   const int formatAndReset = 2, bootAndFat = 3;
-  EXPECT_EQ(sim->RequestCount(), formatAndReset + bootAndFat);
+  struct Case {
+    bool protect;  // else no disk in the drive
+    Status status;
+    int requests;
+  };
+  for (const Case& c : {Case{true, Status::kWriteProtected, formatAndReset},
+                        Case{false, Status::kTimeout, formatAndReset + bootAndFat}}) {
+    SCOPED_TRACE(c.protect ? "protected" : "no disk");
+    if (c.protect) {
+      sim->Protect();
+    } else {
+      sim->Unprotect();
+      sim->Eject();
+    }
+    const int before = sim->RequestCount();
+    EXPECT_EQ(engine::FormatTrack(bench.session, 0, 0, 0, false), c.status);
+    EXPECT_EQ(sim->RequestCount() - before, c.requests);
+  }
 }
 
 TEST_F(FormatOnSim, PrepareOverwrite) {
