@@ -80,6 +80,7 @@ bool IsRawImageName(const std::string& path) {
 std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::string& refusal) {
   RescueFile rescue;
   rescue.out = path;
+  rescue.outFile = path;
   rescue.path = path;
   rescue.mapPath = disk::MapFilePath(path);
   rescue.raw = IsRawImageName(path);
@@ -124,7 +125,12 @@ std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::s
   // Started anew over an OUT that is there: built beside it, OUT left as it is for now.
   if (exists) {
     rescue.replaces = true;
-    rescue.path = engine::PartialImagePath(path);
+    if (fs::is_symlink(fs::symlink_status(path, ec))) rescue.outFile = fs::canonical(path, ec);
+    if (ec) {
+      refusal = "cannot follow the link " + path;
+      return std::nullopt;
+    }
+    rescue.path = engine::PartialImagePath(rescue.outFile);
     rescue.mapPath = disk::MapFilePath(rescue.path);
     for (const std::string& file : {rescue.path, rescue.mapPath})
       if (!UsableAsFile(file)) {
@@ -238,7 +244,8 @@ RescueEnd FinishRun(RescueFile& rescue, bool stopped, std::string& error) {
     return RescueEnd::kDiscarded;
   }
   if (stopped) return RescueEnd::kKept;
-  switch (disk::ReplaceImage(rescue.path, rescue.out, rescue.mapText)) {
+  switch (disk::ReplaceImage(rescue.path, rescue.outFile, rescue.mapText,
+                             disk::MapFilePath(rescue.out))) {
     case disk::Replacement::kDone:
       break;
     case disk::Replacement::kWorkKept:

@@ -5,7 +5,8 @@
 // sectors into the image, flushing it, and only then replacing the map file that claims them,
 // so the image and its map file agree at every moment.
 //
-// A rescue started anew (--force) over an OUT that is there builds in OUT.partial beside it and
+// A rescue started anew (--force) over an OUT that is there builds in OUT.partial beside it (beside
+// the file a symbolic link OUT names, which is the file replaced, so the link is kept) and
 // replaces OUT and OUT.map only once a run that was not stopped has read a sector: until then
 // OUT and OUT.map stay byte for byte as they were, whatever ends the run (no disk, a stop
 // signal, SIGKILL).
@@ -21,6 +22,7 @@ namespace sx::batch {
 
 struct RescueFile {
   std::string out;                  // OUT, as given
+  std::string outFile;              // the file OUT names (a symbolic link's target)
   std::string path;                 // the image the rescue builds: OUT, or OUT.partial
   std::string mapPath;              // its map file
   bool raw = false;                 // a raw image (by OUT's name), else a saved image

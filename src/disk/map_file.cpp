@@ -211,10 +211,11 @@ bool RemoveMapFile(const std::string& path) {
 }
 
 Replacement ReplaceImage(const std::string& work, const std::string& target,
-                         const std::string& mapText) {
-  if (!RemoveMapFile(MapFilePath(target))) return Replacement::kWorkKept;
+                         const std::string& mapText, const std::string& targetMap) {
+  const std::string map = targetMap.empty() ? MapFilePath(target) : targetMap;
+  if (!RemoveMapFile(map)) return Replacement::kWorkKept;
   if (rename(work.c_str(), target.c_str()) != 0) return Replacement::kWorkKept;
-  if (!SyncDirectoryOf(target) || !WriteMapFileText(MapFilePath(target), mapText))
+  if (!SyncDirectoryOf(target) || !WriteMapFileText(map, mapText))
     return Replacement::kImageWithoutMap;
   RemoveMapFile(MapFilePath(work));
   return Replacement::kDone;

@@ -83,9 +83,10 @@ bool SyncDirectoryOf(const std::string& path);
 // is written and the work's map file removed, each step flushed, so a map file never claims
 // sectors of an image that is not the one beside it. An image left without a map file counts
 // as not read at all. kWorkKept: nothing was replaced (the target's map file may be gone), the
-// work is where it was.
+// work is where it was. `targetMap` is the target's map file when it is not beside it (an
+// image named through a symbolic link elsewhere).
 enum class Replacement { kDone, kWorkKept, kImageWithoutMap };
 Replacement ReplaceImage(const std::string& work, const std::string& target,
-                         const std::string& mapText);
+                         const std::string& mapText, const std::string& targetMap = {});
 
 }  // namespace sx::disk

@@ -132,6 +132,8 @@ TEST_P(RescueOutput, ARescueStartedAnewReplacesOutOnlyOnceItHasReadASector) {
       {"disk changed mid-walk", "change after 40\n", 4, true,
        "The disk was changed during the save. What was read is in " + File("out.img") +
            " with its map file " + File("out.img.map")},
+      {"write-protected", "protect\n", 0, true, ""},
+      {"unformatted side", "unformatted 10 1\n", 4, true, ""},
       {"clean", "", 0, true, ""},
   };
   for (const Case& c : cases) {
@@ -157,6 +159,19 @@ TEST_P(RescueOutput, ARescueStartedAnewReplacesOutOnlyOnceItHasReadASector) {
     // Nothing is left beside OUT but OUT, its map file and the run's inputs.
     EXPECT_EQ(Names(), (std::set<std::string>{"out.img", "out.img.map", "plan.txt"}));
   }
+  // OUT a symbolic link to a file in another directory: the file it names is replaced, the link
+  // and the map file beside it stay where they are.
+  fs::create_directories(File("real"));
+  fs::create_directories(File("names"));
+  dir.Write("real/r.img", earlier);
+  ASSERT_EQ(symlink("../real/r.img", File("names/out.img").c_str()), 0);
+  dir.Write("names/out.img.map", kAllRead);
+  const RunResult r = Run({"save", "--quiet", "--force", File("names/out.img")});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::is_symlink(File("names/out.img")));
+  EXPECT_TRUE(ReadText(File("real/r.img")) == ReadText(disk.Path()));
+  EXPECT_EQ(Listed(File("names/out.img.map"), '+').size(), 2880u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(File("real")), fs::directory_iterator()), 1);
 }
 
 TEST_P(RescueOutput, OutThatIsTheDiskBeingRescuedIsRefused) {
@@ -322,6 +337,17 @@ TEST_P(RescueOutput, AFullFileSystemStopsTheSaveWithStatus2AndEachContinueAddsTo
   EXPECT_EQ(status, 0);
   EXPECT_EQ(readBefore, 2880u);
   EXPECT_TRUE(ReadText(out).substr(kSavedHeader) == ReadText(disk.Path()));
+
+  // Too little room even for OUT: nothing is left behind, and the room it needs is said.
+  SmallFileSystem tiny(File("tiny"), "1m");
+  ASSERT_TRUE(tiny.Mounted());
+  const RunResult r = Run({"save", "--quiet", File("tiny/out.img")});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("no room for the rescue beside " + File("tiny/out.img") +
+                       ": the run needed 1440 KiB there"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_empty(File("tiny")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, RescueOutput, ::testing::Values("", "--sim-usb"),
