@@ -296,7 +296,8 @@ Outcome LoadImageToDisk(Session& session) {
     // A side left out holds nothing in use in the image: its entries (free or bad) replace the
     // old disk's, so no chain of that disk is left in the FAT.
     if (takesOverFat) TakeOverEntries(session, imageFat, pos.track, pos.head, count);
-    RecordTransferResult(session, pos.track, pos.head, 1, count, result);
+    // A side left out was not written: it keeps "not tested".
+    if (written) RecordTransferResult(session, pos.track, pos.head, 1, count, result);
     YieldToWindow(session);
     if (!AdvancePosition(session, pos)) s.OperationDone = true;
     s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);

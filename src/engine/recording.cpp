@@ -1,5 +1,7 @@
 #include "engine/recording.h"
 
+#include <array>
+
 #include "disk/fat.h"
 #include "disk/sector_io.h"
 #include "engine/disk_check.h"
@@ -28,16 +30,24 @@ void DrawChangedArea(Session& session, int track, int head, int sector) {
 
 }  // namespace
 
-void RecordTransferResult(Session& session, int track, int head, int sector, int count,
-                          Status error) {
+void RecordSectorTests(Session& session, int track, int head, int sector,
+                       std::span<const SectorTestCode> tests) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
-  const SectorTestCode state = error == Status::kOk ? SectorTestCode::kGood : SectorTestCode::kBad;
-  for (int i = 0; i < count; ++i) {
-    s.SectorTest[SectorNumber(track, head, sector + i)] = state;
-    if (SurfaceShown(s)) d.DrawTestCell(track, head, sector + i, state);
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    const int at = sector + static_cast<int>(i);
+    s.SectorTest[SectorNumber(track, head, at)] = tests[i];
+    if (SurfaceShown(s)) d.DrawTestCell(track, head, at, tests[i]);
   }
   if (!SurfaceShown(s)) d.DrawTestCell(track, 0, head + 1, HighestTestState(s, track, head));
+}
+
+void RecordTransferResult(Session& session, int track, int head, int sector, int count,
+                          Status error) {
+  std::array<SectorTestCode, kSectorsPerSide> tests{};
+  tests.fill(error == Status::kOk ? SectorTestCode::kGood : SectorTestCode::kBad);
+  RecordSectorTests(session, track, head, sector,
+                    std::span<const SectorTestCode>(tests).first(static_cast<std::size_t>(count)));
 }
 
 namespace {

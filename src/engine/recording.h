@@ -3,7 +3,10 @@
 // state into the map (the disk check before SCAN, RECOVER and EDIT; the reload after FORMAT,
 // LOAD and the end of EDIT). Every change is drawn at once.
 
+#include <span>
+
 #include "disk/bios.h"
+#include "engine/shared_state.h"
 
 namespace sx::engine {
 
@@ -12,6 +15,11 @@ struct Session;
 // Every sector of the range tested good (error 0) or bad (any other error).
 void RecordTransferResult(Session& session, int track, int head, int sector, int count,
                           disk::Status error);
+// Each sector of the range takes its own test state, `tests[i]` for the i-th: a transfer whose
+// sectors ended differently (some read or held, some unreadable, some not read at all, which
+// keep "not tested").
+void RecordSectorTests(Session& session, int track, int head, int sector,
+                       std::span<const SectorTestCode> tests);
 // The free clusters the range touches become bad (7, 4087), every sector of each; others are
 // left alone, and so is every sector outside the clusters of the map's layout (all of them on a
 // disk without one). Sets FatChanged when any changed.

@@ -1,6 +1,7 @@
 #include "engine/save_image.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -75,6 +76,29 @@ void PrepareTransferForFile(SharedState& s, const Position& pos, int count,
       states[n - 1] = missing;
     }
   }
+}
+
+// The test states of a transfer as its sectors went into the file: read (or held) good,
+// unreadable bad, and a sector neither read nor held (a transfer JUMP skipped) not tested, so
+// the map on screen, the counts and the map file say the same.
+void RecordAsFiled(Session& session, const Position& pos, int count,
+                   const disk::SectorStates& states) {
+  std::array<SectorTestCode, kSectorsPerSide> tests{};
+  for (int i = 0; i < count; ++i) {
+    switch (states[SectorNumber(pos.track, pos.head, pos.sector + i) - 1]) {
+      case disk::SectorState::kRead:
+        tests[i] = SectorTestCode::kGood;
+        break;
+      case disk::SectorState::kUnreadable:
+        tests[i] = SectorTestCode::kBad;
+        break;
+      case disk::SectorState::kNotRead:
+        tests[i] = SectorTestCode::kNotTested;
+        break;
+    }
+  }
+  RecordSectorTests(session, pos.track, pos.head, pos.sector,
+                    std::span<const SectorTestCode>(tests).first(static_cast<std::size_t>(count)));
 }
 
 // What the partial image holds so far, made durable: the image is flushed first, then its map
@@ -162,10 +186,10 @@ Outcome SaveDiskImage(Session& session) {
     ShowPosition(session, pos.track, pos.head, pos.sector);
     if (TransferHoldsNoData(s, pos.track, pos.head, pos.sector, jump) ||
         TransferAllBad(s, pos.track, pos.head, pos.sector, jump)) {
-      // Nothing worth reading: saved as zeros (or as held), counted good, not held, so a later
-      // save with JUMP off still reads it.
+      // Nothing worth reading: saved as zeros (or as held), not held and not tested, so a
+      // later save with JUMP off still reads it.
       PrepareTransferForFile(s, pos, count, states, disk::SectorState::kNotRead);
-      RecordTransferResult(session, pos.track, pos.head, pos.sector, count, Status::kOk);
+      RecordAsFiled(session, pos, count, states);
     } else {
       result = Status::kOk;
       if (!TransferAllHeld(s, pos.track, pos.head, pos.sector, count)) {
@@ -201,7 +225,7 @@ Outcome SaveDiskImage(Session& session) {
         break;
       }
       PrepareTransferForFile(s, pos, count, states, disk::SectorState::kUnreadable);
-      RecordTransferResult(session, pos.track, pos.head, pos.sector, count, result);
+      RecordAsFiled(session, pos, count, states);
       if (s.RecoverOptions[recover_row::kMarkBad] && disk::IsMediumFailure(result))
         MarkTransferBad(session, pos.track, pos.head, pos.sector, count);
     }

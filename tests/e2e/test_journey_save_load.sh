@@ -26,7 +26,9 @@ click_at "$TAB_X" "$TAB_RECOVER_Y"
 {
   cell_box "$BAD_SECTOR" "$OUTLINE_BAD"
   cell_box "$WEAK_SECTOR" "$OUTLINE_GOOD"
-  cell_box 2880 "$OUTLINE_GOOD"
+  # The file's last side is read; the free sides after it are not read and stay not tested.
+  cell_box 108 "$OUTLINE_GOOD"
+  cell_box 2880 "$OUTLINE_NOT_TESTED"
 } >"$WORK/saved.points"
 press_go "$TAB_RECOVER_Y"
 wait_operation_end saved 20 "$WORK/saved.points"

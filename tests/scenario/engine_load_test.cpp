@@ -167,6 +167,9 @@ TEST(EngineLoad, RoundTripIsByteForByte) {
   const auto writes = SideWrites(h);
   EXPECT_EQ(writes.front(), "18@0/0/1:0");
   EXPECT_EQ(writes.size(), 4u + 3u);  // tracks 0, 1, both sides of 2, side 0 of 3
+  // The sides left out were not written: never counted good.
+  EXPECT_EQ(h.outcome.good, 7 * 18);
+  EXPECT_EQ(h.outcome.notRead, 2880 - 7 * 18);
   EXPECT_NE(h.MdirDisk().find("2 files"), std::string::npos) << h.MdirDisk();
   std::string fsck;
   EXPECT_EQ(h.FsckDisk(&fsck), 0) << fsck;

@@ -115,7 +115,8 @@ TEST(OperationOutcome, EveryOperationSaysHowItEnded) {
        false,
        [](EngineHarness& h) { h.RunQuickFormat(); },
        {Ending::kDone, 0, 0, 0, 0}},
-      // The weak sector is read on its fifth attempt, after the search and one retry.
+      // The weak sector is read on its fifth attempt, after the search and one retry. JUMP
+      // skips the free sides from track 3, head 1 on: not read, never counted good.
       {"save over a weak sector",
        "weak 40 4",
        true,
@@ -125,7 +126,7 @@ TEST(OperationOutcome, EveryOperationSaysHowItEnded) {
          h.program.state.RetryCounter = 3;
          h.RunSave();
        },
-       {Ending::kDone, 2880, 1, 0, 0}},
+       {Ending::kDone, 7 * 18, 1, 0, 2880 - 7 * 18}},
       {"save stopped",
        "",
        true,
@@ -175,7 +176,7 @@ TEST(OperationOutcome, ALoadOfASavedImageIsDone) {
   EngineHarness saver;
   saver.program.state.SavedFileName = saver.dir.Path("RT.SAV");
   ASSERT_TRUE(saver.RunSave());
-  ExpectOutcome(saver.outcome, {Ending::kDone, 2880, 0, 0, 0}, "save");
+  ExpectOutcome(saver.outcome, {Ending::kDone, 7 * 18, 0, 0, 2880 - 7 * 18}, "save");
 
   EngineHarness h(MakeTestDisk(false));
   h.program.state.SavedFileName = saver.dir.Path("RT.SAV");

@@ -222,24 +222,44 @@ TEST(EngineSave, AFailedAppendKeepsTheEarlierImageAndSaysWhereThePartIs) {
   EXPECT_FALSE(h.program.disk.IsOpen());
 }
 
-TEST(EngineSave, SkippedTransfersAreZerosAndCountedGood) {
+TEST(EngineSave, SkippedTransfersAreZerosAndNotTested) {
   EngineHarness h;
   h.program.state.SavedFileName = h.dir.Path("Z.SAV");
   h.display.end = 10;
   ASSERT_TRUE(h.RunSave());
   const auto reads = h.Requests(kRead);
-  // Track 9 is all free: not read, recorded good, zeros in the file, but neither held nor
-  // claimed by the map file.
+  // Track 9 is all free: not read, zeros in the file, neither held nor claimed by the map file,
+  // and not tested: the map on screen, the outcome and the map file agree.
   for (const auto& r : reads)
     EXPECT_EQ(r.find("@9/"), std::string::npos) << r;
   EXPECT_FALSE(h.program.state.SectorHeld[SectorNumber(9, 0, 1)]);
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(9, 1, 18)], SectorTestCode::kGood);
   const auto file = ReadEngineFile(h.dir.Path("Z.SAV"));
   EXPECT_EQ(FileSector(file, SectorNumber(9, 0, 1)), std::vector<std::uint8_t>(512, 0));
   const auto map = disk::ReadMapFile(h.dir.Path("Z.SAV.map"));
   ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
-  EXPECT_EQ(map.states[SectorNumber(9, 0, 1) - 1], disk::SectorState::kNotRead);
   EXPECT_EQ(map.states[0], disk::SectorState::kRead);
+  int read = 0;
+  int notRead = 0;
+  for (int n = 1; n <= 10 * 36; ++n) {
+    const disk::SectorState state = map.states[n - 1];
+    const SectorTestCode expected =
+        state == disk::SectorState::kRead ? SectorTestCode::kGood : SectorTestCode::kNotTested;
+    ASSERT_NE(state, disk::SectorState::kUnreadable) << "sector " << n;
+    ASSERT_EQ(h.program.state.SectorTest[n], expected) << "sector " << n;
+    ASSERT_EQ(h.program.state.SectorHeld[n], state == disk::SectorState::kRead) << "sector " << n;
+    ++(state == disk::SectorState::kRead ? read : notRead);
+  }
+  EXPECT_EQ(map.states[SectorNumber(9, 1, 18) - 1], disk::SectorState::kNotRead);
+  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(9, 1, 18)], SectorTestCode::kNotTested);
+  // The cell drawn last for it says the same.
+  const auto drawn =
+      std::find_if(h.display.testCells.rbegin(), h.display.testCells.rend(),
+                   [](const auto& c) { return c.track == 9 && c.head == 1 && c.sector == 18; });
+  ASSERT_NE(drawn, h.display.testCells.rend());
+  EXPECT_EQ(drawn->code, SectorTestCode::kNotTested);
+  EXPECT_EQ(h.outcome.good, read);
+  EXPECT_EQ(h.outcome.notRead, notRead);
+  EXPECT_GT(notRead, 0);
 }
 
 TEST(EngineSave, AnUnreadFatSectorTakesItsTwinFromTheDiskOrIsLostAsZeros) {

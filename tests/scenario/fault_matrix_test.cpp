@@ -678,13 +678,15 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
   }
   for (int n = 1; n <= kSectors; ++n) {
     const char got = tests[n - 1];
-    const bool ok = badExpected.count(n) ? got == '3' : row.othersGood ? got == '2' : got != '3';
+    // A save neither reads nor holds what JUMP skips: not read, it stays not tested.
+    const char good = row.op == Op::kSave && held[n - 1] != '1' ? '1' : '2';
+    const bool ok = badExpected.count(n) ? got == '3' : row.othersGood ? got == good : got != '3';
     EXPECT_TRUE(ok) << "sector " << n << " has test state " << got;
     if (!ok) break;
   }
 
-  // Invariant: a sector recorded good was reached by a successful request, or the walk had
-  // no need to read it (held in memory, or a side without data that a save or load skips).
+  // Invariant: a sector recorded good was reached by a successful request, or a save holds it
+  // from one; a side a save or load skips is never good.
   const std::set<int> usedBefore = SystemAndUsed(run.before);
   const bool loads = Loads(row.op);
   const std::set<int> usedImage = SystemAndUsed(LoadedImage(row.op, DemoImage()));
@@ -693,10 +695,9 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
     const bool reached = std::any_of(run.trace.begin(), run.trace.end(), [&](const Request& r) {
       return r.status == 0 && r.function != kFnReset && r.Covers(n);
     });
-    const bool skipped = (row.op == Op::kSave && (held[n - 1] == '1' || !usedBefore.count(n))) ||
-                         (loads && !usedImage.count(n) && n > 72);
-    EXPECT_TRUE(reached || skipped) << "sector " << n << " recorded good unread";
-    if (!(reached || skipped)) break;
+    const bool heldFromRead = row.op == Op::kSave && held[n - 1] == '1';
+    EXPECT_TRUE(reached || heldFromRead) << "sector " << n << " recorded good unread";
+    if (!(reached || heldFromRead)) break;
   }
 
   // Invariant: the saved image holds, for every sector it has good, what the disk holds, and
@@ -729,6 +730,7 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
       const disk::SectorState state = map.states[static_cast<std::size_t>(n - 1)];
       if (complete) {
         EXPECT_EQ(state == disk::SectorState::kUnreadable, tests[n - 1] == '3') << "sector " << n;
+        EXPECT_EQ(state == disk::SectorState::kRead, tests[n - 1] == '2') << "sector " << n;
       }
       if (state != disk::SectorState::kRead) continue;
       ++claimed;
