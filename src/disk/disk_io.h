@@ -21,6 +21,9 @@ struct DiskIo {
   // Called whenever a write or a track format that reached the drive answers 3 (write
   // protected).
   std::function<void()> onWriteProtected;
+  // Called after every read that succeeded: its first sector number (1..2880), its count and
+  // the bytes read.
+  std::function<void(int first, int count, std::span<const std::uint8_t> bytes)> onGoodRead;
 };
 
 }  // namespace sx::disk

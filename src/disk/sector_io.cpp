@@ -1,6 +1,7 @@
 #include "disk/sector_io.h"
 
 #include "disk/bios.h"
+#include "disk/layout.h"
 
 namespace sx::disk {
 
@@ -26,8 +27,14 @@ Status Note(DiskIo& io, bool writes, bool reached, Status result) {
 
 Status SectorIo(DiskIo& io, int operation, int drive, int count, int track, int head, int sector) {
   const bool reached = io.device.Reachable();
-  return Note(io, operation == bios::kWrite, reached,
-              io.device.Request(io.clock, operation, drive, count, track, head, sector, io.buffer));
+  const Status result =
+      Note(io, operation == bios::kWrite, reached,
+           io.device.Request(io.clock, operation, drive, count, track, head, sector, io.buffer));
+  if (operation == bios::kRead && result == Status::kOk && count > 0 && io.onGoodRead)
+    io.onGoodRead(
+        SectorNumberAt(track, head, sector), count,
+        std::span<const std::uint8_t>(io.buffer).first(std::size_t(count) * kSectorBytes));
+  return result;
 }
 
 Status FormatRequest(DiskIo& io, int drive, int track, int head) {

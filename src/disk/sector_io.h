@@ -14,7 +14,7 @@ void OpenDevice(DiskIo& io);
 void CloseDevice(DiskIo& io);
 // operation: 0 reset, 2 read, 3 write, 4 verify; the first count x 512 bytes of the buffer.
 // A status 6 is also told to the context's onDiskChange, a write answered 3 by the drive to its
-// onWriteProtected.
+// onWriteProtected, a good read to its onGoodRead.
 Status SectorIo(DiskIo& io, int operation, int drive, int count, int track, int head, int sector);
 // The function-05h request of a track format (address fields in buffer bytes 0..71); told to
 // the context as SectorIo tells it.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/good_reads.h"
 #include "engine/outcome.h"
 
 namespace sx::engine {
@@ -57,6 +58,10 @@ struct EngineState {
   // session, for a ProtectWatch to tell whether one did while it watched; the terminal commands
   // tell a refused write from any other failure by it too.
   int WriteProtectsSeen = 0;
+  // Every sector a request read good since the last disk check (CheckDisk), with its bytes:
+  // the boot sector of the check, the FAT load's sectors, the operation's own reads. Forgotten
+  // at the next check and at a disk change.
+  GoodReads ReadSinceCheck;
 
   // What the last readability check (CheckDiskReadable) learnt of the boot sector, for the FAT
   // load that follows it to take the disk's layout from: nothing yet (the map keeps its layout),

@@ -124,6 +124,7 @@ void ForgetHeldAfterDiskChange(Session& session) {
 }
 
 bool CheckDisk(Session& session) {
+  session.engine.ReadSinceCheck.Forget();
   // The boot sector read of DiskChanged answers 6 after a change, which forgets the copy.
   disk::DiskChanged(session.io);
   ForgetHeldAfterDiskChange(session);

@@ -78,6 +78,20 @@ void PrepareTransferForFile(SharedState& s, const Position& pos, int count,
   }
 }
 
+// A transfer given up still loses nothing that a request read good since the disk check (the
+// check's boot sector, the FAT load's sectors): those sectors are held from that read.
+void KeepSectorsReadBefore(Session& session, const Position& pos, int count) {
+  SharedState& s = session.state;
+  const GoodReads& reads = session.engine.ReadSinceCheck;
+  for (int i = 0; i < count; ++i) {
+    const int n = SectorNumber(pos.track, pos.head, pos.sector + i);
+    if (s.SectorHeld[n] || !reads.Has(n)) continue;
+    std::span<const std::uint8_t> bytes = reads.Bytes(n);
+    std::copy(bytes.begin(), bytes.end(), s.MemoryImage(n).begin());
+    s.SectorHeld[n] = true;
+  }
+}
+
 // The test states of a transfer as its sectors went into the file: read (or held) good,
 // unreadable bad, and a sector neither read nor held (a transfer JUMP skipped) not tested, so
 // the map on screen, the counts and the map file say the same.
@@ -219,6 +233,7 @@ Outcome SaveDiskImage(Session& session) {
       if (result == Status::kOk && s.RetryCounter != s.RetryLimit) recovered += count;
       s.RetryCounter = s.RetryLimit;
       DrawReadsLeft(session);
+      if (result != Status::kOk) KeepSectorsReadBefore(session, pos, count);
       if (result != Status::kOk &&
           TakeFatSectorsFromTwins(session, pos.track, pos.head, pos.sector, count) != Status::kOk) {
         diskChanged = true;

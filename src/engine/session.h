@@ -12,13 +12,17 @@ namespace sx::engine {
 
 struct Session {
   // Listens to the disk context: a disk change seen by any request raises the engine's flags, a
-  // write refused as write-protected is counted.
+  // write refused as write-protected is counted, every good read is noted for a save to keep.
   Session(SharedState& sharedState, EngineState& engineState, disk::DiskIo& diskIo,
           platform::Platform& platformRef)
       : state(sharedState), engine(engineState), io(diskIo), platform(platformRef) {
     io.onDiskChange = [&e = engine] {
       e.ChangeSinceFatLoad = e.ChangeSinceHeldChecked = true;
       ++e.DiskChangesSeen;
+      e.ReadSinceCheck.Forget();
+    };
+    io.onGoodRead = [&e = engine](int first, int count, std::span<const std::uint8_t> bytes) {
+      e.ReadSinceCheck.Note(first, count, bytes);
     };
     io.onWriteProtected = [&e = engine] { ++e.WriteProtectsSeen; };
   }

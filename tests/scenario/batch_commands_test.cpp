@@ -144,6 +144,27 @@ TEST_P(BatchCommands, SaveListsTheDeadSectorsTheFilesTheyHitAndCopiesTheRest) {
   EXPECT_NE(ReadText(File("r.json")).find("\"operation\": \"save\""), std::string::npos);
 }
 
+TEST_P(BatchCommands, NoRetriesKeepsWhatTheDiskCheckReadAndNamesTheFilesHit) {
+  // Sector 15 (FAT 2) fails the whole first side, read once with no retries; a sector of
+  // BIG.BIN is dead too. The boot sector and FAT 1 were read good by the disk check.
+  WritePlan("plan0.txt", {15, SectorOfCluster(big[60])});
+  RunResult r = Run({"save", "--retries", "0", "--faults", File("plan0.txt"), "--json",
+                     File("r.json"), File("out.img")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  const std::set<int> read = Listed(File("out.img.map"), '+');
+  for (int n = 1; n <= 10; ++n)
+    EXPECT_EQ(read.count(n), 1u) << "sector " << n << " read good but not kept";
+  EXPECT_EQ(Listed(File("out.img.map"), '-').count(SectorOfCluster(big[60])), 1u);
+  EXPECT_EQ(ReadSectorsThatDiffer(File("out.img"), 0, image.Path()), std::vector<int>{});
+  // With the boot sector kept, the files are known: the one hit is named, with the side given
+  // up around its dead sector (bytes 27648-36863).
+  EXPECT_NE(r.out.find("/BIG.BIN (60000 bytes): lost bytes 27648-36863"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("damaged files: none"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("no FAT12 file system"), std::string::npos) << r.out;
+  EXPECT_TRUE(SchemaValid(File("r.json"))) << ReadText(File("r.json"));
+}
+
 TEST_P(BatchCommands, ContinuedRescueReadsOnlyWhatIsMissingAndEndsIdentical) {
   ASSERT_EQ(Run({"save", "--faults", File("plan.txt"), "--quiet", File("out.img")}).exitCode, 4);
   // Another drive reads all but the free sector 2500; a third reads that one too, and only it,

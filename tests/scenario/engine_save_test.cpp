@@ -289,6 +289,27 @@ TEST(EngineSave, AnUnreadFatSectorTakesItsTwinFromTheDiskOrIsLostAsZeros) {
   }
 }
 
+TEST(EngineSave, AGivenUpTransferKeepsTheSectorsTheDiskCheckReadGood) {
+  // Sector 15 fails the first side as a whole, read once: the boot sector and the first FAT,
+  // read good by the disk check and the FAT load, are still held, saved and claimed read.
+  const auto original = testing::MakeTestDisk();
+  EngineHarness h(original, "bad 15");
+  h.program.state.SavedFileName = h.dir.Path("K.SAV");
+  h.program.state.RetryCounter = 0;
+  h.display.end = 1;
+  ASSERT_TRUE(h.RunSave());
+  EXPECT_EQ(CountRequests(h.Requests(kRead), "18@0/0/1:16"), 1);
+  const auto file = ReadEngineFile(h.dir.Path("K.SAV"));
+  const auto map = disk::ReadMapFile(h.dir.Path("K.SAV.map"));
+  ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_TRUE(h.program.state.SectorHeld[n]) << "sector " << n;
+    EXPECT_EQ(h.program.state.SectorTest[n], SectorTestCode::kGood) << "sector " << n;
+    EXPECT_EQ(map.states[n - 1], disk::SectorState::kRead) << "sector " << n;
+    EXPECT_EQ(FileSector(file, n), SectorOf(original, n)) << "sector " << n;
+  }
+}
+
 TEST(EngineSave, AMapFromAnUnreadableFatReadsEveryTransfer) {
   // Both copies of the FAT's first sector fail: the map calls everything free, so JUMP must not
   // skip: track 5, free by that map but holding nothing here, is read all the same.

@@ -19,7 +19,7 @@ struct DiskBench {
   engine::SharedState state;
   engine::EngineState engine;
   disk::Device disk;
-  disk::DiskIo io{disk, platform, state.SectorBuffer, {}, {}};
+  disk::DiskIo io{disk, platform, state.SectorBuffer, {}, {}, {}};
   engine::Session session{state, engine, io, platform};
 };
 
