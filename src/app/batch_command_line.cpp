@@ -58,7 +58,7 @@ struct Raw {
   int step = 18;
   bool noRead = false, write = false, verify = false, markBad = false, noSkipBad = false,
        search = false, keep = false;
-  bool skipFree = false, noSearch = false, quick = false, noKeepBad = false;
+  bool skipFree = false, noSearch = false, quick = false, noKeepBad = false, noVerify = false;
   std::vector<std::string> operands;
 };
 
@@ -170,6 +170,7 @@ std::string Resolve(CLI::App& app, Verb verb, Raw& raw, BatchOptions& o) {
     o.format.quick = raw.quick;
     o.format.keepBad = !raw.noKeepBad;
     o.format.skipBad = !raw.noSkipBad;
+    o.format.verify = !raw.noVerify;
   }
   (void)app;
   return {};
@@ -236,6 +237,8 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   format->add_flag("--quick", raw.quick, "rewrite only the system area");
   format->add_flag("--no-keep-bad", raw.noKeepBad, "drop the disk's bad marks");
   format->add_flag("--no-skip-bad", raw.noSkipBad, "also format sides whose sectors are all bad");
+  format->add_flag("--no-verify", raw.noVerify, "do not read back the sectors formatted");
+  format->add_flag("--yes", o.recover.yes, "format even a disk that holds files");
   AddTracks(*format, raw);
 
   CLI::App* files = app.add_subcommand("files", "list the files hit by bad or unread sectors");

@@ -39,14 +39,15 @@ struct RecoverChoice {
   int retries = 200;          // "READS LEFT TO ABANDON SECTOR"
   bool ignoreErrors = false;  // "Error Reading Disk" answered Ignore instead of Abort
   bool force = false;         // save: start anew over an OUT without (or not matching) its map
-  bool yes = false;           // load: answer yes to the questions before writing over data
+  bool yes = false;           // load, format: answer yes to the questions before writing over data
 };
 
-// FORMAT rows 2..4.
+// FORMAT rows 2..4 and 6.
 struct FormatChoice {
   bool quick = false;   // "QUICK FORMAT - ERASE ALL INFORMATION"
   bool keepBad = true;  // "MARK BAD TRACK WHEN BAD TRACK FOUND"
   bool skipBad = true;  // "JUMP BAD SECTORS (DO NOT FORMAT)"
+  bool verify = true;   // "PERFORM DISK VERIFY OPERATION": every side formatted is read back
 };
 
 struct BatchOptions {

@@ -20,8 +20,16 @@ std::string Ranges(const std::vector<ByteRange>& ranges) {
 
 std::string SummaryText(const Report& r) {
   std::ostringstream out;
-  out << r.operation << " " << r.drive << ": " << r.outcome << "\n"
-      << "  sectors good " << r.sectors.good << ", recovered after retries " << r.sectors.recovered
+  out << r.operation << " " << r.drive << ": " << r.outcome << "\n";
+  if (r.format) {
+    const FormatCounts& f = *r.format;
+    out << "  sectors formatted " << f.formatted << ", verified " << f.verified << ", failed "
+        << f.failed << ", not formatted " << f.notFormatted << "\n";
+    for (const std::string& note : r.notes)
+      out << "  " << note << "\n";
+    return out.str();
+  }
+  out << "  sectors good " << r.sectors.good << ", recovered after retries " << r.sectors.recovered
       << ", unreadable " << r.sectors.unreadable << ", not read " << r.sectors.notRead << "\n";
   for (const std::string& note : r.notes)
     out << "  " << note << "\n";
@@ -57,19 +65,24 @@ std::string ReportJson(const Report& r) {
     if (!f.note.empty()) entry["note"] = f.note;
     damaged.push_back(entry);
   }
-  const json doc = {{"operation", r.operation},
-                    {"drive", r.drive},
-                    {"outcome", r.outcome},
-                    {"sectors",
-                     {{"good", r.sectors.good},
-                      {"recovered", r.sectors.recovered},
-                      {"unreadable", r.sectors.unreadable},
-                      {"not_read", r.sectors.notRead}}},
-                    {"bad_sectors", bad},
-                    {"damaged_files", damaged},
-                    {"notes", r.notes},
-                    {"drive_time_ms", r.driveTimeMs},
-                    {"elapsed_ms", r.elapsedMs}};
+  json doc = {{"operation", r.operation},
+              {"drive", r.drive},
+              {"outcome", r.outcome},
+              {"sectors",
+               {{"good", r.sectors.good},
+                {"recovered", r.sectors.recovered},
+                {"unreadable", r.sectors.unreadable},
+                {"not_read", r.sectors.notRead}}},
+              {"bad_sectors", bad},
+              {"damaged_files", damaged},
+              {"notes", r.notes},
+              {"drive_time_ms", r.driveTimeMs},
+              {"elapsed_ms", r.elapsedMs}};
+  if (r.format)
+    doc["format"] = {{"formatted", r.format->formatted},
+                     {"verified", r.format->verified},
+                     {"failed", r.format->failed},
+                     {"not_formatted", r.format->notFormatted}};
   return doc.dump(2) + "\n";
 }
 

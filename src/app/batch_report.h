@@ -1,6 +1,7 @@
 #pragma once
 // The report of a terminal command: what the summary prints and `--json FILE` writes.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,15 @@ struct SectorCounts {
   int recovered = 0;   // good after retries
   int unreadable = 0;  // failed every attempt (or could not be written)
   int notRead = 0;     // inside the range but never read (skipped as free, or the run ended)
+};
+
+// What a format did to the sectors of its range: formatted (written good), verified (read back
+// good), failed (the format or the verify), not formatted (skipped, or the run ended first).
+struct FormatCounts {
+  int formatted = 0;
+  int verified = 0;
+  int failed = 0;
+  int notFormatted = 0;
 };
 
 struct BadSector {
@@ -39,6 +49,7 @@ struct Report {
   std::string drive;      // the device or image the command worked on
   std::string outcome;    // done, stopped, refused, failed
   SectorCounts sectors;
+  std::optional<FormatCounts> format;  // a format's own counts; its `sectors` good are verified
   std::vector<BadSector> badSectors;
   std::vector<DamagedFile> damagedFiles;
   std::vector<std::string>
@@ -47,7 +58,8 @@ struct Report {
   double elapsedMs = 0;
 };
 
-// The summary printed at the end: sector counts, then the damaged files.
+// The summary printed at the end: sector counts, then the damaged files (a format: its own
+// counts, no files).
 std::string SummaryText(const Report& report);
 // The report as JSON (the schema is docs/report.schema.json).
 std::string ReportJson(const Report& report);

@@ -38,6 +38,10 @@ constexpr int kSectorBytes = engine::kSectorSize;
 constexpr int kFewSectorsLeft = 288;   // a tenth of the disk
 constexpr int kOneSectorEachRead = 4;  // SectorsPerRead 4: transfers of one sector
 
+// The question before a format over a disk that holds files (OK / Cancel).
+constexpr const char* kFormatOverFilesText =
+    "Formatting floppy disk with files on it.\r\nOK to continue?";
+
 const char* VerbName(Verb verb) {
   switch (verb) {
     case Verb::Scan:
@@ -76,6 +80,7 @@ void ApplyOptions(engine::SharedState& s, const BatchOptions& o) {
   s.RetryCounter = o.recover.retries;
   s.FormatOptions[format::kKeepBad] = o.format.keepBad;
   s.FormatOptions[format::kJumpBad] = o.format.skipBad;
+  s.FormatOptions[format::kVerify] = o.format.verify;
 }
 
 bool InRange(const Tracks& tracks, int sector) {
@@ -534,36 +539,60 @@ class Command {
     return FinishWrite(tests);
   }
 
-  int Format() {
-    engine::PerSector<engine::SectorTestCode> tests{};
-    const engine::Outcome outcome =
-        RunFormat(program_, options_.format.quick, [&] { tests = program_.state.SectorTest; });
-    if (outcome.ending == engine::Ending::kRefused)
-      return platform_.Aborted() ? GaveUp() : kExitCannotUse;
-    if (options_.format.quick) {
-      // A quick format writes the system area alone; its one failure is a FAT not written.
-      const bool failed = outcome.ending == engine::Ending::kFailed;
-      // A write-protected disk took none of it: nothing is counted written, nor bad.
-      tests.fill({});
-      for (int n = 1; n < engine::kFirstData; ++n)
-        tests[n] = WriteProtected() ? engine::SectorTestCode::kNotTested
-                   : failed         ? engine::SectorTestCode::kBad
-                                    : engine::SectorTestCode::kGood;
-      report_.sectors = CountTests(tests, Tracks{0, 0}, {});
-      if (!WriteProtected()) report_.sectors.notRead = 0;
-      report_.outcome = failed ? "failed" : "done";
-      reportReady_ = true;
-      return failed ? kExitIncomplete : 0;
+  // Whether the disk in the drive holds a file or a directory, or a directory that cannot be
+  // read: its system area and directories read once, in the layout its boot sector declares.
+  // A disk without a FAT12 the program knows holds no file it could name.
+  bool DiskHoldsFiles() {
+    disk::OpenDevice(program_.io);
+    disk::DeviceSectorSource drive(program_.disk, platform_);
+    const std::optional<disk::SectorBytes> boot = drive.Sector(1);
+    const std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
+    bool holds = false;
+    if (layout) {
+      const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, drive);
+      holds = walk.entries.size() > 1 || !walk.unknownEntries.empty();  // entry 0: the root
     }
-    const int status = FinishWrite(tests);
-    // The sides were formatted but the disk did not get its FAT (or the drive gave up on the
-    // track format): sectors of the range could not be written.
-    if (outcome.ending != engine::Ending::kFailed) return status;
-    report_.outcome = "failed";
-    return kExitIncomplete;
+    disk::CloseDevice(program_.io);
+    return holds;
   }
 
-  // The report of a load or a format: what was written good, what could not be written.
+  int Format() {
+    // A format erases every file, so over a disk that holds any it asks first, as a load does.
+    if (DiskHoldsFiles()) {
+      platform_.MessageBox(kFormatOverFilesText, "Error", platform::MessageIcon::Warning,
+                           platform::MessageButtons::OkCancel);
+      if (!platform_.RefusedFlag().empty()) {
+        std::fprintf(err_, "sectorix: nothing written: give %s to format the disk\n",
+                     platform_.RefusedFlag().c_str());
+        return kExitCannotUse;
+      }
+    }
+    const engine::Outcome outcome = RunFormat(program_, options_.format.quick, [] {});
+    if (outcome.ending == engine::Ending::kRefused)
+      return platform_.Aborted() ? GaveUp() : kExitCannotUse;
+    const bool failed = outcome.ending == engine::Ending::kFailed;
+    FormatCounts counts{outcome.formatted, outcome.verified, outcome.unreadable, outcome.notRead};
+    int sectors = (options_.tracks.last - options_.tracks.first + 1) * engine::kHeads *
+                  engine::kSectorsPerSide;
+    if (options_.format.quick) {
+      // A quick format writes the system area alone; its one failure is an area not written.
+      // A write-protected disk took none of it: nothing is counted written, nor failed.
+      sectors = engine::kLastRoot;
+      counts.notFormatted = 0;
+      if (failed) counts = FormatCounts{0, 0, sectors, 0};
+      if (WriteProtected()) counts = FormatCounts{0, 0, 0, sectors};
+    }
+    // Only what its verify read back is good: a format without it calls no sector good.
+    report_.format = counts;
+    report_.sectors.good = counts.verified;
+    report_.sectors.unreadable = counts.failed;
+    report_.sectors.notRead = sectors - counts.verified - counts.failed;
+    report_.outcome = failed ? "failed" : platform_.StopSignal() ? "stopped" : "done";
+    reportReady_ = true;
+    return failed || counts.failed > 0 ? kExitIncomplete : 0;
+  }
+
+  // The report of a load: what was written good, what could not be written.
   int FinishWrite(const engine::PerSector<engine::SectorTestCode>& tests) {
     report_.sectors = CountTests(tests, RangeOf(options_), {});
     report_.outcome = platform_.StopSignal() ? "stopped" : "done";

@@ -32,6 +32,22 @@ bool DriveFormatsTracks(const Session& session) {
   return backend && backend->CanFormatTracks();
 }
 
+// Reads back `count` sectors written from `pos` on with the verify request, drawn as being
+// verified.
+Status VerifyWritten(Session& session, const Position& pos, int count) {
+  DrawTransferCode(session, pos, count, SectorTestCode::kVerifying);
+  YieldToWindow(session);
+  return disk::SectorIo(session.io, disk::bios::kVerify, 0, count, pos.track, pos.head, pos.sector);
+}
+
+// A walk's outcome with what the format wrote and what its verify read back.
+Outcome FormatOutcome(const SharedState& s, Ending ending, int formatted, int verified) {
+  Outcome outcome = WalkOutcome(s, ending);
+  outcome.formatted = formatted;
+  outcome.verified = verified;
+  return outcome;
+}
+
 }  // namespace
 
 const char* const kCannotFormatTracksText =
@@ -76,6 +92,11 @@ Outcome FullFormat(Session& session) {
   bool refused = false;
   bool changed = false;
   bool writeProtected = false;
+  // With the verify row (the terminal's format sets it) every side formatted is read back; a
+  // side that fails it is recorded and marked as one whose format failed.
+  const bool verify = s.FormatOptions[format_row::kVerify];
+  int formatted = 0;
+  int verified = 0;
   // Head 0 of track 0 lays down the empty FAT, head 1 the empty root directory.
   bool emptyFatWritten = false;
   bool rootCleared = false;
@@ -84,7 +105,7 @@ Outcome FullFormat(Session& session) {
     if (!TransferAllBad(s, pos.track, pos.head, 1, s.FormatOptions[format_row::kJumpBad])) {
       DrawTransferCode(session, pos, kSectorsPerSide, SectorTestCode::kWriting);
       YieldToWindow(session);
-      const Status result =
+      Status result =
           FormatTrack(session, 0, pos.track, pos.head, s.FormatOptions[format_row::kKeepBad]);
       if (watch.Seen()) {
         // Another disk is in the drive: the user agreed to erase the one taken out, not this.
@@ -108,6 +129,17 @@ Outcome FullFormat(Session& session) {
         emptyFatWritten = true;
       }
       if (pos.track == 0 && pos.head == 1) rootCleared = true;
+      if (result == Status::kOk) {
+        formatted += kSectorsPerSide;
+        if (verify) {
+          result = VerifyWritten(session, pos, kSectorsPerSide);
+          if (watch.Seen()) {
+            changed = true;
+            break;
+          }
+          if (result == Status::kOk) verified += kSectorsPerSide;
+        }
+      }
       RecordTransferResult(session, pos.track, pos.head, 1, kSectorsPerSide, result);
       if (s.FormatOptions[format_row::kKeepBad] && disk::IsMediumFailure(result))
         MarkTransferBad(session, pos.track, pos.head, 1, kSectorsPerSide);
@@ -123,14 +155,14 @@ Outcome FullFormat(Session& session) {
   if (refused) {
     disk::CloseDevice(session.io);
     ShowWarning(session, kCannotFormatTracksText);
-    return WalkOutcome(s, Ending::kFailed);
+    return FormatOutcome(s, Ending::kFailed, formatted, verified);
   }
   if (changed || writeProtected) {
     // Nothing more reaches the drive: no further side, no FAT, no root directory.
     s.FatChanged = false;
     disk::CloseDevice(session.io);
     ShowWarning(session, changed ? kDiskChangedMarksText : kWriteProtectedText);
-    return WalkOutcome(s, Ending::kFailed);
+    return FormatOutcome(s, Ending::kFailed, formatted, verified);
   }
   // The FAT is written whatever the marks, except over a map built from an unreadable FAT.
   // A range from track 0 stopped before its first side formatted nothing of the system area:
@@ -172,7 +204,7 @@ Outcome FullFormat(Session& session) {
   s.FatChanged = false;
   disk::CloseDevice(session.io);
   disk::ResetDrive(session.io);
-  return WalkOutcome(s, fatFailed ? Ending::kFailed : WalkEnding(s));
+  return FormatOutcome(s, fatFailed ? Ending::kFailed : WalkEnding(s), formatted, verified);
 }
 
 namespace {
@@ -212,10 +244,25 @@ Outcome QuickFormat(Session& session) {
     ShowWarning(session, kWriteProtectedText);
   else if (!systemAreaWritten)
     ShowFatWriteError(session);
+  Outcome outcome;
+  if (systemAreaWritten) outcome.formatted = kLastRoot;
+  if (systemAreaWritten && s.FormatOptions[format_row::kVerify]) {
+    // The verify row reads the system area back, each side's part as one request: its sectors
+    // are then the outcome's.
+    for (const auto& [pos, count] : {std::pair{Position{0, 0, 1}, kSectorsPerSide},
+                                     std::pair{Position{0, 1, 1}, kLastRoot - kSectorsPerSide}}) {
+      const Status result = VerifyWritten(session, pos, count);
+      RecordTransferResult(session, pos.track, pos.head, pos.sector, count, result);
+      if (result == Status::kOk) outcome.verified += count;
+    }
+    for (int n = kBootSector; n <= kLastRoot; ++n) {
+      if (s.SectorTest[n] == SectorTestCode::kGood) ++outcome.good;
+      if (s.SectorTest[n] == SectorTestCode::kBad) ++outcome.unreadable;
+    }
+  }
   disk::CloseDevice(session.io);
   DrawFormatReadoutsIfShown(session);
-  // Nothing is tested: the outcome carries no counts.
-  Outcome outcome;
+  // Without the verify row nothing is tested: the outcome then carries no test counts.
   outcome.ending = systemAreaWritten ? Ending::kDone : Ending::kFailed;
   return outcome;
 }

@@ -22,6 +22,10 @@ struct Outcome {
   int recovered = 0;   // of those, good only after one or more retries
   int unreadable = 0;  // sectors of the walked range tested bad
   int notRead = 0;     // sectors of the walked range neither (not reached, or skipped)
+  // FORMAT: the sectors whose format (or, quick, whose write) succeeded, and of those the ones
+  // its verify read back good (none without FORMAT's verify row).
+  int formatted = 0;
+  int verified = 0;
   bool operator==(const Outcome&) const = default;
 };
 

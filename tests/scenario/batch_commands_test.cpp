@@ -358,7 +358,7 @@ TEST_P(BatchCommands, LoadAsksBeforeWritingOverDataAndFormatReportsWhatFailed) {
   // A sector that cannot be written: the full format ends with status 4; the quick one,
   // writing only the system area, with 0 and a disk fsck.fat finds clean.
   { std::ofstream(File("wplan.txt")) << "bad 1000 write\n"; }
-  r = Run({"format", "--quiet", "--faults", File("wplan.txt"), "--json", File("f.json")});
+  r = Run({"format", "--yes", "--quiet", "--faults", File("wplan.txt"), "--json", File("f.json")});
   EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
   EXPECT_TRUE(SchemaValid(File("f.json"))) << ReadText(File("f.json"));
   // Every side formatted but the FAT (sector 5) or the root directory (sector 25) not written:
@@ -367,8 +367,8 @@ TEST_P(BatchCommands, LoadAsksBeforeWritingOverDataAndFormatReportsWhatFailed) {
            {"bad 5 write\n", {"--tracks", "40-79"}}, {"bad 25 write\n", {"--quick"}}}) {
     SCOPED_TRACE(plan);
     { std::ofstream(File("fatplan.txt")) << plan; }
-    std::vector<std::string> command = {"format", "--quiet",       "--faults", File("fatplan.txt"),
-                                        "--json", File("fat.json")};
+    std::vector<std::string> command = {"format", "--yes",  "--quiet",
+                                        "--faults", File("fatplan.txt"), "--json", File("fat.json")};
     command.insert(command.end(), args.begin(), args.end());
     r = Run(command);
     EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
@@ -379,6 +379,79 @@ TEST_P(BatchCommands, LoadAsksBeforeWritingOverDataAndFormatReportsWhatFailed) {
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(RunShell("fsck.fat -n " + image.Path()).exitCode, 0);
   EXPECT_EQ(RunShell("mdir -i " + image.Path() + " -b ::/").output, "");
+}
+
+// The FAT12 entry of a cluster in a raw image's first FAT.
+int FatEntry(const std::string& image, int cluster) {
+  const std::size_t at = kSector + std::size_t(cluster) * 3 / 2;
+  const int pair = static_cast<unsigned char>(image[at]) |
+                   static_cast<unsigned char>(image[at + 1]) << 8;
+  return cluster % 2 ? pair >> 4 : pair & 0xFFF;
+}
+
+// The requests of one function ("02" read, "04" verify) in a trace file.
+int TracedRequests(const std::string& path, const std::string& function) {
+  std::istringstream trace(ReadText(path));
+  int requests = 0;
+  for (std::string line; std::getline(trace, line);) {
+    std::istringstream fields(line);
+    std::string tick, op;
+    fields >> tick >> op;
+    if (op == function) ++requests;
+  }
+  return requests;
+}
+
+TEST_P(BatchCommands, FormatAsksOverFilesVerifiesEverySideAndCountsWhatItDid) {
+  // The disk holds files: without --yes nothing is written.
+  const std::string before = ReadText(image.Path());
+  RunResult r = Run({"format", "--quiet"});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("Formatting floppy disk with files on it. OK to continue? -> Cancel"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("nothing written: give --yes"), std::string::npos) << r.err;
+  EXPECT_TRUE(ReadText(image.Path()) == before) << "the refused format wrote the disk";
+
+  // Sector 1000 (track 27, head 1) formats but fails its verify: the side is failed, and its
+  // free sectors, 991..1008, are marked bad on the disk.
+  { std::ofstream(File("vplan.txt")) << "bad 1000 verify\n"; }
+  r = Run({"format", "--yes", "--faults", File("vplan.txt"), "--json", File("f.json"), "--trace",
+           File("t.txt")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  EXPECT_NE(r.out.find("sectors formatted 2880, verified 2862, failed 18, not formatted 0"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(TracedRequests(File("t.txt"), "04"), 160);
+  const std::string json = ReadText(File("f.json"));
+  EXPECT_TRUE(SchemaValid(File("f.json"))) << json;
+  EXPECT_NE(json.find("\"good\": 2862"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"verified\": 2862"), std::string::npos) << json;
+  const std::string formatted = ReadText(image.Path());
+  for (int n = kFirstDataSector; n <= 2880; ++n)
+    ASSERT_EQ(FatEntry(formatted, n - kFirstDataSector + 2), n >= 991 && n <= 1008 ? 0xFF7 : 0)
+        << "sector " << n;
+  EXPECT_EQ(RunShell("fsck.fat -n " + image.Path()).exitCode, 0);
+
+  // Without the verify nothing is read back and nothing is called good; the empty disk is
+  // formatted without a question.
+  r = Run({"format", "--no-verify", "--json", File("n.json"), "--trace", File("n.txt")});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("OK to continue"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("sectors formatted 2862, verified 0, failed 0, not formatted 18"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(TracedRequests(File("n.txt"), "04"), 0);
+  EXPECT_NE(ReadText(File("n.json")).find("\"good\": 0"), std::string::npos)
+      << ReadText(File("n.json"));
+
+  // The quick format reads back the system area it wrote.
+  r = Run({"format", "--quick", "--trace", File("q.txt")});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("sectors formatted 33, verified 33, failed 0, not formatted 0"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(TracedRequests(File("q.txt"), "04"), 2);
 }
 
 TEST_P(BatchCommands, UsageAndDriveErrorsHaveTheirStatus) {
