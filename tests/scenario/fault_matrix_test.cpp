@@ -739,6 +739,13 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
       EXPECT_EQ(image.substr(at, 512), SectorOf(run.before, n)) << "claimed sector " << n;
     }
     EXPECT_GT(claimed, 0);
+    // The outcome's counts are the map file's: nothing not read is counted good.
+    if (complete) {
+      const disk::MapCounts counts = disk::CountStates(map.states);
+      EXPECT_EQ(DumpField(run.dump, "LastGood"), std::to_string(counts.read));
+      EXPECT_EQ(DumpField(run.dump, "LastUnreadable"), std::to_string(counts.unreadable));
+      EXPECT_EQ(DumpField(run.dump, "LastNotRead"), std::to_string(counts.notRead));
+    }
   }
   if (loads) {
     EXPECT_EQ(run.saved, SavedImageOf(LoadedImage(row.op, DemoImage())))
