@@ -10,6 +10,7 @@
 #include "app/batch_command_line.h"
 #include "app/batch_runner.h"
 #include "app/command_line.h"
+#include "app/desktop_start.h"
 #include "app/display_check.h"
 #include "app/image_convert.h"
 #include "app/program.h"
@@ -57,14 +58,9 @@ int RunWindowed(int& argc, char** argv, sx::Options options) {
   std::unique_ptr<sx::platform::Platform> platform =
       sx::platform::CreateQtPlatform(argc, argv, settings);
   if (options.testPattern) return sx::RunTestPattern(*platform);
-  sx::Program program(*platform, std::move(options));
-  if (int code = program.Start(); code != 0) {
-    // Started from the desktop, standard error goes nowhere anyone looks: show the refusal too.
-    if (!isatty(STDERR_FILENO))
-      platform->MessageBox(program.StartRefusal(), "Error", sx::platform::MessageIcon::Warning,
-                           sx::platform::MessageButtons::Ok);
-    return code;
-  }
+  // Standard error that is not a terminal: started from the desktop, where nobody reads it.
+  sx::StartedProgram started = sx::StartProgram(*platform, options, !isatty(STDERR_FILENO));
+  if (!started.program) return started.exitCode;
   return platform->Run();
 }
 #endif

@@ -2,6 +2,7 @@
 // The window system as the program needs it, nothing more: windows that show a Surface and take
 // a shape, input events, timers, a clock, the yield, the standard dialogs, help and random
 // numbers. QtPlatform shows real windows; HeadlessPlatform runs on a virtual clock.
+// The standard dialogs are the window system's own (QMessageBox, QInputDialog, QFileDialog).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,6 +99,12 @@ enum class MessageIcon { None, Warning, Information, Question };
 enum class MessageButtons { Ok, OkCancel, AbortRetryIgnore, YesNo, YesNoCancel, RetryCancel };
 enum class MessageResult { Ok, Cancel, Abort, Retry, Ignore, Yes, No };
 
+// One entry of a file chooser's type list: "Disk images" with patterns such as "*.img".
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> patterns;
+};
+
 struct LocalTime {
   int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
@@ -131,6 +138,25 @@ class Platform : public disk::DeviceClock {
                                    MessageIcon icon, MessageButtons buttons) = 0;
   virtual std::optional<std::string> InputText(const std::string& prompt, const std::string& title,
                                                const std::string& initial) = 0;
+  // A question with buttons of the caller's own, asked before any window of the program is up
+  // (the start-up's choice). Returns the index of the button chosen; Esc and the window's close
+  // button answer `escapeButton`. A platform without the window system's dialogs answers that.
+  virtual int AskChoice(const std::string& text, const std::string& title, MessageIcon icon,
+                        const std::vector<std::string>& buttons, int escapeButton) {
+    (void)text;
+    (void)title;
+    (void)icon;
+    (void)buttons;
+    return escapeButton;
+  }
+  // The window system's chooser of a file to open, the first filter selected: the path chosen,
+  // or nullopt when cancelled (always, on a platform without the window system's dialogs).
+  virtual std::optional<std::string> ChooseFileToOpen(const std::string& title,
+                                                      const std::vector<FileFilter>& filters) {
+    (void)title;
+    (void)filters;
+    return std::nullopt;
+  }
   virtual void OpenHelp() = 0;
   // Uniform in [0, 1), from a fixed seed: the same sequence at every start.
   virtual double Random() = 0;

@@ -1,8 +1,10 @@
 #!/bin/bash
 # First contact in the window. On the slowest simulated drive (--speed 100, a revolution takes
 # 20 s) a running SCAN is inside the drive's wait nearly all the time: the close button and
-# SIGTERM are still answered within a few seconds. A start-up refusal (no such drive) with
-# standard error going to a file shows a message box, and the program ends when it is closed.
+# SIGTERM are still answered within a few seconds. A start-up refusal of a --sim image (no such
+# file) with standard error going to a file shows a message box, and the program ends when it is
+# closed. (A DRIVE that cannot be opened asks for an image or the demo instead:
+# test_desktop_start.sh.)
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/journey_lib.sh"
 
@@ -34,7 +36,7 @@ answered_within 5 "SIGTERM"
 # 3. A refusal at start-up, with standard error not a terminal: a message box says it too.
 : >"$WORK/out"
 : >"$WORK/err"
-"$SECTORIX" "$WORK/no-such-disk.img" >>"$WORK/out" 2>>"$WORK/err" &
+"$SECTORIX" --sim "$WORK/no-such-disk.img" >>"$WORK/out" 2>>"$WORK/err" &
 PROGRAM_PID=$!
 box=$(wait_for_window '^Error$')
 grep -q "cannot open $WORK/no-such-disk.img" "$WORK/err" || fail "the refusal is not on stderr"

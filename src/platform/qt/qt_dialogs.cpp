@@ -1,10 +1,12 @@
 #include "platform/qt/qt_dialogs.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <set>
 #include <vector>
 
 namespace sx::platform::qt {
@@ -74,6 +76,29 @@ class NoEscape final : public QObject {
   }
 };
 
+std::string Utf8(const QString& text) {
+  QByteArray utf8 = text.toUtf8();
+  return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+// A button label with its first letter as the access key, unless an earlier button has it.
+QString WithAccessKey(const std::string& label, std::set<QChar>& taken) {
+  QString text = PlainText(label);
+  text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  if (!text.isEmpty() && text.front().isLetter() && taken.insert(text.front().toLower()).second)
+    text.prepend(QLatin1Char('&'));
+  return text;
+}
+
+// "Disk images (*.img *.ima)": the form QFileDialog reads a filter in.
+QString FilterText(const FileFilter& filter) {
+  QStringList patterns;
+  for (const std::string& p : filter.patterns)
+    patterns << QString::fromStdString(p);
+  return PlainText(filter.name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+         QLatin1Char(')');
+}
+
 bool HasEscapeAnswer(MessageButtons buttons) {
   return buttons != MessageButtons::AbortRetryIgnore && buttons != MessageButtons::YesNo;
 }
@@ -106,6 +131,29 @@ MessageResult ShowMessageBox(QWidget* parent, const std::string& text, const std
   return choices.front().result;
 }
 
+int ShowChoiceBox(QWidget* parent, const std::string& text, const std::string& title,
+                  MessageIcon icon, const std::vector<std::string>& buttons, int escapeButton) {
+  QMessageBox box(parent);
+  box.setIcon(IconOf(icon));
+  box.setWindowTitle(PlainText(title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(PlainText(text));
+  std::vector<QPushButton*> made;
+  std::set<QChar> taken;
+  // One role for all keeps the buttons in the caller's order whatever the desktop's layout.
+  for (const std::string& label : buttons)
+    made.push_back(box.addButton(WithAccessKey(label, taken), QMessageBox::ActionRole));
+  if (made.empty()) return escapeButton;
+  box.setDefaultButton(made.front());
+  if (escapeButton >= 0 && static_cast<std::size_t>(escapeButton) < made.size())
+    box.setEscapeButton(made[static_cast<std::size_t>(escapeButton)]);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (std::size_t i = 0; i < made.size(); ++i)
+    if (made[i] == clicked) return static_cast<int>(i);
+  return escapeButton;
+}
+
 std::optional<std::string> AskText(QWidget* parent, const std::string& prompt,
                                    const std::string& title, const std::string& initial) {
   QInputDialog dialog(parent);
@@ -114,8 +162,20 @@ std::optional<std::string> AskText(QWidget* parent, const std::string& prompt,
   dialog.setLabelText(PlainText(prompt));
   dialog.setTextValue(PlainText(initial));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  QByteArray utf8 = dialog.textValue().toUtf8();
-  return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  return Utf8(dialog.textValue());
+}
+
+std::optional<std::string> ChooseOpenFile(QWidget* parent, const std::string& title,
+                                          const std::vector<FileFilter>& filters) {
+  QStringList names;
+  for (const FileFilter& f : filters)
+    names << FilterText(f);
+  QFileDialog dialog(parent, PlainText(title));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilters(names);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return Utf8(dialog.selectedFiles().front());
 }
 
 }  // namespace sx::platform::qt

@@ -1,7 +1,9 @@
 #pragma once
-// The standard dialogs: message boxes and the text prompt, modal to the application.
+// The standard dialogs: message boxes, the choice box, the text prompt and the file chooser,
+// modal to the application.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -13,8 +15,17 @@ namespace sx::platform::qt {
 // with only OK; Abort/Retry/Ignore and Yes/No boxes must be answered with a button.
 MessageResult ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
                              MessageIcon icon, MessageButtons buttons);
+// A message box with the caller's buttons, in the order given, the first the default one; each
+// button's first letter is its access key (Alt+letter) unless an earlier button took it. Esc
+// and the close button answer `escapeButton`. Returns the index of the button chosen.
+int ShowChoiceBox(QWidget* parent, const std::string& text, const std::string& title,
+                  MessageIcon icon, const std::vector<std::string>& buttons, int escapeButton);
 // nullopt when cancelled.
 std::optional<std::string> AskText(QWidget* parent, const std::string& prompt,
                                    const std::string& title, const std::string& initial);
+// The file chooser (the desktop's own where Qt has one) for an existing file; nullopt when
+// cancelled.
+std::optional<std::string> ChooseOpenFile(QWidget* parent, const std::string& title,
+                                          const std::vector<FileFilter>& filters);
 
 }  // namespace sx::platform::qt

@@ -158,6 +158,16 @@ class QtPlatform final : public Platform, public WindowHost {
     return AskText(DialogParent(), prompt, title, initial);
   }
 
+  int AskChoice(const std::string& text, const std::string& title, MessageIcon icon,
+                const std::vector<std::string>& buttons, int escapeButton) override {
+    return ShowChoiceBox(DialogParent(), text, title, icon, buttons, escapeButton);
+  }
+
+  std::optional<std::string> ChooseFileToOpen(const std::string& title,
+                                              const std::vector<FileFilter>& filters) override {
+    return ChooseOpenFile(DialogParent(), title, filters);
+  }
+
   void OpenHelp() override {
     const HelpPageSearch search =
         FindHelpPage(QCoreApplication::applicationDirPath().toStdString());
