@@ -36,16 +36,25 @@ NoDriveAnswer AskNoDriveChoice(platform::Platform& platform, const std::string& 
   }
 }
 
-// A program over `options`, started, or the refusal left in `refusal`.
-std::unique_ptr<Program> TryStart(platform::Platform& platform, const Options& options,
-                                  int& exitCode, std::string& refusal, bool& driveRefused) {
+// One start: the program, started, or why it was refused.
+struct Attempt {
+  std::unique_ptr<Program> program;  // null when refused
+  int exitCode = 0;
+  std::string refusal;
+  bool driveRefused = false;  // the drive itself (not the trace file after it)
+};
+
+Attempt TryStart(platform::Platform& platform, const Options& options) {
+  Attempt attempt;
   auto program = std::make_unique<Program>(platform, options);
-  exitCode = program->Start();
-  if (exitCode == 0) return program;
-  refusal = program->StartRefusal();
-  // No backend attached: the drive itself was refused (not the trace file after it).
-  driveRefused = program->disk.GetBackend() == nullptr;
-  return nullptr;
+  attempt.exitCode = program->Start();
+  if (attempt.exitCode == 0) {
+    attempt.program = std::move(program);
+    return attempt;
+  }
+  attempt.refusal = program->StartRefusal();
+  attempt.driveRefused = program->disk.GetBackend() == nullptr;
+  return attempt;
 }
 
 }  // namespace
@@ -80,40 +89,36 @@ std::vector<platform::FileFilter> DiskImageFilters() {
 
 StartedProgram StartProgram(platform::Platform& platform, const Options& options,
                             bool fromDesktop) {
-  StartedProgram started;
-  std::string refusal;
-  bool driveRefused = false;
-  started.program = TryStart(platform, options, started.exitCode, refusal, driveRefused);
-  if (started.program || !fromDesktop) return started;
-  if (!driveRefused || options.demo || options.simImage) {
+  Attempt first = TryStart(platform, options);
+  if (first.program || !fromDesktop) return {std::move(first.program), first.exitCode};
+  if (!first.driveRefused || options.demo || options.simImage) {
     // Started from the desktop, standard error goes nowhere anyone looks: show the refusal too.
-    ShowRefusal(platform, refusal);
-    return started;
+    ShowRefusal(platform, first.refusal);
+    return {nullptr, first.exitCode};
   }
-  const std::string question = NoDriveQuestion(refusal);
+  const std::string question = NoDriveQuestion(first.refusal);
   for (;;) {
-    Options attempt = options;
+    Options chosen = options;
     switch (AskNoDriveChoice(platform, question)) {
       case NoDriveAnswer::Quit:
         return {nullptr, kExitCannotUse};
       case NoDriveAnswer::Demo:
-        attempt.demo = true;
+        chosen.demo = true;
         break;
       case NoDriveAnswer::OpenImage: {
         std::optional<std::string> file =
             platform.ChooseFileToOpen(kChooserTitle, DiskImageFilters());
         if (!file) continue;
-        attempt.drive = *file;
-        attempt.driveGiven = true;
+        chosen.drive = *file;
+        chosen.driveGiven = true;
         break;
       }
     }
-    std::string why;
-    started.program = TryStart(platform, attempt, started.exitCode, why, driveRefused);
-    if (started.program) return started;
-    ShowRefusal(platform, why);
+    Attempt next = TryStart(platform, chosen);
+    if (next.program) return {std::move(next.program), 0};
+    ShowRefusal(platform, next.refusal);
     // Only a refused drive leaves something to choose again.
-    if (!driveRefused) return started;
+    if (!next.driveRefused) return {nullptr, next.exitCode};
   }
 }
 
