@@ -2,7 +2,7 @@
 // faults of the FAT sectors (bad or weak, FAT1 and FAT2 each), no disk and a disk change; the
 // rest is the disk from sector 2 on (FAT1, FAT2, root, data), padded with zeros. The FAT2
 // prompt is answered with its default button. Afterwards the map must be a valid map of the
-// fixed layout, drawn from the FAT copy that could be read.
+// fixed layout, drawn from the FAT copies that could be read.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -63,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> disk(engine::kDiskBytes, 0);
   std::copy_n(data + kFlagBytes, std::min(size - kFlagBytes, disk.size() - kSector),
               disk.begin() + kSector);
-  sx::disk::FatImage fat1{};
+  sx::disk::FatImage fat1{}, fat2{};
   std::copy_n(disk.begin() + kSector, fat1.size(), fat1.begin());
+  std::copy_n(disk.begin() + 10 * kSector, fat2.size(), fat2.begin());
   auto drive = sx::disk::SimulatedDrive::FromImageBytes(fixture.platform, std::move(disk));
   SX_FUZZ_CHECK(drive != nullptr);
   drive->SetFaultPlan(PlanFrom(bits));
@@ -89,13 +90,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // A disk whose first FAT reads in one go is classified from that FAT exactly.
+  // A disk whose first FAT reads in one go keeps every entry in use of that FAT; with the
+  // second copy read too, a cluster takes the second's entry where that one is in use and the
+  // first's is not, else a bad mark of either, and the copies are said to differ exactly where
+  // their entries differ in more than a bad mark.
   const bool fat1Clean = (bits & 0x1FF) == 0 && !(bits & (1u << 19)) && !(bits & (1u << 20));
   if (fat1Clean) {
     SX_FUZZ_CHECK(complete);
-    engine::PerSector<int> expected{};
-    sx::disk::UnpackFat(fat1, expected);
-    SX_FUZZ_CHECK(std::equal(expected.begin() + 1, expected.end(), state.SectorFat.begin() + 1));
+    engine::PerSector<int> first{}, second{};
+    sx::disk::UnpackFat(fat1, first);
+    sx::disk::UnpackFat(fat2, second);
+    const auto inUse = [](int e) { return e != 0 && !sx::disk::IsBadEntry(e); };
+    const bool fat2Clean = (bits & 0x3FE00) == 0;
+    bool differ = false;
+    for (int n = engine::kFirstData; n <= engine::kSectorCount; ++n) {
+      const int a = first[n], b = second[n], got = state.SectorFat[n];
+      if (inUse(a) || !fat2Clean) {
+        if (inUse(a)) SX_FUZZ_CHECK(got == a);
+        continue;
+      }
+      const int expected = inUse(b) ? b : sx::disk::IsBadEntry(a) ? a : b;
+      SX_FUZZ_CHECK(got == expected);
+    }
+    for (int n = engine::kFirstData; n <= engine::kSectorCount && fat2Clean; ++n) {
+      const int a = first[n], b = second[n];
+      if (a != b && !(a == 0 && sx::disk::IsBadEntry(b)) && !(b == 0 && sx::disk::IsBadEntry(a)))
+        differ = true;
+    }
+    if (fat2Clean) SX_FUZZ_CHECK(bench.engine.FatCopiesDifferAt.empty() == !differ);
   }
   // Without a disk nothing can be read.
   if (bits & (1u << 19)) SX_FUZZ_CHECK(!complete);

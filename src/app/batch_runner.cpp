@@ -8,6 +8,7 @@
 
 #include "app/batch_engine.h"
 #include "app/batch_report.h"
+#include "app/fat_stand_in.h"
 #include "app/files_command.h"
 #include "app/image_convert.h"
 #include "app/program.h"
@@ -436,6 +437,17 @@ class Command {
       FinishRescueRun(rescue, stopped);
       return kExitCannotUse;
     }
+    // FAT sectors still unread whose twin stood in: the image holds the twin's bytes, the
+    // report names them.
+    const std::vector<int>& standIns = program_.engine.FatStandIns;
+    if (!PutStandIns(rescue, standIns, run.bytes)) {
+      std::fprintf(err_, "sectorix: cannot write %s\n", rescue.path.c_str());
+      FinishRescueRun(rescue, stopped);
+      return kExitCannotUse;
+    }
+    for (const int n : standIns)
+      if (s.DiskLayout && rescue.states[n - 1] != disk::SectorState::kRead)
+        report_.notes.push_back(StandInText(*s.DiskLayout, n));
     const RescueEnd end = FinishRescueRun(rescue, stopped);
     if (end == RescueEnd::kFailed) return kExitCannotUse;
     // The messages the run left name the file that now holds its work.

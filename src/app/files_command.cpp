@@ -1,10 +1,12 @@
 #include "app/files_command.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/batch_runner.h"
 #include "disk/backends/image_lock.h"
 #include "disk/drive_setup.h"
+#include "disk/fat_copies.h"
 #include "disk/map_file.h"
 #include "disk/sector_holder.h"
 #include "disk/whole_image.h"
@@ -51,6 +53,19 @@ class StoppableSource final : public disk::SectorSource {
   bool stop_ = false;
 };
 
+// Walks along the chains of every FAT copy but the first, when the copies differ in more than
+// bad marks (`differing` then says where); none when they agree.
+std::vector<disk::DirectoryWalk> OtherCopyWalks(const disk::Layout& layout,
+                                                disk::SectorSource& source,
+                                                std::vector<int>& differing) {
+  differing = disk::DifferingClusters(layout, disk::ReadFatCopies(layout, source));
+  std::vector<disk::DirectoryWalk> walks;
+  if (differing.empty()) return walks;
+  for (int copy = 1; copy < layout.fatCount; ++copy)
+    walks.push_back(disk::WalkDirectories(layout, source, copy));
+  return walks;
+}
+
 }  // namespace
 
 std::string SectorHolderName(const disk::DirectoryWalk& walk, const std::vector<int>& owners,
@@ -74,15 +89,22 @@ std::string SectorHolderName(const disk::DirectoryWalk& walk, const std::vector<
   return {};
 }
 
-void AddDamage(Report& report, const disk::DirectoryWalk* walk,
-               const SectorConditions& conditions) {
+void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorConditions& conditions,
+               const std::vector<disk::DirectoryWalk>& otherCopies,
+               const std::vector<int>& differing) {
   const std::vector<int> owners = walk ? disk::SectorOwners(*walk) : std::vector<int>();
+  std::vector<std::vector<int>> otherOwners;
+  for (const disk::DirectoryWalk& other : otherCopies)
+    otherOwners.push_back(disk::SectorOwners(other));
   for (int sector = 1; sector <= disk::kDiskSectors; ++sector) {
     const SectorCondition c = conditions[sector - 1];
     if (c == SectorCondition::kRead) continue;
     const disk::DiskPosition at = disk::PositionOfSector(sector);
     // Without a layout every sector is data; with one, a sector not read in free space is no loss.
     std::string holder = walk ? SectorHolderName(*walk, owners, sector) : std::string("DATA");
+    // Free by the first copy's chains: another copy's may hold a file there.
+    for (std::size_t i = 0; i < otherCopies.size() && holder.empty(); ++i)
+      holder = SectorHolderName(otherCopies[i], otherOwners[i], sector);
     if (c == SectorCondition::kNotRead && holder.empty()) continue;
     report.badSectors.push_back({sector, at.track, at.head, at.sector, holder});
   }
@@ -92,14 +114,30 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk,
     return;
   }
   disk::DamageReport damage = disk::AnalyseDamage(*walk, conditions);
-  for (const disk::DamagedFile& f : damage.files) {
-    DamagedFile file{f.path, f.size, {}, {}};
-    for (const disk::ByteRange& range : f.lostRanges)
-      file.lostRanges.push_back({range.first, range.end - 1});
-    if (f.chain == disk::ChainEnd::kFatUnknown)
-      file.note = "chain unknown after byte " + std::to_string(f.chainKnownBytes);
-    report.damagedFiles.push_back(file);
+  damage.fatCopiesDiffer = !differing.empty();
+  const auto addFiles = [&](const disk::DamageReport& found, const std::string& byCopy) {
+    for (const disk::DamagedFile& f : found.files) {
+      const bool listed = std::any_of(report.damagedFiles.begin(), report.damagedFiles.end(),
+                                      [&](const DamagedFile& d) { return d.path == f.path; });
+      if (listed) continue;
+      DamagedFile file{f.path, f.size, {}, byCopy};
+      for (const disk::ByteRange& range : f.lostRanges)
+        file.lostRanges.push_back({range.first, range.end - 1});
+      if (f.chain == disk::ChainEnd::kFatUnknown)
+        file.note = "chain unknown after byte " + std::to_string(f.chainKnownBytes);
+      report.damagedFiles.push_back(file);
+    }
+  };
+  addFiles(damage, {});
+  for (std::size_t i = 0; i < otherCopies.size(); ++i) {
+    addFiles(disk::AnalyseDamage(otherCopies[i], conditions),
+             "by the chains of FAT " + std::to_string(i + 2));
+    // A sector another copy's chains give to a file is no free space.
+    std::erase_if(damage.otherSectorsHit,
+                  [&](int n) { return otherOwners[i][std::size_t(n - 1)] >= 0; });
   }
+  if (!differing.empty())
+    report.notes.push_back("FAT copies differ at " + disk::ClusterRangesText(differing));
   damage.files.clear();  // listed above; the notes say what the rest means
   for (std::string& line : disk::DescribeDamage(damage, conditions))
     report.notes.push_back(std::move(line));
@@ -110,7 +148,9 @@ void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditi
   std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
   if (layout) {
     const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, source);
-    AddDamage(report, &walk, conditions);
+    std::vector<int> differing;
+    const std::vector<disk::DirectoryWalk> others = OtherCopyWalks(*layout, source, differing);
+    AddDamage(report, &walk, conditions, others, differing);
   } else {
     AddDamage(report, nullptr, conditions);
   }
@@ -162,11 +202,19 @@ bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
   std::optional<disk::SectorBytes> boot = source.Sector(1);
   std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
   std::optional<disk::DirectoryWalk> walk;
+  std::vector<disk::DirectoryWalk> others;
+  std::vector<int> differing;
   if (layout) {
     walk = disk::WalkDirectories(*layout, source);
+    others = OtherCopyWalks(*layout, source, differing);
+    // Every file's sectors, along the chains of every copy where the copies differ.
     for (const disk::WalkedEntry& entry : walk->entries)
       for (const int sector : entry.sectors)
         source.Sector(sector);
+    for (const disk::DirectoryWalk& other : others)
+      for (const disk::WalkedEntry& entry : other.entries)
+        for (const int sector : entry.sectors)
+          source.Sector(sector);
   }
   if (source.Stopped()) return false;
   const SectorConditions& tried = drive.Conditions();
@@ -175,7 +223,7 @@ bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
   SectorConditions failures = tried;
   for (SectorCondition& c : failures)
     if (c == SectorCondition::kNotRead) c = SectorCondition::kRead;
-  AddDamage(report, walk ? &*walk : nullptr, failures);
+  AddDamage(report, walk ? &*walk : nullptr, failures, others, differing);
   return true;
 }
 

@@ -21,8 +21,12 @@ std::string SectorHolderName(const disk::DirectoryWalk& walk, const std::vector<
 
 // The report's damage part (bad sectors, damaged files, notes) from a walk of the disk and the
 // per-sector conditions of its rescue. `walk` is null when the disk has no FAT12 layout.
+// `otherCopies`: walks along the chains of the other FAT copies where the copies differ
+// (`differing` the clusters where they do); their damaged files are named too.
 void AddDamage(Report& report, const disk::DirectoryWalk* walk,
-               const disk::SectorConditions& conditions);
+               const disk::SectorConditions& conditions,
+               const std::vector<disk::DirectoryWalk>& otherCopies = {},
+               const std::vector<int>& differing = {});
 
 // AddDamage over a walk of what `source` holds, in the layout its boot sector declares (none
 // when it declares no FAT12 layout or cannot be read).

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "disk/boot_sector.h"
+#include "disk/fat_copies.h"
 #include "disk/image_file.h"
 #include "disk/layout.h"
 #include "disk/whole_image.h"
@@ -177,14 +178,15 @@ std::string DiskDifference(const RescueFile& rescue, disk::SectorSource& drive) 
   if (held(1))
     if (std::optional<disk::SectorBytes> boot = drive.Sector(1); boot && !same(1, *boot))
       return "the boot sector of the disk in the drive differs from the one in " + rescue.path;
-  const int firstFat = layout.FirstFatSector(0);
-  const int fatEnd = std::min(layout.FirstFatSector(0) + layout.fatCount * layout.sectorsPerFat,
-                              disk::kMapSectors + 1);
-  for (int n = firstFat; n < fatEnd; ++n) {
-    if (!held(n)) continue;
-    std::optional<disk::SectorBytes> bytes = drive.Sector(n);
-    if (bytes && !same(n, *bytes))
-      return "FAT sector " + std::to_string(n) +
+  // The FAT sectors OUT has, entry by entry: a save with --mark-bad writes its marks onto the
+  // disk while OUT keeps the FAT as read, so a difference in bad marks alone is still this disk.
+  const disk::SectorConditions conditions = disk::ConditionsOf(rescue.states);
+  disk::ImageSectorSource out(rescue.bytes, &conditions);
+  for (int copy = 0; copy < layout.fatCount; ++copy) {
+    const disk::FatCopy inOut = disk::ReadFatCopy(layout, out, copy);
+    const disk::FatCopy onDisk = disk::ReadFatCopy(layout, drive, copy, &inOut);
+    if (const std::optional<int> offset = disk::FirstSectorDiffering(layout, onDisk, inOut))
+      return "FAT sector " + std::to_string(layout.FirstFatSector(copy) + *offset) +
              " of the disk in the drive differs from the one in " + rescue.path;
   }
   return {};

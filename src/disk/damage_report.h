@@ -41,6 +41,8 @@ struct DamageReport {
   std::vector<UnknownDirectoryEntries> unknownEntries;
   std::vector<DamagedFile> files;    // in walk order: files hit, and files whose chain is unknown
   std::vector<int> otherSectorsHit;  // in no file, directory or system area (free space)
+  // The FAT copies differ in more than bad marks: no copy stands in for another's sector.
+  bool fatCopiesDiffer = false;
 
   bool Empty() const;
 };

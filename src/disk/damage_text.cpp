@@ -20,7 +20,8 @@ std::string StandIn(const DamageReport& report, int copy, int sector) {
     const std::vector<int>& hit = report.fatCopySectorsHit[other];
     const int twin = report.layout.FirstFatSector(other) + offset;
     if (other != copy && std::find(hit.begin(), hit.end(), twin) == hit.end())
-      return "FAT " + std::to_string(other + 1) + " stands in";
+      return report.fatCopiesDiffer ? "FAT " + std::to_string(other + 1) + " differs elsewhere"
+                                    : "FAT " + std::to_string(other + 1) + " stands in";
   }
   return "lost in every copy";
 }

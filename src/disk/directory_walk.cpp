@@ -19,10 +19,10 @@ struct LongPart {
 
 class Walker {
  public:
-  Walker(const Layout& layout, SectorSource& source)
+  Walker(const Layout& layout, SectorSource& source, int firstCopy)
       : layout_(layout),
         source_(source),
-        fat_(layout, source),
+        fat_(layout, source, firstCopy),
         owner_(std::size_t(layout.LastCluster()) + 1, -1) {
     walk_.layout = layout;
     walk_.unknownFatSectors = fat_.UnknownSectors();
@@ -177,8 +177,8 @@ std::string DirectoryWalk::PathOf(int entry) const {
   return path;
 }
 
-DirectoryWalk WalkDirectories(const Layout& layout, SectorSource& source) {
-  return Walker(layout, source).Run();
+DirectoryWalk WalkDirectories(const Layout& layout, SectorSource& source, int firstCopy) {
+  return Walker(layout, source, firstCopy).Run();
 }
 
 std::vector<int> SectorOwners(const DirectoryWalk& walk) {

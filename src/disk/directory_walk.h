@@ -67,7 +67,9 @@ struct DirectoryWalk {
 // Directories nested deeper than this are listed but not opened.
 constexpr int kMaxDirectoryDepth = 64;
 
-DirectoryWalk WalkDirectories(const Layout& layout, SectorSource& source);
+// `firstCopy`: the FAT copy whose chains are followed (each sector from another copy only where
+// that one is not available).
+DirectoryWalk WalkDirectories(const Layout& layout, SectorSource& source, int firstCopy = 0);
 
 // The entry whose bytes each sector holds (the root directory's sectors: 0), -1 for none.
 // Index 0 is sector 1.

@@ -127,22 +127,52 @@ bool ReadFirstFatCopy(DiskIo& io, const Layout& l) {
   return true;
 }
 
-bool ReadFatFromEitherCopy(DiskIo& io, const Layout& l) {
+bool ReadFatFromEitherCopy(DiskIo& io, const Layout& l, std::vector<int>* fromCopy) {
   const bool twin = l.fatCount == 2;
   bool complete = true;
   FatImage table{};
+  if (fromCopy) fromCopy->assign(std::size_t(l.FatSectorsInUse()), -1);
   for (int i = 0; i < l.FatSectorsInUse(); ++i) {
     const DiskPosition first = PositionOfSector(l.FirstFatSector(0) + i);
+    int copy = 0;
     if (SectorIo(io, bios::kRead, 0, 1, first.track, first.head, first.sector) != Status::kOk) {
       const DiskPosition second = PositionOfSector(l.FirstFatSector(1) + i);
-      if (!twin ||
-          SectorIo(io, bios::kRead, 0, 1, second.track, second.head, second.sector) != Status::kOk)
+      copy = 1;
+      if (!twin || SectorIo(io, bios::kRead, 0, 1, second.track, second.head, second.sector) !=
+                       Status::kOk) {
         complete = false;
+        copy = -1;
+      }
     }
+    if (fromCopy) (*fromCopy)[std::size_t(i)] = copy;
     std::copy_n(io.buffer.begin(), kSectorBytes, table.begin() + i * kSectorBytes);
   }
   std::copy(table.begin(), table.end(), io.buffer.begin());
   return complete;
+}
+
+FatCopy ReadFatCopyFromDisk(DiskIo& io, const Layout& l, int copy) {
+  FatCopy fat;
+  fat.bytes.assign(std::size_t(l.FatBytes()), 0);
+  fat.known.assign(std::size_t(l.sectorsPerFat), false);
+  const int first = l.FirstFatSector(copy);
+  for (int done = 0; done < l.FatSectorsInUse();) {
+    const DiskPosition at = PositionOfSector(first + done);
+    const int run = std::min(l.FatSectorsInUse() - done, kSectorsPerSide - at.sector + 1);
+    std::span<std::uint8_t> bytes(fat.bytes.data() + done * kSectorBytes,
+                                  std::size_t(run) * kSectorBytes);
+    if (ReadRun(io, first + done, run, bytes) == Status::kOk) {
+      std::fill_n(fat.known.begin() + done, run, true);
+    } else {
+      for (int i = done; i < done + run; ++i)
+        fat.known[std::size_t(i)] =
+            ReadRun(io, first + i, 1,
+                    std::span<std::uint8_t>(fat.bytes.data() + i * kSectorBytes,
+                                            std::size_t(kSectorBytes))) == Status::kOk;
+    }
+    done += run;
+  }
+  return fat;
 }
 
 void ClassifyFromFatImage(std::span<const std::uint8_t, kFatBytes> image, const Layout& l,

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "disk/disk_io.h"
+#include "disk/fat_copies.h"
 #include "disk/fat_entry.h"
 #include "disk/layout.h"
 #include "disk/sector_map.h"
@@ -57,8 +59,12 @@ void MapAllData(SectorMap& state);
 // they were read. The device must be open.
 bool ReadFirstFatCopy(DiskIo& io, const Layout& layout);
 // The FAT sector by sector, each from the first copy that gives it (the second only with two
-// copies) into buffer bytes 0..4607: true when every sector was read. The device must be open.
-bool ReadFatFromEitherCopy(DiskIo& io, const Layout& layout);
+// copies) into buffer bytes 0..4607: true when every sector was read. With `fromCopy`, the copy
+// each sector in use came from (-1: none). The device must be open.
+bool ReadFatFromEitherCopy(DiskIo& io, const Layout& layout, std::vector<int>* fromCopy = nullptr);
+// FAT copy `copy` of the layout read from the disk: its sectors in use in one transfer per track
+// side, sector by sector where such a transfer fails. Uses the buffer. The device must be open.
+FatCopy ReadFatCopyFromDisk(DiskIo& io, const Layout& layout, int copy);
 // Fills SectorFat and SectorArea for all 2880 sectors from a FAT image of the layout and sets
 // every SectorTest to 1. No I/O.
 void ClassifyFromFatImage(std::span<const std::uint8_t, kFatBytes> image, const Layout& layout,

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "disk/disk_io.h"
+#include "disk/fat_copies.h"
 #include "disk/layout.h"
 #include "disk/sector_map.h"
 
@@ -32,12 +34,17 @@ using SecondCopyOffer = std::function<bool()>;
 struct FatRead {
   bool firstCopyComplete = false;  // every sector in use came from the first copy
   bool secondCopyRead = false;     // the offer was taken: the second copy stood in
-  bool complete = false;           // every sector in use came from one of the copies
+  // Every sector in use came from one of the copies; not where a sector of the second copy
+  // stood in while the copies disagree elsewhere (then it cannot be trusted).
+  bool complete = false;
+  std::vector<FatCopy> copies;         // every copy as read; empty when they were not compared
+  std::vector<int> differingClusters;  // clusters the copies hold otherwise, but for bad marks
 };
 
 // The FAT of `layout` into buffer bytes 0..4607: the first copy at once; when that fails,
 // sector by sector — from either copy once the offer was taken (it is made only with two
-// copies), from the only copy without asking. The device must be open.
+// copies), from the only copy without asking. With two copies (and the offer not refused) the
+// second is read too and compared with the first. The device must be open.
 FatRead ReadFat(DiskIo& io, const Layout& layout, const SecondCopyOffer& offerSecondCopy);
 
 struct FatLoad {
@@ -48,7 +55,9 @@ struct FatLoad {
 };
 
 // Opens the device, sets the map's layout from `source`, reads the FAT and fills the map from
-// it (every SectorTest 1; without a layout every sector is data in use), closes the device.
+// it (every SectorTest 1; without a layout every sector is data in use), closes the device. A
+// cluster in use in any copy is in use in the map, one marked bad in any copy (and in use in
+// none) is bad.
 FatLoad LoadFat(DiskIo& io, SectorMap& map, const LayoutSource& source,
                 const SecondCopyOffer& offerSecondCopy);
 

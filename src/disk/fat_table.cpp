@@ -4,12 +4,13 @@
 
 namespace sx::disk {
 
-FatTable::FatTable(const Layout& layout, SectorSource& source)
+FatTable::FatTable(const Layout& layout, SectorSource& source, int firstCopy)
     : layout_(layout),
       bytes_(std::size_t(layout.FatBytes()), 0),
       known_(std::size_t(layout.sectorsPerFat), false) {
   for (int offset = 0; offset < layout.sectorsPerFat; ++offset) {
-    for (int copy = 0; copy < layout.fatCount && !known_[offset]; ++copy) {
+    for (int i = 0; i < layout.fatCount && !known_[offset]; ++i) {
+      const int copy = (firstCopy + i) % layout.fatCount;
       const std::optional<SectorBytes> sector = source.Sector(layout.FirstFatSector(copy) + offset);
       if (!sector) continue;
       std::copy(sector->begin(), sector->end(), bytes_.begin() + offset * kSectorBytes);

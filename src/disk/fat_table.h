@@ -1,7 +1,7 @@
 #pragma once
-// The FAT of a disk as far as it can be read: each sector of the table from the first copy, or
-// from another copy at the same offset where the first is not available. An entry whose bytes
-// lie in a sector that no copy gives is unknown.
+// The FAT of a disk as far as it can be read: each sector of the table from the first copy (or
+// the copy asked for), or from another copy at the same offset where that one is not
+// available. An entry whose bytes lie in a sector that no copy gives is unknown.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,7 +14,8 @@ namespace sx::disk {
 
 class FatTable {
  public:
-  FatTable(const Layout& layout, SectorSource& source);
+  // `firstCopy`: the copy each sector is taken from first (0-based; the others in their order).
+  FatTable(const Layout& layout, SectorSource& source, int firstCopy = 0);
 
   // The 12-bit entry of cluster 0..LastCluster(), or nothing when its bytes were not available.
   std::optional<int> Entry(int cluster) const;

@@ -42,6 +42,15 @@ struct EngineState {
   // The map's FAT entries were built from a FAT that could not be read: marks are not written
   // back while this is set.
   bool FatUnreadable = false;
+  // The clusters whose entries the disk's FAT copies hold otherwise (but for bad marks), as the
+  // last FAT load compared them: while any, no FAT is written over the disk. Cleared when the
+  // map becomes an empty disk's.
+  std::vector<int> FatCopiesDifferAt;
+  // "The disk's FAT copies differ." was shown since the FAT was loaded.
+  bool FatCopiesNoticeShown = false;
+  // FAT sectors the last save could not read whose twin stood in: the image holds the twin's
+  // bytes, the map file calls them unreadable.
+  std::vector<int> FatStandIns;
 
   // A request answered 6 (disk changed) since the map's FAT entries were read from the disk:
   // the disk in the drive may not be the one they describe. Set by SectorIo and the track

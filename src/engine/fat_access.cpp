@@ -45,24 +45,30 @@ disk::SecondCopyOffer AskForSecondCopy(Session& session) {
 
 }  // namespace
 
-bool ReadFatSectors(Session& session) {
+bool ReadFatSectors(Session& session, std::vector<int>* differing) {
   if (!session.state.DiskLayout) return false;
-  return disk::ReadFat(session.io, *session.state.DiskLayout, AskForSecondCopy(session)).complete;
+  const disk::FatRead read =
+      disk::ReadFat(session.io, *session.state.DiskLayout, AskForSecondCopy(session));
+  if (differing) *differing = read.differingClusters;
+  return read.complete;
 }
 
 bool LoadFatAndClassify(Session& session) {
   session.engine.ChangeSinceFatLoad = false;
   const disk::LayoutSource source = LayoutFromBootCheck(session.engine);
-  const bool complete =
-      disk::LoadFat(session.io, session.state, source, AskForSecondCopy(session)).Complete();
-  session.engine.FatUnreadable = !complete;
-  return complete;
+  const disk::FatLoad load =
+      disk::LoadFat(session.io, session.state, source, AskForSecondCopy(session));
+  session.engine.FatUnreadable = !load.Complete();
+  session.engine.FatCopiesDifferAt = load.read.differingClusters;
+  session.engine.FatCopiesNoticeShown = false;
+  return load.Complete();
 }
 
 void ResetSectorMap(Session& session) {
   disk::ResetSectorMap(session.state);
   session.engine.FatUnreadable = false;
   session.engine.ChangeSinceFatLoad = false;
+  NoteFatCopiesReplaced(session);
 }
 
 void ShowFatWriteError(Session& session) {
@@ -74,6 +80,24 @@ bool WriteFat(Session& session, bool alsoLastFat2Sector) {
   const bool ok = disk::WriteFatCopies(session.io, session.state, alsoLastFat2Sector);
   if (!ok) ShowWarning(session, watch.Seen() ? kWriteProtectedText : kFatWriteError);
   return ok;
+}
+
+const char* const kFatCopiesDifferText =
+    "The disk's FAT copies differ.\r\nBad marks will not be written.";
+
+void ShowFatCopiesDiffer(Session& session) {
+  if (!session.engine.FatCopiesNoticeShown) ShowWarning(session, kFatCopiesDifferText);
+  session.engine.FatCopiesNoticeShown = true;
+}
+
+bool FatCopiesAllowWrite(Session& session) {
+  if (session.engine.FatCopiesDifferAt.empty()) return true;
+  ShowFatCopiesDiffer(session);
+  return false;
+}
+
+void NoteFatCopiesReplaced(Session& session) {
+  session.engine.FatCopiesDifferAt.clear();
 }
 
 }  // namespace sx::engine

@@ -9,6 +9,8 @@ namespace sx::engine {
 
 Status TakeFatSectorsFromTwins(Session& session, int track, int head, int sector, int count) {
   SharedState& s = session.state;
+  // A copy that disagrees with the other elsewhere may be stale here too.
+  if (!session.engine.FatCopiesDifferAt.empty()) return disk::Status::kOk;
   for (int i = 0; i < count; ++i) {
     const int n = SectorNumber(track, head, sector + i);
     const int twin = FatTwinSector(s, n);
@@ -22,6 +24,7 @@ Status TakeFatSectorsFromTwins(Session& session, int track, int head, int sector
       HoldTransferData(s, at.track, at.head, at.sector, 1);
     }
     SubstituteFatCopy(s, n);
+    session.engine.FatStandIns.push_back(n);
   }
   return disk::Status::kOk;
 }

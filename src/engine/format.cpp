@@ -181,6 +181,8 @@ Outcome FullFormat(Session& session) {
     writeFat = false;
     fatFailed = true;
   }
+  // Without track 0 the FAT written keeps this disk's entries: not over copies that disagree.
+  if (writeFat && !coversTrackZero && !FatCopiesAllowWrite(session)) writeFat = false;
   bool changedAtFatWrite = false;
   if (writeFat) {
     // A disk swapped in after the check above answers the FAT write with 6: the write stops

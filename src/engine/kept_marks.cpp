@@ -64,12 +64,21 @@ bool ReadOtherLayoutFat(Session& session, const disk::Layout& layout,
   return true;
 }
 
-// The first FAT of the disk in the drive and the layout its clusters follow.
-bool ReadDiskFat(Session& session, disk::Layout& layout, std::vector<std::uint8_t>& table) {
+// The first FAT of the disk in the drive and the layout its clusters follow; `differing`, the
+// clusters whose entries its copies hold otherwise but for bad marks.
+bool ReadDiskFat(Session& session, disk::Layout& layout, std::vector<std::uint8_t>& table,
+                 std::vector<int>& differing) {
   layout = DiskLayout(session);
-  if (layout != disk::kStandardLayout) return ReadOtherLayoutFat(session, layout, table);
+  if (layout != disk::kStandardLayout) {
+    if (!ReadOtherLayoutFat(session, layout, table)) return false;
+    std::vector<disk::FatCopy> copies;
+    for (int copy = 0; copy < layout.fatCount; ++copy)
+      copies.push_back(disk::ReadFatCopyFromDisk(session.io, layout, copy));
+    differing = disk::DifferingClusters(layout, copies);
+    return true;
+  }
   session.state.DiskLayout = layout;  // ReadFatSectors reads in the map's layout
-  if (!ReadFatSectors(session)) return false;
+  if (!ReadFatSectors(session, &differing)) return false;
   const auto& buffer = session.state.SectorBuffer;
   table.assign(buffer.begin(), buffer.begin() + disk::kFatBytes);
   return true;
@@ -84,12 +93,19 @@ bool TakeDiskBadMarks(Session& session) {
   SharedState& s = session.state;
   disk::Layout layout;
   std::vector<std::uint8_t> table;
+  std::vector<int> differing;
   disk::OpenDevice(session.io);
-  const bool read = ReadDiskFat(session, layout, table) && LooksLikeFat(table);
+  const bool read = ReadDiskFat(session, layout, table, differing) && LooksLikeFat(table);
   disk::CloseDevice(session.io);
   ResetSectorMap(session);
   if (!read) {
     ShowWarning(session, kMarksNotKeptText);
+    return false;
+  }
+  // Copies that disagree say nothing sure of a cluster: one copy's bad mark may be a cluster
+  // the other chains into a file.
+  if (!differing.empty()) {
+    ShowWarning(session, kFatCopiesDifferText);
     return false;
   }
   // Each bad cluster marks the sectors it covers on this disk; those that the new file system's

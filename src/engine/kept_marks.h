@@ -8,7 +8,9 @@ struct Session;
 
 // Makes the map that of an empty disk carrying exactly the bad marks of the disk's FAT (the
 // second copy is offered as for any FAT read). When that FAT cannot be read the map keeps no
-// mark and a warning says so. Opens and closes the device itself. True when the FAT was read.
+// mark and a warning says so; so does it when the FAT's copies differ in more than bad marks
+// ("The disk's FAT copies differ."). Opens and closes the device itself. True when the marks
+// were taken.
 bool TakeDiskBadMarks(Session& session);
 
 // The warning shown when the disk's FAT could not be read for its marks.

@@ -10,9 +10,11 @@
 #include "disk/backends/image_lock.h"
 #include "disk/bios.h"
 #include "disk/fat.h"
+#include "disk/fat_copies.h"
 #include "disk/image_file.h"
 #include "disk/layout.h"
 #include "disk/sector_io.h"
+#include "disk/sector_source.h"
 #include "engine/change_watch.h"
 #include "engine/fat_access.h"
 #include "engine/image_end_cut.h"
@@ -46,11 +48,42 @@ bool EntryInUse(int entry) {
 }
 
 // The saved disk's file system: its layout (none when it has no FAT12 the program knows: then
-// every sector is data in use) and its FAT entries per sector in that layout.
+// every sector is data in use) and its FAT entries per sector in that layout, a cluster in use
+// in any of its FAT copies in use; whether those copies differ in more than bad marks.
 struct ImageFileSystem {
   std::optional<disk::Layout> layout;
   PerSector<int> fat{};
+  bool copiesDiffer = false;
 };
+
+// The sectors of the open image file.
+class ImageFileSectors final : public disk::SectorSource {
+ public:
+  explicit ImageFileSectors(const disk::ImageFile& file) : file_(file) {}
+  std::optional<disk::SectorBytes> Sector(int n) override {
+    disk::SectorBytes bytes{};
+    if (!file_.ReadImageSectorAt(bytes, n)) return std::nullopt;
+    return bytes;
+  }
+
+ private:
+  const disk::ImageFile& file_;
+};
+
+// Every FAT copy of the image taken together: a cluster any copy chains is not skipped as free.
+void JoinImageFatCopies(const disk::ImageFile& file, ImageFileSystem& image) {
+  const disk::Layout& l = *image.layout;
+  ImageFileSectors sectors(file);
+  const std::vector<disk::FatCopy> copies = disk::ReadFatCopies(l, sectors);
+  image.copiesDiffer = !disk::DifferingClusters(l, copies).empty();
+  for (int cluster = 2; cluster <= l.LastCluster(); ++cluster) {
+    const int first = l.FirstSectorOfCluster(cluster);
+    const int joined = disk::JoinedEntry(copies, cluster, image.fat[first]);
+    if (!EntryInUse(joined)) continue;
+    for (int n = first; n < first + l.sectorsPerCluster; ++n)
+      image.fat[n] = joined;
+  }
+}
 
 // The checks before anything is written; false when the load is refused or cancelled (the
 // message has been shown and the file closed).
@@ -89,6 +122,7 @@ bool CheckImage(Session& session, disk::ImageFile& file, ImageFileSystem& image)
     if (sectorsInFile < std::max(holdingFat, kSectorsHoldingFat) ||
         !file.ReadImageFat(s.SectorBuffer, *image.layout, imageFat))
       return refuse(kSizeNotSectorsText);
+    JoinImageFatCopies(file, image);
   } else {
     if (sectorsInFile < 1) return refuse(kSizeNotSectorsText);
     imageFat.fill(disk::kAllDataEntry);
@@ -312,12 +346,23 @@ Outcome LoadImageToDisk(Session& session) {
   // holds; a stopped one keeps this disk's entries for the sides it did not reach. A disk that
   // keeps a layout other than the image's, or has none, gets no FAT.
   if (takesOverFat && !changed && !writeProtected) {
-    if (s.OperationDone && !readFailed) {
+    // The FAT written keeps this disk's entries where the load starts past track 0, and the
+    // image's first copy where it writes track 0: neither goes over copies that disagree (the
+    // image's own then reach the disk as the image holds them).
+    bool fatAllowed = true;
+    if (!startsAtTrackZero) {
+      fatAllowed = FatCopiesAllowWrite(session);
+    } else if (image.copiesDiffer) {
+      ShowFatCopiesDiffer(session);
+      fatAllowed = false;
+    }
+    if (fatAllowed && s.OperationDone && !readFailed) {
       FreeBeyondImage(s, imageSectors);
       if (startsAtTrackZero) CutChainsAtImageEnd(session, file, static_cast<int>(imageSectors));
     }
     const auto writingEnded = [&] { return watch.Seen() || protect.Seen(); };
-    if (!writingEnded() && !disk::WriteFatCopies(session.io, s, true) && !writingEnded())
+    if (fatAllowed && !writingEnded() && !disk::WriteFatCopies(session.io, s, true) &&
+        !writingEnded())
       ShowFatWriteError(session);
     changed = watch.Seen();
     writeProtected = protect.Seen();

@@ -116,6 +116,7 @@ void LoadDiskFat(Session& session) {
 
 void NoteDataAreaCleared(Session& session) {
   session.engine.FatUnreadable = false;
+  NoteFatCopiesReplaced(session);
 }
 
 void ForgetHeldAfterDiskChange(Session& session) {
@@ -156,6 +157,11 @@ const char* const kDiskChangedMarksText =
 void WriteFatIfChanged(Session& session) {
   SharedState& s = session.state;
   if (!s.FatChanged || session.engine.FatUnreadable) return;
+  // Copies that disagree are never written over: which of them holds the files is not known.
+  if (!FatCopiesAllowWrite(session)) {
+    s.FatChanged = false;
+    return;
+  }
   // After a disk change the map's FAT may belong to another disk: written over this one, it
   // would take its files away. It is written only when this disk's FAT is the map's but for
   // the marks.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "disk/backends/image_lock.h"
 #include "disk/bios.h"
@@ -60,17 +61,20 @@ bool PartialUsable(const std::string& partial) {
   return fs::is_regular_file(status);
 }
 
-// The file's bytes for one transfer: held sectors from the memory copy, every other sector
-// zeros, never what a failed read left in the buffer. The map records held sectors as read and
-// the others as `missing`.
-void PrepareTransferForFile(SharedState& s, const Position& pos, int count,
-                            disk::SectorStates& states, disk::SectorState missing) {
+// The file's bytes for one transfer: held sectors from the memory copy, a FAT sector its twin
+// stands in for with the twin's bytes, every other sector zeros, never what a failed read left
+// in the buffer. The map records held sectors as read and the others as `missing`.
+void PrepareTransferForFile(SharedState& s, const std::vector<int>& standIns, const Position& pos,
+                            int count, disk::SectorStates& states, disk::SectorState missing) {
   for (int i = 0; i < count; ++i) {
     const int n = SectorNumber(pos.track, pos.head, pos.sector + i);
     std::uint8_t* out = s.SectorBuffer.data() + i * kSectorSize;
     if (s.SectorHeld[n]) {
       std::memcpy(out, s.MemoryImage(n).data(), kSectorSize);
       states[n - 1] = disk::SectorState::kRead;
+    } else if (std::find(standIns.begin(), standIns.end(), n) != standIns.end()) {
+      std::memcpy(out, s.MemoryImage(n).data(), kSectorSize);
+      states[n - 1] = missing;
     } else {
       std::memset(out, 0, kSectorSize);
       states[n - 1] = missing;
@@ -189,6 +193,7 @@ Outcome SaveDiskImage(Session& session) {
   // Sectors are taken for free only from a FAT that was read: a map built from an unreadable
   // one may call sectors with data free.
   const bool jump = SaveJumps(s, session.engine.FatUnreadable);
+  session.engine.FatStandIns.clear();
   Position pos{d.StartPosition() - 1, 0, 1};
   Status result = Status::kOk;
   s.RetryLimit = s.RetryCounter;
@@ -202,7 +207,8 @@ Outcome SaveDiskImage(Session& session) {
         TransferAllBad(s, pos.track, pos.head, pos.sector, jump)) {
       // Nothing worth reading: saved as zeros (or as held), not held and not tested, so a
       // later save with JUMP off still reads it.
-      PrepareTransferForFile(s, pos, count, states, disk::SectorState::kNotRead);
+      PrepareTransferForFile(s, session.engine.FatStandIns, pos, count, states,
+                             disk::SectorState::kNotRead);
       RecordAsFiled(session, pos, count, states);
     } else {
       result = Status::kOk;
@@ -216,11 +222,6 @@ Outcome SaveDiskImage(Session& session) {
           diskChanged = true;  // another disk: nothing more of it goes into this image
           break;
         }
-        // A FAT sector may come from its twin; otherwise the device's status stands, so that
-        // marking can tell a failure of the medium from any other.
-        if (count == 1 && result != Status::kOk &&
-            SubstituteFatCopy(s, SectorNumber(pos.track, pos.head, pos.sector)) == 0)
-          result = Status::kOk;
         if (result == Status::kOk) HoldTransferData(s, pos.track, pos.head, pos.sector, count);
       }
       if (result != Status::kOk && s.RetryCounter > 0) {
@@ -239,7 +240,8 @@ Outcome SaveDiskImage(Session& session) {
         diskChanged = true;
         break;
       }
-      PrepareTransferForFile(s, pos, count, states, disk::SectorState::kUnreadable);
+      PrepareTransferForFile(s, session.engine.FatStandIns, pos, count, states,
+                             disk::SectorState::kUnreadable);
       RecordAsFiled(session, pos, count, states);
       if (s.RecoverOptions[recover_row::kMarkBad] && disk::IsMediumFailure(result))
         MarkTransferBad(session, pos.track, pos.head, pos.sector, count);

@@ -170,7 +170,6 @@ int SubstituteFatCopy(SharedState& s, int n) {
   const int twin = FatTwinSector(s, n);
   if (twin == 0 || !s.SectorHeld[twin]) return 1;
   std::memcpy(s.MemoryImage(n).data(), s.MemoryImage(twin).data(), kSectorSize);
-  s.SectorHeld[n] = true;
   return 0;
 }
 

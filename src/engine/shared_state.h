@@ -133,6 +133,8 @@ bool TransferHoldsNoData(const SharedState& s, int track, int head, int sector, 
 bool TransferAllHeld(const SharedState& s, int track, int head, int sector, int count);
 void HoldTransferData(SharedState& s, int track, int head, int sector, int count);
 void FetchHeldData(SharedState& s, int track, int head, int sector, int count);
+// The bytes of FAT sector n's twin (held) into n's place in the memory copy; n is not held by
+// it: it was not read. 0 when done, 1 when n has no twin or the twin is not held.
 int SubstituteFatCopy(SharedState& s, int n);
 // The sector at the same offset in the other FAT copy of the map's layout; 0 when n is not a
 // FAT sector or the layout has one FAT copy (or none is known).

@@ -42,6 +42,7 @@ Status FormatTrack(Session& session, int drive, int track, int head, bool keepBa
     std::fill_n(buffer.begin(), kFatBytes, 0);
     ClearDataArea(session.state, keepBad);
     session.engine.FatUnreadable = false;  // the map is now the disk's new, empty FAT
+    NoteFatCopiesReplaced(session);
     if (!WriteFatCopies(session.io, session.state, false) && !writingEnded())
       ShowFatWriteError(session);
   } else if (track == 0 && head == 1) {
@@ -61,6 +62,7 @@ bool PrepareOverwrite(Session& session, int track, int head, int sector, int cou
   if (first <= kLastRoot && last >= kFirstFat1) {
     disk::ClearDataArea(session.state, keepBad);
     session.engine.FatUnreadable = false;
+    NoteFatCopiesReplaced(session);
     const ProtectWatch protect(session.engine);
     // A write-protected disk refused the FAT (WriteFat said so): nothing more is written.
     if (!WriteFat(session, true) && protect.Seen()) return false;

@@ -43,7 +43,7 @@ std::string ListedSectors(const std::string& mapFile, char status) {
 
 TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
   // 40: readable on the 5th attempt; 60 (track 1, head 1, sector 6): never; 12 (second FAT):
-  // never, but its twin 3 is read first.
+  // never, but its twin 3 is read first and stands in for it.
   const auto original = testing::MakeTestDisk();
   EngineHarness h(original, "weak 40 4\nbad 60\nbad 12");
   h.program.state.SavedFileName = h.dir.Path("DISK.SAV");
@@ -72,13 +72,18 @@ TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
   EXPECT_EQ(h.program.state.SectorTest[60], SectorTestCode::kBad);
   EXPECT_FALSE(h.program.state.SectorHeld[60]);
   EXPECT_EQ(FileSector(file, 60), std::vector<std::uint8_t>(512, 0));
-  // The map file beside it names exactly that sector unreadable, as ddrescuelog reads it.
-  EXPECT_EQ(ListedSectors(h.dir.Path("DISK.SAV.map"), '-'), "59\n");
+  // The map file beside it names exactly the sectors not read unreadable, as ddrescuelog reads
+  // it: the dead one and the FAT sector its twin stands in for.
+  EXPECT_EQ(ListedSectors(h.dir.Path("DISK.SAV.map"), '-'), "11\n59\n");
   EXPECT_FALSE(std::filesystem::exists(h.dir.Path("DISK.SAV.partial.map")));
-  // The second FAT's sector from its twin in memory, without retries.
-  EXPECT_EQ(CountRequests(reads, "1@0/0/12:16"), 1);
+  // The second FAT's sector is tried as any other (after the one try of the disk check, which
+  // compared the copies), then its twin in memory stands in: the file holds the twin's bytes,
+  // but the sector was not read.
+  EXPECT_EQ(CountRequests(reads, "1@0/0/12:16"), 1 + 4);
   EXPECT_EQ(FileSector(file, 12), SectorOf(original, 3));
-  EXPECT_EQ(h.program.state.SectorTest[12], SectorTestCode::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[12], SectorTestCode::kBad);
+  EXPECT_FALSE(h.program.state.SectorHeld[12]);
+  EXPECT_EQ(h.program.engine.FatStandIns, std::vector<int>{12});
   // Every other sector of the file is the disk's, the free ones skipped as zeros.
   for (int n = 1; n <= 2880; ++n) {
     if (n == 60 || n == 12) continue;
@@ -160,8 +165,10 @@ TEST(EngineSave, RefusesTargetsThatCannotBeWritten) {
     EXPECT_EQ(d.title, "Error");
     EXPECT_EQ(d.icon, platform::MessageIcon::Warning);
     EXPECT_EQ(d.buttons, platform::MessageButtons::Ok);
-    // The disk check read the boot sector and the FAT; the save itself read nothing.
-    EXPECT_EQ(h.Requests(kRead), (std::vector<std::string>{"1@0/0/1:0", "1@0/0/1:0", "9@0/0/2:0"}))
+    // The disk check read the boot sector and the FAT (the second copy to compare with the
+    // first); the save itself read nothing.
+    EXPECT_EQ(h.Requests(kRead), (std::vector<std::string>{"1@0/0/1:0", "1@0/0/1:0", "9@0/0/2:0",
+                                                           "8@0/0/11:0", "1@0/1/1:0"}))
         << c.what;
     EXPECT_FALSE(h.program.disk.IsOpen());
   }
@@ -264,7 +271,8 @@ TEST(EngineSave, SkippedTransfersAreZerosAndNotTested) {
 
 TEST(EngineSave, AnUnreadFatSectorTakesItsTwinFromTheDiskOrIsLostAsZeros) {
   // Sector 3 (first FAT) never reads; its twin 12 is not held when the save gives sector 3 up,
-  // so it is read there and then. With 12 dead too, sector 3 is lost: zeros, named unreadable.
+  // so it is read there and then and stands in: the file holds its bytes, the map file still
+  // names sector 3 unreadable. With 12 dead too, sector 3 is lost: zeros.
   struct Case {
     const char* plan;
     bool twinReadable;
@@ -280,10 +288,13 @@ TEST(EngineSave, AnUnreadFatSectorTakesItsTwinFromTheDiskOrIsLostAsZeros) {
     ASSERT_TRUE(h.RunSave());
     const auto file = ReadEngineFile(h.dir.Path("T.SAV"));
     ASSERT_EQ(file.size(), 31u + 36 * 512);
-    EXPECT_EQ(h.program.state.SectorHeld[3], c.twinReadable);
+    EXPECT_FALSE(h.program.state.SectorHeld[3]);
+    EXPECT_EQ(h.program.state.SectorHeld[12], c.twinReadable);
     EXPECT_EQ(FileSector(file, 3),
               c.twinReadable ? SectorOf(original, 12) : std::vector<std::uint8_t>(512, 0));
-    EXPECT_EQ(ListedSectors(h.dir.Path("T.SAV.map"), '-'), c.twinReadable ? "" : "2\n11\n");
+    EXPECT_EQ(ListedSectors(h.dir.Path("T.SAV.map"), '-'), c.twinReadable ? "2\n" : "2\n11\n");
+    EXPECT_EQ(h.program.engine.FatStandIns,
+              c.twinReadable ? std::vector<int>{3} : std::vector<int>{});
     for (int n = 13; n <= 36; ++n)
       ASSERT_EQ(FileSector(file, n), SectorOf(original, n)) << "sector " << n;
   }

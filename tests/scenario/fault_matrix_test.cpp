@@ -239,7 +239,7 @@ const Row kRows[] = {
      false,
      Outcome::kUnchanged},
     {Op::kScanWriteRead, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
-    {Op::kScanWriteRead, Fault::kChange, {}, {0x06}, {-1}, true, Outcome::kUnchanged},
+    {Op::kScanWriteRead, Fault::kChange, {}, {0x06}, {-1}, true, Outcome::kUnchanged, 32},
     {Op::kScanWriteRead,
      Fault::kUnformatted,
      {},
@@ -331,7 +331,7 @@ const Row kRows[] = {
      Outcome::kUnchanged},
     // A disk change met by the read of the boot sector before the format is read past; one at
     // the first FAT copy's write, or at the second's (after the disk check, the boot sector and
-    // FAT read for the marks kept, and the boot sector's write), ends the format there: the
+    // both FAT copies read for the marks kept, and the boot sector's write), ends the format: the
     // disk in the drive may be another one. The disk taken out keeps what the writes before
     // the change made of it.
     {Op::kFormatQuick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEmptyVolume, 2},
@@ -342,7 +342,7 @@ const Row kRows[] = {
      {},
      false,
      Outcome::kStoppedAtChange,
-     5},
+     7},
     {Op::kFormatQuick,
      Fault::kChange,
      {kDiskChanged},
@@ -350,7 +350,7 @@ const Row kRows[] = {
      {},
      false,
      Outcome::kStoppedAtChange,
-     6},
+     8},
     {Op::kFormatQuick, Fault::kUnformatted, {}, {}, {}, false, Outcome::kEmptyVolume},
     // RECOVER, save.
     {Op::kSave, Fault::kNone, {}, {}, {}, true, Outcome::kUnchanged},
@@ -359,7 +359,7 @@ const Row kRows[] = {
     {Op::kSave, Fault::kProtect, {}, {}, {}, true, Outcome::kUnchanged},
     {Op::kSave, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     // A disk change stops the save at once; what was read stays in SCTRX.SAV.partial.
-    {Op::kSave, Fault::kChange, {kSaveDiskChanged}, {0x06}, {}, false, Outcome::kUnchanged, 5},
+    {Op::kSave, Fault::kChange, {kSaveDiskChanged}, {0x06}, {}, false, Outcome::kUnchanged, 7},
     {Op::kSave, Fault::kUnformatted, {}, {}, {}, true, Outcome::kUnchanged},
     // RECOVER, load (the demo disk's saved image onto an emptied disk).
     {Op::kLoad, Fault::kNone, {}, {}, {}, false, Outcome::kLoaded},
@@ -371,7 +371,7 @@ const Row kRows[] = {
     {Op::kLoad, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     // A disk change ends the load at once: no further side and no FAT. The emptied disk still
     // holds the demo disk's data where the load did not reach.
-    {Op::kLoad, Fault::kChange, {kDiskChanged}, {0x06}, {}, false, Outcome::kLoaded, 7},
+    {Op::kLoad, Fault::kChange, {kDiskChanged}, {0x06}, {}, false, Outcome::kLoaded, 9},
     {Op::kLoad, Fault::kUnformatted, {}, {}, {}, false, Outcome::kLoaded},
     // RECOVER, load of an empty disk's track 0 over the demo disk: the rest of the disk is not
     // written, yet the FAT keeps no chain of the files that were there.

@@ -64,7 +64,8 @@ TEST_F(FatLoadOnSim, SaysWhichCopyTheFatCameFrom) {
   constexpr auto kFree = SectorAreaCode::kFree, kUsed = SectorAreaCode::kUsed,
                  kBad = SectorAreaCode::kBad;
   const Case cases[] = {
-      {"first copy good", "", Kind::kReadBootSector, true, false, true, true, false, true, kFree},
+      // The second copy's bad mark counts: a cluster marked in either copy is bad.
+      {"first copy good", "", Kind::kReadBootSector, true, false, true, true, false, true, kBad},
       {"first bad, second good", "bad 4", Kind::kReadBootSector, true, true, true, false, true,
        true, kBad},
       {"first bad, offer refused", "bad 4", Kind::kReadBootSector, false, true, true, false, false,
@@ -122,7 +123,8 @@ TEST_F(FatLoadOnSim, TakesTheLayoutItIsGivenOrKeepsTheMaps) {
   EXPECT_TRUE(given.layoutFound);
   EXPECT_TRUE(given.Complete());
   EXPECT_EQ(bench.state.DiskLayout, kStandardLayout);
-  EXPECT_EQ(sim->RequestCount(), 1);  // the FAT in one read
+  // The first copy in one read, the second (compared with it) in one read a track side.
+  EXPECT_EQ(sim->RequestCount(), 3);
   EXPECT_EQ(bench.state.SectorArea[34], SectorAreaCode::kBad);
 
   // Without a source the map's own layout stays, here none: all data, nothing read.
@@ -134,6 +136,59 @@ TEST_F(FatLoadOnSim, TakesTheLayoutItIsGivenOrKeepsTheMaps) {
   EXPECT_TRUE(kept.Complete());
   EXPECT_EQ(sim->RequestCount(), before);
   EXPECT_EQ(bench.state.SectorArea[34], SectorAreaCode::kUsed);
+}
+
+TEST_F(FatLoadOnSim, JoinsTheCopiesAndSaysWhereTheyDiffer) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> first, second;  // entries by sector
+    const char* faults;
+    std::vector<int> differing;
+    bool complete;
+    int entry800;  // what the map holds for sector 800 (cluster 768)
+  };
+  const Case cases[] = {
+      {"alike", {{800, 0xFFF}}, {{800, 0xFFF}}, "", {}, true, 0xFFF},
+      {"a bad mark alone", {{800, 0}}, {{800, 4087}}, "", {}, true, 4087},
+      // A chain the first copy lost is kept from the second: the cluster is in use.
+      {"the first copy stale", {{800, 0}}, {{800, 0xFFF}}, "", {768}, true, 0xFFF},
+      {"bad in the first, chained in the second",
+       {{800, 4087}, {801, 0}},
+       {{800, 801}, {801, 0xFFF}},
+       "",
+       {768, 769},
+       true,
+       801},
+      {"the second copy stale", {{800, 0xFFF}}, {{800, 0}}, "", {768}, true, 0xFFF},
+      // The second copy stands in for the first's unreadable sector 4 (entries 683..1023) only
+      // where the copies agree elsewhere.
+      {"a stand-in from a copy that agrees",
+       {{800, 0xFFF}},
+       {{800, 0xFFF}},
+       "bad 4",
+       {},
+       true,
+       0xFFF},
+      {"a stand-in from a copy that differs elsewhere",
+       {{800, 0xFFF}, {2000, 0xFFF}},
+       {{800, 0xFFF}},
+       "bad 4",
+       {1968},
+       false,
+       0xFFF},
+  };
+  for (const Case& c : cases) {
+    FreshDisk();
+    PutFatCopy(2, c.first);
+    PutFatCopy(11, c.second);
+    sim->SetFaultPlan(std::get<FaultPlan>(ParseFaultPlan(c.faults)));
+    const FatLoad load =
+        LoadFat(bench.io, bench.state, {Kind::kReadBootSector, {}}, [] { return true; });
+    EXPECT_EQ(load.read.differingClusters, c.differing) << c.what;
+    EXPECT_EQ(load.read.complete, c.complete) << c.what;
+    EXPECT_EQ(bench.state.SectorFat[800], c.entry800) << c.what;
+    EXPECT_EQ(bench.state.SectorArea[800], AreaFromEntry(c.entry800)) << c.what;
+  }
 }
 
 }  // namespace

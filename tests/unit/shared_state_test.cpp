@@ -130,7 +130,7 @@ TEST(SharedState, FatCopySubstitution) {
   s.SectorHeld[2] = true;
   EXPECT_EQ(SubstituteFatCopy(s, 10), 0);
   EXPECT_EQ(s.MemoryImage(10)[0], 0x19);
-  EXPECT_TRUE(s.SectorHeld[10]);
+  EXPECT_FALSE(s.SectorHeld[10]) << "a sector its twin stands in for was not read";
   EXPECT_EQ(SubstituteFatCopy(s, 11), 0);
   EXPECT_EQ(s.MemoryImage(11)[0], 0x02);
   EXPECT_EQ(SubstituteFatCopy(s, 1), 1);

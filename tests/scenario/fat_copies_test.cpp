@@ -1,0 +1,296 @@
+// Disks whose two FAT copies disagree, made by mkfs.fat and mcopy and then edited by bytes, and
+// FAT sectors a save could not read whose twin stands in. Checked with tools nobody here wrote:
+// cmp and fsck.fat -n on the disk afterwards, mcopy -s for the files' bytes, ddrescuelog for the
+// map files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disk/map_file.h"
+#include "engine/option_rows.h"
+#include "support/binary_runner.h"
+#include "support/engine_harness.h"
+#include "support/mtools_image.h"
+
+namespace sx::testing {
+namespace {
+
+constexpr int kSector = 512;
+constexpr int kFirstDataSector = 34;  // mkfs.fat's 1.44 MB layout: one sector a cluster
+constexpr int kFat1 = 2, kFat2 = 11;  // first sectors of the two copies
+constexpr int kSavedHeader = 31;
+constexpr const char* kCopiesDiffer =
+    "sectorix: The disk's FAT copies differ. Bad marks will not be written.\n";
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string SectorOf(const std::string& disk, int n, std::size_t offset = 0) {
+  return disk.substr(offset + std::size_t(n - 1) * kSector, kSector);
+}
+
+// Sets the 12-bit entry of `cluster` in the FAT copy starting at sector `firstSector`.
+void SetEntry(std::string& disk, int firstSector, int cluster, int entry) {
+  const std::size_t at = std::size_t(firstSector - 1) * kSector + std::size_t(cluster) * 3 / 2;
+  auto byte = [&](std::size_t i) -> unsigned char& {
+    return reinterpret_cast<unsigned char&>(disk[at + i]);
+  };
+  if (cluster % 2 == 0) {
+    byte(0) = static_cast<unsigned char>(entry & 0xFF);
+    byte(1) = static_cast<unsigned char>((byte(1) & 0xF0) | (entry >> 8));
+  } else {
+    byte(0) = static_cast<unsigned char>((byte(0) & 0x0F) | (entry & 0x0F) << 4);
+    byte(1) = static_cast<unsigned char>(entry >> 4);
+  }
+}
+
+// The blocks ddrescuelog lists for `status` ('+' or '-'), as sector numbers 1..2880.
+std::set<int> Listed(const std::string& map, char status) {
+  ToolRun run = RunShell(std::string("ddrescuelog -b512 -l") + status + " " + map);
+  std::set<int> sectors;
+  std::istringstream lines(run.output);
+  for (long block; lines >> block;)
+    sectors.insert(static_cast<int>(block) + 1);
+  return sectors;
+}
+
+// Whether any read request of a --trace file covers sector n.
+bool TraceReads(const std::string& path, int n) {
+  std::istringstream trace(ReadText(path));
+  for (std::string line; std::getline(trace, line);) {
+    std::istringstream fields(line);
+    std::string tick, op;
+    int count = 0, track = 0, head = 0, sector = 0;
+    fields >> tick >> op >> count >> track >> head >> sector;
+    const int first = track * 36 + head * 18 + sector;
+    if (op == "02" && first <= n && n < first + count) return true;
+  }
+  return false;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++count;
+  return count;
+}
+
+// A disk of mkfs.fat with files from mcopy: BIG.BIN over clusters 2..822 (its FAT entries fill
+// the table's first three sectors), README.TXT after it.
+class FatCopies : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!ToolsInstalled({"mkfs.fat", "mcopy", "mshowfat", "ddrescuelog", "fsck.fat", "cmp"}))
+      GTEST_SKIP() << "dosfstools, mtools or gddrescue missing";
+    ASSERT_TRUE(image.Run("mkfs.fat -C {IMG} 1440 >/dev/null"));
+    ASSERT_TRUE(image.Put("::/BIG.BIN", 420000, 3));
+    ASSERT_TRUE(image.Put("::/README.TXT", 3000, 4));
+    big = image.Clusters("/BIG.BIN");
+    ASSERT_GE(big.size(), 800u);
+    ASSERT_EQ(big[698], 700);
+    ASSERT_EQ(big[699], 701);
+  }
+  std::string Dir() const { return image.Path().substr(0, image.Path().rfind('/')); }
+  std::string File(const std::string& name) const { return Dir() + "/" + name; }
+  void WritePlan(const std::string& name, const std::string& plan) const {
+    WriteText(File(name), plan);
+  }
+  RunResult Run(std::vector<std::string> args) {
+    args.insert(args.end(), {"--sim", image.Path(), "--speed", "0"});
+    if (*GetParam()) args.push_back(GetParam());
+    return RunSectorix(args, Dir());
+  }
+  std::string Fsck() const {
+    return RunShell("fsck.fat -n " + image.Path() + " 2>&1 | grep -v '^fsck.fat [0-9]'").output;
+  }
+  HarnessDrive Kind() const { return *GetParam() ? HarnessDrive::kUsb : HarnessDrive::kFloppy; }
+
+  MtoolsImage image;
+  std::vector<int> big;
+};
+
+// The first copy lost BIG.BIN's clusters 700-701 (a tool updated only the second). A FIX scan
+// meets the unreadable sector of cluster 700: free by the first copy, inside BIG.BIN by the
+// second. Nothing is marked and no FAT is written: the disk is byte for byte what it was.
+TEST_P(FatCopies, AFixScanWritesNoFatOverCopiesThatDiffer) {
+  std::string disk = ReadText(image.Path());
+  SetEntry(disk, kFat1, 700, 0);
+  SetEntry(disk, kFat1, 701, 0);
+  WriteText(image.Path(), disk);
+  WriteText(File("before.img"), disk);
+  const std::string fsckBefore = Fsck();
+  ASSERT_NE(fsckBefore.find("differ"), std::string::npos) << fsckBefore;
+  // One more unreadable sector, free in both copies: the mark a FIX scan would write.
+  WritePlan("plan.txt", "bad " + std::to_string(kFirstDataSector + 700 - 2) + "\nbad 2500\n");
+
+  RunResult r = Run({"scan", "--preset", "fix", "--faults", File("plan.txt")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  EXPECT_EQ(Occurrences(r.err, kCopiesDiffer), 1u) << r.err;
+  EXPECT_NE(r.out.find("FAT copies differ at clusters 700-701"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/BIG.BIN (420000 bytes)"), std::string::npos) << r.out;
+  EXPECT_EQ(RunShell("cmp " + File("before.img") + " " + image.Path()).exitCode, 0)
+      << "the disk was written";
+  EXPECT_EQ(Fsck(), fsckBefore);
+}
+
+// The same disk with a `files` look at it: the note says where the copies differ, and a file
+// whose sector is hit is named whichever copy's chain reaches it.
+TEST_P(FatCopies, FilesSaysWhereTheCopiesDifferAndNamesTheFilesOfEveryCopy) {
+  std::string disk = ReadText(image.Path());
+  // The first copy ends BIG.BIN at cluster 700; the second goes on to 822.
+  SetEntry(disk, kFat1, big[698], 0xFFF);
+  for (std::size_t k = 699; k < big.size(); ++k)
+    SetEntry(disk, kFat1, big[k], 0);
+  WriteText(image.Path(), disk);
+  const int hit = kFirstDataSector + big[750] - 2;  // in BIG.BIN by the second copy alone
+  WritePlan("plan.txt", "bad " + std::to_string(hit) + "\n");
+  RunResult r = Run({"files", "--faults", File("plan.txt")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  EXPECT_NE(r.out.find("FAT copies differ at clusters " + std::to_string(big[698]) + "-" +
+                       std::to_string(big.back())),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("/BIG.BIN (420000 bytes): lost bytes " + std::to_string(750 * kSector) +
+                       "-" + std::to_string(751 * kSector - 1) + "; by the chains of FAT 2"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("no file data is lost"), std::string::npos) << r.out;
+}
+
+// The second copy is stale (empty, as a tool that updates only the first leaves it) and the
+// first copy's first sector cannot be read. Its stand-in from the stale copy would call
+// BIG.BIN's first 340 clusters free: it is not trusted, so a save that skips free sectors reads
+// every file's data all the same, and sector 2 stays unreadable, zeros in the image.
+TEST_P(FatCopies, AStaleSecondCopyNeverMakesTheSaveSkipFileData) {
+  const std::map<std::string, std::vector<std::uint8_t>> files = image.ExtractedFiles();
+  ASSERT_EQ(files.size(), 2u);
+  std::vector<std::uint8_t> disk = image.Bytes();
+  const std::vector<int> readme = image.Clusters("/README.TXT");
+  std::fill(disk.begin() + (kFat2 - 1) * kSector, disk.begin() + (kFat2 + 8) * kSector, 0);
+  disk[(kFat2 - 1) * kSector] = 0xF0;
+  disk[(kFat2 - 1) * kSector + 1] = disk[(kFat2 - 1) * kSector + 2] = 0xFF;
+
+  EngineHarness h(disk, "bad 2", true, false, Kind());
+  h.platform.QueueAnswer(platform::MessageResult::Yes);  // "Try to read good sectors in FAT2 ?"
+  h.program.state.SavedFileName = h.dir.Path("S.SAV");
+  h.program.state.RecoverOptions[engine::recover_row::kJumpBad] = true;
+  h.program.state.RetryCounter = 1;
+  ASSERT_TRUE(h.RunSave());
+  const std::vector<std::uint8_t> saved = ReadEngineFile(h.dir.Path("S.SAV"));
+  ASSERT_EQ(saved.size(), std::size_t(kSavedHeader) + 2880 * kSector);
+  const disk::MapFileContents map = disk::ReadMapFile(h.dir.Path("S.SAV.map"));
+  ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
+
+  // Every file's bytes, gathered from the saved image along mshowfat's clusters, are those
+  // mcopy -s gives, and the map file claims every one of their sectors read.
+  for (const auto& [path, clusters] : std::vector<std::pair<std::string, std::vector<int>>>{
+           {"/BIG.BIN", big}, {"/README.TXT", readme}}) {
+    std::vector<std::uint8_t> bytes;
+    for (const int cluster : clusters) {
+      const int n = kFirstDataSector + cluster - 2;
+      EXPECT_EQ(map.states[std::size_t(n - 1)], disk::SectorState::kRead) << path << " " << n;
+      const auto at = saved.begin() + kSavedHeader + std::ptrdiff_t(n - 1) * kSector;
+      bytes.insert(bytes.end(), at, at + kSector);
+    }
+    bytes.resize(files.at(path).size());
+    EXPECT_TRUE(bytes == files.at(path)) << path << " differs from what mcopy -s gives";
+  }
+  // No twin from a copy that disagrees: sector 2 is unreadable, zeros.
+  EXPECT_EQ(map.states[1], disk::SectorState::kUnreadable);
+  EXPECT_TRUE(std::all_of(saved.begin() + kSavedHeader + kSector,
+                          saved.begin() + kSavedHeader + 2 * kSector,
+                          [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(h.program.engine.FatStandIns.empty());
+}
+
+// A FAT sector that cannot be read while its twin can: the image holds the twin's bytes (so it
+// mounts), the map file calls the sector unreadable, the report names it, the run exits 4, and
+// the next run reads it. Where the copies differ elsewhere no twin is put in.
+TEST_P(FatCopies, ATwinStandsInButTheSectorStaysUnread) {
+  const std::string original = ReadText(image.Path());
+  struct Case {
+    int dead;
+    int twin;
+    const char* note;
+  };
+  for (const Case& c : {Case{6, 15, "FAT 1 sector 5 unreadable; its twin in FAT 2 stands in"},
+                        Case{15, 6, "FAT 2 sector 5 unreadable; its twin in FAT 1 stands in"}}) {
+    SCOPED_TRACE(c.note);
+    const std::string out = File("out" + std::to_string(c.dead) + ".img");
+    WritePlan("plan.txt", "bad " + std::to_string(c.dead) + "\n");
+    RunResult r = Run({"save", "--faults", File("plan.txt"), "--json", File("r.json"), out});
+    EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+    EXPECT_EQ(Listed(out + ".map", '-'), std::set<int>{c.dead});
+    EXPECT_EQ(SectorOf(ReadText(out), c.dead), SectorOf(original, c.twin));
+    EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
+    EXPECT_NE(ReadText(File("r.json")).find(c.note), std::string::npos);
+    // The next run tries the sector again, reads it and claims it.
+    WritePlan("none.txt", "");
+    r = Run({"save", "--faults", File("none.txt"), "--trace", File("t.txt"), out});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(TraceReads(File("t.txt"), c.dead));
+    EXPECT_TRUE(Listed(out + ".map", '-').empty());
+    EXPECT_EQ(ReadText(out), original);
+  }
+
+  // The second copy differs at cluster 1000 (free in the first): no twin for sector 6.
+  std::string disk = original;
+  SetEntry(disk, kFat2, 1000, 0xFFF);
+  WriteText(image.Path(), disk);
+  WritePlan("plan.txt", "bad 6\n");
+  RunResult r = Run({"save", "--faults", File("plan.txt"), File("differ.img")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  EXPECT_EQ(Listed(File("differ.img.map"), '-'), std::set<int>{6});
+  EXPECT_EQ(SectorOf(ReadText(File("differ.img")), 6), std::string(kSector, '\0'));
+  EXPECT_EQ(r.out.find("stands in"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("FAT copies differ at cluster 1000"), std::string::npos) << r.out;
+}
+
+// A save with --mark-bad marks the free sector it cannot read in the disk's FAT, while OUT keeps
+// the FAT as it was read. The next run over the same OUT is still this disk's rescue.
+TEST_P(FatCopies, MarkBadDoesNotLockItsOwnRescueOut) {
+  const std::string original = ReadText(image.Path());
+  const int freeSector = 2500;
+  WritePlan("plan.txt", "bad " + std::to_string(freeSector) + "\n");
+  RunResult r = Run({"save", "--mark-bad", "--faults", File("plan.txt"), File("out.img")});
+  ASSERT_EQ(r.exitCode, 4) << r.out << r.err;
+  const auto fat1 = [](const std::string& d) {
+    return d.substr((kFat1 - 1) * kSector, 9 * kSector);
+  };
+  ASSERT_NE(fat1(ReadText(image.Path())), fat1(original)) << "no mark reached the disk";
+  EXPECT_EQ(RunShell("fsck.fat -n " + image.Path()).exitCode, 0);
+
+  WritePlan("none.txt", "");
+  r = Run({"save", "--faults", File("none.txt"), File("out.img")});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("continuing the rescue in " + File("out.img") + ": 1 sector still to read"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadText(File("out.img")), original) << "OUT keeps the FAT as it was read";
+
+  // A FAT that differs in more than marks is still another disk.
+  ASSERT_TRUE(image.Put("::/NEW.TXT", 3000, 5));
+  r = Run({"save", "--faults", File("none.txt"), File("out.img")});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("of the disk in the drive differs"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, FatCopies, ::testing::Values("", "--sim-usb"),
+                         [](const auto& info) {
+                           return std::string(*info.param ? "UsbFloppy" : "Floppy");
+                         });
+
+}  // namespace
+}  // namespace sx::testing
