@@ -46,7 +46,19 @@ bool Edits(Op op) {
   return (op >= Op::kEditTick && op <= Op::kEditSetGood) || op == Op::kEditFormatSystem;
 }
 
-enum class Fault { kNone, kBad, kWeak, kProtect, kNoDisk, kChange, kUnformatted };
+// kStaleCopy: the bad sectors of kBad on the disk with its second FAT copy emptied (the copies
+// differ); kFatSector: sector 6 (the first copy's fifth) unreadable, its twin readable.
+enum class Fault {
+  kNone,
+  kBad,
+  kWeak,
+  kProtect,
+  kNoDisk,
+  kChange,
+  kUnformatted,
+  kStaleCopy,
+  kFatSector
+};
 
 const char* Name(Op op) {
   static const char* const kNames[] = {
@@ -59,8 +71,9 @@ const char* Name(Op op) {
 }
 
 const char* Name(Fault f) {
-  static const char* const kNames[] = {"none",    "bad",    "weak",       "protect",
-                                       "no disk", "change", "unformatted"};
+  static const char* const kNames[] = {"none",        "bad",        "weak",
+                                       "protect",     "no disk",    "change",
+                                       "unformatted", "stale copy", "fat sector"};
   return kNames[static_cast<int>(f)];
 }
 
@@ -80,7 +93,10 @@ std::string Plan(Fault f, int changeAfter) {
     case Fault::kNone:
       return "";
     case Fault::kBad:
+    case Fault::kStaleCopy:
       return "bad 45\nbad 1500\nbad 2850\n";
+    case Fault::kFatSector:
+      return "bad 6\n";
     case Fault::kWeak:
       return "weak 35 3\nweak 2850 3\n";
     case Fault::kProtect:
@@ -178,6 +194,8 @@ constexpr const char* kMarksNotKept = "Bad marks will not be kept.";
 constexpr const char* kDataOnDisk = "Loading image with data on floppy disk.";
 constexpr const char* kDiskChanged =
     "The disk in the drive was changed.\\r\\nSector marks will not be saved on this disk.";
+constexpr const char* kCopiesDiffer =
+    "The disk's FAT copies differ.\\r\\nBad marks will not be written.";
 
 // The answer a user gives each dialog here: abort the failed disk check, try the other FAT
 // copy, acknowledge the warnings.
@@ -301,6 +319,14 @@ const Row kRows[] = {
      {kUnformattedFree, kEditSide},
      true,
      Outcome::kFreeOfFailedSidesMarked},
+    // FAT copies that differ are never written over: the marks stay in the map.
+    {Op::kScanMark,
+     Fault::kStaleCopy,
+     {kCopiesDiffer},
+     {0x10},
+     {SideStart(kBadUsed), SideStart(kBadFree), kEditSide},
+     true,
+     Outcome::kUnchanged},
     // FORMAT, full.
     {Op::kFormatFull, Fault::kNone, {}, {}, {}, false, Outcome::kEmptyVolume},
     {Op::kFormatFull, Fault::kBad, {}, {}, {}, false, Outcome::kEmptyVolume},
@@ -316,6 +342,8 @@ const Row kRows[] = {
     // A disk change ends the format at once; track 0 was formatted before it.
     {Op::kFormatFull, Fault::kChange, {kDiskChanged}, {0x06}, {}, false, Outcome::kEmptyVolume},
     {Op::kFormatFull, Fault::kUnformatted, {}, {}, {}, false, Outcome::kEmptyVolume},
+    // The marks of copies that differ are not kept: the new file system has none.
+    {Op::kFormatFull, Fault::kStaleCopy, {kCopiesDiffer}, {}, {}, false, Outcome::kEmptyVolume},
     // FORMAT, quick.
     {Op::kFormatQuick, Fault::kNone, {}, {}, {}, false, Outcome::kEmptyVolume},
     {Op::kFormatQuick, Fault::kBad, {}, {}, {}, false, Outcome::kEmptyVolume},
@@ -352,6 +380,7 @@ const Row kRows[] = {
      Outcome::kStoppedAtChange,
      8},
     {Op::kFormatQuick, Fault::kUnformatted, {}, {}, {}, false, Outcome::kEmptyVolume},
+    {Op::kFormatQuick, Fault::kStaleCopy, {kCopiesDiffer}, {}, {}, false, Outcome::kEmptyVolume},
     // RECOVER, save.
     {Op::kSave, Fault::kNone, {}, {}, {}, true, Outcome::kUnchanged},
     {Op::kSave, Fault::kBad, {}, {0x10}, {kBadUsed}, true, Outcome::kUnchanged},
@@ -361,6 +390,10 @@ const Row kRows[] = {
     // A disk change stops the save at once; what was read stays in SCTRX.SAV.partial.
     {Op::kSave, Fault::kChange, {kSaveDiskChanged}, {0x06}, {}, false, Outcome::kUnchanged, 7},
     {Op::kSave, Fault::kUnformatted, {}, {}, {}, true, Outcome::kUnchanged},
+    // A stale second copy skips no file data; an unreadable FAT sector whose twin stands in is
+    // not read all the same (its map file says so).
+    {Op::kSave, Fault::kStaleCopy, {}, {0x10}, {kBadUsed}, true, Outcome::kUnchanged},
+    {Op::kSave, Fault::kFatSector, {kFatArea}, {0x10}, {6}, true, Outcome::kUnchanged},
     // RECOVER, load (the demo disk's saved image onto an emptied disk).
     {Op::kLoad, Fault::kNone, {}, {}, {}, false, Outcome::kLoaded},
     {Op::kLoad, Fault::kBad, {}, {}, {}, false, Outcome::kLoaded},
@@ -471,6 +504,7 @@ const Row kRows[] = {
     {Op::kEditSetBad, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     {Op::kEditSetBad, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditMarked, 12},
     {Op::kEditSetBad, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kEditMarked},
+    {Op::kEditSetBad, Fault::kStaleCopy, {kCopiesDiffer}, {0x10}, {}, false, Outcome::kUnchanged},
     // EDIT: SET SECTORS AS BAD, then SET SECTORS AS GOOD: the marks come and go in the map;
     // the FAT written at the stop is the one the disk had.
     {Op::kEditSetGood, Fault::kNone, {}, {}, {}, false, Outcome::kUnchanged},
@@ -513,6 +547,7 @@ RowRun Execute(const Row& row, Drive drive, const Image& demo, bool tools) {
   TempDir dir;
   RowRun run;
   run.before = row.op == Op::kLoad || row.op == Op::kLoadShort ? EmptiedImage(demo) : demo;
+  if (row.fault == Fault::kStaleCopy) run.before = StaleSecondCopy(run.before);
   dir.Write("disk.img", run.before);
   if (Loads(row.op)) {
     dir.Write("SCTRX.SAV", SavedImageOf(LoadedImage(row.op, demo)));
@@ -805,7 +840,9 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
   }
   // Invariant: the FAT on the disk is the old one or a consistent new one, but for a disk
   // taken out between the writes of its two FAT copies.
-  if (row.outcome != Outcome::kStoppedAtChange) {
+  // A disk whose copies differed and that was not formatted keeps them as they were.
+  const bool copiesKept = row.fault == Fault::kStaleCopy && row.outcome == Outcome::kUnchanged;
+  if (row.outcome != Outcome::kStoppedAtChange && !copiesKept) {
     EXPECT_TRUE(FatCopiesAgree(run.after));
     if (run.tools) {
       EXPECT_EQ(run.fsck, "");

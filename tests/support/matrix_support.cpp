@@ -77,6 +77,16 @@ Image EmptiedImage(const Image& disk) {
   return out;
 }
 
+Image StaleSecondCopy(const Image& disk) {
+  Image out = disk;
+  const std::size_t fat = Offset(kFatStart + kFatSectors);
+  out.replace(fat, kFatSectors * kSectorBytes, kFatSectors * kSectorBytes, '\0');
+  out[fat] = static_cast<char>(0xF0);
+  out[fat + 1] = static_cast<char>(0xFF);
+  out[fat + 2] = static_cast<char>(0xFF);
+  return out;
+}
+
 std::string SavedImageOf(const Image& disk) {
   std::string header = "SCTRX-Saved Disk Image";
   header.resize(30, ' ');

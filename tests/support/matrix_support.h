@@ -49,6 +49,9 @@ Image DemoImage();
 // The demo disk with an empty file system: boot sector kept, both FATs and the root directory
 // emptied, the data area left as it was.
 Image EmptiedImage(const Image& disk);
+// The disk with its second FAT copy emptied (F0 FF FF, then zeros), as a tool that updates only
+// the first copy leaves it.
+Image StaleSecondCopy(const Image& disk);
 // A saved image file of the program's format holding the whole disk.
 std::string SavedImageOf(const Image& disk);
 std::string SectorOf(const Image& disk, int n);
