@@ -4,14 +4,20 @@
 // map files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "disk/bios.h"
+#include "disk/image_file.h"
 #include "disk/map_file.h"
+#include "engine/load_image.h"
 #include "engine/option_rows.h"
+#include "engine/recording.h"
 #include "support/binary_runner.h"
 #include "support/engine_harness.h"
 #include "support/mtools_image.h"
@@ -37,7 +43,7 @@ void WriteText(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string SectorOf(const std::string& disk, int n, std::size_t offset = 0) {
+std::string SectorText(const std::string& disk, int n, std::size_t offset = 0) {
   return disk.substr(offset + std::size_t(n - 1) * kSector, kSector);
 }
 
@@ -233,7 +239,7 @@ TEST_P(FatCopies, ATwinStandsInButTheSectorStaysUnread) {
     RunResult r = Run({"save", "--faults", File("plan.txt"), "--json", File("r.json"), out});
     EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
     EXPECT_EQ(Listed(out + ".map", '-'), std::set<int>{c.dead});
-    EXPECT_EQ(SectorOf(ReadText(out), c.dead), SectorOf(original, c.twin));
+    EXPECT_EQ(SectorText(ReadText(out), c.dead), SectorText(original, c.twin));
     EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
     EXPECT_NE(ReadText(File("r.json")).find(c.note), std::string::npos);
     // The next run tries the sector again, reads it and claims it.
@@ -253,9 +259,84 @@ TEST_P(FatCopies, ATwinStandsInButTheSectorStaysUnread) {
   RunResult r = Run({"save", "--faults", File("plan.txt"), File("differ.img")});
   EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
   EXPECT_EQ(Listed(File("differ.img.map"), '-'), std::set<int>{6});
-  EXPECT_EQ(SectorOf(ReadText(File("differ.img")), 6), std::string(kSector, '\0'));
+  EXPECT_EQ(SectorText(ReadText(File("differ.img")), 6), std::string(kSector, '\0'));
   EXPECT_EQ(r.out.find("stands in"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("FAT copies differ at cluster 1000"), std::string::npos) << r.out;
+}
+
+// The dialogs shown whose text is `text`.
+int Shown(const EngineHarness& h, const std::string& text) {
+  int count = 0;
+  for (const ShownDialog& d : h.platform.Dialogs())
+    if (d.text == text && d.title == "Error" && d.icon == platform::MessageIcon::Warning) ++count;
+  return count;
+}
+
+constexpr const char* kCopiesDifferBox =
+    "The disk's FAT copies differ.\r\nBad marks will not be written.";
+
+// A saved image whose first FAT copy lost BIG.BIN's chain from cluster 701 on, loaded from
+// track 0 with sides without data left out: the sides the second copy chains are written all
+// the same, and no FAT goes over the image's own copies, which reach the disk as they are.
+TEST_P(FatCopies, ALoadTakesEveryCopyOfTheImagesFatAndWritesNoneOverCopiesThatDiffer) {
+  std::vector<std::uint8_t> disk = image.Bytes();
+  std::string edited(disk.begin(), disk.end());
+  SetEntry(edited, kFat1, big[698], 0xFFF);
+  for (std::size_t k = 699; k < big.size(); ++k)
+    SetEntry(edited, kFat1, big[k], 0);
+  disk.assign(edited.begin(), edited.end());
+  MtoolsImage blank;
+  ASSERT_TRUE(blank.Run("mkfs.fat -C {IMG} 1440 >/dev/null"));
+
+  EngineHarness h(blank.Bytes(), "", true, false, Kind());
+  const std::string path = h.dir.Path("IN.SAV");
+  std::vector<std::uint8_t> file = disk::ImageHeader();
+  file.insert(file.end(), disk.begin(), disk.end());
+  WriteEngineFile(path, file);
+  const std::string map = "0 +\n0 0x168000 +\n";
+  WriteEngineFile(path + ".map", std::vector<std::uint8_t>(map.begin(), map.end()));
+  h.program.state.SavedFileName = path;
+  h.program.state.RecoverOptions[engine::recover_row::kJumpBad] = true;
+  h.RunLoad();
+  EXPECT_EQ(h.outcome.ending, engine::Ending::kDone);
+  EXPECT_EQ(Shown(h, kCopiesDifferBox), 1);
+  const std::vector<std::uint8_t> after = h.Disk();
+  for (const int cluster : big) {
+    const int n = kFirstDataSector + cluster - 2;
+    ASSERT_TRUE(SectorOf(after, n) == SectorOf(disk, n)) << "BIG.BIN's sector " << n;
+  }
+  for (int n = kFat1; n < kFat2 + 9; ++n)
+    EXPECT_TRUE(SectorOf(after, n) == SectorOf(disk, n)) << "FAT sector " << n;
+}
+
+// A load that starts past track 0 keeps the disk's own FAT entries outside its range: over
+// copies that differ it writes no FAT at all.
+TEST_P(FatCopies, ALoadPastTrackZeroWritesNoFatOverTheDisksCopiesThatDiffer) {
+  const std::vector<std::uint8_t> original = image.Bytes();
+  std::string edited(original.begin(), original.end());
+  SetEntry(edited, kFat2, 1000, 0xFFF);  // the second copy differs at cluster 1000
+  EngineHarness h(std::vector<std::uint8_t>(edited.begin(), edited.end()), "", true, false, Kind());
+  const std::string path = h.dir.Path("IN.SAV");
+  std::vector<std::uint8_t> file = disk::ImageHeader();
+  file.insert(file.end(), original.begin(), original.end());
+  WriteEngineFile(path, file);
+  const std::string map = "0 +\n0 0x168000 +\n";
+  WriteEngineFile(path + ".map", std::vector<std::uint8_t>(map.begin(), map.end()));
+  h.program.state.SavedFileName = path;
+  h.platform.QueueAnswer(platform::MessageResult::Ok);  // "Loading image with data on floppy disk."
+  h.program.state.ActiveOperation = engine::mode::kRecover;
+  h.display.start = 6;
+  ASSERT_TRUE(engine::CheckDisk(h.program.session));
+  h.ClearTrace();
+  h.outcome = engine::LoadImageToDisk(h.program.session);
+  h.program.state.ActiveOperation = engine::mode::kNone;
+  EXPECT_EQ(Shown(h, kCopiesDifferBox), 1);
+  for (const std::string& w : h.Requests(disk::bios::kWrite))
+    EXPECT_NE(w.substr(w.find('@')), "@0/0/2:0") << "a FAT write: " << w;
+  const std::vector<std::uint8_t> after = h.Disk();
+  const std::vector<std::uint8_t> before(edited.begin(), edited.end());
+  for (int n = 1; n < kFat2 + 9; ++n)
+    EXPECT_TRUE(SectorOf(after, n) == SectorOf(before, n)) << "sector " << n << " was written";
 }
 
 // A save with --mark-bad marks the free sector it cannot read in the disk's FAT, while OUT keeps
