@@ -14,6 +14,7 @@
 #include "disk/map_file.h"
 #include "disk/sector_io.h"
 #include "engine/change_watch.h"
+#include "engine/entry_reach.h"
 #include "engine/fat_twin.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
@@ -194,6 +195,11 @@ Outcome SaveDiskImage(Session& session) {
   // one may call sectors with data free.
   const bool jump = SaveJumps(s, session.engine.FatUnreadable);
   session.engine.FatStandIns.clear();
+  // What the directory entries reach is not free, whatever the FAT says; it is found again once
+  // a side has held more sectors (a directory read on the way may add entries).
+  const bool mapFatKnown = !session.engine.FatUnreadable;
+  PerSector<bool> reached = SectorsEntriesReach(s, mapFatKnown);
+  bool heldSinceReach = false;
   Position pos{d.StartPosition() - 1, 0, 1};
   Status result = Status::kOk;
   s.RetryLimit = s.RetryCounter;
@@ -203,8 +209,9 @@ Outcome SaveDiskImage(Session& session) {
     const int count = SectorsPerTransfer(s);
     if (!s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
     ShowPosition(session, pos.track, pos.head, pos.sector);
-    if (TransferHoldsNoData(s, pos.track, pos.head, pos.sector, jump) ||
-        TransferAllBad(s, pos.track, pos.head, pos.sector, jump)) {
+    if ((TransferHoldsNoData(s, pos.track, pos.head, pos.sector, jump) ||
+         TransferAllBad(s, pos.track, pos.head, pos.sector, jump)) &&
+        !AnyReached(reached, pos.track, pos.head, pos.sector, count)) {
       // Nothing worth reading: saved as zeros (or as held), not held and not tested, so a
       // later save with JUMP off still reads it.
       PrepareTransferForFile(s, session.engine.FatStandIns, pos, count, states,
@@ -222,7 +229,10 @@ Outcome SaveDiskImage(Session& session) {
           diskChanged = true;  // another disk: nothing more of it goes into this image
           break;
         }
-        if (result == Status::kOk) HoldTransferData(s, pos.track, pos.head, pos.sector, count);
+        if (result == Status::kOk) {
+          HoldTransferData(s, pos.track, pos.head, pos.sector, count);
+          heldSinceReach = true;
+        }
       }
       if (result != Status::kOk && s.RetryCounter > 0) {
         if (!ShrinkTransfer(session, result, pos, s.RecoverOptions[recover_row::kSearch])) {
@@ -243,8 +253,11 @@ Outcome SaveDiskImage(Session& session) {
       PrepareTransferForFile(s, session.engine.FatStandIns, pos, count, states,
                              disk::SectorState::kUnreadable);
       RecordAsFiled(session, pos, count, states);
+      // A sector an entry reaches is never marked bad, even where the FAT calls it free.
       if (s.RecoverOptions[recover_row::kMarkBad] && disk::IsMediumFailure(result))
-        MarkTransferBad(session, pos.track, pos.head, pos.sector, count);
+        for (int i = 0; i < count; ++i)
+          if (!reached[SectorNumber(pos.track, pos.head, pos.sector + i)])
+            MarkTransferBad(session, pos.track, pos.head, pos.sector + i, 1);
     }
     YieldToWindow(session);
     if (!file.WriteImageSectors(s.SectorBuffer, count)) {
@@ -265,6 +278,10 @@ Outcome SaveDiskImage(Session& session) {
         fileFailed = true;
         break;
       }
+    }
+    if (!s.OperationDone && pos.sector == 1 && heldSinceReach) {
+      heldSinceReach = false;
+      reached = SectorsEntriesReach(s, mapFatKnown);
     }
     RestoreTransferSize(session, result, pos.sector);
     s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);

@@ -339,6 +339,51 @@ TEST_P(FatCopies, ALoadPastTrackZeroWritesNoFatOverTheDisksCopiesThatDiffer) {
     EXPECT_TRUE(SectorOf(after, n) == SectorOf(before, n)) << "sector " << n << " was written";
 }
 
+// The entry of README.TXT points at cluster 2000 (sector 2032, on a side with no other data),
+// which every FAT copy calls free: the entry reaches it all the same. A save that skips free
+// sectors reads it, and one that marks bad sectors never marks it.
+TEST_P(FatCopies, ASaveReadsWhatAnEntryReachesAndNeverMarksIt) {
+  std::string disk = ReadText(image.Path());
+  const std::vector<int> readme = image.Clusters("/README.TXT");
+  const std::size_t entry = disk.find("README  TXT");
+  ASSERT_NE(entry, std::string::npos);
+  constexpr int kCluster = 2000, kSectorReached = kFirstDataSector + kCluster - 2;
+  disk[entry + 26] = static_cast<char>(kCluster & 0xFF);
+  disk[entry + 27] = static_cast<char>(kCluster >> 8);
+  disk.replace(std::size_t(kSectorReached - 1) * kSector, kSector,
+               SectorText(disk, kFirstDataSector + readme[0] - 2));
+  for (const int cluster : readme) {
+    SetEntry(disk, kFat1, cluster, 0);
+    SetEntry(disk, kFat2, cluster, 0);
+  }
+  struct Case {
+    const char* plan;
+    bool markBad;
+    disk::SectorState state;
+  };
+  for (const Case& c : {Case{"", false, disk::SectorState::kRead},
+                        Case{"bad 2032\n", true, disk::SectorState::kUnreadable}}) {
+    SCOPED_TRACE(c.plan);
+    EngineHarness h(std::vector<std::uint8_t>(disk.begin(), disk.end()), c.plan, true, false,
+                    Kind());
+    h.program.state.SavedFileName = h.dir.Path("R.SAV");
+    h.program.state.RecoverOptions[engine::recover_row::kJumpBad] = true;
+    h.program.state.RecoverOptions[engine::recover_row::kMarkBad] = c.markBad;
+    h.program.state.RetryCounter = 1;
+    ASSERT_TRUE(h.RunSave());
+    const disk::MapFileContents map = disk::ReadMapFile(h.dir.Path("R.SAV.map"));
+    ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
+    EXPECT_EQ(map.states[kSectorReached - 1], c.state);
+    const std::vector<std::uint8_t> saved = ReadEngineFile(h.dir.Path("R.SAV"));
+    if (c.state == disk::SectorState::kRead) {
+      const auto at = saved.begin() + kSavedHeader + std::ptrdiff_t(kSectorReached - 1) * kSector;
+      EXPECT_EQ(std::string(at, at + kSector), SectorText(disk, kSectorReached));
+    }
+    const std::vector<std::uint8_t> after = h.Disk();
+    EXPECT_EQ(std::string(after.begin(), after.end()), disk) << "the disk was written";
+  }
+}
+
 // A save with --mark-bad marks the free sector it cannot read in the disk's FAT, while OUT keeps
 // the FAT as it was read. The next run over the same OUT is still this disk's rescue.
 TEST_P(FatCopies, MarkBadDoesNotLockItsOwnRescueOut) {
