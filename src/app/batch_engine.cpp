@@ -44,12 +44,13 @@ std::optional<engine::Outcome> RunSave(Program& program, const std::function<boo
   });
 }
 
-engine::Outcome RunLoad(Program& program, const std::function<void()>& beforeReload) {
+engine::Outcome RunLoad(Program& program, engine::ImageKind kind,
+                        const std::function<void()>& beforeReload) {
   program.state.RecoverOptions[engine::recover_row::kSave] = false;
   program.state.RecoverOptions[engine::recover_row::kLoad] = true;
   return AsOperation(program, engine::mode::kRecover, [&] {
     if (!engine::CheckDisk(program.session)) return engine::Refused();
-    const engine::Outcome outcome = engine::LoadImageToDisk(program.session);
+    const engine::Outcome outcome = engine::LoadImageToDisk(program.session, kind);
     beforeReload();
     engine::ReloadDisk(program.session);
     return outcome;

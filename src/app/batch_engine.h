@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/load_image.h"
 #include "engine/outcome.h"
 
 namespace sx {
@@ -18,9 +19,11 @@ bool RunScan(Program& program);
 // The disk check, then `beforeSave` (which may refuse: false), then the save, with its outcome.
 // Nothing when the disk check was given up or `beforeSave` refused.
 std::optional<engine::Outcome> RunSave(Program& program, const std::function<bool()>& beforeSave);
-// The disk check, the load, `beforeReload` (which sees the load's recorded results) and the
-// reload after it. Refused when the disk check was given up.
-engine::Outcome RunLoad(Program& program, const std::function<void()>& beforeReload);
+// The disk check, the load of the image at SavedFileName (of the kind given), `beforeReload`
+// (which sees the load's recorded results) and the reload after it. Refused when the disk
+// check was given up.
+engine::Outcome RunLoad(Program& program, engine::ImageKind kind,
+                        const std::function<void()>& beforeReload);
 // The full or quick format, `beforeReload` and the reload after it.
 engine::Outcome RunFormat(Program& program, bool quick, const std::function<void()>& beforeReload);
 // The end of a command: the FAT written back when marks changed, the device closed, the drive

@@ -521,25 +521,19 @@ class Command {
   }
 
   int Load() {
-    std::string image = options_.image;
-    std::optional<fs::path> converted;
-    if (IsRawImageName(image)) {
-      // The engine loads saved images: a raw one goes through a saved copy first.
-      converted = fs::temp_directory_path() / ("sectorix-load-" + std::to_string(getpid()));
-      const ConvertResult r = ImportRawImage(image, converted->string());
-      if (r.exitCode != 0) {
-        std::fprintf(err_, "sectorix: %s\n", r.message.c_str());
+    // A raw image is loaded as it is, with its own map file: no saved copy of it is made.
+    const bool raw = IsRawImageName(options_.image);
+    if (raw) {
+      if (std::string refused = RawImageRefusal(options_.image); !refused.empty()) {
+        std::fprintf(err_, "sectorix: %s\n", refused.c_str());
         return kExitCannotUse;
       }
-      image = converted->string();
     }
-    program_.state.SavedFileName = image;
+    program_.state.SavedFileName = options_.image;
     engine::PerSector<engine::SectorTestCode> tests{};
-    const engine::Outcome outcome = RunLoad(program_, [&] { tests = program_.state.SectorTest; });
-    if (converted) {
-      std::error_code ec;
-      fs::remove(*converted, ec);
-    }
+    const engine::Outcome outcome =
+        RunLoad(program_, raw ? engine::ImageKind::kRaw : engine::ImageKind::kSaved,
+                [&] { tests = program_.state.SectorTest; });
     if (!platform_.RefusedFlag().empty()) {
       std::fprintf(err_, "sectorix: nothing written: give %s to write over the disk\n",
                    platform_.RefusedFlag().c_str());
@@ -548,7 +542,15 @@ class Command {
     // Refused: the disk check given up, or the image not taken (the engine said why).
     if (outcome.ending == engine::Ending::kRefused)
       return platform_.Aborted() ? GaveUp() : kExitCannotUse;
-    return FinishWrite(tests);
+    report_.sectors = CountTests(tests, RangeOf(options_), {});
+    // Only a load that put the whole image onto the disk is done: one ended by a disk change,
+    // a failed write or a stop is not.
+    report_.outcome = platform_.StopSignal() && outcome.ending != engine::Ending::kFailed
+                          ? "stopped"
+                          : std::string(engine::EndingName(outcome.ending));
+    reportReady_ = true;
+    const bool whole = outcome.ending == engine::Ending::kDone && report_.sectors.unreadable == 0;
+    return whole ? 0 : kExitIncomplete;
   }
 
   // Whether the disk in the drive holds a file or a directory, or a directory that cannot be

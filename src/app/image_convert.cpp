@@ -78,26 +78,43 @@ ConvertResult ExportRawImage(const std::string& savedPath, const std::string& ra
   return {0, message + MapFileNote(savedPath, *saved)};
 }
 
+std::string RawImageRefusal(const std::string& rawPath) {
+  struct stat st {};
+  if (stat(rawPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return "cannot read the raw image " + rawPath;
+  if (st.st_size != engine::kDiskBytes)
+    return rawPath + " has " + std::to_string(st.st_size) +
+           " bytes; a 1.44 MB disk image has 1474560";
+  return {};
+}
+
 ConvertResult ImportRawImage(const std::string& rawPath, const std::string& savedPath) {
+  if (std::string refused = RawImageRefusal(rawPath); !refused.empty()) return {2, refused};
   const std::optional<std::vector<std::uint8_t>> file = disk::ReadImageFileBytes(rawPath);
-  if (!file) return {2, "cannot read the raw image " + rawPath};
+  if (!file || file->size() != static_cast<std::size_t>(engine::kDiskBytes))
+    return {2, "cannot read the raw image " + rawPath};
   const std::vector<std::uint8_t>& raw = *file;
-  if (raw.size() != static_cast<std::size_t>(engine::kDiskBytes))
-    return {2, rawPath + " has " + std::to_string(raw.size()) +
-                   " bytes; a 1.44 MB disk image has 1474560"};
   if (std::string refused = RefuseSameFile(rawPath, savedPath); !refused.empty())
     return {2, refused};
   if (std::string refused = RefuseOutput(savedPath); !refused.empty()) return {2, refused};
+  // The raw image's own map file says what of it was read; without one every sector counts.
+  const disk::MapFileContents rawMap = engine::ReadImageMap(rawPath, engine::kSectorCount);
+  if (rawMap.result == disk::MapRead::kInvalid)
+    return {2, "cannot use the map file " + engine::ImageMapPath(rawPath) + ": " + rawMap.error};
   std::vector<std::uint8_t> saved = disk::ImageHeader();
   saved.insert(saved.end(), raw.begin(), raw.end());
-  // A raw image holds every sector: its map file says so, once the image is written whole.
+  // The saved image's map file claims what the raw one's does, once the image is written whole.
   const std::string mapPath = disk::MapFilePath(savedPath);
   if (!disk::RemoveMapFile(mapPath)) return {2, "cannot remove " + mapPath};
   if (!WriteAll(savedPath, saved)) return {2, "cannot write " + savedPath};
-  const std::string map = disk::FormatMapFile(disk::AllSectors(disk::SectorState::kRead),
-                                              disk::kMapDiskBytes, disk::MapProgress::kFinished);
+  const bool complete = disk::CountStates(rawMap.states).notRead == 0;
+  const std::string map =
+      disk::FormatMapFile(rawMap.states, complete ? disk::kMapDiskBytes : 0,
+                          complete ? disk::MapProgress::kFinished : disk::MapProgress::kStopped);
   if (!disk::WriteMapFileText(mapPath, map)) return {2, "cannot write " + mapPath};
-  return {0, "wrote " + savedPath + " and " + mapPath};
+  std::string message = "wrote " + savedPath + " and " + mapPath;
+  if (rawMap.result == disk::MapRead::kMissing) message += "; " + engine::NoMapFileText(rawPath);
+  return {0, message};
 }
 
 }  // namespace sx

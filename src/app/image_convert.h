@@ -13,7 +13,12 @@ struct ConvertResult {
 // A saved image to a raw image; a saved image shorter than a whole disk is padded with zero
 // sectors and the message says how many were missing.
 ConvertResult ExportRawImage(const std::string& savedPath, const std::string& rawPath);
-// A raw image of exactly 1,474,560 bytes to a saved image.
+// A raw image of exactly 1,474,560 bytes to a saved image, whose map file claims what the raw
+// image's map file (X.img.map) claims: every sector when it has none (the message says so).
 ConvertResult ImportRawImage(const std::string& rawPath, const std::string& savedPath);
+
+// Why the file at rawPath cannot be a raw disk image (not a regular file, not 1,474,560 bytes
+// long); "" when it can.
+std::string RawImageRefusal(const std::string& rawPath);
 
 }  // namespace sx

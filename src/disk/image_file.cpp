@@ -110,6 +110,17 @@ int ImageFile::OpenImageFile(const std::string& path, const std::string& magic, 
   return 0;
 }
 
+int ImageFile::OpenRawImageFile(const std::string& path) {
+  CloseImageFile();
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return -1;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return -1;
+  dataStart_ = 0;
+  position_ = 0;
+  return 0;
+}
+
 std::int64_t ImageFile::Length() const {
   struct stat st {};
   if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;

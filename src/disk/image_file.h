@@ -47,6 +47,9 @@ class ImageFile {
   // differs (the byte at offset 30 is not tested).
   int OpenImageFile(const std::string& path, const std::string& magic = kImageMagic,
                     int headerLength = kImageHeaderLength);
+  // Opens a raw disk image: no header, sector 1 at byte 0; 0 ok, -1 cannot be read or empty.
+  // Every call below then works on it as on a saved image.
+  int OpenRawImageFile(const std::string& path);
   // False when maximumLength > 0 and the length exceeds it, or unit > 0 and
   // (length - headerLength) is not a multiple of unit.
   bool CheckImageSize(std::int64_t headerLength, std::int64_t unit,

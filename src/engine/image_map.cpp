@@ -1,5 +1,6 @@
 #include "engine/image_map.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -20,18 +21,25 @@ std::string ImageMapPath(const std::string& imagePath) {
   return disk::MapFilePath(imagePath);
 }
 
-disk::MapFileContents ReadImageMap(const std::string& imagePath) {
+disk::MapFileContents ReadImageMap(const std::string& imagePath, int sectorsInFile) {
   disk::MapFileContents map = disk::ReadMapFile(ImageMapPath(imagePath));
-  if (map.result != disk::MapRead::kRead)
+  if (map.result == disk::MapRead::kMissing)
+    map.states = disk::AllSectors(disk::SectorState::kRead);
+  else if (map.result == disk::MapRead::kInvalid)
     map.states = disk::AllSectors(disk::SectorState::kNotRead);
+  for (int n = std::max(sectorsInFile, 0) + 1; n <= kSectorCount; ++n)
+    map.states[static_cast<std::size_t>(n - 1)] = disk::SectorState::kNotRead;
   return map;
 }
 
-bool ImageLacksFileSystem(const std::string& imagePath, int lastSystemSector) {
-  const disk::MapFileContents map = ReadImageMap(imagePath);
+bool LacksFileSystem(const disk::SectorStates& states, int lastSystemSector) {
   for (int n = kBootSector; n <= lastSystemSector && n <= kSectorCount; ++n)
-    if (map.states[static_cast<std::size_t>(n - 1)] != disk::SectorState::kRead) return true;
+    if (states[static_cast<std::size_t>(n - 1)] != disk::SectorState::kRead) return true;
   return false;
+}
+
+std::string NoMapFileText(const std::string& imagePath) {
+  return imagePath + " has no map file: every sector counts as read";
 }
 
 }  // namespace sx::engine

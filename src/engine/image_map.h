@@ -1,6 +1,7 @@
 #pragma once
-// What the map file beside a saved image says about it, for the operations that use images:
-// where the map file of an image is, and whether the image holds the disk's file system.
+// What the map file beside an image says about it, for the operations that use images: where
+// the map file of an image is, which sectors the image holds as read, and whether that includes
+// the disk's file system. The same rules for raw and saved images.
 #include <string>
 
 #include "disk/map_file.h"
@@ -11,14 +12,18 @@ namespace sx::engine {
 // writes it.
 std::string ImageMapPath(const std::string& imagePath);
 
-// The image's sector states; an image without a map file, or with one that cannot be used,
-// counts as not read at all.
-disk::MapFileContents ReadImageMap(const std::string& imagePath);
+// The image's sector states, the image holding its first sectorsInFile sectors. Without a map
+// file every sector the image holds counts as read (result kMissing); with one that cannot be
+// used (kInvalid) none does. A sector the image does not hold is never read.
+disk::MapFileContents ReadImageMap(const std::string& imagePath, int sectorsInFile);
 
-// True when the image's map does not say that every sector from the boot sector to
-// lastSystemSector (the root directory's last) was read. The program's own layout ends its
-// system area at kLastRoot; a layout with a larger root directory ends it later.
-bool ImageLacksFileSystem(const std::string& imagePath, int lastSystemSector);
+// True when the states do not say that every sector from the boot sector to lastSystemSector
+// (the root directory's last) was read. The program's own layout ends its system area at
+// kLastRoot; a layout with a larger root directory ends it later.
+bool LacksFileSystem(const disk::SectorStates& states, int lastSystemSector);
+
+// "IMAGE has no map file: every sector counts as read".
+std::string NoMapFileText(const std::string& imagePath);
 
 extern const char* const kImageLacksFileSystemText;
 

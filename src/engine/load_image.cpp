@@ -87,7 +87,7 @@ void JoinImageFatCopies(const disk::ImageFile& file, ImageFileSystem& image) {
 
 // The checks before anything is written; false when the load is refused or cancelled (the
 // message has been shown and the file closed).
-bool CheckImage(Session& session, disk::ImageFile& file, ImageFileSystem& image) {
+bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFileSystem& image) {
   SharedState& s = session.state;
   PerSector<int>& imageFat = image.fat;
   // A map built from a FAT that could not be read cannot tell that the disk holds no data; on
@@ -105,17 +105,18 @@ bool CheckImage(Session& session, disk::ImageFile& file, ImageFileSystem& image)
     file.CloseImageFile();
     return false;
   };
-  const int opened = file.OpenImageFile(s.SavedFileName);
+  const int opened = kind == ImageKind::kRaw ? file.OpenRawImageFile(s.SavedFileName)
+                                             : file.OpenImageFile(s.SavedFileName);
   if (opened == -2) return refuse(kNotSavedWithSectorixText);
   if (opened != 0) return refuse(kCannotReadFileText);
-  if (!file.CheckImageSize(disk::kImageDataStart, kSectorSize, 0))
-    return refuse(kSizeNotSectorsText);
+  const int dataStart = file.ImageDataStart();
+  if (!file.CheckImageSize(dataStart, kSectorSize, 0)) return refuse(kSizeNotSectorsText);
   const std::int64_t endLimit =
-      std::int64_t{session.engine.Draw().EndPosition()} * kBytesPerCylinder + disk::kImageDataStart;
+      std::int64_t{session.engine.Draw().EndPosition()} * kBytesPerCylinder + dataStart;
   if (!file.CheckImageSize(0, 0, endLimit)) return refuse(kSizeBeyondEndText);
   // An image too short to hold its own FAT cannot be carried over; one without a FAT12 is
   // copied as it is.
-  const std::int64_t sectorsInFile = (file.Length() - disk::kImageDataStart) / kSectorSize;
+  const std::int64_t sectorsInFile = (file.Length() - dataStart) / kSectorSize;
   image.layout = file.ReadImageLayout(s.SectorBuffer);
   if (image.layout) {
     const int holdingFat = image.layout->FirstFatSector(0) + image.layout->FatSectorsInUse() - 1;
@@ -137,7 +138,12 @@ bool CheckImage(Session& session, disk::ImageFile& file, ImageFileSystem& image)
   // ends later.
   const int lastSystemSector =
       image.layout ? std::max(kLastRoot, image.layout->FirstDataSector() - 1) : kLastRoot;
-  if (ImageLacksFileSystem(s.SavedFileName, lastSystemSector) &&
+  // Without a map file nothing says a sector was not read: the image counts as read in full,
+  // and the user is told so.
+  const disk::MapFileContents map = ReadImageMap(
+      s.SavedFileName, static_cast<int>(std::min<std::int64_t>(sectorsInFile, kSectorCount)));
+  if (map.result == disk::MapRead::kMissing) ShowWarning(session, NoMapFileText(s.SavedFileName));
+  if (LacksFileSystem(map.states, lastSystemSector) &&
       AskWarning(session, kImageLacksFileSystemText, platform::MessageButtons::OkCancel) !=
           platform::MessageResult::Ok) {
     file.CloseImageFile();
@@ -230,12 +236,22 @@ bool AdoptImageLayout(Session& session, const ImageFileSystem& image, bool write
   return true;
 }
 
+constexpr const char* kFileSystemNotUsable = "The disk's file system is not usable.";
+
 std::string SidesNotWrittenText(const std::vector<std::pair<int, int>>& sides) {
   std::string text = std::string("Can't write all the image to the floppy disk.") + kLineBreak +
                      "(Track sides not written: " + std::to_string(sides.size()) + ")";
   const bool systemArea =
       std::any_of(sides.begin(), sides.end(), [](const auto& side) { return side.first == 0; });
-  if (systemArea) text += std::string(kLineBreak) + "The disk's file system is not usable.";
+  if (systemArea) text += std::string(kLineBreak) + kFileSystemNotUsable;
+  return text;
+}
+
+// A disk taken out after the load wrote track 0 holds part of the image's system area over
+// what was there: its file system is not usable.
+std::string DiskChangedText(bool trackZeroWritten) {
+  std::string text = kDiskChangedMarksText;
+  if (trackZeroWritten) text += std::string(kLineBreak) + kFileSystemNotUsable;
   return text;
 }
 
@@ -252,7 +268,7 @@ const char* const kSizeBeyondEndText =
 const char* const kBadWhereDataText =
     "The floppy disk has bad sectors where data should be. (Sector ";
 
-Outcome LoadImageToDisk(Session& session) {
+Outcome LoadImageToDisk(Session& session, ImageKind kind) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   session.engine.SidesNotWritten.clear();
@@ -270,11 +286,11 @@ Outcome LoadImageToDisk(Session& session) {
   }
   disk::ImageFile file;
   ImageFileSystem image;
-  if (!CheckImage(session, file, image)) return Refused();
+  if (!CheckImage(session, kind, file, image)) return Refused();
   const PerSector<int>& imageFat = image.fat;
 
   // Sectors the file holds: an image shorter than the range ends the walk at its end.
-  const std::int64_t imageSectors = (file.Length() - disk::kImageDataStart) / kSectorSize;
+  const std::int64_t imageSectors = (file.Length() - file.ImageDataStart()) / kSectorSize;
   std::int64_t sectorsLeftInFile = imageSectors;
   bool readFailed = false;
 
@@ -289,6 +305,8 @@ Outcome LoadImageToDisk(Session& session) {
   const ProtectWatch protect(session.engine);
   bool changed = false;
   bool writeProtected = false;
+  bool trackZeroWritten = false;  // a write of track 0 was carried out (good or failed)
+  bool fatFailed = false;
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
   while (s.ActiveOperation == mode::kRecover && !s.OperationDone) {
@@ -325,6 +343,7 @@ Outcome LoadImageToDisk(Session& session) {
         writeProtected = true;
         break;
       }
+      if (pos.track == 0) trackZeroWritten = true;
       if (result != Status::kOk) session.engine.SidesNotWritten.emplace_back(pos.track, pos.head);
     }
     // A side left out holds nothing in use in the image: its entries (free or bad) replace the
@@ -362,24 +381,27 @@ Outcome LoadImageToDisk(Session& session) {
     }
     const auto writingEnded = [&] { return watch.Seen() || protect.Seen(); };
     if (fatAllowed && !writingEnded() && !disk::WriteFatCopies(session.io, s, true) &&
-        !writingEnded())
+        !writingEnded()) {
+      fatFailed = true;
       ShowFatWriteError(session);
+    }
     changed = watch.Seen();
     writeProtected = protect.Seen();
   }
   s.FatChanged = false;
   file.CloseImageFile();
   disk::CloseDevice(session.io);
-  const Ending ending =
-      readFailed || changed || writeProtected || !session.engine.SidesNotWritten.empty()
-          ? Ending::kFailed
-          : WalkEnding(s);
+  // A load that did not put the whole image onto the disk is not done, whatever stopped it.
+  const Ending ending = readFailed || changed || writeProtected || fatFailed ||
+                                !session.engine.SidesNotWritten.empty()
+                            ? Ending::kFailed
+                            : WalkEnding(s);
   const Outcome outcome = WalkOutcome(s, ending);
   // After a disk change the sides failed before it were another disk's: only the change is
   // told, and the disk reloaded after the load records none of them.
   if (changed) {
     session.engine.SidesNotWritten.clear();  // they were the other disk's
-    ShowWarning(session, kDiskChangedMarksText);
+    ShowWarning(session, DiskChangedText(trackZeroWritten));
     return outcome;
   }
   // A write-protected disk refused the load: that alone is told (the sides a failing medium

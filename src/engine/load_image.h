@@ -10,12 +10,18 @@ namespace sx::engine {
 
 struct Session;
 
+// What the file at SavedFileName is: a saved image (the window's only kind), or a raw disk
+// image with no header (the terminal's `load X.img`).
+enum class ImageKind { kSaved, kRaw };
+
 // Started by the RECOVER dispatcher with ActiveOperation = 3 and the slider's start on track 1;
 // the dispatcher reloads the disk afterwards. Refused when the file is refused or the user
-// declines; failed on a read error in the file or when sides could not be written, and at once
-// (nothing more written, no FAT, the side not recorded) when the drive refuses a write as
-// write-protected ("The disk is write-protected."); otherwise done or stopped.
-Outcome LoadImageToDisk(Session& session);
+// declines; failed on a read error in the file, when sides or the FAT could not be written, on
+// a disk change, and at once (nothing more written, no FAT, the side not recorded) when the
+// drive refuses a write as write-protected ("The disk is write-protected."); stopped by STOP;
+// done only when the whole image is on the disk. The image's map file (IMAGE.map) says which
+// sectors it holds as read; without one every sector counts as read, and a note says so.
+Outcome LoadImageToDisk(Session& session, ImageKind kind = ImageKind::kSaved);
 
 extern const char* const kLoadDataOnDiskText;
 extern const char* const kNotSavedWithSectorixText;

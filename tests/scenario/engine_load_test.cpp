@@ -152,7 +152,7 @@ TEST(EngineLoad, RoundTripIsByteForByte) {
   ASSERT_TRUE(saver.RunSave());
   const auto image = testing::ReadEngineFile(saver.dir.Path("RT.SAV"));
   ASSERT_EQ(image.size(), 1474591u);
-  ASSERT_EQ(ReadImageMap(saver.dir.Path("RT.SAV")).result, disk::MapRead::kRead);
+  ASSERT_EQ(ReadImageMap(saver.dir.Path("RT.SAV"), 2880).result, disk::MapRead::kRead);
 
   EngineHarness h(MakeTestDisk(false));
   testing::WriteEngineFile(h.dir.Path("RT.SAV"), image);
@@ -261,6 +261,7 @@ TEST(EngineLoad, StopLeavesTheSidesWrittenAndWritesTheFat) {
   EXPECT_EQ(fat[100], 0);
 }
 
+// The map file decides; without one the image counts as read in full and a note says so.
 TEST(EngineLoad, AnImageWhoseMapLacksTheFileSystemAsksFirst) {
   struct Case {
     const char* what;
@@ -268,7 +269,7 @@ TEST(EngineLoad, AnImageWhoseMapLacksTheFileSystemAsksFirst) {
     bool asks;
   };
   const Case cases[] = {
-      {"no map file", nullptr, true},
+      {"no map file", nullptr, false},
       {"every sector read", "0 +\n0 0x168000 +\n", false},
       {"a root sector unreadable", "0 ?\n0 0x4000 +\n0x4000 0x200 -\n0x4200 0x163E00 +\n", true},
       {"the boot sector not read", "0 ?\n0 0x200 ?\n0x200 0x167E00 +\n", true},
@@ -287,24 +288,34 @@ TEST(EngineLoad, AnImageWhoseMapLacksTheFileSystemAsksFirst) {
         testing::WriteEngineFile(path + ".map", std::vector<std::uint8_t>(map.begin(), map.end()));
       }
       h.program.state.SavedFileName = path;
+      if (!c.map) h.platform.QueueAnswer(platform::MessageResult::Ok);  // the note
       h.platform.QueueAnswer(answer);
       const auto before = h.Disk();
       h.RunLoad();
-      if (c.asks) {
-        ASSERT_EQ(h.platform.Dialogs().size(), 1u);
-        const auto& d = h.platform.Dialogs()[0];
-        EXPECT_EQ(d.text,
-                  "The saved image lacks sectors of the disk's file system.\r\nWrite it to the "
-                  "disk anyway?");
+      std::vector<platform::MessageButtons> buttons;
+      for (const auto& d : h.platform.Dialogs()) {
         EXPECT_EQ(d.title, "Error");
         EXPECT_EQ(d.icon, platform::MessageIcon::Warning);
-        EXPECT_EQ(d.buttons, platform::MessageButtons::OkCancel);
+        buttons.push_back(d.buttons);
+      }
+      if (c.asks) {
+        ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+        EXPECT_EQ(h.platform.Dialogs()[0].text,
+                  "The saved image lacks sectors of the disk's file system.\r\nWrite it to the "
+                  "disk anyway?");
+        EXPECT_EQ(buttons[0], platform::MessageButtons::OkCancel);
+      } else if (!c.map) {
+        ASSERT_EQ(h.platform.Dialogs().size(), 1u);
+        EXPECT_EQ(h.platform.Dialogs()[0].text,
+                  path + " has no map file: every sector counts as read");
+        EXPECT_EQ(buttons[0], platform::MessageButtons::Ok);
       } else {
         EXPECT_TRUE(h.platform.Dialogs().empty());
       }
       const bool loads = !c.asks || answer == platform::MessageResult::Ok;
       if (loads) {
         EXPECT_EQ(h.Disk(), MakeTestDisk());
+        EXPECT_EQ(EndingName(h.outcome.ending), "done");
       } else {
         EXPECT_TRUE(h.Requests(kWrite).empty());
         EXPECT_EQ(h.Disk(), before);

@@ -196,6 +196,10 @@ constexpr const char* kDiskChanged =
     "The disk in the drive was changed.\\r\\nSector marks will not be saved on this disk.";
 constexpr const char* kCopiesDiffer =
     "The disk's FAT copies differ.\\r\\nBad marks will not be written.";
+// A load that met the change after writing track 0 says what that left of the disk taken out.
+constexpr const char* kDiskChangedNotUsable =
+    "The disk in the drive was changed.\\r\\nSector marks will not be saved on this "
+    "disk.\\r\\nThe disk's file system is not usable.\"";
 
 // The answer a user gives each dialog here: abort the failed disk check, try the other FAT
 // copy, acknowledge the warnings.
@@ -404,7 +408,7 @@ const Row kRows[] = {
     {Op::kLoad, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     // A disk change ends the load at once: no further side and no FAT. The emptied disk still
     // holds the demo disk's data where the load did not reach.
-    {Op::kLoad, Fault::kChange, {kDiskChanged}, {0x06}, {}, false, Outcome::kLoaded, 9},
+    {Op::kLoad, Fault::kChange, {kDiskChangedNotUsable}, {0x06}, {}, false, Outcome::kLoaded, 9},
     {Op::kLoad, Fault::kUnformatted, {}, {}, {}, false, Outcome::kLoaded},
     // RECOVER, load of an empty disk's track 0 over the demo disk: the rest of the disk is not
     // written, yet the FAT keeps no chain of the files that were there.
@@ -785,6 +789,14 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
   if (loads) {
     EXPECT_EQ(run.saved, SavedImageOf(LoadedImage(row.op, DemoImage())))
         << "the load changed the saved file";
+    // A load is done only when it put the whole image onto the disk: a disk change ends it
+    // failed, as Abort to the disk check ends it refused.
+    if (row.fault != Fault::kProtect) {
+      const char* ending = row.fault == Fault::kChange   ? "failed"
+                           : row.fault == Fault::kNoDisk ? "refused"
+                                                         : "done";
+      EXPECT_EQ(DumpField(run.dump, "LastEnding"), ending);
+    }
   }
 
   // Invariant: writes only where the operation writes.

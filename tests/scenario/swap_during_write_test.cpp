@@ -124,7 +124,11 @@ TEST(DiskSwappedInDuringAWrite, IsLeftAsItWasAndTheOperationFails) {
       std::vector<std::string> shown;
       for (const auto& dialog : h.platform.Dialogs())
         shown.push_back(dialog.text);
-      EXPECT_EQ(shown, std::vector<std::string>{kChangedText});
+      // A load that had written track 0 leaves the disk taken out without a usable file system.
+      const std::string text = c.run == Run::kLoad ? std::string(kChangedText) +
+                                                         "\r\nThe disk's file system is not usable."
+                                                   : kChangedText;
+      EXPECT_EQ(shown, std::vector<std::string>{text});
       // The change was met by a write, and nothing was written after it.
       const std::vector<EngineTraceEntry> trace = h.Trace();
       const auto change = std::find_if(trace.begin(), trace.end(),
