@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "disk/boot_sector.h"
-#include "disk/fat_copies.h"
 #include "disk/image_file.h"
-#include "disk/layout.h"
+#include "disk/same_disk.h"
 #include "disk/whole_image.h"
 #include "engine/save_image.h"
 #include "util/count_text.h"
@@ -163,33 +161,7 @@ std::string ContinuingText(const RescueFile& rescue) {
 }
 
 std::string DiskDifference(const RescueFile& rescue, disk::SectorSource& drive) {
-  auto held = [&](int n) { return rescue.states[n - 1] == disk::SectorState::kRead; };
-  auto same = [&](int n, const disk::SectorBytes& bytes) {
-    return std::equal(bytes.begin(), bytes.end(),
-                      rescue.bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSector);
-  };
-  // The layout OUT's own boot sector gives, else the standard one.
-  disk::Layout layout = disk::kStandardLayout;
-  if (held(1)) {
-    disk::SectorBytes boot{};
-    std::copy_n(rescue.bytes.begin(), kSector, boot.begin());
-    if (std::optional<disk::Layout> own = disk::ReadLayout(boot)) layout = *own;
-  }
-  if (held(1))
-    if (std::optional<disk::SectorBytes> boot = drive.Sector(1); boot && !same(1, *boot))
-      return "the boot sector of the disk in the drive differs from the one in " + rescue.path;
-  // The FAT sectors OUT has, entry by entry: a save with --mark-bad writes its marks onto the
-  // disk while OUT keeps the FAT as read, so a difference in bad marks alone is still this disk.
-  const disk::SectorConditions conditions = disk::ConditionsOf(rescue.states);
-  disk::ImageSectorSource out(rescue.bytes, &conditions);
-  for (int copy = 0; copy < layout.fatCount; ++copy) {
-    const disk::FatCopy inOut = disk::ReadFatCopy(layout, out, copy);
-    const disk::FatCopy onDisk = disk::ReadFatCopy(layout, drive, copy, &inOut);
-    if (const std::optional<int> offset = disk::FirstSectorDiffering(layout, onDisk, inOut))
-      return "FAT sector " + std::to_string(layout.FirstFatSector(copy) + *offset) +
-             " of the disk in the drive differs from the one in " + rescue.path;
-  }
-  return {};
+  return disk::DiskDifference(rescue.bytes, rescue.states, rescue.path, drive);
 }
 
 bool MergeRun(RescueFile& rescue, const RunResult& run, std::int64_t currentPos,
@@ -254,8 +226,8 @@ RescueEnd FinishRun(RescueFile& rescue, bool stopped, std::string& error) {
       error = "cannot replace " + rescue.out + " by " + rescue.path + "; what was read is in " +
               WorkText(rescue);
       return RescueEnd::kFailed;
-    case disk::Replacement::kImageWithoutMap:
-      // The image is OUT now, without a map file: it counts as not read at all.
+    case disk::Replacement::kMapClaimsNothing:
+      // The image is OUT now, with a map file that claims nothing: it counts as not read.
       error = "the new rescue is in " + rescue.out + ", but its map file " +
               disk::MapFilePath(rescue.out) + " cannot be written";
       rescue.path = rescue.out;

@@ -213,10 +213,12 @@ bool RemoveMapFile(const std::string& path) {
 Replacement ReplaceImage(const std::string& work, const std::string& target,
                          const std::string& mapText, const std::string& targetMap) {
   const std::string map = targetMap.empty() ? MapFilePath(target) : targetMap;
-  if (!RemoveMapFile(map)) return Replacement::kWorkKept;
+  const std::string claimsNothing =
+      FormatMapFile(AllSectors(SectorState::kNotRead), 0, MapProgress::kStopped);
+  if (!WriteMapFileText(map, claimsNothing)) return Replacement::kWorkKept;
   if (rename(work.c_str(), target.c_str()) != 0) return Replacement::kWorkKept;
   if (!SyncDirectoryOf(target) || !WriteMapFileText(map, mapText))
-    return Replacement::kImageWithoutMap;
+    return Replacement::kMapClaimsNothing;
   RemoveMapFile(MapFilePath(work));
   return Replacement::kDone;
 }

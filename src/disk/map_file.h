@@ -79,13 +79,15 @@ MapFileContents ReadMapFile(const std::string& path);
 bool SyncDirectoryOf(const std::string& path);
 
 // A finished image at `work` (with its map file beside it) replaces the image at `target`: the
-// old map file goes first, then the image is renamed into place, then its map file `mapText`
-// is written and the work's map file removed, each step flushed, so a map file never claims
-// sectors of an image that is not the one beside it. An image left without a map file counts
-// as not read at all. kWorkKept: nothing was replaced (the target's map file may be gone), the
-// work is where it was. `targetMap` is the target's map file when it is not beside it (an
-// image named through a symbolic link elsewhere).
-enum class Replacement { kDone, kWorkKept, kImageWithoutMap };
+// old map file is first replaced by one that claims nothing, then the image is renamed into
+// place, then its map file `mapText` is written and the work's map file removed, each step
+// flushed, so the target always has a map file and it never claims sectors of an image that is
+// not the one beside it (an image without one would count as read in full). kWorkKept: nothing
+// was replaced (the target's map file may claim nothing now), the work is where it was;
+// kMapClaimsNothing: the image is the target's now, with the map file that claims nothing.
+// `targetMap` is the target's map file when it is not beside it (an image named through a
+// symbolic link elsewhere).
+enum class Replacement { kDone, kWorkKept, kMapClaimsNothing };
 Replacement ReplaceImage(const std::string& work, const std::string& target,
                          const std::string& mapText, const std::string& targetMap = {});
 

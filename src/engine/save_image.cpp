@@ -14,6 +14,7 @@
 #include "disk/map_file.h"
 #include "disk/sector_io.h"
 #include "engine/change_watch.h"
+#include "engine/earlier_image.h"
 #include "engine/entry_reach.h"
 #include "engine/fat_twin.h"
 #include "engine/messages.h"
@@ -175,8 +176,14 @@ Outcome SaveDiskImage(Session& session) {
   }
   disk::SectorStates states = disk::AllSectors(disk::SectorState::kNotRead);
   disk::ImageFile file;
-  if (target.empty() || !PartialUsable(partial) || !PartialUsable(partialMap) ||
-      file.CreateImageFile(partial) != 0 ||
+  if (target.empty() || !PartialUsable(partial) || !PartialUsable(partialMap)) {
+    ShowWarning(session, kCannotWriteFileText);
+    return Refused();
+  }
+  // An image NAME already holds is never made worse: of this disk, what it read is held and
+  // not read again; of another disk, it is replaced only when the user says so.
+  if (!TakeEarlierImage(session, target)) return Refused();
+  if (file.CreateImageFile(partial) != 0 ||
       !disk::WriteMapFileText(partialMap,
                               disk::FormatMapFile(states, 0, disk::MapProgress::kStopped))) {
     ShowWarning(session, kCannotWriteFileText);
@@ -312,7 +319,7 @@ Outcome SaveDiskImage(Session& session) {
   } else if (finished && !session.engine.SaveFilesTakenOver) {
     const disk::Replacement replaced = disk::ReplaceImage(partial, target, mapText);
     fileFailed = replaced == disk::Replacement::kWorkKept;
-    replaceFailed = replaced == disk::Replacement::kImageWithoutMap;
+    replaceFailed = replaced == disk::Replacement::kMapClaimsNothing;
   }
   disk::CloseDevice(session.io);
   DrawSectorsLeft(session, jump);

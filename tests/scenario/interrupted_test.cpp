@@ -41,7 +41,8 @@ constexpr int kMidWalkMs = 10000;
 std::string StartScript(Work w) {
   switch (w) {
     case Work::kSave:
-      return Click(kTabRecover) + Click(kRecoverJump) + PressGo() + "wait " +
+      // SCTRX.SAV holds another disk's image: the save asks first, and replaces it.
+      return "answer Yes\n" + Click(kTabRecover) + Click(kRecoverJump) + PressGo() + "wait " +
              std::to_string(kMidWalkMs) + "\n";
     case Work::kLoad:
       return Click(kTabRecover) + Click(kRecoverLoad) + Click(kRecoverJump) + PressGo() + "wait " +
@@ -157,7 +158,14 @@ TEST_P(Interrupted, LeavesFilesAndDiskWhole) {
     EXPECT_TRUE(o.disk == disk) << "a killed run changed the --sim image";
   } else {
     EXPECT_EQ(o.exitCode, 0) << o.err << o.out;
-    EXPECT_EQ(o.out.find("message"), std::string::npos) << o.out;
+    // The one question: whether a save replaces the other disk's image.
+    const std::string replace =
+        "message \"Error\" \"SCTRX.SAV holds an image of another disk.\\r\\nReplace it?\" -> Yes\n";
+    std::string messages;
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("message ", 0) == 0) messages += line + "\n";
+    EXPECT_EQ(messages, work == Work::kSave ? replace : "") << o.out;
   }
   // No request reached a device that the close had closed, and no fault is planned.
   for (const Request& r : o.trace)
