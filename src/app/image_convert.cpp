@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <span>
@@ -45,10 +46,7 @@ bool WriteAll(const std::string& path, std::span<const std::uint8_t> bytes) {
 }
 
 // What the map file beside a saved image says about the sectors exported; "" without one.
-// Sectors past the end of the image are not read, whatever the map file says.
-std::string MapFileNote(const std::string& savedPath, const disk::WholeImage& image) {
-  const std::string mapPath = engine::ImageMapPath(savedPath);
-  const disk::MapFileContents map = disk::ReadMapOf(image, mapPath);
+std::string MapFileNote(const std::string& mapPath, const disk::MapFileContents& map) {
   if (map.result == disk::MapRead::kMissing) return {};
   if (map.result == disk::MapRead::kInvalid)
     return "; the map file " + mapPath + " cannot be used (" + map.error + ")";
@@ -57,6 +55,11 @@ std::string MapFileNote(const std::string& savedPath, const disk::WholeImage& im
   return "; the map file " + mapPath + " says " + util::Counted(counts.unreadable, "sector") +
          were(counts.unreadable) + " unreadable and " + std::to_string(counts.notRead) +
          were(counts.notRead) + " not read";
+}
+
+std::string ClaimingNothing() {
+  return disk::FormatMapFile(disk::AllSectors(disk::SectorState::kNotRead), 0,
+                             disk::MapProgress::kStopped);
 }
 
 }  // namespace
@@ -69,13 +72,36 @@ ConvertResult ExportRawImage(const std::string& savedPath, const std::string& ra
   if (std::string refused = RefuseSameFile(savedPath, rawPath); !refused.empty())
     return {2, refused};
   if (std::string refused = RefuseOutput(rawPath); !refused.empty()) return {2, refused};
+  // The raw image's map file counts as the saved one's does (sectors past a short image's end
+  // not read): the same states, none when the saved image has none, nothing claimed when its
+  // map file cannot be used. While the image is written, a map file claiming nothing stands
+  // beside it, so an earlier map file never describes the new image.
+  const std::string savedMapPath = engine::ImageMapPath(savedPath);
+  const disk::MapFileContents map = disk::ReadMapOf(*saved, savedMapPath);
+  const std::string rawMapPath = engine::ImageMapPath(rawPath);
+  std::error_code ec;
+  const bool earlierMap = std::filesystem::exists(std::filesystem::symlink_status(rawMapPath, ec));
+  if ((earlierMap || map.result != disk::MapRead::kMissing) &&
+      !disk::WriteMapFileText(rawMapPath, ClaimingNothing()))
+    return {2, "cannot write " + rawMapPath};
   if (!WriteAll(rawPath, saved->bytes)) return {2, "cannot write " + rawPath};
+  const bool complete = disk::CountStates(map.states).notRead == 0;
+  bool mapDone = true;
+  if (map.result == disk::MapRead::kRead)
+    mapDone = disk::WriteMapFileText(
+        rawMapPath,
+        disk::FormatMapFile(map.states, complete ? disk::kMapDiskBytes : 0,
+                            complete ? disk::MapProgress::kFinished : disk::MapProgress::kStopped));
+  else if (map.result == disk::MapRead::kMissing && earlierMap)
+    mapDone = disk::RemoveMapFile(rawMapPath);
+  if (!mapDone) return {2, "cannot write " + rawMapPath};
   const int missing = engine::kSectorCount - saved->sectorsInFile;
   std::string message = "wrote " + rawPath;
+  if (map.result == disk::MapRead::kRead) message += " and " + rawMapPath;
   if (missing > 0)
     message +=
         "; the saved image lacked " + util::Counted(missing, "sector") + ", written as zeros";
-  return {0, message + MapFileNote(savedPath, *saved)};
+  return {0, message + MapFileNote(savedMapPath, map)};
 }
 
 std::string RawImageRefusal(const std::string& rawPath) {

@@ -11,7 +11,8 @@ struct ConvertResult {
 };
 
 // A saved image to a raw image; a saved image shorter than a whole disk is padded with zero
-// sectors and the message says how many were missing.
+// sectors and the message says how many were missing. The raw image's map file (OUT.img.map)
+// then claims what the saved image's does: none is left when the saved image has none.
 ConvertResult ExportRawImage(const std::string& savedPath, const std::string& rawPath);
 // A raw image of exactly 1,474,560 bytes to a saved image, whose map file claims what the raw
 // image's map file (X.img.map) claims: every sector when it has none (the message says so).

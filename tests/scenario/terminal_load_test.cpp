@@ -1,5 +1,5 @@
-// The terminal's `load` and `--import-img` with raw images, run as the real binary on the
-// simulated floppy and USB drives: a raw image's map file counts as a saved image's does, an
+// The terminal's `load`, `--import-img` and `--export-img` with raw images, run as the real binary
+// on the simulated floppy and USB drives: a raw image's map file counts as a saved image's does, an
 // image without one counts as read in full (and is said to), nothing is left in the temporary
 // directory; and a load that a disk change or a failed write cut short is not done.
 #include <gtest/gtest.h>
@@ -69,6 +69,10 @@ TEST_P(TerminalLoad, ARawImageCountsWhatItsMapFileSaysAndLeavesNoCopyBehind) {
   ASSERT_EQ(in.exitCode, 0) << in.err;
   EXPECT_EQ(RunShell("ddrescuelog -b512 -l- " + dir.File("files.sav.map")).output, "24\n");
   EXPECT_EQ(RunShell("ddrescuelog -b512 -l? " + dir.File("files.sav.map")).output, "");
+  // And back: the raw image's map file claims what the saved image's does.
+  RunResult out = RunSectorix({"--export-img", "files.sav", "back.img"}, dir.Path(), environment);
+  ASSERT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_EQ(RunShell("ddrescuelog -b512 -l- " + dir.File("back.img.map")).output, "24\n");
 
   // Without a map file the image counts as read in full, and the note says so.
   std::filesystem::remove(dir.File("files.img.map"));
@@ -91,6 +95,10 @@ TEST_P(TerminalLoad, ARawImageCountsWhatItsMapFileSaysAndLeavesNoCopyBehind) {
   EXPECT_NE(r.err.find("files.sav has no map file: every sector counts as read"), std::string::npos)
       << r.err;
   EXPECT_EQ(dir.Read("drive.img"), sourceDisk);
+  // Exported, it leaves no earlier map file beside the raw image to be taken for its own.
+  out = RunSectorix({"--export-img", "files.sav", "back.img"}, dir.Path(), environment);
+  ASSERT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("back.img.map")));
 
   EXPECT_TRUE(TemporaryDirectoryEmpty()) << "a load left a file in the temporary directory";
 }
