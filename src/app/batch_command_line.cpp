@@ -189,7 +189,8 @@ std::string BatchUsageSummary() {
          "                                         rescue where OUT and OUT.map exist)\n"
          "  sectorix load   [options] IMAGE DRIVE  write a saved or raw image onto the disk\n"
          "  sectorix format [options] DRIVE        format the disk\n"
-         "  sectorix files  [--map MAP] DRIVE|IMAGE  list the files hit by bad sectors\n";
+         "  sectorix files  [--map MAP] [--list] DRIVE|IMAGE  list the files hit by bad\n"
+         "                                         sectors (--list: every file, with SHA-256)\n";
 }
 
 std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLine(
@@ -243,6 +244,8 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
 
   CLI::App* files = app.add_subcommand("files", "list the files hit by bad or unread sectors");
   files->add_option("--map", o.mapFile, "map file of IMAGE (default IMAGE.map)")->type_name("MAP");
+  files->add_flag("--list", o.listFiles,
+                  "list every file and directory: size, date, cluster, state, SHA-256");
 
   const std::array<std::pair<CLI::App*, Verb>, 5> commands{{{scan, Verb::Scan},
                                                             {save, Verb::Save},

@@ -58,6 +58,7 @@ struct BatchOptions {
   // save OUT, load IMAGE, files IMAGE (when the operand is a file, not a drive).
   std::string image;
   std::optional<std::string> mapFile;   // files --map MAP
+  bool listFiles = false;               // files --list: every file and directory, with its hash
   std::optional<std::string> jsonFile;  // --json FILE
   bool quiet = false;
   Tracks tracks;

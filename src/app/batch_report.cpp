@@ -1,5 +1,7 @@
 #include "app/batch_report.h"
 
+#include <algorithm>
+#include <iomanip>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -13,6 +15,22 @@ std::string Ranges(const std::vector<ByteRange>& ranges) {
   std::ostringstream out;
   for (std::size_t i = 0; i < ranges.size(); ++i)
     out << (i ? ", " : "") << "bytes " << ranges[i].first << "-" << ranges[i].last;
+  return out.str();
+}
+
+// Kind, size, modified, first cluster, state, hash and the path last (it may hold blanks); a
+// damaged entry's lost bytes on a line of their own below.
+std::string ListedLine(const ListedFile& f) {
+  std::ostringstream out;
+  out << "    " << (f.directory ? "dir " : "file") << " " << std::setw(8) << f.size << "  "
+      << f.modified << "  cluster " << std::setw(4) << std::left << f.firstCluster << std::right
+      << "  ";
+  if (f.intact)
+    out << "intact ";
+  else
+    out << "damaged";
+  out << "  " << (f.sha256.empty() ? std::string(64, '-') : f.sha256) << "  " << f.path;
+  if (!f.lostRanges.empty()) out << "\n      lost " << Ranges(f.lostRanges);
   return out.str();
 }
 
@@ -44,11 +62,24 @@ std::string SummaryText(const Report& r) {
       out << "\n";
     }
   }
+  if (r.files) {
+    const auto damaged = std::count_if(r.files->begin(), r.files->end(),
+                                       [](const ListedFile& f) { return !f.intact; });
+    out << "  files and directories: " << r.files->size() << ", damaged " << damaged << "\n";
+    for (const ListedFile& f : *r.files)
+      out << ListedLine(f) << "\n";
+  }
   return out.str();
 }
 
 std::string ReportJson(const Report& r) {
   using nlohmann::json;
+  const auto Json = [](const std::vector<ByteRange>& ranges) {
+    json list = json::array();
+    for (const ByteRange& range : ranges)
+      list.push_back({{"first", range.first}, {"last", range.last}});
+    return list;
+  };
   json bad = json::array();
   for (const BadSector& b : r.badSectors)
     bad.push_back({{"sector", b.sector},
@@ -58,10 +89,7 @@ std::string ReportJson(const Report& r) {
                    {"file", b.file}});
   json damaged = json::array();
   for (const DamagedFile& f : r.damagedFiles) {
-    json ranges = json::array();
-    for (const ByteRange& range : f.lostRanges)
-      ranges.push_back({{"first", range.first}, {"last", range.last}});
-    json entry = {{"path", f.path}, {"size", f.size}, {"lost_ranges", ranges}};
+    json entry = {{"path", f.path}, {"size", f.size}, {"lost_ranges", Json(f.lostRanges)}};
     if (!f.note.empty()) entry["note"] = f.note;
     damaged.push_back(entry);
   }
@@ -78,6 +106,21 @@ std::string ReportJson(const Report& r) {
               {"notes", r.notes},
               {"drive_time_ms", r.driveTimeMs},
               {"elapsed_ms", r.elapsedMs}};
+  if (r.files) {
+    json files = json::array();
+    for (const ListedFile& f : *r.files) {
+      json entry = {{"path", f.path},
+                    {"type", f.directory ? "directory" : "file"},
+                    {"size", f.size},
+                    {"modified", f.modified},
+                    {"first_cluster", f.firstCluster},
+                    {"state", f.intact ? "intact" : "damaged"},
+                    {"lost_ranges", Json(f.lostRanges)}};
+      if (!f.directory) entry["sha256"] = f.sha256;
+      files.push_back(entry);
+    }
+    doc["files"] = files;
+  }
   if (r.format)
     doc["format"] = {{"formatted", r.format->formatted},
                      {"verified", r.format->verified},

@@ -44,6 +44,18 @@ struct DamagedFile {
   std::string note;  // e.g. "chain unknown after byte 4096", "entries unknown"
 };
 
+// One line of `files --list`: a file or directory, intact or with the bytes it lost.
+struct ListedFile {
+  std::string path;  // "/DIR/name.txt": the long name where there is one, else the short name
+  bool directory = false;
+  std::int64_t size = 0;  // a directory: the bytes of its known clusters
+  std::string modified;   // "YYYY-MM-DD HH:MM:SS" as the entry stores it
+  int firstCluster = 0;
+  bool intact = true;
+  std::vector<ByteRange> lostRanges;
+  std::string sha256;  // a file's contents as they stand in the image; empty for a directory
+};
+
 struct Report {
   std::string operation;  // scan, save, load, format, files
   std::string drive;      // the device or image the command worked on
@@ -52,14 +64,15 @@ struct Report {
   std::optional<FormatCounts> format;  // a format's own counts; its `sectors` good are verified
   std::vector<BadSector> badSectors;
   std::vector<DamagedFile> damagedFiles;
+  std::optional<std::vector<ListedFile>> files;  // files --list: every file and directory
   std::vector<std::string>
       notes;  // the boot sector, a FAT copy or a directory hit, and what it means
   double driveTimeMs = 0;
   double elapsedMs = 0;
 };
 
-// The summary printed at the end: sector counts, then the damaged files (a format: its own
-// counts, no files).
+// The summary printed at the end: sector counts, then the damaged files, then with --list every
+// file (a format: its own counts, no files).
 std::string SummaryText(const Report& report);
 // The report as JSON (the schema is docs/report.schema.json).
 std::string ReportJson(const Report& report);

@@ -292,7 +292,9 @@ class Command {
       return kExitCannotUse;
     }
     disk::DeviceSectorSource drive(program_.disk, platform_);
-    if (!ListDriveFiles(report_, drive, [this] { return platform_.StopSignal() != 0; })) return 0;
+    if (!ListDriveFiles(
+            report_, drive, [this] { return platform_.StopSignal() != 0; }, options_.listFiles))
+      return 0;
     reportReady_ = true;
     return FilesStatus(report_);
   }

@@ -7,6 +7,7 @@
 #include "disk/backends/image_lock.h"
 #include "disk/drive_setup.h"
 #include "disk/fat_copies.h"
+#include "disk/file_manifest.h"
 #include "disk/map_file.h"
 #include "disk/sector_holder.h"
 #include "disk/whole_image.h"
@@ -64,6 +65,20 @@ std::vector<disk::DirectoryWalk> OtherCopyWalks(const disk::Layout& layout,
   for (int copy = 1; copy < layout.fatCount; ++copy)
     walks.push_back(disk::WalkDirectories(layout, source, copy));
   return walks;
+}
+
+// The report's list of every file and directory of the walk.
+std::vector<ListedFile> Listed(const disk::DirectoryWalk& walk, const SectorConditions& conditions,
+                               disk::SectorSource& contents) {
+  std::vector<ListedFile> files;
+  for (const disk::ManifestEntry& e : disk::ListAllFiles(walk, conditions, contents)) {
+    ListedFile f{e.path,         e.directory, e.size, disk::StampText(e.modified),
+                 e.firstCluster, e.Intact(),  {},     e.sha256};
+    for (const disk::ByteRange& range : e.lostRanges)
+      f.lostRanges.push_back({range.first, range.end - 1});
+    files.push_back(std::move(f));
+  }
+  return files;
 }
 
 }  // namespace
@@ -143,7 +158,8 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorCond
     report.notes.push_back(std::move(line));
 }
 
-void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditions& conditions) {
+void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditions& conditions,
+                 disk::SectorSource* contents) {
   std::optional<disk::SectorBytes> boot = source.Sector(1);
   std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
   if (layout) {
@@ -151,8 +167,10 @@ void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditi
     std::vector<int> differing;
     const std::vector<disk::DirectoryWalk> others = OtherCopyWalks(*layout, source, differing);
     AddDamage(report, &walk, conditions, others, differing);
+    if (contents) report.files = Listed(walk, conditions, *contents);
   } else {
     AddDamage(report, nullptr, conditions);
+    if (contents) report.files.emplace();
   }
 }
 
@@ -191,12 +209,14 @@ int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err) 
   const SectorConditions conditions = disk::ConditionsOf(map.states);
   CountConditions(report, conditions);
   disk::ImageSectorSource source(whole->bytes, &conditions);
-  AddDamageOf(report, source, conditions);
+  // A listed file's hash covers the image's bytes as they stand, whatever the map says of them.
+  disk::ImageSectorSource contents(whole->bytes);
+  AddDamageOf(report, source, conditions, options.listFiles ? &contents : nullptr);
   return FilesStatus(report);
 }
 
 bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
-                    const std::function<bool()>& stopped) {
+                    const std::function<bool()>& stopped, bool listFiles) {
   report.outcome = "done";
   StoppableSource source(drive, stopped);
   std::optional<disk::SectorBytes> boot = source.Sector(1);
@@ -224,6 +244,8 @@ bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
   for (SectorCondition& c : failures)
     if (c == SectorCondition::kNotRead) c = SectorCondition::kRead;
   AddDamage(report, walk ? &*walk : nullptr, failures, others, differing);
+  // Every sector of every file was tried above: the list reads nothing more.
+  if (listFiles) report.files = walk ? Listed(*walk, failures, drive) : std::vector<ListedFile>();
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// `sectorix files DRIVE|IMAGE`: which files the sectors found bad or not read hit. An image is
+// `sectorix files DRIVE|IMAGE`: which files the sectors found bad or not read hit; with --list,
+// the manifest of every file and directory (intact or damaged, with its SHA-256). An image is
 // judged by its map file (a saved or raw image: `--map`, else the image's name with ".map");
 // a drive is read once, the system area and then every sector of every file, with no retries.
 #include <cstdio>
@@ -29,9 +30,10 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk,
                const std::vector<int>& differing = {});
 
 // AddDamage over a walk of what `source` holds, in the layout its boot sector declares (none
-// when it declares no FAT12 layout or cannot be read).
+// when it declares no FAT12 layout or cannot be read). With `contents`, the report also lists
+// every file and directory, each file hashed over the bytes `contents` gives.
 void AddDamageOf(Report& report, disk::SectorSource& source,
-                 const disk::SectorConditions& conditions);
+                 const disk::SectorConditions& conditions, disk::SectorSource* contents = nullptr);
 
 // True when the DRIVE operand is an image file judged by its map file: a regular file, and
 // neither --demo, --sim nor --volume given.
@@ -43,10 +45,11 @@ bool FilesOfImageFile(const disk::DriveChoice& drive);
 int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err);
 
 // The report of a drive read once through `drive` (open): the system area, then every sector
-// of every file, with no retries. `stopped` is asked before each read; false when it said stop
-// (nothing more is read and the report is left unfinished).
+// of every file, with no retries; with `listFiles`, every file and directory listed too.
+// `stopped` is asked before each read; false when it said stop (nothing more is read and the
+// report is left unfinished).
 bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
-                    const std::function<bool()>& stopped);
+                    const std::function<bool()>& stopped, bool listFiles);
 
 // The exit status of a finished report: 0 nothing that holds data is hit, 4 damage found.
 int FilesStatus(const Report& report);

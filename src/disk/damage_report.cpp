@@ -9,22 +9,29 @@ bool Hit(const SectorConditions& conditions, int sector) {
   return conditions[sector - 1] != SectorCondition::kRead;
 }
 
-// The byte ranges held by the file's sectors that were hit, neighbours merged.
-void CollectLostRanges(const WalkedEntry& entry, const SectorConditions& conditions,
-                       DamagedFile& damaged) {
+// The sectors of the entry that were hit, in byte order.
+std::vector<int> HitSectors(const WalkedEntry& entry, const SectorConditions& conditions) {
+  std::vector<int> hit;
+  for (const int sector : entry.sectors)
+    if (Hit(conditions, sector)) hit.push_back(sector);
+  return hit;
+}
+
+}  // namespace
+
+std::vector<ByteRange> HitByteRanges(const WalkedEntry& entry, const SectorConditions& conditions) {
+  std::vector<ByteRange> ranges;
   for (std::size_t i = 0; i < entry.sectors.size(); ++i) {
     if (!Hit(conditions, entry.sectors[i])) continue;
     const std::int64_t first = std::int64_t(i) * kSectorBytes;
     const std::int64_t end = std::min<std::int64_t>(first + kSectorBytes, entry.size);
-    damaged.sectors.push_back(entry.sectors[i]);
-    if (!damaged.lostRanges.empty() && damaged.lostRanges.back().end == first)
-      damaged.lostRanges.back().end = end;
+    if (!ranges.empty() && ranges.back().end == first)
+      ranges.back().end = end;
     else
-      damaged.lostRanges.push_back({first, end});
+      ranges.push_back({first, end});
   }
+  return ranges;
 }
-
-}  // namespace
 
 bool DamageReport::Empty() const {
   const bool fatHit = std::any_of(fatCopySectorsHit.begin(), fatCopySectorsHit.end(),
@@ -56,7 +63,8 @@ DamageReport AnalyseDamage(const DirectoryWalk& walk, const SectorConditions& co
     damaged.size = entry.size;
     damaged.chain = entry.chain;
     damaged.chainKnownBytes = entry.knownBytes;
-    CollectLostRanges(entry, conditions, damaged);
+    damaged.lostRanges = HitByteRanges(entry, conditions);
+    damaged.sectors = HitSectors(entry, conditions);
     if (damaged.lostRanges.empty() && entry.chain != ChainEnd::kFatUnknown) continue;
     damaged.path = walk.PathOf(int(i));
     report.files.push_back(std::move(damaged));

@@ -47,6 +47,10 @@ struct DamageReport {
   bool Empty() const;
 };
 
+// The bytes of `entry` held by sectors hit (anything but kRead; index 0 is sector 1), neighbours
+// merged.
+std::vector<ByteRange> HitByteRanges(const WalkedEntry& entry, const SectorConditions& conditions);
+
 // Conditions: index 0 is sector 1; anything but kRead counts as a hit.
 DamageReport AnalyseDamage(const DirectoryWalk& walk, const SectorConditions& conditions);
 

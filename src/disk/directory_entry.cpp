@@ -1,6 +1,7 @@
 #include "disk/directory_entry.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace sx::disk {
 namespace {
@@ -8,6 +9,8 @@ namespace {
 constexpr int kAttributesAt = 11;
 constexpr int kCaseFlagsAt = 12;
 constexpr int kLongChecksumAt = 13;
+constexpr int kModifiedTimeAt = 22;
+constexpr int kModifiedDateAt = 24;
 constexpr int kClusterAt = 26;
 constexpr int kSizeAt = 28;
 constexpr std::uint8_t kDeletedMark = 0xE5;
@@ -113,6 +116,19 @@ int FirstClusterOf(DirEntry entry) {
 std::uint32_t FileSizeOf(DirEntry entry) {
   return std::uint32_t(entry[kSizeAt]) | std::uint32_t(entry[kSizeAt + 1]) << 8 |
          std::uint32_t(entry[kSizeAt + 2]) << 16 | std::uint32_t(entry[kSizeAt + 3]) << 24;
+}
+
+EntryStamp ModifiedStampOf(DirEntry entry) {
+  auto word = [&](int at) { return std::uint16_t(entry[at] | entry[at + 1] << 8); };
+  return {word(kModifiedDateAt), word(kModifiedTimeAt)};
+}
+
+std::string StampText(EntryStamp stamp) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 1980 + (stamp.date >> 9),
+                stamp.date >> 5 & 0x0F, stamp.date & 0x1F, stamp.time >> 11, stamp.time >> 5 & 0x3F,
+                (stamp.time & 0x1F) * 2);
+  return text;
 }
 
 std::uint8_t ShortNameChecksum(DirEntry entry) {

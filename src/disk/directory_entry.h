@@ -36,6 +36,16 @@ std::string DisplayedShortName(DirEntry entry);
 int FirstClusterOf(DirEntry entry);
 std::uint32_t FileSizeOf(DirEntry entry);
 
+// The entry's last modification as stored: DOS date and time words (two-second steps).
+struct EntryStamp {
+  std::uint16_t date = 0;  // bits 15-9 years from 1980, 8-5 month, 4-0 day
+  std::uint16_t time = 0;  // bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2
+  bool operator==(const EntryStamp&) const = default;
+};
+EntryStamp ModifiedStampOf(DirEntry entry);
+// "YYYY-MM-DD HH:MM:SS", the fields as stored (an invalid date is shown as it is, not guessed).
+std::string StampText(EntryStamp stamp);
+
 // The checksum of the 11-byte short name that every part of its long name carries.
 std::uint8_t ShortNameChecksum(DirEntry entry);
 // The short-name checksum a long-name part carries: the part belongs to the short entry whose

@@ -110,6 +110,7 @@ class Walker {
     walked.directory = KindOfEntry(entry) == EntryKind::kDirectory;
     walked.size = walked.directory ? 0 : FileSizeOf(entry);
     walked.firstCluster = FirstClusterOf(entry);
+    walked.modified = ModifiedStampOf(entry);
     const int index = int(walk_.entries.size());
     FollowChain(index, walked);
     walk_.entries.push_back(std::move(walked));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/directory_entry.h"
 #include "disk/layout.h"
 #include "disk/sector_source.h"
 
@@ -35,6 +36,7 @@ struct WalkedEntry {
   bool directory = false;
   std::uint32_t size = 0;  // for a directory, the bytes of its known clusters
   int firstCluster = 0;
+  EntryStamp modified;       // its last modification as stored (none for the root)
   std::vector<int> sectors;  // the sectors holding its bytes, in byte order
   ChainEnd chain = ChainEnd::kComplete;
   std::int64_t knownBytes = 0;  // bytes whose sectors are known: size, unless the chain ends early

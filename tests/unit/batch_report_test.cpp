@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "support/binary_runner.h"
@@ -24,6 +25,25 @@ Report DamagedSave() {
   r.notes = {"FAT 2 is hit; FAT 1 holds the same entries."};
   r.driveTimeMs = 61234.5;
   r.elapsedMs = 62001;
+  return r;
+}
+
+// A files --list report: a directory, a damaged file and an intact one.
+Report Manifest() {
+  Report r = DamagedSave();
+  r.operation = "files";
+  const std::string hash(64, 'a');
+  r.files = std::vector<ListedFile>{
+      {"/DOCS", true, 512, "2024-05-06 07:08:10", 2, true, {}, ""},
+      {"/DOCS/A long letter name.txt",
+       false,
+       9000,
+       "2024-05-06 07:08:12",
+       3,
+       false,
+       {{512, 1023}, {8704, 8999}},
+       hash},
+      {"/README.TXT", false, 700, "1980-01-01 00:00:00", 21, true, {}, std::string(64, 'b')}};
   return r;
 }
 
@@ -56,6 +76,56 @@ TEST(BatchReport, JsonFollowsItsSchema) {
   broken = nlohmann::json::parse(json);
   broken["sectors"].erase("not_read");
   EXPECT_NE(SchemaCheck(broken.dump()), 0);
+}
+
+TEST(BatchReport, ManifestJsonFollowsItsSchema) {
+  const std::string json = ReportJson(Manifest());
+  EXPECT_EQ(SchemaCheck(json), 0) << json;
+  const nlohmann::json doc = nlohmann::json::parse(json);
+  ASSERT_EQ(doc["files"].size(), 3u);
+  EXPECT_EQ(doc["files"][0]["type"], "directory");
+  EXPECT_FALSE(doc["files"][0].contains("sha256"));
+  EXPECT_EQ(doc["files"][1]["state"], "damaged");
+  EXPECT_EQ(doc["files"][1]["lost_ranges"][1]["last"], 8999);
+  EXPECT_EQ(doc["files"][1]["modified"], "2024-05-06 07:08:12");
+  EXPECT_EQ(doc["files"][2]["sha256"], std::string(64, 'b'));
+  EXPECT_EQ(doc["files"][2]["first_cluster"], 21);
+  // Without --list the report has no list at all.
+  EXPECT_FALSE(nlohmann::json::parse(ReportJson(DamagedSave())).contains("files"));
+
+  // Each rule of the list's schema refuses what breaks it.
+  const std::vector<std::pair<const char*, std::function<void(nlohmann::json&)>>> breaks{
+      {"a file without its hash", [](nlohmann::json& d) { d["files"][1].erase("sha256"); }},
+      {"a directory with a hash",
+       [](nlohmann::json& d) { d["files"][0]["sha256"] = d["files"][1]["sha256"]; }},
+      {"a short hash", [](nlohmann::json& d) { d["files"][2]["sha256"] = "abc"; }},
+      {"an unknown state", [](nlohmann::json& d) { d["files"][2]["state"] = "lost"; }},
+      {"a date without its time",
+       [](nlohmann::json& d) { d["files"][2]["modified"] = "1980-01-01"; }},
+      {"a relative path", [](nlohmann::json& d) { d["files"][2]["path"] = "README.TXT"; }},
+  };
+  for (const auto& [what, change] : breaks) {
+    nlohmann::json broken = doc;
+    change(broken);
+    EXPECT_NE(SchemaCheck(broken.dump()), 0) << what;
+  }
+}
+
+TEST(BatchReport, SummaryListsEveryFileWithItsStateAndHash) {
+  const std::string text = SummaryText(Manifest());
+  EXPECT_NE(text.find("files and directories: 3, damaged 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("    dir       512  2024-05-06 07:08:10  cluster 2     intact   " +
+                      std::string(64, '-') + "  /DOCS\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("    file     9000  2024-05-06 07:08:12  cluster 3     damaged  " +
+                      std::string(64, 'a') + "  /DOCS/A long letter name.txt\n" +
+                      "      lost bytes 512-1023, bytes 8704-8999\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("intact   " + std::string(64, 'b') + "  /README.TXT\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(SummaryText(DamagedSave()).find("files and directories"), std::string::npos);
 }
 
 TEST(BatchReport, JsonCarriesEveryField) {
