@@ -189,8 +189,7 @@ std::string BatchUsageSummary() {
          "                                         rescue where OUT and OUT.map exist)\n"
          "  sectorix load   [options] IMAGE DRIVE  write a saved or raw image onto the disk\n"
          "  sectorix format [options] DRIVE        format the disk\n"
-         "  sectorix files  [--map MAP] [--list] DRIVE|IMAGE  list the files hit by bad\n"
-         "                                         sectors (--list: every file, with SHA-256)\n";
+         "  sectorix files  [--map MAP] DRIVE|IMAGE  list the files hit by bad sectors\n";
 }
 
 std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLine(

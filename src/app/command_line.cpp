@@ -44,7 +44,7 @@ std::string UsageText() {
          "  sectorix load [--mark-bad] [--skip-free] [--yes] IMAGE DRIVE\n"
          "  sectorix format [--quick] [--no-keep-bad] [--no-skip-bad] [--no-verify] [--yes]\n"
          "                [--tracks A-B] DRIVE\n"
-         "  sectorix files [--map MAP] DRIVE|IMAGE\n"
+         "  sectorix files [--map MAP] [--list] DRIVE|IMAGE\n"
          "  each also: --json FILE, --quiet, and the drive options above\n"
          "\n"
          "Exit status: 0 done, 1 usage error, 2 a drive or file cannot be used,\n"
