@@ -72,7 +72,9 @@ void AddCommon(CLI::App& cmd, BatchOptions& o) {
                   ->type_name("IMAGE");
   auto* demo = cmd.add_flag("--demo", o.drive.demo, "a simulated drive holding the demo disk");
   sim->excludes(demo);
-  cmd.add_option("--faults", o.drive.faultPlan, "fault plan for the simulated drive")
+  cmd.add_option(
+         "--faults", o.drive.faultPlan,
+         "fault plan for the simulated drive (with --demo: instead of the demo's own faults)")
       ->type_name("PLAN");
   cmd.add_flag("--sim-usb", o.drive.simUsb, "drive the simulated disk as a USB floppy drive");
   cmd.add_option("--speed", o.drive.speed,

@@ -15,7 +15,7 @@ std::string DemoFaultPlan();
 
 // Where the demo's files and faults lie (sector numbers 1..2880).
 constexpr int kReadmeFirstSector = 34;
-constexpr int kWeakSector = 35;       // in README.TXT: fails its first four attempts
+constexpr int kWeakSector = 35;       // in DISKLOG.TXT: fails its first four attempts
 constexpr int kBadUsedSector = 45;    // in DISKLOG.TXT
 constexpr int kBadFreeSector = 1500;  // in free space
 

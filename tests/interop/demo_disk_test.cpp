@@ -60,5 +60,20 @@ TEST(DemoDisk, ScanFindsTheWornPlaces) {
   EXPECT_EQ(tests[2879], '2');
 }
 
+TEST(DemoDisk, AFaultPlanTakesThePlaceOfTheDemosOwnFaults) {
+  testing::TempDir dir;
+  dir.Write("plan.txt", "bad 100\n");
+  dir.Write("scan.txt", "move 290 300\nwait 700\nclick 290 300\nwaitidle\ndump after.txt\n");
+  testing::RunResult r = testing::RunSectorix(
+      {"--demo", "--faults", "plan.txt", "--speed", "0", "--script", "scan.txt"}, dir.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string tests = testing::DumpField(dir.Read("after.txt"), "SectorTest");
+  ASSERT_EQ(tests.size(), 2880u);
+  // Only the plan's sector fails (its whole side, read at once); the demo's own read good.
+  EXPECT_EQ(tests[100 - 1], '3');
+  for (int sector : {kWeakSector, kBadUsedSector, kBadFreeSector})
+    EXPECT_EQ(tests[static_cast<std::size_t>(sector - 1)], '2') << "sector " << sector;
+}
+
 }  // namespace
 }  // namespace sx::demo

@@ -78,7 +78,7 @@ const char* Name(Fault f) {
 }
 
 // Where the faults lie on the demo disk: a used sector of DISKLOG.TXT, a free one, the weak
-// sector in README.TXT, and the free side under the EDIT cursor (track 79, head 0).
+// sector in DISKLOG.TXT too, and the free side under the EDIT cursor (track 79, head 0).
 constexpr int kBadUsed = 45;
 constexpr int kBadFree = 1500;
 constexpr int kWeakUsed = 35;

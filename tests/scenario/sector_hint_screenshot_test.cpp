@@ -1,9 +1,11 @@
 // The hint line over the sector map in the real window: after a SCAN that keeps what it read,
 // resting the pointer on a cell names its file, off the cells the map's own hint is back, and
-// hovering asks the drive nothing.
+// hovering asks the drive nothing. A file is named only once an operation has kept the sectors
+// of its directory in memory; before that its sectors are USED.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +105,56 @@ TEST(SectorHintScreenshot, CellNamesItsFileAndTheSurfaceHintComesBackOffTheCells
   EXPECT_EQ(hovered.size(), scanned.size());
   EXPECT_TRUE(hovered == scanned);
 }
+
+// What the hint line says over sector 45 (DISKLOG.TXT) after each way of starting the session:
+// the file's name once the root directory that lists it is held in memory, USED before that
+// (once the FAT is read), FREE before anything is read.
+struct HeldCase {
+  const char* name;
+  std::string script;  // run before the pointer rests on the cell
+  const char* hint;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SectorHintHeld : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(SectorHintHeld, NamesTheFileOnlyOnceItsDirectoryIsInMemory) {
+  if (std::system("command -v convert >/dev/null") != 0) GTEST_SKIP() << "ImageMagick missing";
+  TempDir dir;
+  dir.Write("hover.txt", GetParam().script + "move 16 75\nwait 1100\nscreenshot cell.png\n");
+  const RunResult r = RunSectorix({"--demo", "--speed", "0", "--script", "hover.txt"}, dir.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<Color> shot = Pixels(dir.File("cell.png"));
+  ASSERT_EQ(shot.size(), std::size_t(kWidth) * kHeight);
+  EXPECT_TRUE(LineShows(shot, GetParam().hint));
+}
+
+constexpr const char* kGo = "move 290 300\nwait 700\nclick 290 300\nwaitidle\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, SectorHintHeld,
+    ::testing::Values(
+        // Before the disk is first read the map knows nothing of it: every cell is free.
+        HeldCase{"nothing read yet", "", "T01 H0 S09 FREE"},
+        // The disk button reads the boot sector and the FAT, and keeps no directory.
+        HeldCase{"the disk button", "move 240 296\nwait 100\nclick 240 296\nwait 500\n",
+                 "T01 H0 S09 USED"},
+        // The USER set at start keeps nothing in memory.
+        HeldCase{"scan with the user set", kGo, "T01 H0 S09 USED"},
+        HeldCase{"scan with the fix preset, sector by sector", kScan, "T01 H0 S09 DISKLOG.TXT"},
+        // Whole sides: the root directory's side (track 0, head 1) fails on the weak sector 35.
+        HeldCase{"scan with the fix preset, whole sides", std::string("click 130 331\n") + kGo,
+                 "T01 H0 S09 USED"},
+        HeldCase{"scan with the test preset", std::string("click 130 348\n") + kGo,
+                 "T01 H0 S09 DISKLOG.TXT"},
+        HeldCase{"save", std::string("click 289 356\n") + kGo, "T01 H0 S09 DISKLOG.TXT"},
+        // The disk button reads the disk anew and forgets what was held.
+        HeldCase{"the disk button after a fix scan",
+                 std::string(kScan) + "move 240 296\nwait 100\nclick 240 296\nwait 500\n",
+                 "T01 H0 S09 USED"}));
 
 }  // namespace
 }  // namespace sx::testing
