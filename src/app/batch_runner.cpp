@@ -311,8 +311,8 @@ class Command {
         : options_.drive.demo   ? std::nullopt
                                 : std::optional<std::string>(options_.drive.drive);
     if (driveFile && util::SameFile(image, *driveFile)) {
-      std::fprintf(err_, "sectorix: %s is the disk %s\n", image.c_str(),
-                   save ? "being rescued" : "it would be loaded onto");
+      std::fprintf(err_, "sectorix: %s %s\n", image.c_str(),
+                   save ? "is the disk being rescued" : "is the disk it would be loaded onto");
       return kExitCannotUse;
     }
     bool inUse = false;

@@ -2,10 +2,13 @@
 // with the command line of its `# run:` line, after the `faults NAME` blocks have been written
 // to their files; its `# expect:` lines must be printed, its `# expect-dump FILE FIELD VALUE`
 // lines must hold in the dumps it wrote and its `# expect-line FILE LINE` lines must be lines of
-// the files it left.
+// the files it left. The README's terminal session prints what the README shows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,6 +111,74 @@ TEST(DocsExamples, ScriptingExamplesRunAsWritten) {
     }
   }
   EXPECT_GE(scripts, 4) << "the examples were not found";
+}
+
+// The README's terminal session: every `$ ` line runs in one shell, in a fresh directory, with
+// the built program first on PATH, and prints what the README shows below it. A file the session
+// shows with `cat FILE` (the fault plan) is written from what it shows. The elapsed and left
+// times of the progress lines and the dates the files were copied on are the run's own and are
+// not compared.
+TEST(DocsExamples, ReadmeTerminalSessionRunsAsShown) {
+  if (std::system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null && "
+                  "command -v ddrescuelog >/dev/null && command -v jq >/dev/null") != 0)
+    GTEST_SKIP() << "dosfstools, mtools, gddrescue or jq missing";
+  std::ifstream in(std::string(SECTORIX_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(in) << "README.md is missing";
+  std::stringstream markdown;
+  markdown << in.rdbuf();
+  const Block* session = nullptr;
+  const std::vector<Block> blocks = FencedBlocks(markdown.str());
+  for (const Block& b : blocks)
+    if (b.text.rfind("$ ", 0) == 0 && b.text.find("$ sectorix save") != std::string::npos)
+      session = &b;
+  ASSERT_NE(session, nullptr) << "the README's terminal session was not found";
+
+  struct Step {
+    std::string command;
+    std::string shown;  // the lines below it
+  };
+  std::vector<Step> steps;
+  std::istringstream lines(session->text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("$ ", 0) == 0)
+      steps.push_back({line.substr(2), ""});
+    else if (!steps.empty())
+      steps.back().shown += line + "\n";
+  }
+  ASSERT_GE(steps.size(), 5u);
+
+  TempDir dir;
+  // Each command's output follows a marker line; the status of the command before a marker is
+  // kept for the `echo $?` after it.
+  std::string script = "exec 2>&1\n";
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::vector<std::string> words = Words(steps[i].command);
+    if (words.size() == 2 && words[0] == "cat") dir.Write(words[1], steps[i].shown);
+    script += "s=$?; printf '\\036step %s\\n' " + std::to_string(i) + "; (exit $s); " +
+              steps[i].command + "\n";
+  }
+  dir.Write("session.sh", script);
+  const std::string bin = std::filesystem::path(SECTORIX_BINARY).parent_path().string();
+  const std::string run = "cd '" + dir.Path() + "' && PATH='" + bin +
+                          "':\"$PATH\" bash session.sh > session.out 2>&1 < /dev/null";
+  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+  const std::string out = dir.Read("session.out");
+
+  static const std::regex kTimes(R"(elapsed \d\d:\d\d:\d\d  left \d\d:\d\d:\d\d)");
+  static const std::regex kDates(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+  auto untimed = [](const std::string& text) {
+    return std::regex_replace(std::regex_replace(text, kTimes, "elapsed -  left -"), kDates,
+                              "YYYY-MM-DD HH:MM:SS");
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::string marker = "\036step " + std::to_string(i) + "\n";
+    const std::size_t start = out.find(marker);
+    ASSERT_NE(start, std::string::npos) << "no output of: " << steps[i].command << "\n" << out;
+    const std::size_t from = start + marker.size();
+    const std::size_t next = out.find('\036', from);
+    const std::string printed = out.substr(from, next == std::string::npos ? next : next - from);
+    EXPECT_EQ(untimed(printed), untimed(steps[i].shown)) << "$ " << steps[i].command;
+  }
 }
 
 }  // namespace

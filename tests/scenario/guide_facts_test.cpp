@@ -1,6 +1,7 @@
 // What the user guide, the man page and the scripting reference state about the program holds
-// against the program's own data: the files the demo disk's faults lie in, the saved image's
-// header, and every message the guide lists is text the program has.
+// against the program's own data: the files the demo disk's faults lie in, the read-outs of the
+// demo disk, the saved image's header, and every message the guide lists is text the program
+// has.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,6 +16,9 @@
 #include "disk/image_file.h"
 #include "disk/sector_holder.h"
 #include "disk/sector_source.h"
+#include "engine/shared_state.h"
+#include "render/option_panels.h"
+#include "support/binary_runner.h"
 
 namespace sx::testing {
 namespace {
@@ -59,6 +63,41 @@ TEST(GuideFacts, TheDemoDisksFaultsLieWhereTheGuideSays) {
   EXPECT_EQ(named, (std::set<int>{demo::kWeakSector, demo::kBadUsedSector}));
   EXPECT_NE(demo.find(std::to_string(demo::kBadFreeSector) + " in free space"), std::string::npos);
   EXPECT_EQ(DemoHolder(demo::kBadFreeSector), "");
+}
+
+// The read-outs the guide gives for the demo disk are those the program computes from the map
+// the disk check leaves (which read-out shows which count is held by the panel tests).
+TEST(GuideFacts, TheDemoDisksReadoutsAreThoseTheGuideGives) {
+  const std::string rows = GuideSection(SourceFile("docs/help/index.html"), "rows");
+  static const std::regex kEdit(R"(EDIT shows (\d+), (\d+), (\d+), (\d+) and (\d+))");
+  static const std::regex kFormat(R"(FORMAT (\d+), (\d+), (\d+) and (\d+))");
+  std::smatch edit, format;
+  ASSERT_TRUE(std::regex_search(rows, edit, kEdit)) << "the guide gives no EDIT read-outs";
+  ASSERT_TRUE(std::regex_search(rows, format, kFormat)) << "the guide gives no FORMAT read-outs";
+
+  TempDir dir;
+  dir.Write("check.txt", "move 240 296\nwait 100\nclick 240 296\nwait 500\ndump map.txt\n");
+  const RunResult r = RunSectorix({"--demo", "--speed", "0", "--script", "check.txt"}, dir.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string areas = DumpField(dir.Read("map.txt"), "SectorArea");
+  ASSERT_EQ(areas.size(), 2880u);
+  engine::SharedState state;
+  for (int n = 1; n <= engine::kSectorCount; ++n)
+    state.SectorArea[static_cast<std::size_t>(n)] =
+        static_cast<engine::SectorAreaCode>(areas[static_cast<std::size_t>(n - 1)] - '0');
+  const render::SpaceCounts space = render::CountMapSpace(state);
+  auto number = [](const std::ssub_match& m) { return std::stoll(m.str()); };
+  // EDIT: free sectors, free space, available space, bad space, bad sectors.
+  EXPECT_EQ(number(edit[1]), space.dataSectors);
+  EXPECT_EQ(number(edit[2]), space.dataSectors * 512LL);
+  EXPECT_EQ(number(edit[3]), space.freeBytes);
+  EXPECT_EQ(number(edit[4]), space.bad * 512LL);
+  EXPECT_EQ(number(edit[5]), space.bad);
+  // FORMAT: bad sectors, data sectors, percentage of free space, data space in bytes.
+  EXPECT_EQ(number(format[1]), space.bad);
+  EXPECT_EQ(number(format[2]), space.dataSectors);
+  EXPECT_EQ(number(format[3]), space.freePercent);
+  EXPECT_EQ(number(format[4]), space.freeBytes);
 }
 
 TEST(GuideFacts, TheSavedImagesHeaderIsAsLongAsTheDocumentsSay) {
@@ -149,7 +188,7 @@ TEST(GuideFacts, EveryMessageTheGuideListsIsTheProgramsText) {
   ASSERT_GT(strings.size(), 10000u) << SECTORIX_BINARY;
   const std::vector<std::string> messages =
       ListedMessages(GuideSection(SourceFile("docs/help/index.html"), "messages"));
-  EXPECT_GE(messages.size(), 24u) << "the guide's list of messages was not found";
+  EXPECT_GE(messages.size(), 30u) << "the guide's list of messages was not found";
   for (const std::string& message : messages) {
     const std::vector<std::string> pieces = MessagePieces(message);
     std::size_t longest = 0;
