@@ -109,5 +109,56 @@ TEST(WriteProtectedDisk, EndsEveryWritingCommandAtItsFirstWrite) {
   }
 }
 
+// Marks found by a command that only reads: the FAT write-back at its end is refused, which the
+// command says once in the same words (not "Can't write disk File Allocation Table"); the
+// sector truly bad is still counted, the outcome is "failed", exit 2, and nothing is written.
+TEST(WriteProtectedDisk, RefusesTheMarksOfAScanOrASaveInItsOwnWords) {
+  const Image demo = DemoImage();
+  struct Marking {
+    Command command;
+    int unreadable;  // the fix preset tests whole transfers; the save narrows down to the sector
+  };
+  const Marking markings[] = {
+      {{"scan --preset fix", {"scan", "--preset", "fix"}, false}, 18},
+      {{"save --mark-bad", {"save", "--mark-bad"}, false}, 1},
+  };
+  for (const char* usb : {"", "--sim-usb"}) {
+    for (const auto& [command, unreadable] : markings) {
+      SCOPED_TRACE(std::string(command.name) + " " + usb);
+      TempDir dir;
+      dir.Write("disk.img", demo);
+      dir.Write("plan.txt", "protect\nbad 1500\n");  // a free sector the command marks
+      std::vector<std::string> args = command.args;
+      for (const char* a : {"--sim", "disk.img", "--faults", "plan.txt", "--speed", "0", "--quiet",
+                            "--trace", "trace.txt", "--json", "r.json"})
+        args.push_back(a);
+      if (*usb) args.push_back(usb);
+      if (command.args[0] == "save") args.insert(args.begin() + 2, "out.img");
+      const RunResult run = RunSectorix(args, dir.Path());
+
+      EXPECT_EQ(run.exitCode, 2) << run.err << run.out;
+      const std::string line = "sectorix: The disk is write-protected.\n";
+      const std::size_t at = run.err.find(line);
+      ASSERT_NE(at, std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("File Allocation Table"), std::string::npos) << run.err;
+      const nlohmann::json report = nlohmann::json::parse(dir.Read("r.json"), nullptr, false);
+      ASSERT_TRUE(report.is_object()) << dir.Read("r.json");
+      EXPECT_EQ(report["outcome"], "failed");
+      EXPECT_EQ(report["sectors"]["unreadable"], unreadable);
+      EXPECT_TRUE(dir.Read("disk.img") == demo) << "the protected disk changed";
+      // The FAT's first write, refused, is the only one.
+      int writes = 0;
+      for (const Request& r : ParseTrace(dir.Read("trace.txt"))) {
+        if (r.function != kFnWrite && r.function != kFnFormat) continue;
+        ++writes;
+        EXPECT_EQ(r.status, 0x03);
+        EXPECT_EQ(r.First(), 2);
+      }
+      EXPECT_EQ(writes, 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sx::testing::matrix
