@@ -10,7 +10,8 @@ namespace sx::batch {
 
 namespace {
 
-constexpr std::array<const char*, 5> kVerbs{"scan", "save", "load", "format", "files"};
+constexpr std::array<const char*, 7> kVerbs{"scan",  "save", "load", "format",
+                                            "files", "map",  "merge"};
 constexpr int kLastTrack = 79;
 constexpr double kMaxSpeed = 100.0;
 
@@ -59,6 +60,7 @@ struct Raw {
   bool noRead = false, write = false, verify = false, markBad = false, noSkipBad = false,
        search = false, keep = false;
   bool skipFree = false, noSearch = false, quick = false, noKeepBad = false, noVerify = false;
+  std::string prefer;
   std::vector<std::string> operands;
 };
 
@@ -84,6 +86,13 @@ void AddCommon(CLI::App& cmd, BatchOptions& o) {
   cmd.add_flag("--volume", o.drive.forceVolume, "force the plain volume path");
 }
 
+// --grid and --png FILE: the picture of the map at the end.
+void AddPicture(CLI::App& cmd, BatchOptions& o) {
+  cmd.add_flag("--grid", o.grid, "print the map as a grid at the end");
+  cmd.add_option("--png", o.pngFile, "draw the map as the window's cells into FILE (PNG)")
+      ->type_name("FILE");
+}
+
 void AddTracks(CLI::App& cmd, Raw& raw) {
   cmd.add_option("--tracks", raw.tracks, "track range, 0-79 (default the whole disk)")
       ->type_name("A-B");
@@ -102,7 +111,21 @@ const char* OperandText(Verb verb) {
   }
 }
 
+// map MAP, merge A B OUT: files only, no drive.
+std::string ResolveFileCommand(Verb verb, Raw& raw, BatchOptions& o) {
+  o.verb = verb;
+  const std::size_t wanted = verb == Verb::Map ? 1 : 3;
+  if (raw.operands.size() != wanted)
+    return std::string("expected ") + (verb == Verb::Map ? "MAP" : "A B OUT") + " (got " +
+           std::to_string(raw.operands.size()) + " operands)";
+  o.image = raw.operands.back();
+  o.sources.assign(raw.operands.begin(), raw.operands.end() - 1);
+  o.preferB = raw.prefer == "B";
+  return {};
+}
+
 std::string Resolve(CLI::App& app, Verb verb, Raw& raw, BatchOptions& o) {
+  if (verb == Verb::Map || verb == Verb::Merge) return ResolveFileCommand(verb, raw, o);
   o.verb = verb;
   if (!raw.tracks.empty()) {
     auto t = ParseTracks(raw.tracks);
@@ -191,7 +214,9 @@ std::string BatchUsageSummary() {
          "                                         rescue where OUT and OUT.map exist)\n"
          "  sectorix load   [options] IMAGE DRIVE  write a saved or raw image onto the disk\n"
          "  sectorix format [options] DRIVE        format the disk\n"
-         "  sectorix files  [--map MAP] DRIVE|IMAGE  list the files hit by bad sectors\n";
+         "  sectorix files  [--map MAP] DRIVE|IMAGE  list the files hit by bad sectors\n"
+         "  sectorix map    [--png FILE] MAP       show the map file MAP as a grid\n"
+         "  sectorix merge  [--prefer B] A B OUT   merge two rescues of one disk into OUT\n";
 }
 
 std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLine(
@@ -248,17 +273,43 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   files->add_flag("--list", o.listFiles,
                   "list every file and directory: size, date, cluster, state, SHA-256");
 
-  const std::array<std::pair<CLI::App*, Verb>, 5> commands{{{scan, Verb::Scan},
-                                                            {save, Verb::Save},
-                                                            {load, Verb::Load},
-                                                            {format, Verb::Format},
-                                                            {files, Verb::Files}}};
-  for (auto& [cmd, verb] : commands) {
+  for (CLI::App* cmd : {scan, save, files})
+    AddPicture(*cmd, o);
+
+  CLI::App* map = app.add_subcommand("map", "show a map file as a grid of tracks and sectors");
+  map->add_option("--png", o.pngFile, "also draw the map as the window's cells into FILE (PNG)")
+      ->type_name("FILE");
+  map->add_option("operands", raw.operands, "MAP (or IMAGE, whose map file is IMAGE.map)")
+      ->type_name("");
+
+  CLI::App* merge =
+      app.add_subcommand("merge", "merge two rescues of the same disk into OUT and OUT.map");
+  merge
+      ->add_option("--prefer", raw.prefer,
+                   "B: a sector read in both with different bytes is B's, read (default: "
+                   "A's, unreadable)")
+      ->check(CLI::IsMember({"A", "B"}));
+  merge->add_option("operands", raw.operands, "A B OUT (each image with its map file)")
+      ->type_name("");
+
+  const std::array<std::pair<CLI::App*, Verb>, 5> driveCommands{{{scan, Verb::Scan},
+                                                                 {save, Verb::Save},
+                                                                 {load, Verb::Load},
+                                                                 {format, Verb::Format},
+                                                                 {files, Verb::Files}}};
+  for (auto& [cmd, verb] : driveCommands) {
     AddCommon(*cmd, o);
     cmd->add_option("operands", raw.operands, OperandText(verb))->type_name("");
   }
-  for (auto& [cmd, verb] : commands)
+  for (auto& [cmd, verb] : driveCommands)
     cmd->footer("DRIVE is /dev/fd0, another block device or a raw image file.");
+  const std::array<std::pair<CLI::App*, Verb>, 7> commands{{driveCommands[0],
+                                                            driveCommands[1],
+                                                            driveCommands[2],
+                                                            driveCommands[3],
+                                                            driveCommands[4],
+                                                            {map, Verb::Map},
+                                                            {merge, Verb::Merge}}};
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {

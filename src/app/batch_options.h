@@ -1,15 +1,16 @@
 #pragma once
-// The terminal commands (`sectorix scan|save|load|format|files …`), parsed: which command, the
-// drive options it shares with the window, and the option rows it sets, already resolved (presets
-// applied, then the flags, then the panel's method rule).
+// The terminal commands (`sectorix scan|save|load|format|files|map|merge …`), parsed: which
+// command, the drive options it shares with the window, and the option rows it sets, already
+// resolved (presets applied, then the flags, then the panel's method rule).
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 
 namespace sx::batch {
 
-enum class Verb { Scan, Save, Load, Format, Files };
+enum class Verb { Scan, Save, Load, Format, Files, Map, Merge };
 
 // The inclusive track range of the operation, 0-based (0..79).
 struct Tracks {
@@ -55,8 +56,13 @@ struct BatchOptions {
   // The drive and what the window's command line shares with these commands: the DRIVE operand,
   // --demo, --sim, --faults, --sim-usb, --speed, --volume, --trace.
   Options drive;
-  // save OUT, load IMAGE, files IMAGE (when the operand is a file, not a drive).
+  // save OUT, load IMAGE, files IMAGE (when the operand is a file, not a drive), map MAP,
+  // merge OUT.
   std::string image;
+  std::vector<std::string> sources;     // merge A B
+  bool preferB = false;                 // merge --prefer B
+  bool grid = false;                    // scan, save, files --grid
+  std::optional<std::string> pngFile;   // map, scan, save, files --png FILE
   std::optional<std::string> mapFile;   // files --map MAP
   bool listFiles = false;               // files --list: every file and directory, with its hash
   std::optional<std::string> jsonFile;  // --json FILE

@@ -11,6 +11,7 @@
 #include "app/fat_stand_in.h"
 #include "app/files_command.h"
 #include "app/image_convert.h"
+#include "app/map_command.h"
 #include "app/program.h"
 #include "app/rescue_file.h"
 #include "app/terminal_display.h"
@@ -55,6 +56,10 @@ const char* VerbName(Verb verb) {
       return "format";
     case Verb::Files:
       return "files";
+    case Verb::Map:
+      return "map";
+    case Verb::Merge:
+      return "merge";
   }
   return "";
 }
@@ -186,7 +191,7 @@ class Command {
     int status = 0;
     if (options_.verb == Verb::Files && FilesOfImageFile(options_.drive)) {
       // An image judged by its map file: no drive is set up.
-      status = ListImageFiles(options_, report_, err_);
+      status = ListImageFiles(options_, report_, err_, &picture_);
       reportReady_ = status != kExitCannotUse;
     } else {
       if (const int refused = HoldImage(); refused != 0) return refused;
@@ -208,6 +213,9 @@ class Command {
       report_.elapsedMs = platform_.Clock().ElapsedMs();
       std::fputs(SummaryText(report_).c_str(), out_);
       std::fflush(out_);
+      if ((options_.grid || options_.pngFile) &&
+          ShowMapPicture(picture_, options_.grid, options_.pngFile, out_, err_) != 0 && status == 0)
+        status = kExitCannotUse;
       if (options_.jsonFile && !WriteJson(*options_.jsonFile, report_)) {
         std::fprintf(err_, "sectorix: cannot write the report %s\n", options_.jsonFile->c_str());
         if (status == 0) status = kExitCannotUse;
@@ -240,6 +248,9 @@ class Command {
       case Verb::Files:
         status = Files();
         break;
+      case Verb::Map:
+      case Verb::Merge:
+        break;  // no drive: run before any is set up
     }
     line_.Finish();
     program_.engine.display = nullptr;
@@ -269,6 +280,13 @@ class Command {
     const engine::PerSector<engine::SectorTestCode> tests = program_.state.SectorTest;
     report_.sectors = CountTests(tests, options_.tracks, display_.Retried());
     report_.outcome = platform_.StopSignal() ? "stopped" : "done";
+    for (int n = 1; n <= engine::kSectorCount; ++n)
+      picture_.states[n - 1] = tests[n] == engine::SectorTestCode::kGood ? disk::SectorState::kRead
+                               : tests[n] == engine::SectorTestCode::kBad
+                                   ? disk::SectorState::kUnreadable
+                                   : disk::SectorState::kNotRead;
+    picture_.retried = display_.Retried();
+    picture_.areas = program_.state.SectorArea;
     SectorConditions conditions;
     for (int n = 1; n <= engine::kSectorCount; ++n)
       conditions[n - 1] = tests[n] == engine::SectorTestCode::kBad ? SectorCondition::kUnreadable
@@ -293,7 +311,8 @@ class Command {
     }
     disk::DeviceSectorSource drive(program_.disk, platform_);
     if (!ListDriveFiles(
-            report_, drive, [this] { return platform_.StopSignal() != 0; }, options_.listFiles))
+            report_, drive, [this] { return platform_.StopSignal() != 0; }, options_.listFiles,
+            &picture_))
       return 0;
     reportReady_ = true;
     return FilesStatus(report_);
@@ -488,6 +507,9 @@ class Command {
     const SectorConditions conditions = disk::ConditionsOf(rescue.states);
     disk::ImageSectorSource source(rescue.bytes, &conditions);
     AddDamageOf(report_, source, conditions);
+    picture_.states = rescue.states;
+    picture_.retried = display_.Retried();
+    picture_.areas = program_.state.SectorArea;
     reportReady_ = true;
     // What was read is kept, but a file that could not be written ends the rescue: it is not
     // a disk that could not be read.
@@ -625,12 +647,14 @@ class Command {
   TerminalDisplay display_;
   Report report_;
   bool reportReady_ = false;
+  MapPicture picture_;                          // what --grid and --png show
   std::unique_ptr<disk::ImageLock> imageLock_;  // save OUT, load IMAGE: held throughout
 };
 
 }  // namespace
 
 int RunEngineCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
+  if (options.verb == Verb::Map) return RunMapCommand(options, out, err);
   Command command(options, out, err);
   return command.Run();
 }

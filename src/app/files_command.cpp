@@ -183,7 +183,8 @@ bool FilesOfImageFile(const disk::DriveChoice& drive) {
          disk::ClassifyDrive(drive.drive) == disk::DriveKind::RegularFile;
 }
 
-int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err) {
+int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err,
+                   MapPicture* picture) {
   report.outcome = "done";
   const std::string& path = options.drive.drive;
   std::string error;
@@ -212,11 +213,15 @@ int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err) 
   // A listed file's hash covers the image's bytes as they stand, whatever the map says of them.
   disk::ImageSectorSource contents(whole->bytes);
   AddDamageOf(report, source, conditions, options.listFiles ? &contents : nullptr);
+  if (picture) {
+    picture->states = map.states;
+    picture->areas = AreasOf(source);
+  }
   return FilesStatus(report);
 }
 
 bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
-                    const std::function<bool()>& stopped, bool listFiles) {
+                    const std::function<bool()>& stopped, bool listFiles, MapPicture* picture) {
   report.outcome = "done";
   StoppableSource source(drive, stopped);
   std::optional<disk::SectorBytes> boot = source.Sector(1);
@@ -246,6 +251,11 @@ bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
   AddDamage(report, walk ? &*walk : nullptr, failures, others, differing);
   // Every sector of every file was tried above: the list reads nothing more.
   if (listFiles) report.files = walk ? Listed(*walk, failures, drive) : std::vector<ListedFile>();
+  if (picture) {
+    for (int n = 1; n <= disk::kDiskSectors; ++n)
+      picture->states[n - 1] = static_cast<disk::SectorState>(static_cast<char>(tried[n - 1]));
+    picture->areas = AreasOf(source);
+  }
   return true;
 }
 

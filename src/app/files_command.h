@@ -8,6 +8,7 @@
 
 #include "app/batch_options.h"
 #include "app/batch_report.h"
+#include "app/map_picture.h"
 #include "disk/damage_report.h"
 #include "disk/device_sector_source.h"
 #include "disk/directory_walk.h"
@@ -42,14 +43,18 @@ bool FilesOfImageFile(const disk::DriveChoice& drive);
 // The report of an image judged by its map file, the image locked as scan and save lock it.
 // Returns the exit status: 0 nothing that holds data is hit, 4 damage found, 2 the image or its
 // map file cannot be used (the reason printed on `err`, the report left unfinished).
-int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err);
+// `picture`, when given, gets the map file's states and the image's FAT areas.
+int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err,
+                   MapPicture* picture = nullptr);
 
 // The report of a drive read once through `drive` (open): the system area, then every sector
 // of every file, with no retries; with `listFiles`, every file and directory listed too.
 // `stopped` is asked before each read; false when it said stop (nothing more is read and the
-// report is left unfinished).
+// report is left unfinished). `picture`, when given, gets what each sector's read gave and the
+// disk's FAT areas.
 bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
-                    const std::function<bool()>& stopped, bool listFiles);
+                    const std::function<bool()>& stopped, bool listFiles,
+                    MapPicture* picture = nullptr);
 
 // The exit status of a finished report: 0 nothing that holds data is hit, 4 damage found.
 int FilesStatus(const Report& report);

@@ -1,0 +1,61 @@
+#include "app/map_command.h"
+
+#include <filesystem>
+
+#include "app/batch_runner.h"
+#include "disk/whole_image.h"
+
+namespace sx::batch {
+
+namespace {
+
+constexpr std::string_view kMapSuffix = ".map";
+
+bool EndsWithMap(const std::string& path) {
+  return path.size() > kMapSuffix.size() &&
+         path.compare(path.size() - kMapSuffix.size(), kMapSuffix.size(), kMapSuffix) == 0;
+}
+
+}  // namespace
+
+int ShowMapPicture(const MapPicture& picture, bool grid, const std::optional<std::string>& png,
+                   std::FILE* out, std::FILE* err) {
+  if (grid) {
+    std::fputs(GridText(picture).c_str(), out);
+    std::fflush(out);
+  }
+  if (png && !DrawMapPicture(picture).WritePng(*png)) {
+    std::fprintf(err, "sectorix: cannot write %s\n", png->c_str());
+    return kExitCannotUse;
+  }
+  return 0;
+}
+
+int RunMapCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
+  const bool isMap = EndsWithMap(options.image);
+  const std::string mapPath = isMap ? options.image : disk::MapFilePath(options.image);
+  const std::string imagePath =
+      isMap ? options.image.substr(0, options.image.size() - kMapSuffix.size()) : options.image;
+  const disk::MapFileContents map = disk::ReadMapFile(mapPath);
+  if (map.result != disk::MapRead::kRead) {
+    std::fprintf(err, "sectorix: cannot use the map file %s: %s\n", mapPath.c_str(),
+                 map.result == disk::MapRead::kMissing ? "no such file" : map.error.c_str());
+    return kExitCannotUse;
+  }
+  MapPicture picture;
+  picture.states = map.states;
+  // The image beside it, when there is one: its FAT as far as the map file says it was read.
+  std::error_code ec;
+  std::string error;
+  if (std::filesystem::is_regular_file(imagePath, ec))
+    if (std::optional<disk::WholeImage> image = disk::ReadWholeImage(imagePath, error)) {
+      disk::SectorStates held = picture.states;
+      disk::ForgetSectorsNotHeld(*image, held);
+      const disk::SectorConditions conditions = disk::ConditionsOf(held);
+      disk::ImageSectorSource source(image->bytes, &conditions);
+      picture.areas = AreasOf(source);
+    }
+  return ShowMapPicture(picture, true, options.pngFile, out, err);
+}
+
+}  // namespace sx::batch

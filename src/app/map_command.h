@@ -1,0 +1,21 @@
+#pragma once
+// `sectorix map MAP`: the picture of a map file (a grid on standard output, `--png FILE` drawn),
+// with what the image beside it tells (its name without ".map"): the FAT's bad marks and areas
+// where the map file says the FAT was read. A map file cannot tell which sectors took retries.
+#include <cstdio>
+
+#include "app/batch_options.h"
+#include "app/map_picture.h"
+
+namespace sx::batch {
+
+// The picture of MAP (or of IMAGE.map when the operand does not end in ".map"). Exit status 0,
+// or 2 when the map file cannot be used or the PNG cannot be written (the reason on `err`).
+int RunMapCommand(const BatchOptions& options, std::FILE* out, std::FILE* err);
+
+// Prints the grid on `out` when `grid`, and writes the PNG when `png` is given: 0, or 2 when the
+// PNG cannot be written (said on `err`).
+int ShowMapPicture(const MapPicture& picture, bool grid, const std::optional<std::string>& png,
+                   std::FILE* out, std::FILE* err);
+
+}  // namespace sx::batch

@@ -1,0 +1,124 @@
+#include "app/map_picture.h"
+
+#include <array>
+
+#include "disk/fat.h"
+#include "disk/fat_entry.h"
+#include "disk/fat_table.h"
+#include "disk/layout.h"
+#include "render/map_cells.h"
+#include "render/views.h"
+
+namespace sx::batch {
+
+namespace {
+
+constexpr int kTracks = disk::kTracks;
+constexpr int kHeads = 2;
+constexpr int kSectorsPerSide = 18;
+constexpr const char* kRowLabelBlank = "        ";  // as wide as "h0 s01  "
+
+int SectorNumber(int track, int head, int sector) {
+  return (track * kHeads + head) * kSectorsPerSide + sector;
+}
+
+disk::SectorTestCode TestCodeOf(disk::SectorState state) {
+  switch (state) {
+    case disk::SectorState::kRead:
+      return disk::SectorTestCode::kGood;
+    case disk::SectorState::kUnreadable:
+      return disk::SectorTestCode::kBad;
+    case disk::SectorState::kNotRead:
+      break;
+  }
+  return disk::SectorTestCode::kNotTested;
+}
+
+}  // namespace
+
+disk::PerSector<disk::SectorAreaCode> MapPicture::FreeAreas() {
+  disk::PerSector<disk::SectorAreaCode> areas;
+  areas.fill(disk::SectorAreaCode::kFree);
+  return areas;
+}
+
+disk::PerSector<disk::SectorAreaCode> AreasOf(disk::SectorSource& source) {
+  disk::PerSector<disk::SectorAreaCode> areas = MapPicture::FreeAreas();
+  const std::optional<disk::SectorBytes> boot = source.Sector(1);
+  const std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
+  if (!layout) return areas;
+  const disk::FatTable fat(*layout, source);
+  for (int n = 1; n <= disk::kDiskSectors; ++n) {
+    if (const std::optional<disk::SectorAreaCode> system = disk::SystemAreaCode(*layout, n)) {
+      areas[n] = *system;
+      continue;
+    }
+    const int cluster = layout->ClusterOfSector(n);
+    if (cluster == 0) continue;
+    if (const std::optional<int> entry = fat.Entry(cluster)) areas[n] = disk::AreaFromEntry(*entry);
+  }
+  return areas;
+}
+
+char SectorMark(const MapPicture& picture, int n) {
+  if (picture.areas[n] == disk::SectorAreaCode::kBad) return 'B';
+  switch (picture.states[n - 1]) {
+    case disk::SectorState::kRead:
+      return picture.retried.count(n) ? 'r' : '.';
+    case disk::SectorState::kUnreadable:
+      return '-';
+    case disk::SectorState::kNotRead:
+      break;
+  }
+  return '?';
+}
+
+std::string GridText(const MapPicture& picture) {
+  std::string text = "track   ";
+  for (int track = 0; track < kTracks; ++track)
+    text += track % 10 == 0 ? static_cast<char>('0' + track / 10) : ' ';
+  text.erase(text.find_last_not_of(' ') + 1);
+  text += "\n";
+  text += kRowLabelBlank;
+  for (int track = 0; track < kTracks; ++track)
+    text += static_cast<char>('0' + track % 10);
+  text += "\n";
+  std::array<int, 128> counts{};
+  for (int head = 0; head < kHeads; ++head) {
+    for (int sector = 1; sector <= kSectorsPerSide; ++sector) {
+      char label[16];
+      std::snprintf(label, sizeof label, "h%d s%02d  ", head, sector);
+      text += label;
+      for (int track = 0; track < kTracks; ++track) {
+        const char mark = SectorMark(picture, SectorNumber(track, head, sector));
+        ++counts[static_cast<unsigned char>(mark)];
+        text += mark;
+      }
+      text += "\n";
+    }
+  }
+  text += "legend: . read  r read after retries  - unreadable  ? not read  B marked bad\n";
+  text += "sectors read " + std::to_string(counts['.']) + ", read after retries " +
+          std::to_string(counts['r']) + ", unreadable " + std::to_string(counts['-']) +
+          ", not read " + std::to_string(counts['?']) + ", marked bad " +
+          std::to_string(counts['B']) + "\n";
+  return text;
+}
+
+Surface DrawMapPicture(const MapPicture& picture) {
+  const int width =
+      render::map_cell::Left(kTracks - 1) + render::map_cell::kSize + render::map_cell::kLeftBase;
+  const int height = render::map_cell::Top(kHeads - 1, kSectorsPerSide) + render::map_cell::kSize +
+                     render::map_cell::kLeftBase;
+  Surface surface(width, height, Rgb(0, 0, 0));
+  for (int track = 0; track < kTracks; ++track)
+    for (int head = 0; head < kHeads; ++head)
+      for (int sector = 1; sector <= kSectorsPerSide; ++sector) {
+        const int n = SectorNumber(track, head, sector);
+        render::DrawAreaCell(surface, picture.areas[n], track, head, sector);
+        render::DrawTestCell(surface, track, head, sector, TestCodeOf(picture.states[n - 1]));
+      }
+  return surface;
+}
+
+}  // namespace sx::batch
