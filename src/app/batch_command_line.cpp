@@ -10,7 +10,8 @@ namespace sx::batch {
 
 namespace {
 
-constexpr std::array<const char*, 6> kVerbs{"scan", "save", "load", "format", "files", "map"};
+constexpr std::array<const char*, 7> kVerbs{"scan",  "save", "load", "format",
+                                            "files", "map",  "merge"};
 constexpr int kLastTrack = 79;
 constexpr double kMaxSpeed = 100.0;
 
@@ -214,7 +215,8 @@ std::string BatchUsageSummary() {
          "  sectorix load   [options] IMAGE DRIVE  write a saved or raw image onto the disk\n"
          "  sectorix format [options] DRIVE        format the disk\n"
          "  sectorix files  [--map MAP] DRIVE|IMAGE  list the files hit by bad sectors\n"
-         "  sectorix map    [--png FILE] MAP       show the map file MAP as a grid\n";
+         "  sectorix map    [--png FILE] MAP       show the map file MAP as a grid\n"
+         "  sectorix merge  [--prefer B] A B OUT   merge two rescues of one disk into OUT\n";
 }
 
 std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLine(
@@ -280,6 +282,16 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   map->add_option("operands", raw.operands, "MAP (or IMAGE, whose map file is IMAGE.map)")
       ->type_name("");
 
+  CLI::App* merge =
+      app.add_subcommand("merge", "merge two rescues of the same disk into OUT and OUT.map");
+  merge
+      ->add_option("--prefer", raw.prefer,
+                   "B: a sector read in both with different bytes is kept as B has it, read "
+                   "(default A: as A has it, unreadable)")
+      ->check(CLI::IsMember({"A", "B"}));
+  merge->add_option("operands", raw.operands, "A B OUT (each image with its map file)")
+      ->type_name("");
+
   const std::array<std::pair<CLI::App*, Verb>, 5> driveCommands{{{scan, Verb::Scan},
                                                                  {save, Verb::Save},
                                                                  {load, Verb::Load},
@@ -291,12 +303,13 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   }
   for (auto& [cmd, verb] : driveCommands)
     cmd->footer("DRIVE is /dev/fd0, another block device or a raw image file.");
-  const std::array<std::pair<CLI::App*, Verb>, 6> commands{{driveCommands[0],
+  const std::array<std::pair<CLI::App*, Verb>, 7> commands{{driveCommands[0],
                                                             driveCommands[1],
                                                             driveCommands[2],
                                                             driveCommands[3],
                                                             driveCommands[4],
-                                                            {map, Verb::Map}}};
+                                                            {map, Verb::Map},
+                                                            {merge, Verb::Merge}}};
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {

@@ -12,6 +12,7 @@
 #include "app/files_command.h"
 #include "app/image_convert.h"
 #include "app/map_command.h"
+#include "app/merge_command.h"
 #include "app/program.h"
 #include "app/rescue_file.h"
 #include "app/terminal_display.h"
@@ -655,6 +656,7 @@ class Command {
 
 int RunEngineCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
   if (options.verb == Verb::Map) return RunMapCommand(options, out, err);
+  if (options.verb == Verb::Merge) return RunMergeCommand(options, out, err);
   Command command(options, out, err);
   return command.Run();
 }

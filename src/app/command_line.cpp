@@ -49,6 +49,7 @@ std::string UsageText() {
          "  each also: --json FILE, --quiet, and the drive options above;\n"
          "  scan, save and files also --grid (the map as a grid) and --png FILE (drawn)\n"
          "  sectorix map [--png FILE] MAP|IMAGE\n"
+         "  sectorix merge [--prefer A|B] A B OUT\n"
          "\n"
          "Exit status: 0 done, 1 usage error, 2 a drive or file cannot be used,\n"
          "3 a script is malformed or failed. Terminal commands: 0 every sector good,\n"

@@ -66,7 +66,7 @@ int RunWindowed(int& argc, char** argv, sx::Options options) {
 #endif
 
 bool IsBatchVerb(const std::string& word) {
-  for (const char* verb : {"scan", "save", "load", "format", "files", "map"})
+  for (const char* verb : {"scan", "save", "load", "format", "files", "map", "merge"})
     if (word == verb) return true;
   return false;
 }

@@ -115,7 +115,8 @@ std::string FormatMapFile(const SectorStates& states, std::int64_t currentPos,
   return text;
 }
 
-std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* error) {
+std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* error,
+                                         std::int64_t* currentPos) {
   std::istringstream in{std::string(text)};
   std::vector<SectorTally> tally(kMapSectors);
   bool statusSeen = false;
@@ -132,6 +133,7 @@ std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* err
           std::string_view("?*/-FG+").find(words[1][0]) == std::string::npos ||
           (words.size() == 3 && !ParseNumber(words[2])))
         return Fail(error, lineNumber, "not a mapfile status line");
+      if (currentPos) *currentPos = *ParseNumber(words[0]);
       statusSeen = true;
       continue;
     }
@@ -243,7 +245,7 @@ MapFileContents ReadMapFile(const std::string& path) {
     contents.error = "cannot be read";
     return contents;
   }
-  const auto states = ParseMapFile(text.str(), &contents.error);
+  const auto states = ParseMapFile(text.str(), &contents.error, &contents.currentPos);
   if (!states) {
     contents.result = MapRead::kInvalid;
     return contents;

@@ -52,7 +52,9 @@ std::string FormatMapFile(const SectorStates& states, std::int64_t currentPos,
 // is '-', '*' or '/', and not read otherwise. Rejects anything else (a missing or malformed
 // status line, blocks out of order, overlapping or with gaps, past the end of the disk, unknown
 // statuses, stray text) with a message in `error`.
-std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* error = nullptr);
+// `currentPos`, when given, gets the status line's current position.
+std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* error = nullptr,
+                                         std::int64_t* currentPos = nullptr);
 
 // The best of both: a sector read in either is read; else unreadable in either is unreadable.
 SectorStates MergeMapStates(const SectorStates& a, const SectorStates& b);
@@ -71,6 +73,7 @@ struct MapFileContents {
   MapRead result = MapRead::kMissing;
   SectorStates states = AllSectors(SectorState::kNotRead);  // all '?' unless read
   std::string error;                                        // why it is invalid
+  std::int64_t currentPos = 0;                              // its current_pos, when read
 };
 // Reads the map file at path. A missing file gives kMissing with every sector not read.
 MapFileContents ReadMapFile(const std::string& path);

@@ -9,7 +9,8 @@
 namespace sx::disk {
 
 std::string DiskDifference(std::span<const std::uint8_t> image, const SectorStates& states,
-                           const std::string& imageName, SectorSource& drive) {
+                           const std::string& imageName, SectorSource& drive,
+                           const std::string& driveName) {
   auto read = [&](int n) { return states[n - 1] == SectorState::kRead; };
   auto same = [&](int n, const SectorBytes& bytes) {
     return std::equal(bytes.begin(), bytes.end(),
@@ -24,7 +25,7 @@ std::string DiskDifference(std::span<const std::uint8_t> image, const SectorStat
   }
   if (read(1))
     if (std::optional<SectorBytes> boot = drive.Sector(1); boot && !same(1, *boot))
-      return "the boot sector of the disk in the drive differs from the one in " + imageName;
+      return "the boot sector of " + driveName + " differs from the one in " + imageName;
   // The FAT sectors the image has, entry by entry: a save with --mark-bad writes its marks onto
   // the disk while the image keeps the FAT as read, so a difference in bad marks alone is still
   // this disk.
@@ -34,8 +35,8 @@ std::string DiskDifference(std::span<const std::uint8_t> image, const SectorStat
     const FatCopy inImage = ReadFatCopy(layout, held, copy);
     const FatCopy onDisk = ReadFatCopy(layout, drive, copy, &inImage);
     if (const std::optional<int> offset = FirstSectorDiffering(layout, onDisk, inImage))
-      return "FAT sector " + std::to_string(layout.FirstFatSector(copy) + *offset) +
-             " of the disk in the drive differs from the one in " + imageName;
+      return "FAT sector " + std::to_string(layout.FirstFatSector(copy) + *offset) + " of " +
+             driveName + " differs from the one in " + imageName;
   }
   return {};
 }

@@ -1,0 +1,254 @@
+#include "app/merge_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/batch_runner.h"
+#include "app/rescue_file.h"
+#include "disk/backends/image_lock.h"
+#include "disk/image_file.h"
+#include "disk/layout.h"
+#include "disk/same_disk.h"
+#include "disk/whole_image.h"
+#include "util/count_text.h"
+#include "util/file_descriptor.h"
+#include "util/same_file.h"
+
+namespace sx::batch {
+
+namespace {
+
+namespace fs = std::filesystem;
+using disk::SectorState;
+constexpr int kSector = disk::kMapSectorBytes;
+
+// One of the rescues merged: its whole image and what its map file says of it.
+struct MergeInput {
+  std::string path;
+  std::vector<std::uint8_t> bytes;
+  disk::SectorStates states{};
+  std::int64_t currentPos = 0;
+};
+
+std::optional<MergeInput> ReadInput(const std::string& path, std::FILE* err) {
+  std::string error;
+  std::optional<disk::WholeImage> image = disk::ReadWholeImage(path, error);
+  if (!image) {
+    std::fprintf(err, "sectorix: %s\n", error.c_str());
+    return std::nullopt;
+  }
+  const std::string mapPath = disk::MapFilePath(path);
+  const disk::MapFileContents map = disk::ReadMapFile(mapPath);
+  if (map.result != disk::MapRead::kRead) {
+    std::fprintf(err, "sectorix: cannot use the map file %s: %s\n", mapPath.c_str(),
+                 map.result == disk::MapRead::kMissing ? "no such file" : map.error.c_str());
+    return std::nullopt;
+  }
+  MergeInput input{path, std::move(image->bytes), map.states, map.currentPos};
+  disk::ForgetSectorsNotHeld(*image, input.states);
+  return input;
+}
+
+std::span<const std::uint8_t> SectorOf(const std::vector<std::uint8_t>& bytes, int n) {
+  return std::span<const std::uint8_t>(bytes).subspan(static_cast<std::size_t>(n - 1) * kSector,
+                                                      kSector);
+}
+
+// The merged disk: its bytes, states and the sectors read in both with different bytes.
+struct Merged {
+  std::vector<std::uint8_t> bytes;
+  disk::SectorStates states{};
+  std::vector<int> conflicts;
+  int fromA = 0, onlyB = 0;
+};
+
+Merged MergeInputs(const MergeInput& a, const MergeInput& b, bool preferB) {
+  Merged m;
+  m.bytes.assign(static_cast<std::size_t>(disk::kMapDiskBytes), 0);
+  m.states = disk::MergeMapStates(a.states, b.states);
+  for (int n = 1; n <= disk::kMapSectors; ++n) {
+    const bool readA = a.states[n - 1] == SectorState::kRead;
+    const bool readB = b.states[n - 1] == SectorState::kRead;
+    if (!readA && !readB) continue;  // zeros, as a new rescue has them
+    std::span<const std::uint8_t> sector = readA ? SectorOf(a.bytes, n) : SectorOf(b.bytes, n);
+    if (readA && readB && !std::ranges::equal(SectorOf(a.bytes, n), SectorOf(b.bytes, n))) {
+      m.conflicts.push_back(n);
+      if (preferB) {
+        sector = SectorOf(b.bytes, n);
+      } else {
+        m.states[n - 1] = SectorState::kUnreadable;
+      }
+    }
+    ++(readA ? m.fromA : m.onlyB);
+    std::ranges::copy(sector, m.bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSector);
+  }
+  return m;
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n <= 0) return false;
+    data = data.subspan(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The image at `work`: a saved image's header unless `raw`, then the whole disk; flushed.
+bool WriteImage(const std::string& work, bool raw, const std::vector<std::uint8_t>& bytes) {
+  util::FileDescriptor fd(
+      open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (fd.Get() < 0) return false;
+  const std::vector<std::uint8_t> header = raw ? std::vector<std::uint8_t>() : disk::ImageHeader();
+  return WriteAll(fd.Get(), header) && WriteAll(fd.Get(), bytes) && fsync(fd.Get()) == 0;
+}
+
+std::string ConflictLine(int n) {
+  const disk::DiskPosition at = disk::PositionOfSector(n);
+  return "    sector " + std::to_string(n) + " (track " + std::to_string(at.track) + " head " +
+         std::to_string(at.head) + " sector " + std::to_string(at.sector) + ")\n";
+}
+
+class Merge {
+ public:
+  Merge(const BatchOptions& options, std::FILE* out, std::FILE* err)
+      : a_(options.sources[0]),
+        b_(options.sources[1]),
+        out_(options.image),
+        preferB_(options.preferB),
+        stdout_(out),
+        err_(err) {}
+
+  int Run() {
+    if (const int refused = Refusal(); refused != 0) return refused;
+    std::optional<MergeInput> a = ReadInput(a_, err_);
+    if (!a) return kExitCannotUse;
+    std::optional<MergeInput> b = ReadInput(b_, err_);
+    if (!b) return kExitCannotUse;
+    if (const std::string difference = Difference(*a, *b); !difference.empty()) {
+      std::fprintf(err_, "sectorix: %s: not merged\n", difference.c_str());
+      return kExitCannotUse;
+    }
+    const Merged merged = MergeInputs(*a, *b, preferB_);
+    if (!WriteOut(merged, b->currentPos)) return kExitCannotUse;
+    Summary(merged);
+    const disk::MapCounts counts = disk::CountStates(merged.states);
+    return counts.read == disk::kMapSectors ? 0 : kExitIncomplete;
+  }
+
+ private:
+  // OUT that is A or B, the same rescue twice, or work another run holds: exit 2 before
+  // anything is read.
+  int Refusal() {
+    for (const std::string* source : {&a_, &b_})
+      if (util::SameFile(out_, *source)) {
+        std::fprintf(err_, "sectorix: %s is %s: merge into a new OUT\n", out_.c_str(),
+                     source->c_str());
+        return kExitCannotUse;
+      }
+    if (util::SameFile(a_, b_)) {
+      std::fprintf(err_, "sectorix: %s and %s are the same rescue\n", a_.c_str(), b_.c_str());
+      return kExitCannotUse;
+    }
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(out_, ec)) && !fs::is_regular_file(fs::status(out_, ec))) {
+      std::fprintf(err_, "sectorix: %s is not a regular file\n", out_.c_str());
+      return kExitCannotUse;
+    }
+    // No save or load works on any of the three meanwhile.
+    for (const std::string* path : {&a_, &b_, &out_}) {
+      bool inUse = false;
+      std::unique_ptr<disk::ImageLock> lock = disk::ImageLock::TakeWork(*path, inUse);
+      if (inUse) {
+        std::fprintf(err_, "sectorix: %s\n", disk::WorkInUseMessage(*path).c_str());
+        return kExitCannotUse;
+      }
+      locks_.push_back(std::move(lock));
+    }
+    return 0;
+  }
+
+  // How B's disk differs from A's, as a continue tells the disk in the drive from OUT's.
+  std::string Difference(const MergeInput& a, const MergeInput& b) const {
+    const disk::SectorConditions conditions = disk::ConditionsOf(b.states);
+    disk::ImageSectorSource other(b.bytes, &conditions);
+    return disk::DiskDifference(a.bytes, a.states, a.path, other, b.path);
+  }
+
+  // OUT.merge written and flushed, renamed to OUT (the file a symbolic link OUT names), then
+  // OUT.map written.
+  bool WriteOut(const Merged& merged, std::int64_t currentPos) {
+    std::error_code ec;
+    const bool link = fs::is_symlink(fs::symlink_status(out_, ec));
+    ec.clear();
+    const std::string target = link ? fs::canonical(out_, ec).string() : out_;
+    const std::string work = target + ".merge";
+    const bool complete = disk::CountStates(merged.states).notRead == 0;
+    const std::string mapText =
+        disk::FormatMapFile(merged.states, currentPos,
+                            complete ? disk::MapProgress::kFinished : disk::MapProgress::kStopped);
+    if (ec || !WriteImage(work, IsRawImageName(out_), merged.bytes)) {
+      unlink(work.c_str());
+      std::fprintf(err_, "sectorix: cannot write %s; %s is as it was\n", work.c_str(),
+                   out_.c_str());
+      return false;
+    }
+    switch (disk::ReplaceImage(work, target, mapText, disk::MapFilePath(out_))) {
+      case disk::Replacement::kDone:
+        return true;
+      case disk::Replacement::kWorkKept:
+        std::fprintf(err_, "sectorix: cannot replace %s by %s; the merge is in %s\n", out_.c_str(),
+                     work.c_str(), work.c_str());
+        return false;
+      case disk::Replacement::kMapClaimsNothing:
+        std::fprintf(err_, "sectorix: the merge is in %s, but its map file %s cannot be written\n",
+                     out_.c_str(), disk::MapFilePath(out_).c_str());
+        return false;
+    }
+    return false;
+  }
+
+  void Summary(const Merged& merged) const {
+    const disk::MapCounts counts = disk::CountStates(merged.states);
+    std::string text = "merge " + a_ + " and " + b_ + " into " + out_ + ": done\n";
+    text += "  sectors read " + std::to_string(counts.read) + " (from " + a_ + " " +
+            std::to_string(merged.fromA) + ", from " + b_ + " only " +
+            std::to_string(merged.onlyB) + "), unreadable " + std::to_string(counts.unreadable) +
+            ", not read " + std::to_string(counts.notRead) + "\n";
+    if (merged.conflicts.empty()) {
+      text += "  conflicts: none\n";
+    } else {
+      text += "  conflicts: " + util::Counted(static_cast<int>(merged.conflicts.size()), "sector") +
+              " read in both with different bytes, " +
+              (preferB_ ? "kept as " + b_ + " has them, read\n"
+                        : "kept as " + a_ + " has them, unreadable\n");
+      for (const int n : merged.conflicts)
+        text += ConflictLine(n);
+    }
+    std::fputs(text.c_str(), stdout_);
+    std::fflush(stdout_);
+  }
+
+  const std::string& a_;
+  const std::string& b_;
+  const std::string& out_;
+  bool preferB_;
+  std::FILE* stdout_;
+  std::FILE* err_;
+  std::vector<std::unique_ptr<disk::ImageLock>> locks_;
+};
+
+}  // namespace
+
+int RunMergeCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
+  Merge merge(options, out, err);
+  return merge.Run();
+}
+
+}  // namespace sx::batch
