@@ -24,8 +24,11 @@ std::string DiskDifference(std::span<const std::uint8_t> image, const SectorStat
     if (std::optional<Layout> own = ReadLayout(boot)) layout = *own;
   }
   if (read(1))
-    if (std::optional<SectorBytes> boot = drive.Sector(1); boot && !same(1, *boot))
+    if (std::optional<SectorBytes> boot = drive.Sector(1); boot && !same(1, *boot)) {
+      if (driveName.empty())
+        return "the boot sector of the disk in the drive differs from the one in " + imageName;
       return "the boot sector of " + driveName + " differs from the one in " + imageName;
+    }
   // The FAT sectors the image has, entry by entry: a save with --mark-bad writes its marks onto
   // the disk while the image keeps the FAT as read, so a difference in bad marks alone is still
   // this disk.
@@ -35,8 +38,10 @@ std::string DiskDifference(std::span<const std::uint8_t> image, const SectorStat
     const FatCopy inImage = ReadFatCopy(layout, held, copy);
     const FatCopy onDisk = ReadFatCopy(layout, drive, copy, &inImage);
     if (const std::optional<int> offset = FirstSectorDiffering(layout, onDisk, inImage))
-      return "FAT sector " + std::to_string(layout.FirstFatSector(copy) + *offset) + " of " +
-             driveName + " differs from the one in " + imageName;
+      return "FAT sector " + std::to_string(layout.FirstFatSector(copy) + *offset) +
+             (driveName.empty() ? std::string(" of the disk in the drive differs from the one in ")
+                                : " of " + driveName + " differs from the one in ") +
+             imageName;
   }
   return {};
 }

@@ -15,11 +15,11 @@
 namespace sx::disk {
 
 // How the disk in the drive differs from the whole-disk image `image` (its sectors' states in
-// `states`) named `imageName` in the text; empty when they agree. `driveName` is what the text
-// calls the drive (another rescue's image, when two are merged). The FAT sectors are those of
-// the layout the image's own boot sector gives, else of the standard layout.
+// `states`) named `imageName` in the text; empty when they agree. `driveName`, when given, is what
+// the text calls the drive (another rescue's image, when two are merged). The FAT sectors are those
+// of the layout the image's own boot sector gives, else of the standard layout.
 std::string DiskDifference(std::span<const std::uint8_t> image, const SectorStates& states,
                            const std::string& imageName, SectorSource& drive,
-                           const std::string& driveName = "the disk in the drive");
+                           const std::string& driveName = {});
 
 }  // namespace sx::disk
