@@ -7,6 +7,7 @@
 #include "disk/root_directory.h"
 #include "disk/sector_io.h"
 #include "engine/change_watch.h"
+#include "engine/entry_reach.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
@@ -55,6 +56,7 @@ void StartRun(Session& session) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   session.engine.EditRunning = true;
+  session.engine.EntriesReach.reset();
   session.engine.EditStopHeld = session.engine.EditAlignHeld = false;
   session.engine.EditRunProtectsAtStart = session.engine.WriteProtectsSeen;
   s.SectorTest.fill(SectorTestCode::kNotTested);
@@ -117,7 +119,7 @@ void FormatCursorSide(Session& session, const Cursor& c) {
   }
   RecordTransferResult(session, side.track, side.head, 1, kSectorsPerSide, result);
   if (s.EditOptions[edit_row::kMarkBad] && disk::IsMediumFailure(result))
-    MarkTransferBad(session, side.track, side.head, 1, kSectorsPerSide);
+    MarkTransferBadUnlessReached(session, side.track, side.head, 1, kSectorsPerSide);
   session.engine.Draw().DrawEditReadouts();
   SetLamp(session, edit_row::kFormatTrack, false);
   DrawCursor(session);
@@ -156,7 +158,7 @@ void OverwriteCursor(Session& session, const Cursor& c) {
   if (first == kLastFat2) disk::CompleteSystemAreaOnHead1(session.io, session.state);
   RecordTransferResult(session, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
   if (s.EditOptions[edit_row::kMarkBad] && disk::IsMediumFailure(result))
-    MarkTransferBad(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
+    MarkTransferBadUnlessReached(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
   session.engine.Draw().DrawEditReadouts();
   SetLamp(session, edit_row::kOverwrite, false);
   DrawCursor(session);
@@ -222,7 +224,7 @@ void TestCursor(Session& session, const Cursor& c) {
     result = Transfer(session, disk::bios::kVerify, c);
   }
   if (o[edit_row::kMarkBad] && disk::IsMediumFailure(result))
-    MarkTransferBad(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
+    MarkTransferBadUnlessReached(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
   if (o[edit_row::kRead] || o[edit_row::kWrite] || o[edit_row::kVerify]) {
     RecordTransferResult(session, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
     DrawCursor(session);

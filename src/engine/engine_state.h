@@ -71,6 +71,9 @@ struct EngineState {
   // the boot sector of the check, the FAT load's sectors, the operation's own reads. Forgotten
   // at the next check and at a disk change.
   GoodReads ReadSinceCheck;
+  // The sectors the disk's directory entries reach, for the marks of SCAN and EDIT: found at
+  // the first mark of an operation, forgotten when the next begins and at a disk change.
+  std::optional<disk::PerSector<bool>> EntriesReach;
 
   // What the last readability check (CheckDiskReadable) learnt of the boot sector, for the FAT
   // load that follows it to take the disk's layout from: nothing yet (the map keeps its layout),

@@ -16,6 +16,7 @@
 #include "disk/sector_io.h"
 #include "disk/sector_source.h"
 #include "engine/change_watch.h"
+#include "engine/entry_reach.h"
 #include "engine/fat_access.h"
 #include "engine/image_end_cut.h"
 #include "engine/image_map.h"
@@ -54,6 +55,8 @@ struct ImageFileSystem {
   std::optional<disk::Layout> layout;
   PerSector<int> fat{};
   bool copiesDiffer = false;
+  // The sectors its directory entries reach, even where every FAT copy calls them free.
+  PerSector<bool> reached{};
 };
 
 // The sectors of the open image file.
@@ -70,7 +73,8 @@ class ImageFileSectors final : public disk::SectorSource {
   const disk::ImageFile& file_;
 };
 
-// Every FAT copy of the image taken together: a cluster any copy chains is not skipped as free.
+// Every FAT copy of the image taken together, and its entries: a cluster any copy chains or an
+// entry reaches is not skipped as free.
 void JoinImageFatCopies(const disk::ImageFile& file, ImageFileSystem& image) {
   const disk::Layout& l = *image.layout;
   ImageFileSectors sectors(file);
@@ -83,6 +87,7 @@ void JoinImageFatCopies(const disk::ImageFile& file, ImageFileSystem& image) {
     for (int n = first; n < first + l.sectorsPerCluster; ++n)
       image.fat[n] = joined;
   }
+  image.reached = SectorsEntriesReach(l, sectors);
 }
 
 // The checks before anything is written; false when the load is refused or cancelled (the
@@ -318,7 +323,8 @@ Outcome LoadImageToDisk(Session& session, ImageKind kind) {
     const int count = pos.track == 0 ? kSectorsPerSide : present;
     const bool written = pos.track < kFirstSkippableTrack ||
                          !s.RecoverOptions[recover_row::kJumpBad] ||
-                         SideHoldsData(imageFat, pos.track, pos.head);
+                         SideHoldsData(imageFat, pos.track, pos.head) ||
+                         AnyReached(image.reached, pos.track, pos.head, 1, kSectorsPerSide);
     // Every side takes the data of its own place in the file, written or not.
     if (!file.ReadImageSectors(s.SectorBuffer, present)) {
       readFailed = true;

@@ -56,6 +56,7 @@ void BeginOperation(Session& session) {
   s.OperationDone = false;
   s.FatChanged = false;
   s.TransferShrunk = false;
+  session.engine.EntriesReach.reset();
   s.SectorTest.fill(SectorTestCode::kNotTested);
   s.SectorTest[0] = {};
   d.RedrawSectorMap();

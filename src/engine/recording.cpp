@@ -116,6 +116,7 @@ void LoadDiskFat(Session& session) {
 
 void NoteDataAreaCleared(Session& session) {
   session.engine.FatUnreadable = false;
+  session.engine.EntriesReach.reset();
   NoteFatCopiesReplaced(session);
 }
 

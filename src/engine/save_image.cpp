@@ -262,9 +262,7 @@ Outcome SaveDiskImage(Session& session) {
       RecordAsFiled(session, pos, count, states);
       // A sector an entry reaches is never marked bad, even where the FAT calls it free.
       if (s.RecoverOptions[recover_row::kMarkBad] && disk::IsMediumFailure(result))
-        for (int i = 0; i < count; ++i)
-          if (!reached[SectorNumber(pos.track, pos.head, pos.sector + i)])
-            MarkTransferBad(session, pos.track, pos.head, pos.sector + i, 1);
+        MarkUnreachedBad(session, reached, pos.track, pos.head, pos.sector, count);
     }
     YieldToWindow(session);
     if (!file.WriteImageSectors(s.SectorBuffer, count)) {

@@ -3,6 +3,7 @@
 #include "disk/bios.h"
 #include "disk/sector_io.h"
 #include "engine/change_watch.h"
+#include "engine/entry_reach.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
@@ -77,7 +78,7 @@ Outcome ScanDisk(Session& session) {
       if (ShrinkTransfer(session, result, pos, s.ScanOptions[scan_row::kSearch])) continue;
       RecordTransferResult(session, pos.track, pos.head, pos.sector, count, result);
       if (s.ScanOptions[scan_row::kMarkBad] && disk::IsMediumFailure(result))
-        MarkTransferBad(session, pos.track, pos.head, pos.sector, count);
+        MarkTransferBadUnlessReached(session, pos.track, pos.head, pos.sector, count);
     }
     YieldToWindow(session);
     if (!AdvancePosition(session, pos)) s.OperationDone = true;

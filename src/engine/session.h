@@ -20,6 +20,7 @@ struct Session {
       e.ChangeSinceFatLoad = e.ChangeSinceHeldChecked = true;
       ++e.DiskChangesSeen;
       e.ReadSinceCheck.Forget();
+      e.EntriesReach.reset();
     };
     io.onGoodRead = [&e = engine](int first, int count, std::span<const std::uint8_t> bytes) {
       e.ReadSinceCheck.Note(first, count, bytes);

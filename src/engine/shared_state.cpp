@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/entry_reach.h"
+
 namespace sx::engine {
 
 const std::array<bool, 7> kScanPreset1 = {true, false, false, true, true, false, true};
@@ -186,12 +188,15 @@ bool SaveJumps(const SharedState& s, bool fatUnreadable) {
 
 int CountSectorsLeftToRead(const SharedState& s, bool jump) {
   const int count = SectorsPerTransfer(s);
+  // A save reads what an entry reaches even where the FAT calls it free.
+  const PerSector<bool> reached = jump ? SectorsEntriesReach(s, true) : PerSector<bool>{};
   int left = 0;
   for (int track = 0; track < kTracks; ++track)
     for (int head = 0; head < kHeads; ++head)
       for (int sector = 1; sector <= kSectorsPerSide; sector += count) {
-        if (TransferHoldsNoData(s, track, head, sector, jump) ||
-            TransferAllBad(s, track, head, sector, jump))
+        if ((TransferHoldsNoData(s, track, head, sector, jump) ||
+             TransferAllBad(s, track, head, sector, jump)) &&
+            !AnyReached(reached, track, head, sector, count))
           continue;
         for (int i = 0; i < count; ++i)
           if (!s.SectorHeld[SectorNumber(track, head, sector + i)]) ++left;

@@ -15,6 +15,7 @@
 #include "disk/bios.h"
 #include "disk/image_file.h"
 #include "disk/map_file.h"
+#include "engine/edit.h"
 #include "engine/load_image.h"
 #include "engine/option_rows.h"
 #include "engine/recording.h"
@@ -60,6 +61,14 @@ void SetEntry(std::string& disk, int firstSector, int cluster, int entry) {
     byte(0) = static_cast<unsigned char>((byte(0) & 0x0F) | (entry & 0x0F) << 4);
     byte(1) = static_cast<unsigned char>(entry >> 4);
   }
+}
+
+// The 12-bit entry of `cluster` in the FAT copy starting at sector `firstSector`.
+int EntryOf(const std::string& disk, int firstSector, int cluster) {
+  const std::size_t at = std::size_t(firstSector - 1) * kSector + std::size_t(cluster) * 3 / 2;
+  const int pair = static_cast<unsigned char>(disk[at]) | static_cast<unsigned char>(disk[at + 1])
+                                                              << 8;
+  return cluster % 2 ? pair >> 4 : pair & 0x0FFF;
 }
 
 // The blocks ddrescuelog lists for `status` ('+' or '-'), as sector numbers 1..2880.
@@ -122,6 +131,28 @@ class FatCopies : public ::testing::TestWithParam<const char*> {
     return RunShell("fsck.fat -n " + image.Path() + " 2>&1 | grep -v '^fsck.fat [0-9]'").output;
   }
   HarnessDrive Kind() const { return *GetParam() ? HarnessDrive::kUsb : HarnessDrive::kFloppy; }
+
+  // README.TXT's 3000 bytes moved to clusters 1985-1990 (sectors 2017-2022, the start of a side
+  // that holds nothing else), its entry pointing there, while every FAT copy calls these
+  // clusters, and its old ones, free: only the entry reaches them, its first cluster and the
+  // five its size fills on from there.
+  std::string ReadmeOnlyItsEntryReaches() {
+    std::string disk = ReadText(image.Path());
+    const std::vector<int> readme = image.Clusters("/README.TXT");
+    EXPECT_EQ(readme.size(), 6u);
+    const std::size_t entry = disk.find("README  TXT");
+    EXPECT_NE(entry, std::string::npos);
+    disk[entry + 26] = static_cast<char>(kReadmeCluster & 0xFF);
+    disk[entry + 27] = static_cast<char>(kReadmeCluster >> 8);
+    for (std::size_t k = 0; k < readme.size(); ++k) {
+      disk.replace(std::size_t(kReadmeSector + int(k) - 1) * kSector, kSector,
+                   SectorText(disk, kFirstDataSector + readme[k] - 2));
+      SetEntry(disk, kFat1, readme[k], 0);
+      SetEntry(disk, kFat2, readme[k], 0);
+    }
+    return disk;
+  }
+  static constexpr int kReadmeCluster = 1985, kReadmeSector = 2017;
 
   MtoolsImage image;
   std::vector<int> big;
@@ -382,6 +413,108 @@ TEST_P(FatCopies, ASaveReadsWhatAnEntryReachesAndNeverMarksIt) {
     const std::vector<std::uint8_t> after = h.Disk();
     EXPECT_EQ(std::string(after.begin(), after.end()), disk) << "the disk was written";
   }
+}
+
+// A FIX scan meets an unreadable sector of README.TXT, whose clusters only its entry reaches:
+// its first cluster, or one its size fills on from there. No cluster of README.TXT is marked bad
+// and its bytes stay; a sector no entry reaches is marked, in both copies.
+TEST_P(FatCopies, AScanNeverMarksWhatAnEntryReaches) {
+  const std::string disk = ReadmeOnlyItsEntryReaches();
+  struct Case {
+    int sector;
+    bool marked;
+  };
+  for (const Case& c :
+       {Case{kReadmeSector, false}, Case{kReadmeSector + 3, false}, Case{2500, true}}) {
+    SCOPED_TRACE(c.sector);
+    WriteText(image.Path(), disk);
+    WritePlan("plan.txt", "bad " + std::to_string(c.sector) + "\n");
+    RunResult r = Run({"scan", "--preset", "fix", "--faults", File("plan.txt")});
+    EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+    const std::string after = ReadText(image.Path());
+    const int cluster = c.sector - kFirstDataSector + 2;
+    for (const int copy : {kFat1, kFat2}) {
+      EXPECT_EQ(EntryOf(after, copy, cluster), c.marked ? 0xFF7 : 0) << "copy at " << copy;
+      for (int k = kReadmeCluster; k < kReadmeCluster + 6; ++k)
+        EXPECT_EQ(EntryOf(after, copy, k), 0) << "cluster " << k << " was marked";
+    }
+    for (int n = kReadmeSector; n < kReadmeSector + 6; ++n)
+      EXPECT_TRUE(SectorText(after, n) == SectorText(disk, n)) << "sector " << n;
+  }
+}
+
+// EDIT's read ticks over the side README.TXT starts on, with a sector of it unreadable: the
+// transfer's free sectors no entry reaches are marked bad, README.TXT's never.
+TEST_P(FatCopies, EditTicksNeverMarkWhatAnEntryReaches) {
+  const std::string disk = ReadmeOnlyItsEntryReaches();
+  EngineHarness h(std::vector<std::uint8_t>(disk.begin(), disk.end()),
+                  "bad " + std::to_string(kReadmeSector + 3) + "\n", true, false, Kind());
+  h.program.state.EditOptions[engine::edit_row::kMarkBad] = true;
+  h.display.start = 56 + 1;
+  h.program.state.ActiveOperation = engine::mode::kEdit;
+  ASSERT_TRUE(engine::CheckDisk(h.program.session));
+  engine::EditAction(h.program.session, engine::kEditStart);
+  h.platform.RunFor(1000);
+  engine::EditAction(h.program.session, engine::kEditStop);
+  h.program.state.ActiveOperation = engine::mode::kNone;
+  const std::vector<std::uint8_t> bytes = h.Disk();
+  const std::string after(bytes.begin(), bytes.end());
+  for (const int copy : {kFat1, kFat2}) {
+    for (int cluster = kReadmeCluster; cluster < kReadmeCluster + 6; ++cluster)
+      EXPECT_EQ(EntryOf(after, copy, cluster), 0) << "cluster " << cluster << " was marked";
+    EXPECT_EQ(EntryOf(after, copy, kReadmeCluster + 6), 0xFF7) << "the tick marked nothing";
+  }
+  for (int n = kReadmeSector; n < kReadmeSector + 6; ++n)
+    EXPECT_TRUE(SectorText(after, n) == SectorText(disk, n)) << "sector " << n;
+}
+
+// A saved image whose README.TXT only its entry reaches, loaded with sides without data left
+// out: README.TXT's side is written all the same, with the bytes mcopy gives of the file, and
+// the image's FAT reaches the disk as it is.
+TEST_P(FatCopies, ALoadWritesTheSideOfWhatAnEntryReaches) {
+  const std::vector<std::uint8_t> readme = image.ExtractedFiles().at("/README.TXT");
+  const std::string disk = ReadmeOnlyItsEntryReaches();
+  MtoolsImage blank;
+  ASSERT_TRUE(blank.Run("mkfs.fat -C {IMG} 1440 >/dev/null"));
+  EngineHarness h(blank.Bytes(), "", true, false, Kind());
+  const std::string path = h.dir.Path("IN.SAV");
+  std::vector<std::uint8_t> file = disk::ImageHeader();
+  file.insert(file.end(), disk.begin(), disk.end());
+  WriteEngineFile(path, file);
+  const std::string map = "0 +\n0 0x168000 +\n";
+  WriteEngineFile(path + ".map", std::vector<std::uint8_t>(map.begin(), map.end()));
+  h.program.state.SavedFileName = path;
+  h.program.state.RecoverOptions[engine::recover_row::kJumpBad] = true;
+  h.RunLoad();
+  EXPECT_EQ(h.outcome.ending, engine::Ending::kDone);
+  const std::vector<std::uint8_t> bytes = h.Disk();
+  const std::string after(bytes.begin(), bytes.end());
+  const std::string written = after.substr(std::size_t(kReadmeSector - 1) * kSector, 6 * kSector);
+  EXPECT_TRUE(written.substr(0, readme.size()) == std::string(readme.begin(), readme.end()))
+      << "README.TXT's side was left out";
+  for (int n = kFat1; n < kFat2 + 9; ++n)
+    EXPECT_TRUE(SectorText(after, n) == SectorText(disk, n)) << "FAT sector " << n;
+}
+
+// Once the root directory is held, "SECTORS LEFT TO HAVE FULL DISK" counts README.TXT's
+// transfers, which only its entry reaches; with the entry deleted they are free and not counted.
+TEST_P(FatCopies, TheSectorsLeftCountWhatAnEntryReaches) {
+  const std::string reached = ReadmeOnlyItsEntryReaches();
+  std::string deleted = reached;
+  deleted[deleted.find("README  TXT")] = static_cast<char>(0xE5);
+  std::vector<int> left;
+  int transfer = 0;
+  for (const std::string* disk : std::vector<const std::string*>{&reached, &deleted}) {
+    EngineHarness h(std::vector<std::uint8_t>(disk->begin(), disk->end()), "", true, false, Kind());
+    h.program.state.SavedFileName = h.dir.Path("R.SAV");
+    h.program.state.RecoverOptions[engine::recover_row::kJumpBad] = true;
+    h.display.end = 1;  // track 0: the system area, the root directory among it
+    ASSERT_TRUE(h.RunSave());
+    ASSERT_TRUE(h.program.state.SectorHeld[kFirstDataSector - 1]);
+    transfer = engine::SectorsPerTransfer(h.program.state);
+    left.push_back(engine::CountSectorsLeftToRead(h.program.state, true));
+  }
+  EXPECT_EQ(left[0] - left[1], (6 + transfer - 1) / transfer * transfer);
 }
 
 // A save with --mark-bad marks the free sector it cannot read in the disk's FAT, while OUT keeps
