@@ -2,6 +2,8 @@
 // write-back, STOP, and the FAT written back.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "disk/bios.h"
 #include "engine/recording.h"
 #include "engine/scan.h"
@@ -57,9 +59,18 @@ TEST(EngineScan, SearchFindsTheBadSectorAtEveryTransferSize) {
     h.program.state.ActiveOperation = mode::kScan;
     ScanDisk(h.program.session);
 
-    std::vector<std::string> side0, side1;
+    // Before its first mark the scan reads the root directory (for the entries that reach
+    // sectors the FAT calls free): one-sector reads on track 0, once.
+    std::vector<std::string> side0, side1, directory;
     for (const std::string& r : h.Requests(kRead))
-      (r.find("@10/0/") != std::string::npos ? side0 : side1).push_back(r);
+      (r.find("@10/0/") != std::string::npos   ? side0
+       : r.find("@10/1/") != std::string::npos ? side1
+                                               : directory)
+          .push_back(r);
+    EXPECT_FALSE(directory.empty()) << "step " << c.step;
+    for (const std::string& r : directory)
+      EXPECT_EQ(r.substr(0, 4), "1@0/") << r;
+    EXPECT_EQ(std::set<std::string>(directory.begin(), directory.end()).size(), directory.size());
     if (c.step == 4) {
       ASSERT_EQ(side0.size(), 18u);
       EXPECT_EQ(side0[4], "1@10/0/5:16");
