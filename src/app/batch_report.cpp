@@ -47,17 +47,29 @@ std::string SummaryText(const Report& r) {
       out << "  " << note << "\n";
     return out.str();
   }
-  out << "  sectors good " << r.sectors.good << ", recovered after retries " << r.sectors.recovered
-      << ", unreadable " << r.sectors.unreadable << ", not read " << r.sectors.notRead << "\n";
+  if (r.load) {
+    out << "  sectors written " << r.load->written << ", unwritten " << r.load->unwritten
+        << ", not written " << r.load->notWritten << "\n";
+  } else {
+    out << "  sectors good " << r.sectors.good << ", recovered after retries "
+        << r.sectors.recovered << ", unreadable " << r.sectors.unreadable;
+    if (r.sectors.inFailedTransfers > 0)
+      out << ", " << r.sectors.inFailedTransfers << " in failed transfers (not narrowed down)";
+    out << ", not read " << r.sectors.notRead << "\n";
+  }
   for (const std::string& note : r.notes)
     out << "  " << note << "\n";
   if (r.damagedFiles.empty()) {
     out << "  damaged files: none\n";
   } else {
-    out << "  damaged files: " << r.damagedFiles.size() << "\n";
+    const bool allPossible = std::all_of(r.damagedFiles.begin(), r.damagedFiles.end(),
+                                         [](const DamagedFile& f) { return f.possible; });
+    out << (allPossible ? "  possibly damaged files: " : "  damaged files: ")
+        << r.damagedFiles.size() << "\n";
     for (const DamagedFile& f : r.damagedFiles) {
       out << "    " << f.path << " (" << util::Counted(f.size, "byte") << ")";
-      if (!f.lostRanges.empty()) out << ": lost " << Ranges(f.lostRanges);
+      if (!f.lostRanges.empty())
+        out << (f.possible ? ": possibly lost " : ": lost ") << Ranges(f.lostRanges);
       if (!f.note.empty()) out << (f.lostRanges.empty() ? ": " : "; ") << f.note;
       out << "\n";
     }
@@ -89,7 +101,10 @@ std::string ReportJson(const Report& r) {
                    {"file", b.file}});
   json damaged = json::array();
   for (const DamagedFile& f : r.damagedFiles) {
-    json entry = {{"path", f.path}, {"size", f.size}, {"lost_ranges", Json(f.lostRanges)}};
+    json entry = {{"path", f.path},
+                  {"size", f.size},
+                  {"lost_ranges", Json(f.lostRanges)},
+                  {"possible", f.possible}};
     if (!f.note.empty()) entry["note"] = f.note;
     damaged.push_back(entry);
   }
@@ -100,7 +115,8 @@ std::string ReportJson(const Report& r) {
                {{"good", r.sectors.good},
                 {"recovered", r.sectors.recovered},
                 {"unreadable", r.sectors.unreadable},
-                {"not_read", r.sectors.notRead}}},
+                {"not_read", r.sectors.notRead},
+                {"in_failed_transfers", r.sectors.inFailedTransfers}}},
               {"bad_sectors", bad},
               {"damaged_files", damaged},
               {"notes", r.notes},
@@ -121,6 +137,10 @@ std::string ReportJson(const Report& r) {
     }
     doc["files"] = files;
   }
+  if (r.load)
+    doc["load"] = {{"written", r.load->written},
+                   {"unwritten", r.load->unwritten},
+                   {"not_written", r.load->notWritten}};
   if (r.format)
     doc["format"] = {{"formatted", r.format->formatted},
                      {"verified", r.format->verified},

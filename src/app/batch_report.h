@@ -12,6 +12,17 @@ struct SectorCounts {
   int recovered = 0;   // good after retries
   int unreadable = 0;  // failed every attempt (or could not be written)
   int notRead = 0;     // inside the range but never read (skipped as free, or the run ended)
+  // A scan without the search: the sectors of transfers that failed, not narrowed down to the
+  // ones that fail (some may read good); not counted unreadable.
+  int inFailedTransfers = 0;
+};
+
+// What a load did to the sectors of its range: written good, could not be written, not written
+// (skipped, or the run ended first).
+struct WriteCounts {
+  int written = 0;
+  int unwritten = 0;
+  int notWritten = 0;
 };
 
 // What a format did to the sectors of its range: formatted (written good), verified (read back
@@ -41,7 +52,8 @@ struct DamagedFile {
   std::string path;
   std::int64_t size = 0;
   std::vector<ByteRange> lostRanges;
-  std::string note;  // e.g. "chain unknown after byte 4096", "entries unknown"
+  std::string note;       // e.g. "chain unknown after byte 4096", "entries unknown"
+  bool possible = false;  // its ranges lie in failed transfers not narrowed down: maybe lost
 };
 
 // One line of `files --list`: a file or directory, intact or with the bytes it lost.
@@ -62,6 +74,7 @@ struct Report {
   std::string outcome;    // done, stopped, refused, failed
   SectorCounts sectors;
   std::optional<FormatCounts> format;  // a format's own counts; its `sectors` good are verified
+  std::optional<WriteCounts> load;     // a load's own counts (its `sectors` as before)
   std::vector<BadSector> badSectors;
   std::vector<DamagedFile> damagedFiles;
   std::optional<std::vector<ListedFile>> files;  // files --list: every file and directory

@@ -131,6 +131,24 @@ class HeldOrDrive final : public disk::SectorSource {
   disk::DeviceSectorSource& drive_;
 };
 
+// A rescue's sectors inside the range; outside it what OUT holds, else `outside`.
+class RescueOrOutside final : public disk::SectorSource {
+ public:
+  RescueOrOutside(disk::SectorSource& rescue, disk::SectorSource& outside, const Tracks& tracks)
+      : rescue_(rescue), outside_(outside), tracks_(tracks) {}
+  std::optional<disk::SectorBytes> Sector(int n) override {
+    std::optional<disk::SectorBytes> bytes = rescue_.Sector(n);
+    if (!bytes && n >= 1 && n <= engine::kSectorCount && !InRange(tracks_, n))
+      bytes = outside_.Sector(n);
+    return bytes;
+  }
+
+ private:
+  disk::SectorSource& rescue_;
+  disk::SectorSource& outside_;
+  Tracks tracks_;
+};
+
 bool WriteJson(const std::string& path, const Report& report) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << ReportJson(report);
@@ -280,6 +298,14 @@ class Command {
     if (!RunScan(program_)) return GaveUp();
     const engine::PerSector<engine::SectorTestCode> tests = program_.state.SectorTest;
     report_.sectors = CountTests(tests, options_.tracks, display_.Retried());
+    // Without the search a failed transfer is recorded bad whole: its sectors are counted as
+    // in failed transfers, and what they hit only possibly lost.
+    const bool narrowed =
+        options_.scan.search || options_.scan.sectorsPerRead == kOneSectorEachRead;
+    if (!narrowed) {
+      report_.sectors.inFailedTransfers = report_.sectors.unreadable;
+      report_.sectors.unreadable = 0;
+    }
     report_.outcome = platform_.StopSignal() ? "stopped" : "done";
     for (int n = 1; n <= engine::kSectorCount; ++n)
       picture_.states[n - 1] = tests[n] == engine::SectorTestCode::kGood ? disk::SectorState::kRead
@@ -298,10 +324,10 @@ class Command {
       disk::OpenDevice(program_.io);
       disk::DeviceSectorSource drive(program_.disk, platform_);
       HeldOrDrive source(program_.state, drive);
-      AddDamageOf(report_, source, conditions);
+      AddDamageOf(report_, source, conditions, nullptr, !narrowed);
     }
     reportReady_ = true;
-    return report_.sectors.unreadable > 0 ? kExitIncomplete : 0;
+    return report_.sectors.unreadable + report_.sectors.inFailedTransfers > 0 ? kExitIncomplete : 0;
   }
 
   // The drive read once; a stop signal ends the reading and leaves no report.
@@ -505,9 +531,7 @@ class Command {
     report_.outcome = platform_.StopSignal()                       ? "stopped"
                       : outcome->ending == engine::Ending::kFailed ? "failed"
                                                                    : "done";
-    const SectorConditions conditions = disk::ConditionsOf(rescue.states);
-    disk::ImageSectorSource source(rescue.bytes, &conditions);
-    AddDamageOf(report_, source, conditions);
+    AddRescueDamage(rescue);
     picture_.states = rescue.states;
     picture_.retried = display_.Retried();
     picture_.areas = program_.state.SectorArea;
@@ -518,6 +542,26 @@ class Command {
     const bool missing = report_.sectors.unreadable > 0 ||
                          (report_.sectors.notRead > 0 && !options_.recover.skipFree);
     return missing ? kExitIncomplete : 0;
+  }
+
+  // The files the range's sectors not read good hit, from what OUT holds. Sectors outside the
+  // range are not judged; those OUT lacks there (a range without track 0 leaves out the system
+  // area) are taken from the memory copy or read from the drive once, for the report only.
+  void AddRescueDamage(const RescueFile& rescue) {
+    SectorConditions conditions = disk::ConditionsOf(rescue.states);
+    for (int n = 1; n <= engine::kSectorCount; ++n)
+      if (!InRange(options_.tracks, n)) conditions[n - 1] = SectorCondition::kRead;
+    const SectorConditions held = disk::ConditionsOf(rescue.states);
+    disk::ImageSectorSource image(rescue.bytes, &held);
+    if (options_.tracks == Tracks{}) {
+      AddDamageOf(report_, image, conditions);
+      return;
+    }
+    disk::OpenDevice(program_.io);
+    disk::DeviceSectorSource drive(program_.disk, platform_);
+    HeldOrDrive outside(program_.state, drive);
+    RescueOrOutside source(image, outside, options_.tracks);
+    AddDamageOf(report_, source, conditions);
   }
 
   // The end of a run of a rescue started anew over an OUT that is there: OUT replaced once it
@@ -568,6 +612,9 @@ class Command {
     if (outcome.ending == engine::Ending::kRefused)
       return platform_.Aborted() ? GaveUp() : kExitCannotUse;
     report_.sectors = CountTests(tests, RangeOf(options_), {});
+    // The summary says what a load did: written, unwritten, not written.
+    report_.load = WriteCounts{report_.sectors.good + report_.sectors.recovered,
+                               report_.sectors.unreadable, report_.sectors.notRead};
     // Only a load that put the whole image onto the disk is done: one ended by a disk change,
     // a failed write or a stop is not.
     report_.outcome = platform_.StopSignal() && outcome.ending != engine::Ending::kFailed

@@ -106,7 +106,7 @@ std::string SectorHolderName(const disk::DirectoryWalk& walk, const std::vector<
 
 void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorConditions& conditions,
                const std::vector<disk::DirectoryWalk>& otherCopies,
-               const std::vector<int>& differing) {
+               const std::vector<int>& differing, bool possible) {
   const std::vector<int> owners = walk ? disk::SectorOwners(*walk) : std::vector<int>();
   std::vector<std::vector<int>> otherOwners;
   for (const disk::DirectoryWalk& other : otherCopies)
@@ -135,7 +135,7 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorCond
       const bool listed = std::any_of(report.damagedFiles.begin(), report.damagedFiles.end(),
                                       [&](const DamagedFile& d) { return d.path == f.path; });
       if (listed) continue;
-      DamagedFile file{f.path, f.size, {}, byCopy};
+      DamagedFile file{f.path, f.size, {}, byCopy, possible};
       for (const disk::ByteRange& range : f.lostRanges)
         file.lostRanges.push_back({range.first, range.end - 1});
       if (f.chain == disk::ChainEnd::kFatUnknown)
@@ -154,22 +154,22 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorCond
   if (!differing.empty())
     report.notes.push_back("FAT copies differ at " + disk::ClusterRangesText(differing));
   damage.files.clear();  // listed above; the notes say what the rest means
-  for (std::string& line : disk::DescribeDamage(damage, conditions))
+  for (std::string& line : disk::DescribeDamage(damage, conditions, possible))
     report.notes.push_back(std::move(line));
 }
 
 void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditions& conditions,
-                 disk::SectorSource* contents) {
+                 disk::SectorSource* contents, bool possible) {
   std::optional<disk::SectorBytes> boot = source.Sector(1);
   std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
   if (layout) {
     const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, source);
     std::vector<int> differing;
     const std::vector<disk::DirectoryWalk> others = OtherCopyWalks(*layout, source, differing);
-    AddDamage(report, &walk, conditions, others, differing);
+    AddDamage(report, &walk, conditions, others, differing, possible);
     if (contents) report.files = Listed(walk, conditions, *contents);
   } else {
-    AddDamage(report, nullptr, conditions);
+    AddDamage(report, nullptr, conditions, {}, {}, possible);
     if (contents) report.files.emplace();
   }
 }

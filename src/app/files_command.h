@@ -24,17 +24,20 @@ std::string SectorHolderName(const disk::DirectoryWalk& walk, const std::vector<
 // The report's damage part (bad sectors, damaged files, notes) from a walk of the disk and the
 // per-sector conditions of its rescue. `walk` is null when the disk has no FAT12 layout.
 // `otherCopies`: walks along the chains of the other FAT copies where the copies differ
-// (`differing` the clusters where they do); their damaged files are named too.
+// (`differing` the clusters where they do); their damaged files are named too. `possible`: the
+// unreadable sectors are those of failed transfers not narrowed down, so what they hit is only
+// possibly lost.
 void AddDamage(Report& report, const disk::DirectoryWalk* walk,
                const disk::SectorConditions& conditions,
                const std::vector<disk::DirectoryWalk>& otherCopies = {},
-               const std::vector<int>& differing = {});
+               const std::vector<int>& differing = {}, bool possible = false);
 
 // AddDamage over a walk of what `source` holds, in the layout its boot sector declares (none
 // when it declares no FAT12 layout or cannot be read). With `contents`, the report also lists
 // every file and directory, each file hashed over the bytes `contents` gives.
 void AddDamageOf(Report& report, disk::SectorSource& source,
-                 const disk::SectorConditions& conditions, disk::SectorSource* contents = nullptr);
+                 const disk::SectorConditions& conditions, disk::SectorSource* contents = nullptr,
+                 bool possible = false);
 
 // True when the DRIVE operand is an image file judged by its map file: a regular file, and
 // neither --demo, --sim nor --volume given.

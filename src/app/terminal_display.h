@@ -17,10 +17,14 @@ class TerminalDisplay final : public engine::Display {
  public:
   TerminalDisplay(const engine::SharedState& state, Tracks tracks, std::string operation,
                   ProgressLine& line)
-      : state_(state), tracks_(tracks), operation_(std::move(operation)), line_(line) {}
+      : state_(state),
+        tracks_(tracks),
+        operation_(std::move(operation)),
+        line_(line),
+        track_(tracks.first) {}
 
   // The walk begins at `track` instead (a continued rescue: the first track it lacks sectors of).
-  void StartAtTrack(int track) { tracks_.first = track; }
+  void StartAtTrack(int track) { tracks_.first = track_ = track; }
 
   int StartPosition() const override { return tracks_.first + 1; }
   int EndPosition() const override { return tracks_.last + 1; }
@@ -39,7 +43,7 @@ class TerminalDisplay final : public engine::Display {
   Tracks tracks_;
   std::string operation_;
   ProgressLine& line_;
-  int track_ = 0;
+  int track_ = 0;  // where the line stands: the range's first track until the walk shows one
   int head_ = 0;
   int sector_ = 0;
   engine::Clocks clocks_;

@@ -55,7 +55,9 @@ std::vector<ByteRange> HitByteRanges(const WalkedEntry& entry, const SectorCondi
 DamageReport AnalyseDamage(const DirectoryWalk& walk, const SectorConditions& conditions);
 
 // The lines a terminal shows for the report: what is hit and what that means for the files.
+// `possible`: the sectors found bad are those of failed transfers not narrowed down, each only
+// possibly unreadable.
 std::vector<std::string> DescribeDamage(const DamageReport& report,
-                                        const SectorConditions& conditions);
+                                        const SectorConditions& conditions, bool possible = false);
 
 }  // namespace sx::disk

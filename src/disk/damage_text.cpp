@@ -9,8 +9,10 @@
 namespace sx::disk {
 namespace {
 
-const char* ConditionWord(const SectorConditions& conditions, int sector) {
-  return conditions[sector - 1] == SectorCondition::kNotRead ? "not read" : "unreadable";
+// A sector of a failed transfer that was not narrowed down may well read good.
+const char* ConditionWord(const SectorConditions& conditions, int sector, bool possible) {
+  if (conditions[sector - 1] == SectorCondition::kNotRead) return "not read";
+  return possible ? "possibly unreadable (in a failed transfer)" : "unreadable";
 }
 
 // Which copy gave the FAT sector at the same offset as `sector` of `copy`.
@@ -52,21 +54,21 @@ std::string FileLine(const DamagedFile& file) {
 }  // namespace
 
 std::vector<std::string> DescribeDamage(const DamageReport& report,
-                                        const SectorConditions& conditions) {
+                                        const SectorConditions& conditions, bool possible) {
   std::vector<std::string> lines;
   for (const int sector : report.reservedSectorsHit) {
     if (sector == 1)
-      lines.push_back(std::string("Boot sector ") + ConditionWord(conditions, 1) +
+      lines.push_back(std::string("Boot sector ") + ConditionWord(conditions, 1, possible) +
                       ": the disk's layout cannot be read from it.");
     else
       lines.push_back("Reserved sector " + std::to_string(sector) + " " +
-                      ConditionWord(conditions, sector) + ": it holds no file.");
+                      ConditionWord(conditions, sector, possible) + ": it holds no file.");
   }
   for (int copy = 0; copy < int(report.fatCopySectorsHit.size()); ++copy) {
     std::string line;
     for (const int sector : report.fatCopySectorsHit[copy]) {
       line += line.empty() ? "FAT " + std::to_string(copy + 1) + ": sector " : ", sector ";
-      line += std::to_string(sector) + " " + ConditionWord(conditions, sector) + " (" +
+      line += std::to_string(sector) + " " + ConditionWord(conditions, sector, possible) + " (" +
               StandIn(report, copy, sector) + ")";
     }
     if (!line.empty()) lines.push_back(line + ".");
@@ -79,7 +81,7 @@ std::vector<std::string> DescribeDamage(const DamageReport& report,
     std::string line = unknown.directory + ": " + EntryRange(unknown.entries) + " unknown (";
     if (unknown.entries.sector > 0)
       line += "sector " + std::to_string(unknown.entries.sector) + " " +
-              ConditionWord(conditions, unknown.entries.sector) + ")";
+              ConditionWord(conditions, unknown.entries.sector, possible) + ")";
     else
       line += "the directory's chain is unknown)";
     lines.push_back(line + "; the files they held cannot be named.");

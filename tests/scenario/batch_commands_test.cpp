@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/binary_runner.h"
 #include "support/mtools_image.h"
 
@@ -367,8 +369,8 @@ TEST_P(BatchCommands, LoadAsksBeforeWritingOverDataAndFormatReportsWhatFailed) {
            {"bad 5 write\n", {"--tracks", "40-79"}}, {"bad 25 write\n", {"--quick"}}}) {
     SCOPED_TRACE(plan);
     { std::ofstream(File("fatplan.txt")) << plan; }
-    std::vector<std::string> command = {"format", "--yes",  "--quiet",
-                                        "--faults", File("fatplan.txt"), "--json", File("fat.json")};
+    std::vector<std::string> command = {
+        "format", "--yes", "--quiet", "--faults", File("fatplan.txt"), "--json", File("fat.json")};
     command.insert(command.end(), args.begin(), args.end());
     r = Run(command);
     EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
@@ -384,8 +386,8 @@ TEST_P(BatchCommands, LoadAsksBeforeWritingOverDataAndFormatReportsWhatFailed) {
 // The FAT12 entry of a cluster in a raw image's first FAT.
 int FatEntry(const std::string& image, int cluster) {
   const std::size_t at = kSector + std::size_t(cluster) * 3 / 2;
-  const int pair = static_cast<unsigned char>(image[at]) |
-                   static_cast<unsigned char>(image[at + 1]) << 8;
+  const int pair = static_cast<unsigned char>(image[at]) | static_cast<unsigned char>(image[at + 1])
+                                                               << 8;
   return cluster % 2 ? pair >> 4 : pair & 0xFFF;
 }
 
@@ -478,6 +480,98 @@ TEST_P(BatchCommands, SaveOfATrackRangeCoversTheWholeDiskWithTheRestNotRead) {
   EXPECT_NE(r.out.find("sectors good 396, recovered after retries 0, unreadable 0, not read 0"),
             std::string::npos)
       << r.out;
+}
+
+// The first line a command printed.
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+TEST_P(BatchCommands, AScanWithoutTheSearchCallsWhatItFoundPossible) {
+  const int deadSector = SectorOfCluster(big[60]);
+  WritePlan("one.txt", {deadSector});
+  // One failed transfer of a whole side, not narrowed down: its 18 sectors are counted apart,
+  // and the file it holds is possibly damaged, not found unreadable.
+  RunResult r = Run({"scan", "--faults", File("one.txt"), "--json", File("s.json")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  EXPECT_NE(r.out.find("unreadable 0, 18 in failed transfers (not narrowed down), not read 0"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("possibly damaged files: 1\n    /BIG.BIN (60000 bytes): possibly lost "),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find(": lost bytes"), std::string::npos) << r.out;
+  EXPECT_TRUE(SchemaValid(File("s.json"))) << ReadText(File("s.json"));
+  const std::string json = ReadText(File("s.json"));
+  EXPECT_NE(json.find("\"in_failed_transfers\": 18"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"possible\": true"), std::string::npos) << json;
+  // With the search the transfer is narrowed down to its dead sector: found unreadable.
+  r = Run({"scan", "--search", "--faults", File("one.txt"), "--json", File("s.json")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  EXPECT_NE(r.out.find("unreadable 1, not read 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("damaged files: 1\n    /BIG.BIN (60000 bytes): lost bytes 30720-31231"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("possibly"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("in failed transfers"), std::string::npos) << r.out;
+  EXPECT_NE(ReadText(File("s.json")).find("\"possible\": false"), std::string::npos);
+}
+
+TEST_P(BatchCommands, ARangeWithoutTrackZeroStillNamesTheFilesItHitAndStartsAtItsTrack) {
+  const int deadSector = SectorOfCluster(big[60]);
+  const int track = (deadSector - 1) / 36;
+  ASSERT_GE(track, 1);
+  WritePlan("one.txt", {deadSector});
+  const std::string range = std::to_string(track) + "-79";
+  for (const char* verb : {"save", "scan"}) {
+    SCOPED_TRACE(verb);
+    std::vector<std::string> args{verb,     "--tracks",    range, "--faults", File("one.txt"),
+                                  "--json", File("r.json")};
+    if (std::string(verb) == "save") args.push_back(File("part.img"));
+    if (std::string(verb) == "scan") args.push_back("--search");
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+    EXPECT_NE(r.out.find("/BIG.BIN (60000 bytes): lost bytes 30720-31231"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("no FAT12 file system"), std::string::npos) << r.out;
+    // Only the range is judged: the one dead sector, held by the file, is the one listed.
+    const std::string json = ReadText(File("r.json"));
+    EXPECT_NE(json.find("\"sector\": " + std::to_string(deadSector)), std::string::npos) << json;
+    EXPECT_EQ(json.find("\"DATA\""), std::string::npos) << json;
+    EXPECT_TRUE(SchemaValid(File("r.json"))) << json;
+    // Into a pipe the first progress line is the range's first track.
+    char first[40];
+    std::snprintf(first, sizeof first, "%-6s track %2d head 0", verb, track);
+    EXPECT_EQ(FirstLine(r.out).rfind(first, 0), 0u) << r.out;
+  }
+  // The save kept only the range: the system area stays not read in its map file.
+  EXPECT_EQ(Listed(File("part.img.map"), '+').count(1), 0u);
+
+  RunResult r = Run({"format", "--yes", "--tracks", "35-47"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(FirstLine(r.out).rfind("format track 35 head 0    0%", 0), 0u) << r.out;
+}
+
+TEST_P(BatchCommands, ALoadCountsTheSectorsItCouldNotWriteAsUnwritten) {
+  MtoolsImage other;
+  ASSERT_TRUE(other.Run("mkfs.fat -C {IMG} 1440 >/dev/null"));
+  ASSERT_TRUE(other.Put("::/OTHER.TXT", 5000, 5));
+  { std::ofstream(File("wplan.txt")) << "bad 1000 write\n"; }
+  RunResult r = Run({"load", "--yes", "--quiet", "--faults", File("wplan.txt"), "--json",
+                     File("l.json"), other.Path()});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  const std::string json = ReadText(File("l.json"));
+  EXPECT_TRUE(SchemaValid(File("l.json"))) << json;
+  // The summary's counts are the JSON's load counts, the failed side among the unwritten.
+  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  ASSERT_TRUE(doc.is_object() && doc.contains("load")) << json;
+  const int unwritten = doc["load"]["unwritten"];
+  EXPECT_GE(unwritten, 1);
+  EXPECT_NE(r.out.find("sectors written " + std::to_string(2880 - unwritten) + ", unwritten " +
+                       std::to_string(unwritten) + ", not written 0"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("unreadable"), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, BatchCommands, ::testing::Values("", "--sim-usb"),

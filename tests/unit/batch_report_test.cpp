@@ -153,5 +153,43 @@ TEST(BatchReport, SummaryListsCountsAndDamagedFiles) {
   EXPECT_NE(SummaryText(clean).find("damaged files: none"), std::string::npos);
 }
 
+TEST(BatchReport, LoadsAndScansWithoutTheSearchSayWhatHappened) {
+  Report load;
+  load.operation = "load";
+  load.drive = "/dev/fd0";
+  load.outcome = "done";
+  load.sectors = {2862, 0, 18, 0};
+  load.load = WriteCounts{2862, 18, 0};
+  const std::string loadText = SummaryText(load);
+  EXPECT_NE(loadText.find("  sectors written 2862, unwritten 18, not written 0\n"),
+            std::string::npos)
+      << loadText;
+  EXPECT_EQ(loadText.find("unreadable"), std::string::npos) << loadText;
+  EXPECT_EQ(SchemaCheck(ReportJson(load)), 0) << ReportJson(load);
+  EXPECT_EQ(nlohmann::json::parse(ReportJson(load))["load"]["unwritten"], 18);
+
+  Report scan = DamagedSave();
+  scan.operation = "scan";
+  scan.sectors = {2862, 0, 0, 0, 18};
+  for (DamagedFile& f : scan.damagedFiles)
+    f.possible = true;
+  const std::string scanText = SummaryText(scan);
+  EXPECT_NE(scanText.find("unreadable 0, 18 in failed transfers (not narrowed down), not read 0"),
+            std::string::npos)
+      << scanText;
+  EXPECT_NE(scanText.find("possibly damaged files: 2\n"), std::string::npos) << scanText;
+  EXPECT_NE(scanText.find("DOCS/LETTER.TXT (9000 bytes): possibly lost bytes 512-1023"),
+            std::string::npos)
+      << scanText;
+  const std::string json = ReportJson(scan);
+  EXPECT_EQ(SchemaCheck(json), 0) << json;
+  const nlohmann::json doc = nlohmann::json::parse(json);
+  EXPECT_EQ(doc["sectors"]["in_failed_transfers"], 18);
+  EXPECT_EQ(doc["damaged_files"][0]["possible"], true);
+  // A report without them says nothing of failed transfers.
+  EXPECT_EQ(SummaryText(DamagedSave()).find("failed transfers"), std::string::npos);
+  EXPECT_EQ(SummaryText(DamagedSave()).find("possibly"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace sx::batch
