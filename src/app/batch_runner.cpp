@@ -320,7 +320,7 @@ class Command {
                                                                    : SectorCondition::kRead;
     // A scan that write protection ended found nothing unreadable: the drive is not read
     // again for a damage list.
-    if (!WriteProtected() || report_.sectors.unreadable > 0) {
+    if (!WriteProtected() || report_.sectors.unreadable + report_.sectors.inFailedTransfers > 0) {
       disk::OpenDevice(program_.io);
       disk::DeviceSectorSource drive(program_.disk, platform_);
       HeldOrDrive source(program_.state, drive);

@@ -116,14 +116,17 @@ TEST(WriteProtectedDisk, RefusesTheMarksOfAScanOrASaveInItsOwnWords) {
   const Image demo = DemoImage();
   struct Marking {
     Command command;
-    int unreadable;  // the fix preset tests whole transfers; the save narrows down to the sector
+    // The fix preset tests whole transfers, not narrowed down; the save narrows down to the
+    // sector, found unreadable.
+    const char* counted;
+    int sectors;
   };
   const Marking markings[] = {
-      {{"scan --preset fix", {"scan", "--preset", "fix"}, false}, 18},
-      {{"save --mark-bad", {"save", "--mark-bad"}, false}, 1},
+      {{"scan --preset fix", {"scan", "--preset", "fix"}, false}, "in_failed_transfers", 18},
+      {{"save --mark-bad", {"save", "--mark-bad"}, false}, "unreadable", 1},
   };
   for (const char* usb : {"", "--sim-usb"}) {
-    for (const auto& [command, unreadable] : markings) {
+    for (const auto& [command, counted, sectors] : markings) {
       SCOPED_TRACE(std::string(command.name) + " " + usb);
       TempDir dir;
       dir.Write("disk.img", demo);
@@ -145,7 +148,7 @@ TEST(WriteProtectedDisk, RefusesTheMarksOfAScanOrASaveInItsOwnWords) {
       const nlohmann::json report = nlohmann::json::parse(dir.Read("r.json"), nullptr, false);
       ASSERT_TRUE(report.is_object()) << dir.Read("r.json");
       EXPECT_EQ(report["outcome"], "failed");
-      EXPECT_EQ(report["sectors"]["unreadable"], unreadable);
+      EXPECT_EQ(report["sectors"][counted], sectors);
       EXPECT_TRUE(dir.Read("disk.img") == demo) << "the protected disk changed";
       // The FAT's first write, refused, is the only one.
       int writes = 0;
