@@ -3,8 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+
+#include "platform/drive_speed.h"
 
 namespace sx::batch {
 
@@ -12,8 +17,10 @@ namespace {
 
 constexpr std::array<const char*, 7> kVerbs{"scan",  "save", "load", "format",
                                             "files", "map",  "merge"};
+// The commands as a mistyped one lists them.
+constexpr const char* kCommandList = "scan, save, load, format, files, map, merge";
 constexpr int kLastTrack = 79;
-constexpr double kMaxSpeed = 100.0;
+constexpr int kMaxRetries = 9999;
 
 // "A-B" (or "A") with 0 <= A <= B <= 79.
 std::optional<Tracks> ParseTracks(const std::string& text) {
@@ -56,7 +63,11 @@ int SectorsPerReadFromStep(int step) {
 struct Raw {
   std::string tracks;
   std::string preset;
-  int step = 18;
+  std::string step;
+  std::string speed;
+  std::string retries;
+  std::string format;
+  bool version = false;
   bool noRead = false, write = false, verify = false, markBad = false, noSkipBad = false,
        search = false, keep = false;
   bool skipFree = false, noSearch = false, quick = false, noKeepBad = false, noVerify = false;
@@ -64,26 +75,43 @@ struct Raw {
   std::vector<std::string> operands;
 };
 
-void AddCommon(CLI::App& cmd, BatchOptions& o) {
-  cmd.add_option("--json", o.jsonFile, "write the report as JSON to FILE")->type_name("FILE");
-  cmd.add_flag("--quiet", o.quiet, "print only the summary");
+void AddCommon(CLI::App& cmd, BatchOptions& o, Raw& raw) {
+  cmd.add_option("-j,--json", o.jsonFile, "write the report as JSON to FILE")->type_name("FILE");
+  cmd.add_flag("-q,--quiet", o.quiet, "print only the summary");
   cmd.add_option("--trace", o.drive.traceFile, "write one line per device request")
       ->type_name("FILE");
-  auto* sim = cmd.add_option("--sim", o.drive.simImage,
-                             "a simulated drive over a raw image file (written back at the end)")
-                  ->type_name("IMAGE");
-  auto* demo = cmd.add_flag("--demo", o.drive.demo, "a simulated drive holding the demo disk");
-  sim->excludes(demo);
+  cmd.add_option("--sim", o.drive.simImage,
+                 "a simulated drive over a raw image file (written back at the end)")
+      ->type_name("IMAGE");
+  cmd.add_flag("--demo", o.drive.demo, "a simulated drive holding the demo disk");
   cmd.add_option(
          "--faults", o.drive.faultPlan,
          "fault plan for the simulated drive (with --demo: instead of the demo's own faults)")
       ->type_name("PLAN");
   cmd.add_flag("--sim-usb", o.drive.simUsb, "drive the simulated disk as a USB floppy drive");
-  cmd.add_option("--speed", o.drive.speed,
-                 "real-time factor of the simulated drive, 0 to 100 (0 = no waiting)")
-      ->type_name("F")
-      ->check(CLI::Range(0.0, kMaxSpeed).description(""));
+  cmd.add_option("--speed", raw.speed,
+                 "the simulated drive at F times the real drive's speed, 0 to 100 (default 1; "
+                 "0 = no waiting, 20 = twenty times faster)")
+      ->type_name("F");
   cmd.add_flag("--volume", o.drive.forceVolume, "force the plain volume path");
+  cmd.add_flag("--version", raw.version, "show the version");
+}
+
+// A number from the whole text, or nothing.
+std::optional<double> NumberOf(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<int> WholeNumberOf(const std::string& text) {
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+    return std::nullopt;
+  if (text.size() > 9) return std::nullopt;
+  return std::stoi(text);
 }
 
 // --grid and --png FILE: the picture of the map at the end.
@@ -120,18 +148,39 @@ std::string ResolveFileCommand(Verb verb, Raw& raw, BatchOptions& o) {
            std::to_string(raw.operands.size()) + " operands)";
   o.image = raw.operands.back();
   o.sources.assign(raw.operands.begin(), raw.operands.end() - 1);
+  if (!raw.prefer.empty() && raw.prefer != "A" && raw.prefer != "B")
+    return "--prefer must be A or B";
   o.preferB = raw.prefer == "B";
   return {};
 }
 
-std::string Resolve(CLI::App& app, Verb verb, Raw& raw, BatchOptions& o) {
+std::string Resolve(Verb verb, Raw& raw, BatchOptions& o) {
   if (verb == Verb::Map || verb == Verb::Merge) return ResolveFileCommand(verb, raw, o);
   o.verb = verb;
   if (!raw.tracks.empty()) {
     auto t = ParseTracks(raw.tracks);
-    if (!t) return "--tracks: '" + raw.tracks + "' is not a range A-B of tracks 0 to 79";
+    if (!t) return "--tracks must be a range A-B of tracks from 0 to 79";
     o.tracks = *t;
   }
+  if (!raw.speed.empty()) {
+    const std::optional<double> speed = NumberOf(raw.speed);
+    if (!speed || *speed < 0 || *speed > platform::kMaxDriveSpeed)
+      return "--speed must be a number from 0 to 100";
+    o.drive.speed = *speed;
+  }
+  if (!raw.retries.empty()) {
+    const std::optional<int> retries = WholeNumberOf(raw.retries);
+    if (!retries || *retries > kMaxRetries)
+      return "--retries must be a whole number from 0 to 9999";
+    o.recover.retries = *retries;
+  }
+  if (!raw.preset.empty() && raw.preset != "fix" && raw.preset != "test")
+    return "--preset must be fix or test";
+  if (!raw.format.empty()) {
+    if (raw.format != "raw" && raw.format != "sav") return "--format must be raw or sav";
+    o.imageFormat = raw.format == "raw" ? disk::ImageKind::kRaw : disk::ImageKind::kSaved;
+  }
+  if (o.drive.demo && o.drive.simImage) return "--demo and --sim exclude each other";
   if (o.drive.faultPlan && !o.drive.demo && !o.drive.simImage)
     return "--faults needs --demo or --sim";
   if (o.drive.simUsb && !o.drive.demo && !o.drive.simImage)
@@ -184,7 +233,8 @@ std::string Resolve(CLI::App& app, Verb verb, Raw& raw, BatchOptions& o) {
         s.markBad != before.markBad || s.jumpBad != before.jumpBad || s.search != before.search ||
         s.keep != before.keep)
       s.preset = 3;  // a changed preset is the user's own set
-    s.sectorsPerRead = SectorsPerReadFromStep(raw.step);
+    const std::optional<int> step = raw.step.empty() ? 18 : WholeNumberOf(raw.step);
+    s.sectorsPerRead = step ? SectorsPerReadFromStep(*step) : 0;
     if (s.sectorsPerRead == 0) return "--step must be 18, 9, 3 or 1";
   }
   if (verb == Verb::Save || verb == Verb::Load) {
@@ -197,14 +247,31 @@ std::string Resolve(CLI::App& app, Verb verb, Raw& raw, BatchOptions& o) {
     o.format.skipBad = !raw.noSkipBad;
     o.format.verify = !raw.noVerify;
   }
-  (void)app;
   return {};
+}
+
+// The option a refused value belongs to, from CLI11's "--name: …" text.
+std::string OptionNamed(const std::string& parserText) {
+  const auto colon = parserText.find(':');
+  return colon == std::string::npos ? std::string() : parserText.substr(0, colon);
 }
 
 }  // namespace
 
 bool IsBatchVerb(const std::string& firstArgument) {
   return std::find(kVerbs.begin(), kVerbs.end(), firstArgument) != kVerbs.end();
+}
+
+std::optional<std::string> UnknownCommandText(const std::string& firstArgument) {
+  if (firstArgument.empty() || IsBatchVerb(firstArgument)) return std::nullopt;
+  if (!std::isalpha(static_cast<unsigned char>(firstArgument[0]))) return std::nullopt;
+  const bool word = std::all_of(firstArgument.begin(), firstArgument.end(), [](unsigned char c) {
+    return std::isalnum(c) != 0 || c == '-' || c == '_';
+  });
+  std::error_code ec;
+  if (!word || std::filesystem::exists(std::filesystem::symlink_status(firstArgument, ec)))
+    return std::nullopt;
+  return "unknown command '" + firstArgument + "'; the commands are " + kCommandList;
 }
 
 std::string BatchUsageSummary() {
@@ -226,10 +293,14 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   CLI::App app{"Test, repair, format and image 3.5-inch 1.44 MB floppy disks.", "sectorix"};
   app.require_subcommand(1, 1);
   app.set_help_flag("-h,--help", "show this text");
+  // Unknown options are refused below with the program's own words; an option given twice
+  // takes its last value, as the window's command line does.
+  app.allow_extras();
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
   CLI::App* scan = app.add_subcommand("scan", "test the disk sector by sector");
   scan->add_option("--preset", raw.preset, "fix: repair (mark bad sectors); test: check only")
-      ->check(CLI::IsMember({"fix", "test"}));
+      ->type_name("fix|test");
   scan->add_flag("--no-read", raw.noRead, "do not read each transfer (with --verify)");
   scan->add_flag("--write", raw.write, "write each transfer back and read it again");
   scan->add_flag("--verify", raw.verify, "verify each transfer");
@@ -238,13 +309,16 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   scan->add_flag("--search", raw.search, "narrow a failed transfer down to its bad sector");
   scan->add_flag("--keep", raw.keep, "keep good sectors' contents in memory");
   scan->add_option("--step", raw.step, "sectors a transfer: 18, 9, 3 or 1 (default 18)")
-      ->check(CLI::IsMember({18, 9, 3, 1}));
+      ->type_name("N");
   AddTracks(*scan, raw);
 
   CLI::App* save = app.add_subcommand("save", "save the whole disk into OUT");
-  save->add_option("--retries", o.recover.retries, "reads left to abandon a sector (default 200)")
-      ->type_name("N")
-      ->check(CLI::Range(0, 9999).description(""));
+  save->add_option("-r,--retries", raw.retries, "reads left to abandon a sector (default 200)")
+      ->type_name("N");
+  save->add_option("--format", raw.format,
+                   "OUT as a raw image or a saved image (default: sav when OUT ends in .sav, "
+                   "else raw)")
+      ->type_name("raw|sav");
   save->add_flag("--skip-free", raw.skipFree, "do not read sectors the FAT calls free (zeros)");
   save->add_flag("--mark-bad", o.recover.markBad, "mark the free sectors found bad on the disk");
   save->add_flag("--no-search", raw.noSearch, "abandon a failed transfer as a whole");
@@ -258,14 +332,18 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   CLI::App* load = app.add_subcommand("load", "write a saved or raw image onto the disk");
   load->add_flag("--mark-bad", o.recover.markBad, "carry the image's bad marks onto the disk");
   load->add_flag("--skip-free", raw.skipFree, "do not write sides without data from track 2 on");
-  load->add_flag("--yes", o.recover.yes, "write even over data on the disk");
+  load->add_flag("-y,--yes", o.recover.yes, "write even over data on the disk");
+  load->add_option("--format", raw.format,
+                   "IMAGE is a raw image or a saved image (default: sav when IMAGE ends in .sav, "
+                   "else raw)")
+      ->type_name("raw|sav");
 
   CLI::App* format = app.add_subcommand("format", "format the disk");
   format->add_flag("--quick", raw.quick, "rewrite only the system area");
   format->add_flag("--no-keep-bad", raw.noKeepBad, "drop the disk's bad marks");
   format->add_flag("--no-skip-bad", raw.noSkipBad, "also format sides whose sectors are all bad");
   format->add_flag("--no-verify", raw.noVerify, "do not read back the sectors formatted");
-  format->add_flag("--yes", o.recover.yes, "format even a disk that holds files");
+  format->add_flag("-y,--yes", o.recover.yes, "format even a disk that holds files");
   AddTracks(*format, raw);
 
   CLI::App* files = app.add_subcommand("files", "list the files hit by bad or unread sectors");
@@ -288,7 +366,7 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
       ->add_option("--prefer", raw.prefer,
                    "B: a sector read in both with different bytes is kept as B has it, read "
                    "(default A: as A has it, unreadable)")
-      ->check(CLI::IsMember({"A", "B"}));
+      ->type_name("A|B");
   merge->add_option("operands", raw.operands, "A B OUT (each image with its map file)")
       ->type_name("");
 
@@ -298,11 +376,16 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
                                                                  {format, Verb::Format},
                                                                  {files, Verb::Files}}};
   for (auto& [cmd, verb] : driveCommands) {
-    AddCommon(*cmd, o);
+    AddCommon(*cmd, o, raw);
     cmd->add_option("operands", raw.operands, OperandText(verb))->type_name("");
+    cmd->allow_extras();
   }
   for (auto& [cmd, verb] : driveCommands)
     cmd->footer("DRIVE is /dev/fd0, another block device or a raw image file.");
+  for (CLI::App* cmd : {map, merge}) {
+    cmd->add_flag("--version", raw.version, "show the version");
+    cmd->allow_extras();
+  }
   const std::array<std::pair<CLI::App*, Verb>, 7> commands{{driveCommands[0],
                                                             driveCommands[1],
                                                             driveCommands[2],
@@ -318,13 +401,22 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
     for (auto& [cmd, verb] : commands)
       if (cmd->parsed()) return HelpRequested{cmd->help("sectorix")};
     return HelpRequested{app.help()};
+  } catch (const CLI::ArgumentMismatch& e) {
+    // An option at the end of the line without its value.
+    const std::string name = OptionNamed(e.what());
+    return CommandLineError{args.front() + ": " + (name.empty() ? std::string("an option") : name) +
+                            " needs a value"};
   } catch (const CLI::ParseError& e) {
     return CommandLineError{e.what()};
   }
   for (auto& [cmd, verb] : commands) {
     if (!cmd->parsed()) continue;
-    if (std::string error = Resolve(*cmd, verb, raw, o); !error.empty())
-      return CommandLineError{cmd->get_name() + ": " + error};
+    const std::string name = cmd->get_name();
+    if (raw.version) return HelpRequested{VersionText()};
+    if (const std::vector<std::string> extra = cmd->remaining(); !extra.empty())
+      return CommandLineError{name + ": unknown option '" + extra.front() + "'"};
+    if (std::string error = Resolve(verb, raw, o); !error.empty())
+      return CommandLineError{name + ": " + error};
     return o;
   }
   return CommandLineError{"no command given"};

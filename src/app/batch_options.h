@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "disk/image_kind.h"
 
 namespace sx::batch {
 
@@ -59,12 +60,14 @@ struct BatchOptions {
   // save OUT, load IMAGE, files IMAGE (when the operand is a file, not a drive), map MAP,
   // merge OUT.
   std::string image;
-  std::vector<std::string> sources;     // merge A B
-  bool preferB = false;                 // merge --prefer B
-  bool grid = false;                    // scan, save, files --grid
-  std::optional<std::string> pngFile;   // map, scan, save, files --png FILE
-  std::optional<std::string> mapFile;   // files --map MAP
-  bool listFiles = false;               // files --list: every file and directory, with its hash
+  std::vector<std::string> sources;    // merge A B
+  bool preferB = false;                // merge --prefer B
+  bool grid = false;                   // scan, save, files --grid
+  std::optional<std::string> pngFile;  // map, scan, save, files --png FILE
+  std::optional<std::string> mapFile;  // files --map MAP
+  bool listFiles = false;              // files --list: every file and directory, with its hash
+  // save OUT and load IMAGE: --format raw|sav; without it the name decides (ImageKindOf).
+  std::optional<disk::ImageKind> imageFormat;
   std::optional<std::string> jsonFile;  // --json FILE
   bool quiet = false;
   Tracks tracks;

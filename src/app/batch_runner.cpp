@@ -199,7 +199,8 @@ class Command {
         platform_(options.drive.speed, {options.recover.ignoreErrors, options.recover.yes}, err),
         program_(platform_, options.drive),
         line_(out, ProgressLine::ModeFor(out, options.quiet)),
-        display_(program_.state, RangeOf(options), VerbName(options.verb), line_) {
+        display_(program_.state, platform_, RangeOf(options), VerbName(options.verb), line_) {
+    platform_.SetBeforeMessage([this] { line_.Clear(); });
     report_.operation = VerbName(options.verb);
     report_.drive = options.drive.demo       ? std::string("demo")
                     : options.drive.simImage ? *options.drive.simImage
@@ -230,8 +231,10 @@ class Command {
     if (reportReady_) {
       report_.driveTimeMs = platform_.Clock().DriveTimeMs();
       report_.elapsedMs = platform_.Clock().ElapsedMs();
-      std::fputs(SummaryText(report_).c_str(), out_);
-      std::fflush(out_);
+      if (!WriteSummary()) {
+        std::fprintf(err_, "sectorix: cannot write the summary to the standard output\n");
+        status = kExitCannotUse;
+      }
       if ((options_.grid || options_.pngFile) &&
           ShowMapPicture(picture_, options_.grid, options_.pngFile, out_, err_) != 0 && status == 0)
         status = kExitCannotUse;
@@ -245,6 +248,20 @@ class Command {
   }
 
  private:
+  // The summary, whole, or false: a full device or a closed pipe loses what a script reads.
+  bool WriteSummary() {
+    std::clearerr(out_);  // a progress line that could not be written is no lost summary
+    const bool written = std::fputs(SummaryText(report_).c_str(), out_) >= 0;
+    return std::fflush(out_) == 0 && written && !std::ferror(out_);
+  }
+
+  // The walk is over: its last progress line (100 % when it ran through the range) ends, so
+  // what is printed next stands on lines of its own.
+  void EndProgress() {
+    display_.ShowEnd();
+    line_.Finish();
+  }
+
   // The operation on the drive set up, and the drive finished after it.
   int OnDrive() {
     ApplyOptions(program_.state, options_);
@@ -295,7 +312,9 @@ class Command {
   }
 
   int Scan() {
-    if (!RunScan(program_)) return GaveUp();
+    const bool scanned = RunScan(program_);
+    EndProgress();
+    if (!scanned) return GaveUp();
     const engine::PerSector<engine::SectorTestCode> tests = program_.state.SectorTest;
     report_.sectors = CountTests(tests, options_.tracks, display_.Retried());
     // Without the search a failed transfer is recorded bad whole: its sectors are counted as
@@ -380,7 +399,9 @@ class Command {
 
   int Save() {
     std::string refusal;
-    std::optional<RescueFile> rescue = OpenRescue(options_.image, options_.recover.force, refusal);
+    std::optional<RescueFile> rescue =
+        OpenRescue(options_.image, ImageKindOf(options_.image, options_.imageFormat),
+                   options_.recover.force, refusal);
     if (!rescue) {
       std::fprintf(err_, "sectorix: %s\n", refusal.c_str());
       return kExitCannotUse;
@@ -470,6 +491,7 @@ class Command {
     };
     const int firstSector = engine::SectorNumber(firstTrack, 0, 1);
     const std::optional<engine::Outcome> outcome = RunSave(program_, beforeSave);
+    EndProgress();
     const bool stopped = platform_.StopSignal() != 0;
     if (differs) return kExitCannotUse;
     if (!outcome) {
@@ -591,9 +613,14 @@ class Command {
 
   int Load() {
     // A raw image is loaded as it is, with its own map file: no saved copy of it is made.
-    const bool raw = IsRawImageName(options_.image);
+    const bool raw = ImageKindOf(options_.image, options_.imageFormat) == disk::ImageKind::kRaw;
     if (raw) {
       if (std::string refused = RawImageRefusal(options_.image); !refused.empty()) {
+        const std::optional<std::vector<std::uint8_t>> file =
+            disk::ReadImageFileBytes(options_.image);
+        if (file && disk::HasImageMagic(*file))
+          refused =
+              options_.image + " is a saved image, not a raw one: give --format sav to load it";
         std::fprintf(err_, "sectorix: %s\n", refused.c_str());
         return kExitCannotUse;
       }
@@ -603,6 +630,7 @@ class Command {
     const engine::Outcome outcome =
         RunLoad(program_, raw ? engine::ImageKind::kRaw : engine::ImageKind::kSaved,
                 [&] { tests = program_.state.SectorTest; });
+    EndProgress();
     if (!platform_.RefusedFlag().empty()) {
       std::fprintf(err_, "sectorix: nothing written: give %s to write over the disk\n",
                    platform_.RefusedFlag().c_str());
@@ -654,6 +682,7 @@ class Command {
       }
     }
     const engine::Outcome outcome = RunFormat(program_, options_.format.quick, [] {});
+    EndProgress();
     if (outcome.ending == engine::Ending::kRefused)
       return platform_.Aborted() ? GaveUp() : kExitCannotUse;
     const bool failed = outcome.ending == engine::Ending::kFailed;

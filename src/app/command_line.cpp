@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/drive_speed.h"
 #include "platform/headless/headless_platform.h"
 
 namespace sx {
@@ -20,8 +21,8 @@ std::string UsageText() {
          "  --faults PLAN      fault plan for the simulated drive (with --demo or --sim);\n"
          "                     with --demo it replaces the demo disk's own faults\n"
          "  --sim-usb          drive the simulated disk as a USB floppy drive (SCSI commands)\n"
-         "  --speed F          real-time factor of the simulated drive, 0 to 100 (default 1;\n"
-         "                     0 = no waiting)\n"
+         "  --speed F          the simulated drive at F times the real drive's speed, 0 to 100\n"
+         "                     (default 1; 0 = no waiting, 20 = twenty times faster)\n"
          "  --volume           force the plain volume path (byte ranges of the device)\n"
          "  --trace FILE       write one line per device request\n"
          "  --dump FILE        write the state dump when the program ends\n"
@@ -40,16 +41,17 @@ std::string UsageText() {
          "  sectorix scan [--preset fix|test] [--no-read] [--write] [--verify] [--mark-bad]\n"
          "                [--no-skip-bad] [--search] [--keep] [--tracks A-B] [--step 18|9|3|1] "
          "DRIVE\n"
-         "  sectorix save [--retries N] [--skip-free] [--mark-bad] [--no-search]\n"
-         "                [--ignore-errors] [--force] [--tracks A-B] DRIVE OUT\n"
-         "  sectorix load [--mark-bad] [--skip-free] [--yes] IMAGE DRIVE\n"
-         "  sectorix format [--quick] [--no-keep-bad] [--no-skip-bad] [--no-verify] [--yes]\n"
+         "  sectorix save [-r|--retries N] [--skip-free] [--mark-bad] [--no-search]\n"
+         "                [--ignore-errors] [--force] [--format raw|sav] [--tracks A-B] DRIVE OUT\n"
+         "  sectorix load [--mark-bad] [--skip-free] [-y|--yes] [--format raw|sav] IMAGE DRIVE\n"
+         "  sectorix format [--quick] [--no-keep-bad] [--no-skip-bad] [--no-verify] [-y|--yes]\n"
          "                [--tracks A-B] DRIVE\n"
          "  sectorix files [--map MAP] [--list] DRIVE|IMAGE\n"
-         "  each also: --json FILE, --quiet, and the drive options above;\n"
+         "  each also: -j|--json FILE, -q|--quiet, --help, --version and the drive options above;\n"
          "  scan, save and files also --grid (the map as a grid) and --png FILE (drawn)\n"
          "  sectorix map [--png FILE] MAP|IMAGE\n"
          "  sectorix merge [--prefer A|B] A B OUT\n"
+         "  OUT and IMAGE are raw images unless their names end in .sav (or --format sav)\n"
          "\n"
          "Exit status: 0 done, 1 usage error, 2 a drive or file cannot be used,\n"
          "3 a script is malformed or failed. Terminal commands: 0 every sector good,\n"
@@ -62,9 +64,6 @@ std::string VersionText() {
 }
 
 namespace {
-
-// The simulated drive's slowest real-time factor: a revolution of 200 ms becomes 20 s.
-constexpr double kMaxSpeed = 100;
 
 template <typename T>
 bool ParseNumber(const std::string& s, T& out) {
@@ -108,11 +107,11 @@ std::variant<Options, CommandLineError> ParseCommandLine(const std::vector<std::
       if (a == "--dump") o.dumpFile = v;
       if (a == "--script") o.scriptFile = v;
     } else if (a == "--speed") {
-      if (!value(v)) return error("option --speed needs a number");
+      if (!value(v)) return error("--speed must be a number from 0 to 100");
       char* end = nullptr;
       double f = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !std::isfinite(f) || f < 0 || f > kMaxSpeed)
-        return error("--speed needs a number from 0 to 100 ('" + v + "' given)");
+      if (v.empty() || *end != '\0' || !std::isfinite(f) || f < 0 || f > platform::kMaxDriveSpeed)
+        return error("--speed must be a number from 0 to 100");
       o.speed = f;
     } else if (a == "--start-tick") {
       if (!value(v) || !ParseNumber(v, o.startTick))

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -65,12 +66,6 @@ int RunWindowed(int& argc, char** argv, sx::Options options) {
 }
 #endif
 
-bool IsBatchVerb(const std::string& word) {
-  for (const char* verb : {"scan", "save", "load", "format", "files", "map", "merge"})
-    if (word == verb) return true;
-  return false;
-}
-
 // The terminal commands: no window, no display, nothing read from standard input.
 int RunBatch(const std::vector<std::string>& args) {
   // A terminal or pipe that goes away must not end the run: failed writes are ignored instead.
@@ -93,7 +88,14 @@ int RunBatch(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && IsBatchVerb(args[0])) return RunBatch(args);
+  if (!args.empty() && sx::batch::IsBatchVerb(args[0])) return RunBatch(args);
+  // A mistyped command is said to be one, not opened as a drive.
+  if (!args.empty())
+    if (const std::optional<std::string> unknown = sx::batch::UnknownCommandText(args[0])) {
+      std::fprintf(stderr, "sectorix: %s\nTry 'sectorix --help' for more information.\n",
+                   unknown->c_str());
+      return kExitUsage;
+    }
   auto parsed = sx::ParseCommandLine(args);
   if (auto* error = std::get_if<sx::CommandLineError>(&parsed)) {
     std::fprintf(stderr, "sectorix: %s\nTry 'sectorix --help' for more information.\n",

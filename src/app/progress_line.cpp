@@ -51,6 +51,18 @@ void ProgressLine::Show(const Progress& p) {
   std::fflush(out_);
 }
 
+void ProgressLine::ShowLast(const Progress& p) {
+  if (mode_ == Mode::EveryTenTracks) lastTrackPrinted_ = -1;  // printed whatever its track
+  Show(p);
+}
+
+void ProgressLine::Clear() {
+  if (mode_ != Mode::Redraw || lastWidth_ == 0) return;
+  std::fprintf(out_, "\r%*s\r", static_cast<int>(lastWidth_), "");
+  std::fflush(out_);
+  lastWidth_ = 0;
+}
+
 void ProgressLine::Finish() {
   if (mode_ == Mode::Redraw && lastWidth_ > 0) {
     std::fputc('\n', out_);

@@ -1,7 +1,8 @@
 #pragma once
 // The progress of a terminal command: one line redrawn in place on a terminal; on anything else
-// a plain line every ten tracks (or nothing when quiet). Writes that fail (a terminal that went
-// away, a closed pipe) are ignored: they never end the run.
+// a plain line every ten tracks (or nothing when quiet). A message printed meanwhile takes the
+// line's place (Clear first), and the next Show draws it again below. Writes that fail (a
+// terminal that went away, a closed pipe) are ignored: they never end the run.
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,10 @@ class ProgressLine {
   static Mode ModeFor(std::FILE* out, bool quiet);
 
   void Show(const Progress& p);
+  // The last line of a walk that ran through its range: 100 %, printed in every mode but quiet.
+  void ShowLast(const Progress& p);
+  // Blanks the redrawn line and returns to its start, so a message printed next stands alone.
+  void Clear();
   // Ends the redrawn line so the summary starts on a line of its own.
   void Finish();
 

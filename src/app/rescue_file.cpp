@@ -68,21 +68,18 @@ void RemoveImage(const RescueFile& rescue) {
 
 }  // namespace
 
-bool IsRawImageName(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string end = path.substr(path.size() - 4);
-  std::transform(end.begin(), end.end(), end.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return end == ".img";
+disk::ImageKind ImageKindOf(const std::string& path, std::optional<disk::ImageKind> format) {
+  return format ? *format : disk::ImageKindOfName(path, disk::ImageKind::kRaw);
 }
 
-std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::string& refusal) {
+std::optional<RescueFile> OpenRescue(const std::string& path, disk::ImageKind kind, bool force,
+                                     std::string& refusal) {
   RescueFile rescue;
   rescue.out = path;
   rescue.outFile = path;
   rescue.path = path;
   rescue.mapPath = disk::MapFilePath(path);
-  rescue.raw = IsRawImageName(path);
+  rescue.raw = kind == disk::ImageKind::kRaw;
   std::error_code ec;
   const bool exists = fs::exists(fs::symlink_status(path, ec));
   if (exists && !fs::is_regular_file(fs::status(path, ec))) {
@@ -110,8 +107,9 @@ std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::s
     if (whole->saved == rescue.raw) {
       refusal =
           path +
-          (rescue.raw ? " is a saved image, not a raw one" : " is a raw image, not a saved one") +
-          " (give --force to start the rescue anew)";
+          (rescue.raw ? " is a saved image, not a raw one (give --format sav to continue it"
+                      : " is a raw image, not a saved one (give --format raw to continue it") +
+          ", or --force to start the rescue anew)";
       return std::nullopt;
     }
     rescue.bytes = std::move(whole->bytes);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/image_kind.h"
 #include "disk/map_file.h"
 #include "disk/sector_source.h"
 
@@ -25,7 +26,7 @@ struct RescueFile {
   std::string outFile;              // the file OUT names (a symbolic link's target)
   std::string path;                 // the image the rescue builds: OUT, or OUT.partial
   std::string mapPath;              // its map file
-  bool raw = false;                 // a raw image (by OUT's name), else a saved image
+  bool raw = false;                 // a raw image, else a saved image (ImageKindOf)
   bool continued = false;           // OUT and its map file were there before this run
   bool replaces = false;            // built in OUT.partial, to replace the OUT that is there
   std::vector<std::uint8_t> bytes;  // the whole disk as the image holds it
@@ -33,15 +34,19 @@ struct RescueFile {
   std::string mapText;              // the map file's text, as last written
 };
 
-// True when `path` ends in ".img", in any case.
-bool IsRawImageName(const std::string& path);
+// The kind of image file a terminal command writes or reads at `path`: `format` when given
+// (--format raw|sav), else a saved image when the name ends in ".sav" (any case), a raw image
+// otherwise. The one decision for every command that takes an image.
+disk::ImageKind ImageKindOf(const std::string& path, std::optional<disk::ImageKind> format);
 
-// Opens OUT for a rescue: continues it when OUT and its map file are both there; starts anew
-// (a map file claiming nothing, then an image of zeros) when OUT is not there, or in
-// OUT.partial when `force` is given over an OUT that is there. Nothing, with the reason in
-// `refusal`, when OUT is there without a usable map file (and no `force`), or when a file
-// cannot be read or written (a new image that found no room is removed again).
-std::optional<RescueFile> OpenRescue(const std::string& path, bool force, std::string& refusal);
+// Opens OUT for a rescue, an image of `kind`: continues it when OUT and its map file are both
+// there; starts anew (a map file claiming nothing, then an image of zeros) when OUT is not
+// there, or in OUT.partial when `force` is given over an OUT that is there. Nothing, with the
+// reason in `refusal`, when OUT is there without a usable map file or is of the other kind (and
+// no `force`), or when a file cannot be read or written (a new image that found no room is
+// removed again).
+std::optional<RescueFile> OpenRescue(const std::string& path, disk::ImageKind kind, bool force,
+                                     std::string& refusal);
 
 // "continuing the rescue in OUT: N sectors still to read", N the sectors OUT lacks.
 std::string ContinuingText(const RescueFile& rescue);

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "platform/drive_speed.h"
+
 namespace sx::batch {
 
 std::uint32_t TerminalClock::TickCount() const {
@@ -15,8 +17,8 @@ double TerminalClock::ElapsedMs() const {
 void TerminalClock::SpendDeviceTime(double ms) {
   if (ms <= 0) return;
   driveTimeMs_ += ms;
-  if (speed_ > 0)
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * speed_));
+  if (const double wait = platform::RealWaitMs(ms, speed_); wait > 0)
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
 }
 
 void TerminalClock::NoteRealDeviceRequest() {

@@ -1,7 +1,7 @@
 #pragma once
 // The clock of the terminal commands: real milliseconds since the start, and a simulated drive's
-// modelled time waited out at its speed factor (0: not at all). Counts the drive time the report
-// gives.
+// modelled time waited out at its speed (`--speed F`: F times the real drive's speed, 0: no
+// waiting). Counts the drive time the report gives, whatever the speed.
 #include <chrono>
 #include <cstdint>
 

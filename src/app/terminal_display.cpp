@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/progress.h"
+
 namespace sx::batch {
 
 void TerminalDisplay::DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) {
@@ -28,8 +30,8 @@ void TerminalDisplay::ShowPosition(int track, int head, int sector) {
   Redraw();
 }
 
-void TerminalDisplay::ShowClocks(const engine::Clocks& clocks) {
-  clocks_ = clocks;
+void TerminalDisplay::ShowClocks(const engine::Clocks&) {
+  walking_ = true;
   Redraw();
 }
 
@@ -38,7 +40,7 @@ void TerminalDisplay::ShowReadsLeft(int count) {
   readsLeft_ = count;
 }
 
-void TerminalDisplay::Redraw() {
+Progress TerminalDisplay::Current() const {
   const int sides = (tracks_.last - tracks_.first + 1) * engine::kHeads;
   const int done = (track_ - tracks_.first) * engine::kHeads + head_;
   int bad = 0;
@@ -51,9 +53,28 @@ void TerminalDisplay::Redraw() {
   p.percent = sides > 0 ? 100.0 * std::max(done, 0) / sides : 0;
   p.badSoFar = bad;
   p.retries = retries_;
-  p.elapsedSeconds = clocks_.timeElapsed;
-  p.leftSeconds = clocks_.timeLeft;
-  line_.Show(p);
+  if (walking_) {
+    // The clocks as the window's one-second timer would show them now.
+    const engine::Clocks clocks =
+        engine::ComputeClocks(static_cast<std::uint32_t>(state_.StartTick), clock_.TickCount(),
+                              state_.StartSector, state_.CurrentSector, state_.EndSector, 0);
+    p.elapsedSeconds = clocks.timeElapsed;
+    p.leftSeconds = clocks.timeLeft;
+  }
+  return p;
+}
+
+void TerminalDisplay::Redraw() {
+  line_.Show(Current());
+}
+
+void TerminalDisplay::ShowEnd() {
+  if (!walking_ || !state_.OperationDone || track_ != tracks_.last || head_ != engine::kHeads - 1)
+    return;
+  Progress p = Current();
+  p.percent = 100;
+  p.leftSeconds = 0;
+  line_.ShowLast(p);
 }
 
 }  // namespace sx::batch

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's display in a terminal: the track range of the command line, and the progress line
-// fed from what the engine shows (the position, its clocks, the reads left). It also notes
+// fed from what the engine shows (the position, the reads left), its clocks worked out afresh
+// at each redraw, so they keep running while a failing place is read again. It also notes
 // which sectors were read again at the same place, so the report can tell sectors recovered
 // after retries from sectors good at the first read.
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "app/batch_options.h"
 #include "app/progress_line.h"
+#include "disk/device_clock.h"
 #include "engine/display.h"
 #include "engine/shared_state.h"
 
@@ -15,9 +17,10 @@ namespace sx::batch {
 
 class TerminalDisplay final : public engine::Display {
  public:
-  TerminalDisplay(const engine::SharedState& state, Tracks tracks, std::string operation,
-                  ProgressLine& line)
+  TerminalDisplay(const engine::SharedState& state, const disk::DeviceClock& clock, Tracks tracks,
+                  std::string operation, ProgressLine& line)
       : state_(state),
+        clock_(clock),
         tracks_(tracks),
         operation_(std::move(operation)),
         line_(line),
@@ -33,20 +36,25 @@ class TerminalDisplay final : public engine::Display {
   void ShowClocks(const engine::Clocks& clocks) override;
   void ShowReadsLeft(int count) override;
 
+  // After the operation: the last progress line, 100 % when the walk ran to the range's end.
+  void ShowEnd();
+
   // Sectors (1..2880) read again after a failed read of them alone or of the same transfer.
   const std::set<int>& Retried() const { return retried_; }
 
  private:
+  Progress Current() const;
   void Redraw();
 
   const engine::SharedState& state_;
+  const disk::DeviceClock& clock_;
   Tracks tracks_;
   std::string operation_;
   ProgressLine& line_;
   int track_ = 0;  // where the line stands: the range's first track until the walk shows one
   int head_ = 0;
   int sector_ = 0;
-  engine::Clocks clocks_;
+  bool walking_ = false;  // the walk has shown its clocks: its start tick is taken
   int readsLeft_ = -1;
   int retries_ = 0;
   // The sectors the transfer at the current position drew as being read, and those of the

@@ -41,6 +41,7 @@ platform::LocalTime TerminalPlatform::LocalNow() const {
 MessageResult TerminalPlatform::MessageBox(const std::string& text, const std::string&,
                                            platform::MessageIcon, MessageButtons buttons) {
   shown_.push_back(text);
+  if (beforeMessage_) beforeMessage_();
   const std::string question = OneLine(text);
   MessageResult answer = MessageResult::Ok;
   std::string said;

@@ -27,6 +27,10 @@ class TerminalPlatform final : public platform::Platform {
 
   // Called at the first yield after a stop signal (the operation is to stop as STOP stops it).
   void SetStopHandler(std::function<void()> onStop) { onStop_ = std::move(onStop); }
+  // Called before each message is printed (the progress line makes way for it).
+  void SetBeforeMessage(std::function<void()> beforeMessage) {
+    beforeMessage_ = std::move(beforeMessage);
+  }
   // The stop signal received (0: none).
   int StopSignal() { return signals_.Received(); }
   // The flag that would have answered a refused question ("--yes"); empty when none was refused.
@@ -71,6 +75,7 @@ class TerminalPlatform final : public platform::Platform {
   std::FILE* messages_;
   StopSignals signals_;
   std::function<void()> onStop_;
+  std::function<void()> beforeMessage_;
   bool stopDelivered_ = false;
   bool aborted_ = false;
   std::string refusedFlag_;

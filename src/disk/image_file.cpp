@@ -69,6 +69,21 @@ int ImageFile::CreateImageFile(const std::string& path, const std::string& magic
   return 0;
 }
 
+int ImageFile::CreateRawImageFile(const std::string& path, std::int64_t firstByte,
+                                  std::int64_t diskBytes) {
+  CloseImageFile();
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (ftruncate(fd, static_cast<off_t>(diskBytes)) != 0) {
+    close(fd);
+    return -1;
+  }
+  fd_ = fd;
+  dataStart_ = 0;
+  position_ = firstByte;
+  return 0;
+}
+
 bool ImageFile::WriteImageSectors(std::span<const std::uint8_t> buffer, int count) {
   if (fd_ < 0 || !ValidAppendCount(count)) return false;
   const std::size_t length = static_cast<std::size_t>(count) * 512;

@@ -39,6 +39,9 @@ class ImageFile {
   // and later appends write nothing.
   int CreateImageFile(const std::string& path, const std::string& magic = kImageMagic,
                       int headerLength = kImageHeaderLength);
+  // Creates (replaces) a raw image of the whole disk instead: no header, `diskBytes` long from
+  // the start (zeros until written), the appends going from byte `firstByte` on. 0 ok, -1 error.
+  int CreateRawImageFile(const std::string& path, std::int64_t firstByte, std::int64_t diskBytes);
   // Appends the first count x 512 bytes of SectorBuffer; count must be 1, 3, 9 or 18 (any other
   // count writes nothing and returns false). False when the block could not be written whole.
   bool WriteImageSectors(std::span<const std::uint8_t> buffer, int count);

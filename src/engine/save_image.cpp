@@ -11,6 +11,7 @@
 #include "disk/backends/image_lock.h"
 #include "disk/bios.h"
 #include "disk/image_file.h"
+#include "disk/image_kind.h"
 #include "disk/map_file.h"
 #include "disk/sector_io.h"
 #include "engine/change_watch.h"
@@ -175,6 +176,13 @@ Outcome SaveDiskImage(Session& session) {
     }
   }
   disk::SectorStates states = disk::AllSectors(disk::SectorState::kNotRead);
+  // The walk's disk byte offset where the image starts, for the map's current position.
+  const std::int64_t rangeStart =
+      std::int64_t{SectorNumber(d.StartPosition() - 1, 0, 1) - 1} * kSectorSize;
+  // A name ending in .img asks for a raw image of the whole disk, the range at its own place;
+  // any other a saved image holding the range from its start.
+  const bool raw = disk::ImageKindOfName(target, disk::ImageKind::kSaved) == disk::ImageKind::kRaw;
+  const std::int64_t headerBytes = raw ? 0 : disk::kImageDataStart;
   disk::ImageFile file;
   if (target.empty() || !PartialUsable(partial) || !PartialUsable(partialMap)) {
     ShowWarning(session, kCannotWriteFileText);
@@ -183,16 +191,16 @@ Outcome SaveDiskImage(Session& session) {
   // An image NAME already holds is never made worse: of this disk, what it read is held and
   // not read again; of another disk, it is replaced only when the user says so.
   if (!TakeEarlierImage(session, target)) return Refused();
-  if (file.CreateImageFile(partial) != 0 ||
+  const int created = raw ? file.CreateRawImageFile(partial, rangeStart, kDiskBytes)
+                          : file.CreateImageFile(partial);
+  if (created != 0 ||
       !disk::WriteMapFileText(partialMap,
                               disk::FormatMapFile(states, 0, disk::MapProgress::kStopped))) {
     ShowWarning(session, kCannotWriteFileText);
     return Refused();
   }
-  std::int64_t bytesWritten = disk::kImageDataStart;
-  // The walk's disk byte offset where the image starts, for the map's current position.
-  const std::int64_t rangeStart =
-      std::int64_t{SectorNumber(d.StartPosition() - 1, 0, 1) - 1} * kSectorSize;
+  // What the file holds of the walk, its header included.
+  std::int64_t bytesWritten = headerBytes;
   bool readSinceCheckpoint = false;
   bool fileFailed = false;
   bool diskChanged = false;
@@ -278,8 +286,7 @@ Outcome SaveDiskImage(Session& session) {
     // loses at most the side under way. Sides only skipped cost no flush.
     if (!s.OperationDone && pos.sector == 1 && readSinceCheckpoint) {
       readSinceCheckpoint = false;
-      if (!CheckpointPartial(file, partialMap, states,
-                             rangeStart + bytesWritten - disk::kImageDataStart)) {
+      if (!CheckpointPartial(file, partialMap, states, rangeStart + bytesWritten - headerBytes)) {
         fileFailed = true;
         break;
       }
@@ -303,9 +310,9 @@ Outcome SaveDiskImage(Session& session) {
   std::error_code ec;
   if (!fileFailed) {
     const auto size = fs::file_size(partial, ec);
-    fileFailed = ec || static_cast<std::int64_t>(size) != bytesWritten;
+    fileFailed = ec || static_cast<std::int64_t>(size) != (raw ? kDiskBytes : bytesWritten);
   }
-  const std::int64_t walked = bytesWritten - disk::kImageDataStart;
+  const std::int64_t walked = bytesWritten - headerBytes;
   const bool finished = s.OperationDone && !diskChanged && !fileFailed;
   bool replaceFailed = false;
   // The partial image's map file first: if NAME cannot be replaced, NAME.partial is described.

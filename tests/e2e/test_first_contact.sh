@@ -1,5 +1,5 @@
 #!/bin/bash
-# First contact in the window. On the slowest simulated drive (--speed 100, a revolution takes
+# First contact in the window. On the slowest simulated drive (--speed 0.01, a revolution takes
 # 20 s) a running SCAN is inside the drive's wait nearly all the time: the close button and
 # SIGTERM are still answered within a few seconds. A start-up refusal of a --sim image (no such
 # file) with standard error going to a file shows a message box, and the program ends when it is
@@ -19,15 +19,15 @@ answered_within() {
   expect_exit 0
 }
 
-# 1. The close button during a scan at --speed 100.
-start_journey --demo --speed 100
+# 1. The close button during a scan at --speed 0.01.
+start_journey --demo --speed 0.01
 press_go "$TAB_SCAN_Y"
 sleep 1.5
 click_at "$CLOSE_X" "$CLOSE_Y"
 answered_within 5 "the close button"
 
-# 2. SIGTERM during a scan at --speed 100.
-start_journey --demo --speed 100
+# 2. SIGTERM during a scan at --speed 0.01.
+start_journey --demo --speed 0.01
 press_go "$TAB_SCAN_Y"
 sleep 1.5
 kill -TERM "$PROGRAM_PID"

@@ -237,7 +237,7 @@ TEST_P(BatchCommands, SignalsEndTheSaveConsistentAndItContinuesToTheSameImage) {
     const std::string trace = File("stop-trace.txt");
     std::remove(trace.c_str());
     std::string command = std::string(SECTORIX_BINARY) + " save --sim " + image.Path() +
-                          " --speed 0.3 --quiet --trace " + trace + " " + GetParam() + " " + out +
+                          " --speed 3 --quiet --trace " + trace + " " + GetParam() + " " + out +
                           " >/dev/null 2>&1 & p=$!; while kill -0 $p && [ \"$(cat " + trace +
                           " 2>/dev/null | wc -l)\" -le 50 ]; do sleep 0.05; done; kill -" + signal +
                           " $p; wait $p; echo status=$?";
@@ -263,7 +263,7 @@ TEST_P(BatchCommands, AKilledSaveKeepsWhatItFlushedAndTheNextRunTakesIt) {
   const std::string trace = File("kill-trace.txt");
   // Killed once the run has made 60 requests, some forty sides into the disk.
   std::string command = std::string(SECTORIX_BINARY) + " save --sim " + image.Path() +
-                        " --speed 0.3 --quiet --trace " + trace + " " + GetParam() + " " + out +
+                        " --speed 3 --quiet --trace " + trace + " " + GetParam() + " " + out +
                         " >/dev/null 2>&1 & p=$!; while kill -0 $p && [ \"$(cat " + trace +
                         " 2>/dev/null | wc -l)\" -le 60 ]; do sleep 0.05; done; kill -KILL $p; " +
                         "wait $p; echo status=$?";
@@ -319,19 +319,20 @@ TEST_P(BatchCommands, ProgressLineRedrawsOnATerminalAndPrintsLinesOtherwise) {
   std::string command = std::string("script -qec '") + SECTORIX_BINARY + " scan --sim " +
                         image.Path() + " --speed 0 " + GetParam() + "' /dev/null </dev/null";
   ToolRun terminal = RunShell(command);
-  EXPECT_NE(terminal.output.find("\rscan   track 79 head 1   99%  bad 0  retries 0  elapsed"),
+  EXPECT_NE(terminal.output.find("\rscan   track 79 head 1  100%  bad 0  retries 0  elapsed"),
             std::string::npos)
       << terminal.output;
   EXPECT_NE(terminal.output.find("scan " + image.Path() + ": done"), std::string::npos)
       << terminal.output;
-  // Into a pipe: a plain line every ten tracks, no carriage return; nothing with --quiet.
+  // Into a pipe: a plain line every ten tracks and the last one at 100 %, no carriage return;
+  // nothing with --quiet.
   RunResult piped = Run({"scan", "--faults", File("plan.txt")});
   EXPECT_EQ(piped.exitCode, 4) << piped.out << piped.err;
   EXPECT_EQ(piped.out.find('\r'), std::string::npos);
   int lines = 0;
   for (std::size_t at = 0; (at = piped.out.find("scan   track ", at)) != std::string::npos; ++at)
     ++lines;
-  EXPECT_EQ(lines, 8) << piped.out;
+  EXPECT_EQ(lines, 9) << piped.out;
   RunResult quiet = Run({"scan", "--quiet"});
   EXPECT_EQ(quiet.exitCode, 0) << quiet.out << quiet.err;
   EXPECT_EQ(quiet.out.find("track"), std::string::npos) << quiet.out;

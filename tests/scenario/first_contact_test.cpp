@@ -79,7 +79,7 @@ TEST(FirstContact, SpeedIsAcceptedFrom0To100Only) {
   for (const char* speed : {"100.5", "1000000", "-1", "inf", "nan", "1e3"}) {
     const RunResult r = RunSectorix({"--demo", "--speed", speed, "--script", "s.txt"}, dir.Path());
     EXPECT_EQ(r.exitCode, 1) << speed;
-    EXPECT_NE(r.err.find("--speed needs a number from 0 to 100"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--speed must be a number from 0 to 100"), std::string::npos) << r.err;
   }
 }
 

@@ -38,6 +38,37 @@ TEST(BatchCommandLine, VerbsAreRecognised) {
     EXPECT_FALSE(IsBatchVerb(other));
 }
 
+TEST(BatchCommandLine, AMistypedCommandIsToldFromADriveOrImage) {
+  for (const char* typo : {"sav", "Scan", "format2", "copy-disk"})
+    EXPECT_EQ(UnknownCommandText(typo),
+              std::string("unknown command '") + typo +
+                  "'; the commands are scan, save, load, format, files, map, merge")
+        << typo;
+  // Commands, options, paths and file names (a dot, a slash) are no mistyped commands.
+  for (const char* other :
+       {"scan", "files", "--demo", "-h", "/dev/fd0", "disk.img", "./disk", "dir/disk", "2disk", ""})
+    EXPECT_EQ(UnknownCommandText(other), std::nullopt) << other;
+}
+
+TEST(BatchCommandLine, ShortOptionsAndTheImageFormat) {
+  const BatchOptions save = Parsed("save --demo -q -j r.json -r 7 out.img");
+  EXPECT_TRUE(save.quiet);
+  EXPECT_EQ(save.jsonFile, "r.json");
+  EXPECT_EQ(save.recover.retries, 7);
+  EXPECT_EQ(save.imageFormat, std::nullopt);
+  EXPECT_TRUE(Parsed("load --demo -y in.img").recover.yes);
+  EXPECT_EQ(Parsed("save --demo --format sav out.img").imageFormat, disk::ImageKind::kSaved);
+  EXPECT_EQ(Parsed("load --demo --format raw in.sav").imageFormat, disk::ImageKind::kRaw);
+  // An option given twice takes its last value.
+  EXPECT_EQ(Parsed("scan --demo --speed 0 --speed 20").drive.speed, 20.0);
+  for (const char* command : {"scan", "save", "load", "format", "files"}) {
+    auto result = ParseBatchCommandLine({command, "--version"});
+    auto* version = std::get_if<HelpRequested>(&result);
+    ASSERT_NE(version, nullptr) << command;
+    EXPECT_EQ(version->text, VersionText()) << command;
+  }
+}
+
 TEST(BatchCommandLine, OperandsAndCommonOptions) {
   BatchOptions save = Parsed("save --trace t.txt /dev/fd0 out.img --json r.json --quiet");
   EXPECT_EQ(save.verb, Verb::Save);
@@ -153,6 +184,10 @@ TEST(BatchCommandLine, Refusals) {
       "save --demo --retries -1 out.sav",
       "scan --demo --frobnicate",
       "format --demo --retries 3",  // another command's flag
+      "scan --demo --format sav",   // only save and load name an image
+      "save --demo --format dsk out.img",
+      "save --demo --retries 10000 out.img",
+      "save --demo out.img --json",  // a value missing
   };
   for (const char* line : refused)
     EXPECT_NE(ErrorOf(line), "(accepted)") << line;

@@ -71,6 +71,46 @@ TEST(ProgressLine, RedrawBlanksWhatALongerLineLeft) {
   EXPECT_EQ(text.size() - second, second);  // the second line is padded to the first's width
 }
 
+std::string Contents(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;)
+    text += static_cast<char>(c);
+  return text;
+}
+
+TEST(ProgressLine, ClearBlanksTheRedrawnLineForAMessage) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+  ProgressLine line(file.get(), ProgressLine::Mode::Redraw);
+  const Progress p{"scan", 3, 1, 4, 0, 0, 0, 0};
+  line.Show(p);
+  line.Clear();
+  const std::string shown = "\r" + ProgressText(p);
+  EXPECT_EQ(Contents(file.get()), shown + "\r" + std::string(shown.size() - 1, ' ') + "\r");
+  line.Clear();  // nothing shown: nothing to clear
+  line.Finish();
+  EXPECT_EQ(Contents(file.get()).size(), 2 * shown.size() + 1);
+  // Lines that end themselves need no clearing.
+  std::unique_ptr<std::FILE, FileCloser> lines(std::tmpfile());
+  ProgressLine plain(lines.get(), ProgressLine::Mode::EveryTenTracks);
+  plain.Show(p);
+  plain.Clear();
+  EXPECT_EQ(Contents(lines.get()), ProgressText(p) + "\n");
+}
+
+TEST(ProgressLine, TheLastLineIsPrintedInEveryModeButQuiet) {
+  for (const ProgressLine::Mode mode :
+       {ProgressLine::Mode::Redraw, ProgressLine::Mode::EveryTenTracks,
+        ProgressLine::Mode::Quiet}) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+    ProgressLine line(file.get(), mode);
+    line.Show(Progress{"scan", 79, 0, 99, 0, 0, 5, 1});
+    line.ShowLast(Progress{"scan", 79, 1, 100, 0, 0, 6, 0});
+    const bool expected = mode != ProgressLine::Mode::Quiet;
+    EXPECT_EQ(Contents(file.get()).find("track 79 head 1  100%") != std::string::npos, expected);
+  }
+}
+
 TEST(ProgressLine, QuietAndNonTerminalModesFromTheStream) {
   std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
   EXPECT_EQ(ProgressLine::ModeFor(file.get(), true), ProgressLine::Mode::Quiet);

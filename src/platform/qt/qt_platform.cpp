@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/close_signals.h"
+#include "platform/drive_speed.h"
 #include "platform/fixed_random.h"
 #include "platform/help_page.h"
 #include "platform/qt/qt_dialogs.h"
@@ -134,8 +135,9 @@ class QtPlatform final : public Platform, public WindowHost {
   void SpendDeviceTime(double ms) override {
     using Clock = std::chrono::steady_clock;
     const auto end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double, std::milli>(ms * settings_.speed));
+        Clock::now() +
+        std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double, std::milli>(RealWaitMs(ms, settings_.speed)));
     while (!quitRequested_ && !deviceWaitsEnded_) {
       const auto left = end - Clock::now();
       if (left <= Clock::duration::zero()) break;

@@ -12,7 +12,7 @@ namespace sx::platform {
 
 struct QtPlatformSettings {
   int scale = 1;               // each surface pixel shown as scale x scale screen pixels
-  double speed = 1.0;          // factor on modelled device time (0 = no waiting)
+  double speed = 1.0;          // times the real drive's speed (0 = no waiting)
   bool printWindowId = false;  // print "window <X11 id>" once the first window is shown
 };
 
