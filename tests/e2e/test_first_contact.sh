@@ -1,10 +1,10 @@
 #!/bin/bash
 # First contact in the window. On the slowest simulated drive (--speed 0.01, a revolution takes
 # 20 s) a running SCAN is inside the drive's wait nearly all the time: the close button and
-# SIGTERM are still answered within a few seconds. A start-up refusal of a --sim image (no such
-# file) with standard error going to a file shows a message box, and the program ends when it is
-# closed. (A DRIVE that cannot be opened asks for an image or the demo instead:
-# test_desktop_start.sh.)
+# SIGTERM are still answered within a few seconds; at --speed 20 a scan takes a twentieth of the
+# real drive's time. A start-up refusal of a --sim image (no such file) with standard error
+# going to a file shows a message box, and the program ends when it is closed. (A DRIVE that
+# cannot be opened asks for an image or the demo instead: test_desktop_start.sh.)
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/journey_lib.sh"
 
@@ -33,7 +33,17 @@ sleep 1.5
 kill -TERM "$PROGRAM_PID"
 answered_within 5 "SIGTERM"
 
-# 3. A refusal at start-up, with standard error not a terminal: a message box says it too.
+# 3. At --speed 20 the drive runs twenty times faster than a real one: the demo disk's SCAN, some
+# 52 s of drive time, has ended well within 10 s (at a twentieth of the speed it would not).
+start_journey --demo --speed 20 --dump "$WORK/fast.txt"
+press_go "$TAB_SCAN_Y"
+sleep 10
+click_at "$CLOSE_X" "$CLOSE_Y"
+expect_exit 0
+ending=$(python3 "$DUMP" field "$WORK/fast.txt" LastEnding)
+[ "$ending" = done ] || fail "the scan at --speed 20 had not ended after 10 s: $ending"
+
+# 4. A refusal at start-up, with standard error not a terminal: a message box says it too.
 : >"$WORK/out"
 : >"$WORK/err"
 "$SECTORIX" --sim "$WORK/no-such-disk.img" >>"$WORK/out" 2>>"$WORK/err" &
