@@ -10,6 +10,7 @@
 #include "disk/bios.h"
 #include "disk/image_file.h"
 #include "disk/map_file.h"
+#include "engine/option_rows.h"
 #include "engine/recording.h"
 #include "engine/save_image.h"
 #include "support/engine_harness.h"
@@ -133,6 +134,58 @@ TEST(EngineSave, StopKeepsTheEarlierImageAndTheSectorsWalkedInThePartialFile) {
     ASSERT_EQ(claimed, n <= 3 * 36 && h.program.state.SectorHeld[n]) << "sector " << n;
   }
   EXPECT_FALSE(h.program.disk.IsOpen());
+}
+
+TEST(EngineSave, AnImgNameGetsTheWholeDiskRawWithWhatTheRangeLeftAsZeros) {
+  // Tracks 0..19 (the save starts on track 0, the END cursor on 19) into a raw image, a dead
+  // sector inside: the file is always the whole disk, each sector at (n - 1) x 512; what the
+  // range did not read is zeros and not read in its map file.
+  const auto original = testing::MakeTestDisk();
+  EngineHarness h(original, "bad 400");
+  h.program.state.SavedFileName = h.dir.Path("PART.IMG");
+  h.program.state.RetryCounter = 1;
+  h.program.state.RecoverOptions[recover_row::kJumpBad] = false;
+  h.display.end = 20;
+  ASSERT_TRUE(h.RunSave());
+  const auto file = ReadEngineFile(h.dir.Path("PART.IMG"));
+  ASSERT_EQ(file.size(), 1474560u);
+  const int first = 1, last = SectorNumber(19, 1, 18);
+  for (int n = 1; n <= 2880; ++n) {
+    const auto at = file.begin() + static_cast<std::ptrdiff_t>(n - 1) * 512;
+    const std::vector<std::uint8_t> held(at, at + 512);
+    const bool read = n >= first && n <= last && n != 400;
+    ASSERT_EQ(held, read ? SectorOf(original, n) : std::vector<std::uint8_t>(512, 0))
+        << "sector " << n;
+  }
+  std::string read;
+  for (int n = first; n <= last; ++n)
+    if (n != 400) read += std::to_string(n - 1) + "\n";
+  EXPECT_EQ(ListedSectors(h.dir.Path("PART.IMG.map"), '+'), read);
+  EXPECT_EQ(ListedSectors(h.dir.Path("PART.IMG.map"), '-'), "399\n");
+
+  // Stopped after track 1: the partial raw image is the whole disk too, holding what its map
+  // file claims.
+  EngineHarness stopped(original);
+  stopped.program.state.SavedFileName = stopped.dir.Path("STOP.img");
+  stopped.program.state.RecoverOptions[recover_row::kJumpBad] = false;
+  stopped.platform.OnEveryYield([&](int) {
+    if (stopped.program.state.CurrentSector > SectorNumber(1, 1, 1))
+      stopped.program.state.ActiveOperation = mode::kNone;
+  });
+  ASSERT_TRUE(stopped.RunSave());
+  const auto partial = ReadEngineFile(stopped.dir.Path("STOP.img.partial"));
+  ASSERT_EQ(partial.size(), 1474560u);
+  const auto map = disk::ReadMapFile(stopped.dir.Path("STOP.img.partial.map"));
+  ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
+  int claimed = 0;
+  for (int n = 1; n <= 2880; ++n) {
+    if (map.states[n - 1] != disk::SectorState::kRead) continue;
+    ++claimed;
+    const auto at = partial.begin() + static_cast<std::ptrdiff_t>(n - 1) * 512;
+    ASSERT_EQ(std::vector<std::uint8_t>(at, at + 512), SectorOf(original, n)) << "sector " << n;
+  }
+  EXPECT_GE(claimed, 36);
+  EXPECT_LT(claimed, 3 * 36);
 }
 
 TEST(EngineSave, RefusesTargetsThatCannotBeWritten) {
