@@ -276,7 +276,7 @@ TEST_P(InterruptedForcedSave, LeavesTheEarlierRescueWhole) {
   dir.Write("OUT.SAV", earlier);
   dir.Write("OUT.SAV.map", kEarlierMap);
   std::vector<std::string> args = {"save",    "--force", "--quiet", "--sim",     "disk.img",
-                                   "--speed", "0.3",     "--trace", ".trace.txt"};
+                                   "--speed", "3",       "--trace", ".trace.txt"};
   if (*drive) args.push_back(drive);
   args.push_back("OUT.SAV");
   int exitCode = -1;

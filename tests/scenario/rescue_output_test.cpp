@@ -223,7 +223,7 @@ TEST_P(RescueOutput, OneRunWorksOnAnOutAtATime) {
   // A save of SCTRX.SAV under way, slowly.
   const std::string out = File("SCTRX.SAV");
   std::vector<std::string> first = {"save",    "--quiet", "--sim",   disk.Path(),
-                                    "--speed", "0.3",     "--trace", File(".first.txt")};
+                                    "--speed", "3",       "--trace", File(".first.txt")};
   if (*GetParam()) first.push_back(GetParam());
   first.push_back(out);
   RunningSectorix running(first, dir.Path());
