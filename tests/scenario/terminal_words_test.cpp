@@ -243,10 +243,12 @@ TEST_P(TerminalWords, TheProgressLineMakesWayEndsAt100AndItsClocksRun) {
   // The FAT cannot be written once every side is formatted: the message comes while the line
   // is shown, on a line of its own; the walk ran through its range, so the last line is 100 %.
   { std::ofstream(File("fat.txt")) << "bad 5 write\n"; }
-  ToolRun terminal = RunShell("script -qec '" +
-                              Shell({"format", "--tracks", "70-79", "--faults", File("fat.txt")}) +
-                              "' /dev/null </dev/null");
-  const std::size_t message = terminal.output.find("sectorix: ");
+  ToolRun terminal =
+      RunShell("script -qec '" +
+               Shell({"format", "--yes", "--tracks", "70-79", "--faults", File("fat.txt")}) +
+               "' /dev/null </dev/null");
+  const std::size_t message =
+      terminal.output.find("sectorix: ", terminal.output.find("format track"));
   ASSERT_NE(message, std::string::npos) << terminal.output;
   ASSERT_GT(message, 0u);
   EXPECT_TRUE(terminal.output[message - 1] == '\r' || terminal.output[message - 1] == '\n')
