@@ -4,15 +4,16 @@
 // that holds data and refuses files that are not saved images, have an impossible size, are
 // longer than the range up to END, or would put data onto sectors the disk has marked bad.
 
+#include "disk/image_kind.h"
 #include "engine/outcome.h"
 
 namespace sx::engine {
 
 struct Session;
 
-// What the file at SavedFileName is: a saved image (the window's only kind), or a raw disk
-// image with no header (the terminal's `load X.img`).
-enum class ImageKind { kSaved, kRaw };
+// What the file at SavedFileName is: a saved image, or a raw disk image with no header (the
+// terminal's `load X.img`, the window's for a name ending in .img). The disk layer's kinds.
+using ImageKind = disk::ImageKind;
 
 // Started by the RECOVER dispatcher with ActiveOperation = 3 and the slider's start on track 1;
 // the dispatcher reloads the disk afterwards. Refused when the file is refused or the user

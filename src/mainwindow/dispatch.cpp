@@ -6,6 +6,7 @@
 #include "about/about_box.h"
 #include "app/program.h"
 #include "disk/fat.h"
+#include "disk/image_kind.h"
 #include "disk/sector_io.h"
 #include "engine/disk_check.h"
 #include "engine/edit.h"
@@ -61,7 +62,10 @@ std::optional<engine::Outcome> Central::RunRecover() {
   DrawModeOptions();
   if (program_.state.RecoverOptions[engine::recover_row::kSave])
     return engine::SaveDiskImage(program_.session);
-  const engine::Outcome outcome = engine::LoadImageToDisk(program_.session);
+  // The name says the image's kind as it does for the save: .img raw, any other saved.
+  const engine::Outcome outcome = engine::LoadImageToDisk(
+      program_.session,
+      disk::ImageKindOfName(program_.state.SavedFileName, disk::ImageKind::kSaved));
   engine::ReloadDisk(program_.session);
   return outcome;
 }

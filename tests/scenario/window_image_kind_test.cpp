@@ -1,7 +1,8 @@
 // The window's RECOVER save writes the kind of image its file name asks for: a name ending in
 // .img (any case) a raw image of the whole disk with its map file, as mtools and ddrescuelog
 // read them; any other name, the default SCTRX.SAV among them, a saved image. Run as the real
-// binary in headless scripts on the simulated floppy and USB drives.
+// binary in headless scripts on the simulated floppy and USB drives; LOAD reads each back by
+// the same rule.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -55,6 +56,17 @@ TEST_P(WindowImageKind, AnImgNameGetsARawImageWithItsMapAnyOtherASavedImage) {
       EXPECT_TRUE(saved.substr(31) == disk);
     }
     EXPECT_EQ(ReadInMap(dir.File(std::string(c.file) + ".map")), 2880);
+    // LOAD takes the image back by the same rule, onto a disk with no files.
+    dir.Write("blank.img", EmptiedImage(disk));
+    std::string load = Click(kTabRecover) + Click(kRecoverLoad);
+    if (c.typed) load += std::string("input ") + c.typed + "\n" + Click(kRecoverFileName);
+    dir.Write("load.txt", "autoanswer on\n" + load + PressGo() + "waitidle\n");
+    args = {"--sim", "blank.img", "--speed", "0", "--script", "load.txt"};
+    if (*GetParam()) args.push_back(GetParam());
+    const RunResult loaded = RunSectorix(args, dir.Path());
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err << loaded.out;
+    EXPECT_EQ(RootFiles(dir.File("blank.img")), RootFiles(dir.File("disk.img"))) << loaded.out;
+    EXPECT_EQ(FsckFindings(dir.File("blank.img")), "");
   }
 }
 
