@@ -193,7 +193,8 @@ class Merge {
     const std::string mapText =
         disk::FormatMapFile(merged.states, currentPos,
                             complete ? disk::MapProgress::kFinished : disk::MapProgress::kStopped);
-    if (ec || !WriteImage(work, IsRawImageName(out_), merged.bytes)) {
+    if (ec ||
+        !WriteImage(work, ImageKindOf(out_, std::nullopt) == disk::ImageKind::kRaw, merged.bytes)) {
       unlink(work.c_str());
       std::fprintf(err_, "sectorix: cannot write %s; %s is as it was\n", work.c_str(),
                    out_.c_str());
