@@ -31,16 +31,6 @@ std::string ReadText(const std::string& path) {
   return s.str();
 }
 
-// The blocks ddrescuelog lists for `status` ('+' or '-'), as sector numbers 1..2880.
-std::set<int> Listed(const std::string& map, char status) {
-  ToolRun run = RunShell(std::string("ddrescuelog -b512 -l") + status + " " + map);
-  std::set<int> sectors;
-  std::istringstream lines(run.output);
-  for (long block; lines >> block;)
-    sectors.insert(static_cast<int>(block) + 1);
-  return sectors;
-}
-
 // Sector n of an image whose disk data starts `offset` bytes into the file.
 std::string SectorOf(const std::string& bytes, int n, long offset) {
   const std::size_t at = static_cast<std::size_t>(offset) + std::size_t(n - 1) * kSector;

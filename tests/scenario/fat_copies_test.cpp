@@ -71,16 +71,6 @@ int EntryOf(const std::string& disk, int firstSector, int cluster) {
   return cluster % 2 ? pair >> 4 : pair & 0x0FFF;
 }
 
-// The blocks ddrescuelog lists for `status` ('+' or '-'), as sector numbers 1..2880.
-std::set<int> Listed(const std::string& map, char status) {
-  ToolRun run = RunShell(std::string("ddrescuelog -b512 -l") + status + " " + map);
-  std::set<int> sectors;
-  std::istringstream lines(run.output);
-  for (long block; lines >> block;)
-    sectors.insert(static_cast<int>(block) + 1);
-  return sectors;
-}
-
 // Whether any read request of a --trace file covers sector n.
 bool TraceReads(const std::string& path, int n) {
   std::istringstream trace(ReadText(path));

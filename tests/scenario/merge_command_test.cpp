@@ -27,16 +27,6 @@ std::string ReadText(const std::string& path) {
   return s.str();
 }
 
-// The sectors (1..2880) ddrescuelog lists with `status`.
-std::set<int> Listed(const std::string& map, char status) {
-  const ToolRun run = RunShell(std::string("ddrescuelog -b512 -l") + status + " " + map);
-  std::set<int> sectors;
-  std::istringstream lines(run.output);
-  for (long block; lines >> block;)
-    sectors.insert(static_cast<int>(block) + 1);
-  return sectors;
-}
-
 std::set<int> Joined(std::set<int> a, const std::set<int>& b) {
   a.insert(b.begin(), b.end());
   return a;

@@ -39,16 +39,6 @@ std::string ReadText(const std::string& path) {
   return s.str();
 }
 
-// The sectors (1..2880) ddrescuelog lists with `status` in a map file.
-std::set<int> Listed(const std::string& map, char status) {
-  const ToolRun run = RunShell(std::string("ddrescuelog -b512 -l") + status + " " + map);
-  std::set<int> sectors;
-  std::istringstream lines(run.output);
-  for (long block; lines >> block;)
-    sectors.insert(static_cast<int>(block) + 1);
-  return sectors;
-}
-
 // The sectors a map file claims read whose bytes in the image differ from the disk's.
 std::vector<int> ClaimedButWrong(const std::string& image, std::size_t offset,
                                  const std::string& disk) {

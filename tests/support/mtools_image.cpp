@@ -141,4 +141,13 @@ std::vector<int> MtoolsImage::Clusters(const std::string& path) {
   return clusters;
 }
 
+std::set<int> Listed(const std::string& map, char status) {
+  const ToolRun run = RunShell(std::string("ddrescuelog -b512 -l") + status + " " + map);
+  std::set<int> sectors;
+  std::istringstream lines(run.output);
+  for (long block; lines >> block;)
+    sectors.insert(static_cast<int>(block) + 1);
+  return sectors;
+}
+
 }  // namespace sx::testing

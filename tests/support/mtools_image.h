@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct ToolRun {
 
 // Runs a shell command; MTOOLS_SKIP_CHECK is set so mtools accept any geometry.
 ToolRun RunShell(const std::string& command);
+
+// The sectors (1..2880) `ddrescuelog -b512 -l<status>` lists in a map file.
+std::set<int> Listed(const std::string& map, char status);
 // Whether every named tool is found in PATH or the sbin directories.
 bool ToolsInstalled(const std::vector<std::string>& tools);
 
