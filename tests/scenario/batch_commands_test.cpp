@@ -15,42 +15,30 @@
 #include <nlohmann/json.hpp>
 
 #include "support/binary_runner.h"
+#include "support/image_bytes.h"
 #include "support/mtools_image.h"
 
 namespace sx::testing {
 namespace {
 
 constexpr int kFirstDataSector = 34;  // mkfs.fat's 1.44 MB layout: one sector a cluster
-constexpr int kSector = 512;
-constexpr long kSavedHeader = 31;  // the saved image's magic and its end-of-text byte
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Sector n of an image whose disk data starts `offset` bytes into the file.
-std::string SectorOf(const std::string& bytes, int n, long offset) {
-  const std::size_t at = static_cast<std::size_t>(offset) + std::size_t(n - 1) * kSector;
-  return at + kSector <= bytes.size() ? bytes.substr(at, kSector) : std::string();
-}
+constexpr int kSector = kImageSectorBytes;
+constexpr long kSavedHeader = kSavedImageHeaderBytes;
 
 // The sectors ddrescuelog lists as read that differ from the source disk.
 std::vector<int> ReadSectorsThatDiffer(const std::string& out, long offset,
                                        const std::string& source) {
-  const std::string image = ReadText(out), disk = ReadText(source);
+  const std::string image = ReadFileBytes(out), disk = ReadFileBytes(source);
   std::vector<int> differ;
   for (const int n : Listed(out + ".map", '+'))
-    if (SectorOf(image, n, offset) != SectorOf(disk, n, 0)) differ.push_back(n);
+    if (ImageSector(image, n, offset) != ImageSector(disk, n, 0)) differ.push_back(n);
   return differ;
 }
 
 // The sectors (first, count) of every read request in a trace file.
 std::vector<std::pair<int, int>> TracedReads(const std::string& path) {
   std::vector<std::pair<int, int>> reads;
-  std::istringstream trace(ReadText(path));
+  std::istringstream trace(ReadFileBytes(path));
   for (std::string line; std::getline(trace, line);) {
     std::istringstream fields(line);
     std::string tick, op;
@@ -122,7 +110,7 @@ TEST_P(BatchCommands, SaveListsTheDeadSectorsTheFilesTheyHitAndCopiesTheRest) {
   EXPECT_EQ(Listed(File("out.img.map"), '-'), dead);
   EXPECT_EQ(Listed(File("out.img.map"), '+').size(), 2880u - dead.size());
   EXPECT_EQ(ReadSectorsThatDiffer(File("out.img"), 0, image.Path()), std::vector<int>{});
-  EXPECT_EQ(ReadText(File("out.img")).size(), 1474560u);
+  EXPECT_EQ(ReadFileBytes(File("out.img")).size(), 1474560u);
   // The files named are those mshowfat says hold the dead sectors, with the bytes lost.
   EXPECT_NE(r.out.find("/DOCS/LETTER.TXT (9000 bytes): lost bytes 512-1023"), std::string::npos)
       << r.out;
@@ -132,8 +120,8 @@ TEST_P(BatchCommands, SaveListsTheDeadSectorsTheFilesTheyHitAndCopiesTheRest) {
   EXPECT_NE(r.out.find("sectors good 2876, recovered after retries 1, unreadable 3, not read 0"),
             std::string::npos)
       << r.out;
-  EXPECT_TRUE(SchemaValid(File("r.json"))) << ReadText(File("r.json"));
-  EXPECT_NE(ReadText(File("r.json")).find("\"operation\": \"save\""), std::string::npos);
+  EXPECT_TRUE(SchemaValid(File("r.json"))) << ReadFileBytes(File("r.json"));
+  EXPECT_NE(ReadFileBytes(File("r.json")).find("\"operation\": \"save\""), std::string::npos);
 }
 
 TEST_P(BatchCommands, NoRetriesKeepsWhatTheDiskCheckReadAndNamesTheFilesHit) {
@@ -154,7 +142,7 @@ TEST_P(BatchCommands, NoRetriesKeepsWhatTheDiskCheckReadAndNamesTheFilesHit) {
       << r.out;
   EXPECT_EQ(r.out.find("damaged files: none"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("no FAT12 file system"), std::string::npos) << r.out;
-  EXPECT_TRUE(SchemaValid(File("r.json"))) << ReadText(File("r.json"));
+  EXPECT_TRUE(SchemaValid(File("r.json"))) << ReadFileBytes(File("r.json"));
 }
 
 TEST_P(BatchCommands, ContinuedRescueReadsOnlyWhatIsMissingAndEndsIdentical) {
@@ -184,15 +172,15 @@ TEST_P(BatchCommands, ContinuedRescueReadsOnlyWhatIsMissingAndEndsIdentical) {
     EXPECT_EQ(dead.count(first), 1u) << "read of sector " << first << ", which OUT holds";
   }
   EXPECT_EQ(dataReads, 1);
-  EXPECT_EQ(ReadText(File("out.img")), ReadText(image.Path()));
+  EXPECT_EQ(ReadFileBytes(File("out.img")), ReadFileBytes(image.Path()));
   EXPECT_TRUE(Listed(File("out.img.map"), '-').empty());
   EXPECT_EQ(Listed(File("out.img.map"), '+').size(), 2880u);
 }
 
 TEST_P(BatchCommands, ContinueOnAnotherDiskOrWithoutMapIsRefused) {
   ASSERT_EQ(Run({"save", "--faults", File("plan.txt"), "--quiet", File("out.img")}).exitCode, 4);
-  const std::string map = ReadText(File("out.img.map"));
-  const std::string out = ReadText(File("out.img"));
+  const std::string map = ReadFileBytes(File("out.img.map"));
+  const std::string out = ReadFileBytes(File("out.img"));
   // Another disk: a file more changes its FAT.
   ASSERT_TRUE(image.Put("::/NEW.TXT", 3000, 4));
   RunResult r = Run({"save", "--quiet", File("out.img")});
@@ -201,12 +189,12 @@ TEST_P(BatchCommands, ContinueOnAnotherDiskOrWithoutMapIsRefused) {
       << r.err;
   EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("continuing the rescue"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadText(File("out.img.map")), map);
-  EXPECT_EQ(ReadText(File("out.img")), out);
+  EXPECT_EQ(ReadFileBytes(File("out.img.map")), map);
+  EXPECT_EQ(ReadFileBytes(File("out.img")), out);
   // --force starts anew on this disk.
   r = Run({"save", "--quiet", "--force", File("out.img")});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(ReadText(File("out.img")), ReadText(image.Path()));
+  EXPECT_EQ(ReadFileBytes(File("out.img")), ReadFileBytes(image.Path()));
 
   // OUT without its map file is not taken for a rescue.
   std::remove(File("out.img.map").c_str());
@@ -219,7 +207,7 @@ TEST_P(BatchCommands, ContinueOnAnotherDiskOrWithoutMapIsRefused) {
 TEST_P(BatchCommands, SignalsEndTheSaveConsistentAndItContinuesToTheSameImage) {
   // A saved image, stopped by each signal in turn, each run continuing the last.
   const std::string out = File("out.sav");
-  const std::string source = ReadText(image.Path());
+  const std::string source = ReadFileBytes(image.Path());
   std::size_t readBefore = 0;
   for (const auto& [signal, status] :
        std::vector<std::pair<std::string, int>>{{"INT", 130}, {"TERM", 143}, {"HUP", 129}}) {
@@ -244,8 +232,8 @@ TEST_P(BatchCommands, SignalsEndTheSaveConsistentAndItContinuesToTheSameImage) {
   }
   RunResult r = Run({"save", "--quiet", out});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(ReadText(out).substr(kSavedHeader), source);
-  EXPECT_EQ(ReadText(out).substr(0, 22), "SCTRX-Saved Disk Image");
+  EXPECT_EQ(ReadFileBytes(out).substr(kSavedHeader), source);
+  EXPECT_EQ(ReadFileBytes(out).substr(0, 22), "SCTRX-Saved Disk Image");
 }
 
 TEST_P(BatchCommands, AKilledSaveKeepsWhatItFlushedAndTheNextRunTakesIt) {
@@ -276,7 +264,7 @@ TEST_P(BatchCommands, AKilledSaveKeepsWhatItFlushedAndTheNextRunTakesIt) {
     for (int n = first; n < first + count; ++n)
       EXPECT_EQ(flushed.count(n), 0u) << "sector " << n << " read again";
   }
-  EXPECT_EQ(ReadText(out).substr(kSavedHeader), ReadText(image.Path()));
+  EXPECT_EQ(ReadFileBytes(out).substr(kSavedHeader), ReadFileBytes(image.Path()));
   EXPECT_EQ(Listed(out + ".map", '+').size(), 2880u);
   EXPECT_FALSE(std::ifstream(left).good()) << "the killed run's files were left behind";
 }
@@ -284,7 +272,7 @@ TEST_P(BatchCommands, AKilledSaveKeepsWhatItFlushedAndTheNextRunTakesIt) {
 TEST_P(BatchCommands, WorkLeftByAKilledRunOfAnotherDiskIsNotTakenIn) {
   // OUT holds this disk's system area; beside it lies a killed run's image of another disk
   // (another FAT), every sector claimed read.
-  const std::string source = ReadText(image.Path());
+  const std::string source = ReadFileBytes(image.Path());
   const std::string out = File("out.img");
   { std::ofstream(out, std::ios::binary) << source; }
   { std::ofstream(out + ".map") << "0 ?\n0 0x4200 +\n0x4200 0x163E00 ?\n"; }
@@ -300,7 +288,7 @@ TEST_P(BatchCommands, WorkLeftByAKilledRunOfAnotherDiskIsNotTakenIn) {
   { std::ofstream(out + ".run0.partial.map") << "0 ?\n0 0x168000 +\n"; }
   RunResult r = Run({"save", "--quiet", out});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(ReadText(out) == source) << "sectors of the other disk went into OUT";
+  EXPECT_TRUE(ReadFileBytes(out) == source) << "sectors of the other disk went into OUT";
   EXPECT_FALSE(std::ifstream(out + ".run0.partial").good());
 }
 
@@ -333,27 +321,27 @@ TEST_P(BatchCommands, LoadAsksBeforeWritingOverDataAndFormatReportsWhatFailed) {
   MtoolsImage other;
   ASSERT_TRUE(other.Run("mkfs.fat -C {IMG} 1440 >/dev/null"));
   ASSERT_TRUE(other.Put("::/OTHER.TXT", 5000, 5));
-  const std::string before = ReadText(image.Path());
+  const std::string before = ReadFileBytes(image.Path());
   RunResult r = Run({"load", other.Path()});
   EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("give --yes"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadText(image.Path()), before);
+  EXPECT_EQ(ReadFileBytes(image.Path()), before);
   // A file that is no image is refused by the load itself, after the question.
   { std::ofstream(File("notes.sav")) << "not a disk image\n"; }
   r = Run({"load", "--yes", "--quiet", File("notes.sav")});
   EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("not saved with Sectorix"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadText(image.Path()), before);
+  EXPECT_EQ(ReadFileBytes(image.Path()), before);
   r = Run({"load", "--yes", "--quiet", other.Path()});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(ReadText(image.Path()), ReadText(other.Path()));
+  EXPECT_EQ(ReadFileBytes(image.Path()), ReadFileBytes(other.Path()));
 
   // A sector that cannot be written: the full format ends with status 4; the quick one,
   // writing only the system area, with 0 and a disk fsck.fat finds clean.
   { std::ofstream(File("wplan.txt")) << "bad 1000 write\n"; }
   r = Run({"format", "--yes", "--quiet", "--faults", File("wplan.txt"), "--json", File("f.json")});
   EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
-  EXPECT_TRUE(SchemaValid(File("f.json"))) << ReadText(File("f.json"));
+  EXPECT_TRUE(SchemaValid(File("f.json"))) << ReadFileBytes(File("f.json"));
   // Every side formatted but the FAT (sector 5) or the root directory (sector 25) not written:
   // the format failed, status 4.
   for (const auto& [plan, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
@@ -365,8 +353,8 @@ TEST_P(BatchCommands, LoadAsksBeforeWritingOverDataAndFormatReportsWhatFailed) {
     command.insert(command.end(), args.begin(), args.end());
     r = Run(command);
     EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
-    EXPECT_NE(ReadText(File("fat.json")).find("\"outcome\": \"failed\""), std::string::npos)
-        << ReadText(File("fat.json"));
+    EXPECT_NE(ReadFileBytes(File("fat.json")).find("\"outcome\": \"failed\""), std::string::npos)
+        << ReadFileBytes(File("fat.json"));
   }
   r = Run({"format", "--quick", "--quiet"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -384,7 +372,7 @@ int FatEntry(const std::string& image, int cluster) {
 
 // The requests of one function ("02" read, "04" verify) in a trace file.
 int TracedRequests(const std::string& path, const std::string& function) {
-  std::istringstream trace(ReadText(path));
+  std::istringstream trace(ReadFileBytes(path));
   int requests = 0;
   for (std::string line; std::getline(trace, line);) {
     std::istringstream fields(line);
@@ -397,14 +385,14 @@ int TracedRequests(const std::string& path, const std::string& function) {
 
 TEST_P(BatchCommands, FormatAsksOverFilesVerifiesEverySideAndCountsWhatItDid) {
   // The disk holds files: without --yes nothing is written.
-  const std::string before = ReadText(image.Path());
+  const std::string before = ReadFileBytes(image.Path());
   RunResult r = Run({"format", "--quiet"});
   EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("Formatting floppy disk with files on it. OK to continue? -> Cancel"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("nothing written: give --yes"), std::string::npos) << r.err;
-  EXPECT_TRUE(ReadText(image.Path()) == before) << "the refused format wrote the disk";
+  EXPECT_TRUE(ReadFileBytes(image.Path()) == before) << "the refused format wrote the disk";
 
   // Sector 1000 (track 27, head 1) formats but fails its verify: the side is failed, and its
   // free sectors, 991..1008, are marked bad on the disk.
@@ -416,11 +404,11 @@ TEST_P(BatchCommands, FormatAsksOverFilesVerifiesEverySideAndCountsWhatItDid) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(TracedRequests(File("t.txt"), "04"), 160);
-  const std::string json = ReadText(File("f.json"));
+  const std::string json = ReadFileBytes(File("f.json"));
   EXPECT_TRUE(SchemaValid(File("f.json"))) << json;
   EXPECT_NE(json.find("\"good\": 2862"), std::string::npos) << json;
   EXPECT_NE(json.find("\"verified\": 2862"), std::string::npos) << json;
-  const std::string formatted = ReadText(image.Path());
+  const std::string formatted = ReadFileBytes(image.Path());
   for (int n = kFirstDataSector; n <= 2880; ++n)
     ASSERT_EQ(FatEntry(formatted, n - kFirstDataSector + 2), n >= 991 && n <= 1008 ? 0xFF7 : 0)
         << "sector " << n;
@@ -435,8 +423,8 @@ TEST_P(BatchCommands, FormatAsksOverFilesVerifiesEverySideAndCountsWhatItDid) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(TracedRequests(File("n.txt"), "04"), 0);
-  EXPECT_NE(ReadText(File("n.json")).find("\"good\": 0"), std::string::npos)
-      << ReadText(File("n.json"));
+  EXPECT_NE(ReadFileBytes(File("n.json")).find("\"good\": 0"), std::string::npos)
+      << ReadFileBytes(File("n.json"));
 
   // The quick format reads back the system area it wrote.
   r = Run({"format", "--quick", "--trace", File("q.txt")});
@@ -466,7 +454,7 @@ TEST_P(BatchCommands, SaveOfATrackRangeCoversTheWholeDiskWithTheRestNotRead) {
     range.insert(n);
   EXPECT_EQ(Listed(File("part.img.map"), '+'), range);
   EXPECT_TRUE(Listed(File("part.img.map"), '-').empty());
-  EXPECT_EQ(ReadText(File("part.img")).size(), 1474560u);
+  EXPECT_EQ(ReadFileBytes(File("part.img")).size(), 1474560u);
   EXPECT_EQ(ReadSectorsThatDiffer(File("part.img"), 0, image.Path()), std::vector<int>{});
   EXPECT_NE(r.out.find("sectors good 396, recovered after retries 0, unreadable 0, not read 0"),
             std::string::npos)
@@ -492,8 +480,8 @@ TEST_P(BatchCommands, AScanWithoutTheSearchCallsWhatItFoundPossible) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find(": lost bytes"), std::string::npos) << r.out;
-  EXPECT_TRUE(SchemaValid(File("s.json"))) << ReadText(File("s.json"));
-  const std::string json = ReadText(File("s.json"));
+  EXPECT_TRUE(SchemaValid(File("s.json"))) << ReadFileBytes(File("s.json"));
+  const std::string json = ReadFileBytes(File("s.json"));
   EXPECT_NE(json.find("\"in_failed_transfers\": 18"), std::string::npos) << json;
   EXPECT_NE(json.find("\"possible\": true"), std::string::npos) << json;
   // With the search the transfer is narrowed down to its dead sector: found unreadable.
@@ -505,7 +493,7 @@ TEST_P(BatchCommands, AScanWithoutTheSearchCallsWhatItFoundPossible) {
       << r.out;
   EXPECT_EQ(r.out.find("possibly"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("in failed transfers"), std::string::npos) << r.out;
-  EXPECT_NE(ReadText(File("s.json")).find("\"possible\": false"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(File("s.json")).find("\"possible\": false"), std::string::npos);
 }
 
 TEST_P(BatchCommands, ARangeWithoutTrackZeroStillNamesTheFilesItHitAndStartsAtItsTrack) {
@@ -526,7 +514,7 @@ TEST_P(BatchCommands, ARangeWithoutTrackZeroStillNamesTheFilesItHitAndStartsAtIt
         << r.out;
     EXPECT_EQ(r.out.find("no FAT12 file system"), std::string::npos) << r.out;
     // Only the range is judged: the one dead sector, held by the file, is the one listed.
-    const std::string json = ReadText(File("r.json"));
+    const std::string json = ReadFileBytes(File("r.json"));
     EXPECT_NE(json.find("\"sector\": " + std::to_string(deadSector)), std::string::npos) << json;
     EXPECT_EQ(json.find("\"DATA\""), std::string::npos) << json;
     EXPECT_TRUE(SchemaValid(File("r.json"))) << json;
@@ -551,7 +539,7 @@ TEST_P(BatchCommands, ALoadCountsTheSectorsItCouldNotWriteAsUnwritten) {
   RunResult r = Run({"load", "--yes", "--quiet", "--faults", File("wplan.txt"), "--json",
                      File("l.json"), other.Path()});
   EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
-  const std::string json = ReadText(File("l.json"));
+  const std::string json = ReadFileBytes(File("l.json"));
   EXPECT_TRUE(SchemaValid(File("l.json"))) << json;
   // The summary's counts are the JSON's load counts, the failed side among the unwritten.
   const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);

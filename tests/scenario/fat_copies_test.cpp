@@ -21,31 +21,25 @@
 #include "engine/recording.h"
 #include "support/binary_runner.h"
 #include "support/engine_harness.h"
+#include "support/image_bytes.h"
 #include "support/mtools_image.h"
 
 namespace sx::testing {
 namespace {
 
-constexpr int kSector = 512;
+constexpr int kSector = kImageSectorBytes;
 constexpr int kFirstDataSector = 34;  // mkfs.fat's 1.44 MB layout: one sector a cluster
 constexpr int kFat1 = 2, kFat2 = 11;  // first sectors of the two copies
-constexpr int kSavedHeader = 31;
+constexpr long kSavedHeader = kSavedImageHeaderBytes;
 constexpr const char* kCopiesDiffer =
     "sectorix: The disk's FAT copies differ. Bad marks will not be written.\n";
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteText(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string SectorText(const std::string& disk, int n, std::size_t offset = 0) {
-  return disk.substr(offset + std::size_t(n - 1) * kSector, kSector);
+std::string SectorText(const std::string& disk, int n) {
+  return ImageSector(disk, n, 0);
 }
 
 // Sets the 12-bit entry of `cluster` in the FAT copy starting at sector `firstSector`.
@@ -73,7 +67,7 @@ int EntryOf(const std::string& disk, int firstSector, int cluster) {
 
 // Whether any read request of a --trace file covers sector n.
 bool TraceReads(const std::string& path, int n) {
-  std::istringstream trace(ReadText(path));
+  std::istringstream trace(ReadFileBytes(path));
   for (std::string line; std::getline(trace, line);) {
     std::istringstream fields(line);
     std::string tick, op;
@@ -127,7 +121,7 @@ class FatCopies : public ::testing::TestWithParam<const char*> {
   // clusters, and its old ones, free: only the entry reaches them, its first cluster and the
   // five its size fills on from there.
   std::string ReadmeOnlyItsEntryReaches() {
-    std::string disk = ReadText(image.Path());
+    std::string disk = ReadFileBytes(image.Path());
     const std::vector<int> readme = image.Clusters("/README.TXT");
     EXPECT_EQ(readme.size(), 6u);
     const std::size_t entry = disk.find("README  TXT");
@@ -152,7 +146,7 @@ class FatCopies : public ::testing::TestWithParam<const char*> {
 // meets the unreadable sector of cluster 700: free by the first copy, inside BIG.BIN by the
 // second. Nothing is marked and no FAT is written: the disk is byte for byte what it was.
 TEST_P(FatCopies, AFixScanWritesNoFatOverCopiesThatDiffer) {
-  std::string disk = ReadText(image.Path());
+  std::string disk = ReadFileBytes(image.Path());
   SetEntry(disk, kFat1, 700, 0);
   SetEntry(disk, kFat1, 701, 0);
   WriteText(image.Path(), disk);
@@ -175,7 +169,7 @@ TEST_P(FatCopies, AFixScanWritesNoFatOverCopiesThatDiffer) {
 // The same disk with a `files` look at it: the note says where the copies differ, and a file
 // whose sector is hit is named whichever copy's chain reaches it.
 TEST_P(FatCopies, FilesSaysWhereTheCopiesDifferAndNamesTheFilesOfEveryCopy) {
-  std::string disk = ReadText(image.Path());
+  std::string disk = ReadFileBytes(image.Path());
   // The first copy ends BIG.BIN at cluster 700; the second goes on to 822.
   SetEntry(disk, kFat1, big[698], 0xFFF);
   for (std::size_t k = 699; k < big.size(); ++k)
@@ -246,7 +240,7 @@ TEST_P(FatCopies, AStaleSecondCopyNeverMakesTheSaveSkipFileData) {
 // mounts), the map file calls the sector unreadable, the report names it, the run exits 4, and
 // the next run reads it. Where the copies differ elsewhere no twin is put in.
 TEST_P(FatCopies, ATwinStandsInButTheSectorStaysUnread) {
-  const std::string original = ReadText(image.Path());
+  const std::string original = ReadFileBytes(image.Path());
   struct Case {
     int dead;
     int twin;
@@ -260,16 +254,16 @@ TEST_P(FatCopies, ATwinStandsInButTheSectorStaysUnread) {
     RunResult r = Run({"save", "--faults", File("plan.txt"), "--json", File("r.json"), out});
     EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
     EXPECT_EQ(Listed(out + ".map", '-'), std::set<int>{c.dead});
-    EXPECT_EQ(SectorText(ReadText(out), c.dead), SectorText(original, c.twin));
+    EXPECT_EQ(SectorText(ReadFileBytes(out), c.dead), SectorText(original, c.twin));
     EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
-    EXPECT_NE(ReadText(File("r.json")).find(c.note), std::string::npos);
+    EXPECT_NE(ReadFileBytes(File("r.json")).find(c.note), std::string::npos);
     // The next run tries the sector again, reads it and claims it.
     WritePlan("none.txt", "");
     r = Run({"save", "--faults", File("none.txt"), "--trace", File("t.txt"), out});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(TraceReads(File("t.txt"), c.dead));
     EXPECT_TRUE(Listed(out + ".map", '-').empty());
-    EXPECT_EQ(ReadText(out), original);
+    EXPECT_EQ(ReadFileBytes(out), original);
   }
 
   // The second copy differs at cluster 1000 (free in the first): no twin for sector 6.
@@ -280,7 +274,7 @@ TEST_P(FatCopies, ATwinStandsInButTheSectorStaysUnread) {
   RunResult r = Run({"save", "--faults", File("plan.txt"), File("differ.img")});
   EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
   EXPECT_EQ(Listed(File("differ.img.map"), '-'), std::set<int>{6});
-  EXPECT_EQ(SectorText(ReadText(File("differ.img")), 6), std::string(kSector, '\0'));
+  EXPECT_EQ(SectorText(ReadFileBytes(File("differ.img")), 6), std::string(kSector, '\0'));
   EXPECT_EQ(r.out.find("stands in"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("FAT copies differ at cluster 1000"), std::string::npos) << r.out;
 }
@@ -364,7 +358,7 @@ TEST_P(FatCopies, ALoadPastTrackZeroWritesNoFatOverTheDisksCopiesThatDiffer) {
 // which every FAT copy calls free: the entry reaches it all the same. A save that skips free
 // sectors reads it, and one that marks bad sectors never marks it.
 TEST_P(FatCopies, ASaveReadsWhatAnEntryReachesAndNeverMarksIt) {
-  std::string disk = ReadText(image.Path());
+  std::string disk = ReadFileBytes(image.Path());
   const std::vector<int> readme = image.Clusters("/README.TXT");
   const std::size_t entry = disk.find("README  TXT");
   ASSERT_NE(entry, std::string::npos);
@@ -421,7 +415,7 @@ TEST_P(FatCopies, AScanNeverMarksWhatAnEntryReaches) {
     WritePlan("plan.txt", "bad " + std::to_string(c.sector) + "\n");
     RunResult r = Run({"scan", "--preset", "fix", "--faults", File("plan.txt")});
     EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
-    const std::string after = ReadText(image.Path());
+    const std::string after = ReadFileBytes(image.Path());
     const int cluster = c.sector - kFirstDataSector + 2;
     for (const int copy : {kFat1, kFat2}) {
       EXPECT_EQ(EntryOf(after, copy, cluster), c.marked ? 0xFF7 : 0) << "copy at " << copy;
@@ -510,7 +504,7 @@ TEST_P(FatCopies, TheSectorsLeftCountWhatAnEntryReaches) {
 // A save with --mark-bad marks the free sector it cannot read in the disk's FAT, while OUT keeps
 // the FAT as it was read. The next run over the same OUT is still this disk's rescue.
 TEST_P(FatCopies, MarkBadDoesNotLockItsOwnRescueOut) {
-  const std::string original = ReadText(image.Path());
+  const std::string original = ReadFileBytes(image.Path());
   const int freeSector = 2500;
   WritePlan("plan.txt", "bad " + std::to_string(freeSector) + "\n");
   RunResult r = Run({"save", "--mark-bad", "--faults", File("plan.txt"), File("out.img")});
@@ -518,7 +512,7 @@ TEST_P(FatCopies, MarkBadDoesNotLockItsOwnRescueOut) {
   const auto fat1 = [](const std::string& d) {
     return d.substr((kFat1 - 1) * kSector, 9 * kSector);
   };
-  ASSERT_NE(fat1(ReadText(image.Path())), fat1(original)) << "no mark reached the disk";
+  ASSERT_NE(fat1(ReadFileBytes(image.Path())), fat1(original)) << "no mark reached the disk";
   EXPECT_EQ(RunShell("fsck.fat -n " + image.Path()).exitCode, 0);
 
   WritePlan("none.txt", "");
@@ -527,7 +521,7 @@ TEST_P(FatCopies, MarkBadDoesNotLockItsOwnRescueOut) {
   EXPECT_NE(r.err.find("continuing the rescue in " + File("out.img") + ": 1 sector still to read"),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(ReadText(File("out.img")), original) << "OUT keeps the FAT as it was read";
+  EXPECT_EQ(ReadFileBytes(File("out.img")), original) << "OUT keeps the FAT as it was read";
 
   // A FAT that differs in more than marks is still another disk.
   ASSERT_TRUE(image.Put("::/NEW.TXT", 3000, 5));

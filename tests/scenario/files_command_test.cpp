@@ -16,19 +16,13 @@
 
 #include "support/binary_runner.h"
 #include "support/fat_layout_cases.h"
+#include "support/image_bytes.h"
 #include "support/mtools_image.h"
 
 namespace sx::testing {
 namespace {
 
 constexpr int kFirstDataSector = 34;  // mkfs.fat's 1.44 MB layout: one sector a cluster
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A ddrescue map file of the whole disk with the given sectors unreadable.
 std::string MapWithUnreadable(const std::vector<int>& sectors) {
@@ -95,7 +89,7 @@ nlohmann::json ListOf(std::vector<std::string> args, const std::string& dir, int
   args.insert(args.begin(), {"files", "--list", "--json", json});
   const RunResult r = RunSectorix(args, dir);
   EXPECT_EQ(r.exitCode, status) << r.out << r.err;
-  const nlohmann::json doc = nlohmann::json::parse(ReadText(json), nullptr, false);
+  const nlohmann::json doc = nlohmann::json::parse(ReadFileBytes(json), nullptr, false);
   EXPECT_TRUE(doc.is_object() && doc.contains("files")) << r.out << r.err;
   return doc.is_object() && doc.contains("files") ? doc["files"] : nlohmann::json::array();
 }
@@ -140,7 +134,7 @@ TEST_F(FilesCommand, ImageWithMapFileNamesTheFilesAndDirectoriesHit) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("README.TXT"), std::string::npos) << r.out;
-  const std::string json = ReadText(Dir() + "/r.json");
+  const std::string json = ReadFileBytes(Dir() + "/r.json");
   EXPECT_NE(json.find("\"sector\": " + std::to_string(letterSector)), std::string::npos) << json;
 
   { std::ofstream(image.Path() + ".map") << MapWithUnreadable({docsSector}); }
@@ -185,7 +179,7 @@ TEST_F(FilesCommand, DriveIsReadOnceAndItsFailuresNamed) {
         << usb << r.out;
     // Every request a one-sector read, every sector read once (the failing one too: no retries),
     // and nothing of the free space beyond the files read.
-    std::istringstream trace(ReadText(Dir() + "/trace.txt"));
+    std::istringstream trace(ReadFileBytes(Dir() + "/trace.txt"));
     std::set<int> seen;
     int requests = 0, failures = 0;
     for (std::string line; std::getline(trace, line);) {
@@ -224,8 +218,8 @@ TEST_F(FilesCommand, SignalStopsTheDriveReadingWithoutAReport) {
   { std::ofstream(Dir() + "/stop.sh") << command << "\n"; }
   ToolRun run = RunShell("bash " + Dir() + "/stop.sh");
   EXPECT_NE(run.output.find("status=130"), std::string::npos) << run.output;
-  EXPECT_EQ(ReadText(Dir() + "/out.txt").find("damaged files"), std::string::npos)
-      << ReadText(Dir() + "/out.txt");
+  EXPECT_EQ(ReadFileBytes(Dir() + "/out.txt").find("damaged files"), std::string::npos)
+      << ReadFileBytes(Dir() + "/out.txt");
 }
 
 }  // namespace

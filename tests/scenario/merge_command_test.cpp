@@ -12,20 +12,14 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/image_bytes.h"
 #include "support/mtools_image.h"
 
 namespace sx::testing {
 namespace {
 
-constexpr int kSector = 512;
-constexpr long kSavedHeader = 31;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+constexpr int kSector = kImageSectorBytes;
+constexpr long kSavedHeader = kSavedImageHeaderBytes;
 
 std::set<int> Joined(std::set<int> a, const std::set<int>& b) {
   a.insert(b.begin(), b.end());
@@ -38,9 +32,8 @@ bool Same(const std::string& a, const std::string& b) {
 
 // Sector n of an image file (raw, or saved with its header).
 std::string SectorOf(const std::string& path, int n) {
-  const std::string bytes = ReadText(path);
-  const long offset = bytes.size() > 1474560u ? kSavedHeader : 0;
-  return bytes.substr(static_cast<std::size_t>(offset + long{n - 1} * kSector), kSector);
+  const std::string bytes = ReadFileBytes(path);
+  return ImageSector(bytes, n, bytes.size() > 2880u * kSector ? kSavedHeader : 0);
 }
 
 // Overwrites sector n of a raw image with a pattern.
@@ -99,7 +92,7 @@ TEST_F(MergeCommand, TwoRescuesMergedEqualOneContinuedOverBothDrives) {
     EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
     EXPECT_TRUE(Same(File(c.out), continued));
     EXPECT_TRUE(Same(File(c.out) + ".map", continued + ".map"))
-        << ReadText(File(c.out) + ".map") << ReadText(continued + ".map");
+        << ReadFileBytes(File(c.out) + ".map") << ReadFileBytes(continued + ".map");
     // Every sector read in either is read; only the one both failed stays unreadable.
     EXPECT_EQ(Listed(File(c.out) + ".map", '+'),
               Joined(Listed(File(c.a) + ".map", '+'), Listed(File(c.b) + ".map", '+')));
@@ -146,13 +139,13 @@ TEST_F(MergeCommand, ConflictIsListedAndKeptFromAOrB) {
 TEST_F(MergeCommand, RefusesAnotherDiskAndAnOutThatIsAOrB) {
   ASSERT_EQ(Save("first.txt", File("a.img")).exitCode, 4);
   ASSERT_EQ(Save("second.txt", File("b.img")).exitCode, 4);
-  const std::string a = ReadText(File("a.img")), aMap = ReadText(File("a.img.map"));
+  const std::string a = ReadFileBytes(File("a.img")), aMap = ReadFileBytes(File("a.img.map"));
   // Another disk: a file more changes its FAT.
   ASSERT_TRUE(image.Put("::/NEW.TXT", 3000, 4));
   ASSERT_EQ(Save("second.txt", File("other.img")).exitCode, 4);
   ASSERT_EQ(link(File("b.img").c_str(), File("b-link.img").c_str()), 0);
   ASSERT_EQ(symlink(File("a.img").c_str(), File("a-sym.img").c_str()), 0);
-  std::ofstream(File("nomap.img")) << ReadText(File("b.img"));
+  std::ofstream(File("nomap.img")) << ReadFileBytes(File("b.img"));
   struct Case {
     std::vector<std::string> operands;
     std::string said;
@@ -175,8 +168,8 @@ TEST_F(MergeCommand, RefusesAnotherDiskAndAnOutThatIsAOrB) {
     RunResult r = Merge(args);
     EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-    EXPECT_EQ(ReadText(File("a.img")), a);
-    EXPECT_EQ(ReadText(File("a.img.map")), aMap);
+    EXPECT_EQ(ReadFileBytes(File("a.img")), a);
+    EXPECT_EQ(ReadFileBytes(File("a.img.map")), aMap);
     struct stat st {};
     EXPECT_NE(stat(File("out.img").c_str(), &st), 0) << "out.img made";
     EXPECT_NE(stat(File("out.img.map").c_str(), &st), 0) << "out.img.map made";

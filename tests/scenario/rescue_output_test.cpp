@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "support/binary_runner.h"
+#include "support/image_bytes.h"
 #include "support/matrix_process.h"
 #include "support/matrix_support.h"
 #include "support/mtools_image.h"
@@ -31,12 +32,9 @@ constexpr std::size_t kSavedHeader = 31;
 // The map file of an earlier rescue that read every sector.
 constexpr const char* kAllRead = "0 +\n0 0x168000 +\n";
 
+// The file's bytes, or "<missing>" so that a missing file never equals an empty one.
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return fs::exists(path) ? ReadFileBytes(path) : "<missing>";
 }
 
 // The sectors a map file claims read whose bytes in the image differ from the disk's.

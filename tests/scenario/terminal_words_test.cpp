@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/image_bytes.h"
 #include "support/mtools_image.h"
 
 namespace sx::testing {
@@ -19,13 +20,6 @@ namespace {
 
 constexpr std::size_t kDiskBytes = 1474560;
 const std::string kSavedMagic = "SCTRX-Saved Disk Image";
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A number field of the JSON report ("drive_time_ms": 123.4).
 double JsonNumber(const std::string& json, const std::string& name) {
@@ -70,7 +64,7 @@ TEST_P(TerminalWords, OutIsRawUnlessItsNameOrFormatSaysSaved) {
     std::vector<std::string> format;
     bool saved;
   };
-  const std::string disk = ReadText(image.Path());
+  const std::string disk = ReadFileBytes(image.Path());
   for (const Case& c :
        {Case{"out.img", {}, false}, Case{"out.IMA", {}, false}, Case{"out.raw", {}, false},
         Case{"out.bin", {}, false}, Case{"out.dsk", {}, false}, Case{"out.vfd", {}, false},
@@ -83,7 +77,7 @@ TEST_P(TerminalWords, OutIsRawUnlessItsNameOrFormatSaysSaved) {
     args.push_back(File(c.name));
     const RunResult r = Run(args);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    const std::string out = ReadText(File(c.name));
+    const std::string out = ReadFileBytes(File(c.name));
     if (c.saved) {
       EXPECT_EQ(out.substr(0, kSavedMagic.size()), kSavedMagic);
       EXPECT_TRUE(out.substr(31) == disk) << "not the disk's bytes after the header";
@@ -105,7 +99,7 @@ TEST_P(TerminalWords, OutIsRawUnlessItsNameOrFormatSaysSaved) {
   ASSERT_EQ(other.exitCode, 0) << other.output;
   r = Run({"load", "--yes", "--quiet", File("other.dsk")});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(ReadText(image.Path()) == ReadText(File("other.dsk")));
+  EXPECT_TRUE(ReadFileBytes(image.Path()) == ReadFileBytes(File("other.dsk")));
   EXPECT_EQ(RunShell("mdir -i " + image.Path() + " -b ::/").output,
             "::/LETTER.TXT\n::/OTHER.TXT\n");
   ASSERT_EQ(RunShell("cp " + File("OUT.SAV") + " " + File("saved.bak")).exitCode, 0);
@@ -116,7 +110,7 @@ TEST_P(TerminalWords, OutIsRawUnlessItsNameOrFormatSaysSaved) {
       << r.err;
   r = Run({"load", "--yes", "--quiet", "--format", "sav", File("saved.bak")});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(ReadText(image.Path()) == disk);
+  EXPECT_TRUE(ReadFileBytes(image.Path()) == disk);
 }
 
 TEST_P(TerminalWords, RefusalsSayWhatIsWrongInWords) {
@@ -176,9 +170,9 @@ TEST_P(TerminalWords, ShortOptionsVersionAndHelpInEveryCommand) {
                      "--trace", File("t.txt"), File("out.img")});
   EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
   EXPECT_EQ(r.out.find("track"), std::string::npos) << r.out;
-  EXPECT_NE(ReadText(File("r.json")).find("\"operation\": \"save\""), std::string::npos);
+  EXPECT_NE(ReadFileBytes(File("r.json")).find("\"operation\": \"save\""), std::string::npos);
   // Two retries of the dead sector alone after the search narrowed it down: three reads of it.
-  std::istringstream trace(ReadText(File("t.txt")));
+  std::istringstream trace(ReadFileBytes(File("t.txt")));
   int readsOfDead = 0;
   for (std::string line; std::getline(trace, line);) {
     std::istringstream fields(line);
@@ -187,7 +181,7 @@ TEST_P(TerminalWords, ShortOptionsVersionAndHelpInEveryCommand) {
     fields >> tick >> op >> count >> track >> head >> sector;
     readsOfDead += op == "02" && count == 1 && track * 36 + head * 18 + sector == 2000;
   }
-  EXPECT_EQ(readsOfDead, 3) << ReadText(File("t.txt"));
+  EXPECT_EQ(readsOfDead, 3) << ReadFileBytes(File("t.txt"));
   r = Run({"load", "-y", "-q", File("out.img")});
   EXPECT_NE(r.exitCode, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("-> OK (--yes)"), std::string::npos) << r.err;
@@ -214,7 +208,7 @@ TEST_P(TerminalWords, SpeedIsTimesTheRealDrivesSpeed) {
     const RunResult r = RunSectorix(
         Drive({"scan", "--quiet", "--tracks", "0-1", "--json", File("speed.json")}, speed), Dir());
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    const std::string json = ReadText(File("speed.json"));
+    const std::string json = ReadFileBytes(File("speed.json"));
     const double drive = JsonNumber(json, "drive_time_ms"),
                  elapsed = JsonNumber(json, "elapsed_ms");
     EXPECT_GT(drive, 1500) << json;
@@ -295,7 +289,7 @@ TEST_P(TerminalWords, ASummaryThatCannotBeWrittenEndsWithStatus2) {
     { std::ofstream(File("summary.sh")) << script << "\n"; }
     std::remove(File("status").c_str());
     RunShell("sh " + File("summary.sh"));
-    EXPECT_EQ(ReadText(File("status")), "status=2\n");
+    EXPECT_EQ(ReadFileBytes(File("status")), "status=2\n");
   }
   // Written whole, the same run ends with 0.
   EXPECT_EQ(Run({"scan", "--quiet"}).exitCode, 0);

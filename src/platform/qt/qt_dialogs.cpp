@@ -103,16 +103,30 @@ bool HasEscapeAnswer(MessageButtons buttons) {
   return buttons != MessageButtons::AbortRetryIgnore && buttons != MessageButtons::YesNo;
 }
 
+// A box with the icon, title and text every message box of the program shows.
+void SetUpBox(QMessageBox& box, MessageIcon icon, const std::string& title,
+              const std::string& text) {
+  box.setIcon(IconOf(icon));
+  box.setWindowTitle(PlainText(title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(PlainText(text));
+}
+
+// Which of the box's buttons closed it; -1 when none did.
+int ClickedIndex(const QMessageBox& box, const std::vector<QPushButton*>& buttons) {
+  QAbstractButton* clicked = box.clickedButton();
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (buttons[i] == clicked) return static_cast<int>(i);
+  return -1;
+}
+
 }  // namespace
 
 MessageResult ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
                              MessageIcon icon, MessageButtons buttons) {
   std::vector<ButtonChoice> choices = ChoicesOf(buttons);
   QMessageBox box(parent);
-  box.setIcon(IconOf(icon));
-  box.setWindowTitle(PlainText(title));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(PlainText(text));
+  SetUpBox(box, icon, title, text);
   std::vector<QPushButton*> made;
   for (const ButtonChoice& c : choices)
     made.push_back(box.addButton(c.qt));
@@ -120,9 +134,8 @@ MessageResult ShowMessageBox(QWidget* parent, const std::string& text, const std
   NoEscape noEscape;
   if (!HasEscapeAnswer(buttons)) box.installEventFilter(&noEscape);
   box.exec();
-  QAbstractButton* clicked = box.clickedButton();
-  for (std::size_t i = 0; i < made.size(); ++i)
-    if (made[i] == clicked) return choices[i].result;
+  if (const int i = ClickedIndex(box, made); i >= 0)
+    return choices[static_cast<std::size_t>(i)].result;
   // Closed without a button (only boxes with an escape button can be): their escape answer.
   for (const ButtonChoice& c : choices)
     if (c.result == MessageResult::Cancel) return c.result;
@@ -134,10 +147,7 @@ MessageResult ShowMessageBox(QWidget* parent, const std::string& text, const std
 int ShowChoiceBox(QWidget* parent, const std::string& text, const std::string& title,
                   MessageIcon icon, const std::vector<std::string>& buttons, int escapeButton) {
   QMessageBox box(parent);
-  box.setIcon(IconOf(icon));
-  box.setWindowTitle(PlainText(title));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(PlainText(text));
+  SetUpBox(box, icon, title, text);
   std::vector<QPushButton*> made;
   std::set<QChar> taken;
   // One role for all keeps the buttons in the caller's order whatever the desktop's layout.
@@ -148,10 +158,8 @@ int ShowChoiceBox(QWidget* parent, const std::string& text, const std::string& t
   if (escapeButton >= 0 && static_cast<std::size_t>(escapeButton) < made.size())
     box.setEscapeButton(made[static_cast<std::size_t>(escapeButton)]);
   box.exec();
-  QAbstractButton* clicked = box.clickedButton();
-  for (std::size_t i = 0; i < made.size(); ++i)
-    if (made[i] == clicked) return static_cast<int>(i);
-  return escapeButton;
+  const int clicked = ClickedIndex(box, made);
+  return clicked >= 0 ? clicked : escapeButton;
 }
 
 std::optional<std::string> AskText(QWidget* parent, const std::string& prompt,
