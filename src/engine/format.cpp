@@ -11,6 +11,7 @@
 #include "engine/change_watch.h"
 #include "engine/disk_check.h"
 #include "engine/fat_access.h"
+#include "engine/format_end.h"
 #include "engine/kept_marks.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
@@ -50,6 +51,185 @@ Outcome FormatOutcome(const SharedState& s, Ending ending, int formatted, int ve
 
 }  // namespace
 
+namespace {
+
+// The full format's walk: every side of the range formatted (JUMP passes over sides all bad),
+// read back with the verify row, recorded, and marked bad with the keep-marks row. A disk
+// change, a write-protected disk or a drive that refuses the track format end it at once.
+class FormatWalk final : public WalkPolicy {
+ public:
+  FormatWalk(Session& session, const Position& first)
+      : WalkPolicy(mode::kFormat, first),
+        watch_(session.engine),
+        protect_(session.engine),
+        verify_(session.state.FormatOptions[format_row::kVerify]) {}
+
+  FormatWalkEnd End() const { return end_; }
+  bool EmptyFatWritten() const { return emptyFatWritten_; }
+  bool RootCleared() const { return rootCleared_; }
+  int Formatted() const { return formatted_; }
+  int Verified() const { return verified_; }
+  // A write refused as write-protected since the walk began.
+  bool ProtectSeen() const { return protect_.Seen(); }
+
+  // The course: whole sides, the size selector left at one side.
+  int TransferSize(Session& /*session*/, const Position& /*at*/) override {
+    return kSectorsPerSide;
+  }
+  bool Advance(Session& session, Position& pos) override {
+    const bool more = AdvancePosition(session, pos);
+    pos.sector = 1;
+    return more;
+  }
+  bool FollowsSizeSelector() const override { return false; }
+
+  bool Skips(Session& session, const Transfer& t) override {
+    const SharedState& s = session.state;
+    return TransferAllBad(s, t.at.track, t.at.head, 1, s.FormatOptions[format_row::kJumpBad]);
+  }
+  Step Do(Session& session, const Transfer& t) override {
+    const Position& p = t.at;
+    DrawTransferCode(session, p, kSectorsPerSide, SectorTestCode::kWriting);
+    YieldToWindow(session);
+    Status result =
+        FormatTrack(session, 0, p.track, p.head, session.state.FormatOptions[format_row::kKeepBad]);
+    if (watch_.Seen()) return EndWalk(FormatWalkEnd::kDiskChanged);
+    if (protect_.Seen()) {
+      // Nothing of the side was written, and nothing more will be: no side is recorded bad.
+      DrawRecordedTests(session, p, kSectorsPerSide);
+      return EndWalk(FormatWalkEnd::kWriteProtected);
+    }
+    // The drive refused the track format itself (a USB drive may): nothing was formatted, so
+    // stop without marking sides bad or writing a FAT over the unformatted disk.
+    if (result != Status::kOk && !DriveFormatsTracks(session))
+      return EndWalk(FormatWalkEnd::kTrackFormatRefused);
+    // Head 0 of track 0 lays down the empty FAT, head 1 the empty root directory.
+    if (p.track == 0 && p.head == 0) {
+      NoteDataAreaCleared(session);
+      emptyFatWritten_ = true;
+    }
+    if (p.track == 0 && p.head == 1) rootCleared_ = true;
+    if (result == Status::kOk) {
+      formatted_ += kSectorsPerSide;
+      // With the verify row (the terminal's format sets it) every side formatted is read back;
+      // a side that fails it is recorded and marked as one whose format failed.
+      if (verify_) {
+        result = VerifyWritten(session, p, kSectorsPerSide);
+        if (watch_.Seen()) return EndWalk(FormatWalkEnd::kDiskChanged);
+        if (result == Status::kOk) verified_ += kSectorsPerSide;
+      }
+    }
+    return Step::Result(result);
+  }
+  bool MarksBad(Session& session) override {
+    return session.state.FormatOptions[format_row::kKeepBad];
+  }
+  void Finished(Session& session, const Transfer& /*t*/) override {
+    DrawFormatReadoutsIfShown(session);
+  }
+
+ private:
+  Step EndWalk(FormatWalkEnd end) {
+    end_ = end;
+    return Step::EndWalk();
+  }
+
+  const ChangeWatch watch_;
+  const ProtectWatch protect_;
+  const bool verify_;
+  FormatWalkEnd end_ = FormatWalkEnd::kWalked;
+  bool emptyFatWritten_ = false;
+  bool rootCleared_ = false;
+  int formatted_ = 0;
+  int verified_ = 0;
+};
+
+// This disk's FAT as loaded before the walk: after a disk change, the disk in the drive must
+// still hold it for the map's FAT to be written onto it.
+struct LoadedFat {
+  disk::PerSector<int> fat{};
+  std::optional<disk::Layout> layout;
+};
+
+// Writes the map's FAT in every copy at the end of the format. A disk swapped in after the
+// disk check answers the write with 6: the write stops there, so none of the FAT lands on that
+// disk. False when the FAT did not reach the disk (the warning shown); `endedWriting` tells
+// whether a change or a write-protected disk met it.
+bool WriteFormatFat(Session& session, const FormatWalk& walk, bool& endedWriting) {
+  const ChangeWatch fatWatch(session.engine);
+  const bool written = disk::WriteFatCopies(session.io, session.state, true);
+  endedWriting = fatWatch.Seen() || walk.ProtectSeen();
+  if (!written) {
+    if (fatWatch.Seen())
+      ShowWarning(session, kDiskChangedMarksText);
+    else if (walk.ProtectSeen())
+      ShowWarning(session, kWriteProtectedText);
+    else
+      ShowFatWriteError(session);
+  }
+  return written;
+}
+
+// The end of the full format as DecideFormatFatEnd says. A FAT that does not reach the disk
+// fails the format: the disk's file system is not the one the format made.
+Outcome FinishFullFormat(Session& session, const FormatWalk& walk, bool coversTrackZero,
+                         const LoadedFat& loaded) {
+  SharedState& s = session.state;
+  const FormatFatEnd end = DecideFormatFatEnd(
+      {walk.End(), coversTrackZero, walk.EmptyFatWritten(), walk.RootCleared(),
+       session.engine.FatUnreadable, session.engine.ChangeSinceFatLoad, loaded.layout.has_value()});
+  const auto failed = [&] {
+    return FormatOutcome(s, Ending::kFailed, walk.Formatted(), walk.Verified());
+  };
+  switch (end) {
+    case FormatFatEnd::kCannotFormatTracks:
+      disk::CloseDevice(session.io);
+      ShowWarning(session, kCannotFormatTracksText);
+      return failed();
+    case FormatFatEnd::kEndedByChange:
+    case FormatFatEnd::kEndedByProtect:
+      // Nothing more reaches the drive: no further side, no FAT, no root directory.
+      s.FatChanged = false;
+      disk::CloseDevice(session.io);
+      ShowWarning(session, end == FormatFatEnd::kEndedByChange ? kDiskChangedMarksText
+                                                               : kWriteProtectedText);
+      return failed();
+    default:
+      break;
+  }
+  bool fatFailed = false;
+  bool endedWriting = false;
+  switch (end) {
+    case FormatFatEnd::kWriteKeptFatIfSameDisk:
+      if (!disk::DiskFatEquals(session.io, *loaded.layout, loaded.fat)) {
+        ShowWarning(session, kDiskChangedMarksText);
+        fatFailed = true;
+        break;
+      }
+      [[fallthrough]];
+    case FormatFatEnd::kWriteKeptFat:
+      // The FAT written keeps this disk's entries: not over copies that disagree.
+      if (!FatCopiesAllowWrite(session)) break;
+      [[fallthrough]];
+    case FormatFatEnd::kWriteNewFat:
+    case FormatFatEnd::kWriteNewFatAndRoot:
+      fatFailed = !WriteFormatFat(session, walk, endedWriting);
+      break;
+    default:
+      break;
+  }
+  if ((end == FormatFatEnd::kWriteNewFatAndRoot || end == FormatFatEnd::kClearRootOnly) &&
+      !endedWriting)
+    disk::ClearRootDirectory(session.io);
+  s.FatChanged = false;
+  disk::CloseDevice(session.io);
+  disk::ResetDrive(session.io);
+  return FormatOutcome(s, fatFailed ? Ending::kFailed : WalkEnding(s), walk.Formatted(),
+                       walk.Verified());
+}
+
+}  // namespace
+
 const char* const kCannotFormatTracksText =
     "This drive can't format disk tracks.\r\nUse QUICK FORMAT instead.";
 
@@ -67,146 +247,26 @@ Outcome FullFormat(Session& session) {
     s.ActiveOperation = mode::kNone;
     return Refused();
   }
-  Position pos{d.StartPosition() - 1, 0, 1};
+  const Position first = RangeStart(session);
   // Without track 0 the FAT written at the end keeps this disk's own entries for the tracks
   // outside the range: they must come from this disk, not from whatever the map last held.
   // With track 0 the marks kept are this disk's too.
-  const bool coversTrackZero = pos.track == 0;
+  const bool coversTrackZero = first.track == 0;
   if (!coversTrackZero) LoadDiskFat(session);
-  // This disk's FAT as loaded: after a disk change, the disk in the drive must still hold it for
-  // the map's FAT to be written onto it.
-  const disk::PerSector<int> loadedFat = s.SectorFat;
-  const std::optional<disk::Layout> loadedLayout = s.DiskLayout;
+  const LoadedFat loaded{s.SectorFat, s.DiskLayout};
   if (coversTrackZero && s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(session);
   // The boot sector the check read is the old one: the reload after the format must not take
   // its layout.
   session.engine.LastBootCheck = EngineState::BootCheck::kNone;
   if (!coversTrackZero || s.FormatOptions[format_row::kKeepBad]) d.RedrawSectorMap();
   BeginOperation(session);
-  // The check above took in a change made before GO; one met from here on ends the format.
-  const ChangeWatch watch(session.engine);
-  // The first side the drive refuses as write-protected ends the format the same way.
-  const ProtectWatch protect(session.engine);
+  // The check above took in a change made before GO; one met from here on ends the format, as
+  // does the first side the drive refuses as write-protected.
+  FormatWalk walk(session, first);
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
-  bool refused = false;
-  bool changed = false;
-  bool writeProtected = false;
-  // With the verify row (the terminal's format sets it) every side formatted is read back; a
-  // side that fails it is recorded and marked as one whose format failed.
-  const bool verify = s.FormatOptions[format_row::kVerify];
-  int formatted = 0;
-  int verified = 0;
-  // Head 0 of track 0 lays down the empty FAT, head 1 the empty root directory.
-  bool emptyFatWritten = false;
-  bool rootCleared = false;
-  while (s.ActiveOperation == mode::kFormat && !s.OperationDone) {
-    ShowPosition(session, pos.track, pos.head, 1);
-    if (!TransferAllBad(s, pos.track, pos.head, 1, s.FormatOptions[format_row::kJumpBad])) {
-      DrawTransferCode(session, pos, kSectorsPerSide, SectorTestCode::kWriting);
-      YieldToWindow(session);
-      Status result =
-          FormatTrack(session, 0, pos.track, pos.head, s.FormatOptions[format_row::kKeepBad]);
-      if (watch.Seen()) {
-        // Another disk is in the drive: the user agreed to erase the one taken out, not this.
-        changed = true;
-        break;
-      }
-      if (protect.Seen()) {
-        // Nothing of the side was written, and nothing more will be: no side is recorded bad.
-        DrawRecordedTests(session, pos, kSectorsPerSide);
-        writeProtected = true;
-        break;
-      }
-      if (result != Status::kOk && !DriveFormatsTracks(session)) {
-        // The drive refused the track format itself (a USB drive may): nothing was formatted,
-        // so stop without marking sides bad or writing a FAT over the unformatted disk.
-        refused = true;
-        break;
-      }
-      if (pos.track == 0 && pos.head == 0) {
-        NoteDataAreaCleared(session);
-        emptyFatWritten = true;
-      }
-      if (pos.track == 0 && pos.head == 1) rootCleared = true;
-      if (result == Status::kOk) {
-        formatted += kSectorsPerSide;
-        if (verify) {
-          result = VerifyWritten(session, pos, kSectorsPerSide);
-          if (watch.Seen()) {
-            changed = true;
-            break;
-          }
-          if (result == Status::kOk) verified += kSectorsPerSide;
-        }
-      }
-      RecordTransferResult(session, pos.track, pos.head, 1, kSectorsPerSide, result);
-      if (s.FormatOptions[format_row::kKeepBad] && disk::IsMediumFailure(result))
-        MarkTransferBad(session, pos.track, pos.head, 1, kSectorsPerSide);
-    }
-    DrawFormatReadoutsIfShown(session);
-    YieldToWindow(session);
-    Position next{pos.track, pos.head, 1};
-    if (!AdvancePosition(session, next)) s.OperationDone = true;
-    pos = {next.track, next.head, 1};
-    s.CurrentSector = SectorNumber(pos.track, pos.head, 1);
-    ShowTimes(session);
-  }
-  if (refused) {
-    disk::CloseDevice(session.io);
-    ShowWarning(session, kCannotFormatTracksText);
-    return FormatOutcome(s, Ending::kFailed, formatted, verified);
-  }
-  if (changed || writeProtected) {
-    // Nothing more reaches the drive: no further side, no FAT, no root directory.
-    s.FatChanged = false;
-    disk::CloseDevice(session.io);
-    ShowWarning(session, changed ? kDiskChangedMarksText : kWriteProtectedText);
-    return FormatOutcome(s, Ending::kFailed, formatted, verified);
-  }
-  // The FAT is written whatever the marks, except over a map built from an unreadable FAT.
-  // A range from track 0 stopped before its first side formatted nothing of the system area:
-  // the FAT of the map would be written over the disk's own files.
-  const bool systemAreaKept = coversTrackZero && !emptyFatWritten;
-  bool writeFat = !session.engine.FatUnreadable && !systemAreaKept;
-  // Without track 0 the disk's FAT is not formatted: after a disk change it is written only when
-  // the disk in the drive still holds the FAT loaded at the start; over another disk it would
-  // take that disk's files away.
-  // A FAT that does not reach the disk fails the format: the disk's file system is not the one
-  // the format made.
-  bool fatFailed = false;
-  if (writeFat && !coversTrackZero && session.engine.ChangeSinceFatLoad && loadedLayout &&
-      !disk::DiskFatEquals(session.io, *loadedLayout, loadedFat)) {
-    ShowWarning(session, kDiskChangedMarksText);
-    writeFat = false;
-    fatFailed = true;
-  }
-  // Without track 0 the FAT written keeps this disk's entries: not over copies that disagree.
-  if (writeFat && !coversTrackZero && !FatCopiesAllowWrite(session)) writeFat = false;
-  bool changedAtFatWrite = false;
-  if (writeFat) {
-    // A disk swapped in after the check above answers the FAT write with 6: the write stops
-    // there, so none of the FAT lands on that disk.
-    const ChangeWatch fatWatch(session.engine);
-    const bool written = disk::WriteFatCopies(session.io, s, true);
-    changedAtFatWrite = fatWatch.Seen() || protect.Seen();
-    if (!written) {
-      fatFailed = true;
-      if (fatWatch.Seen())
-        ShowWarning(session, kDiskChangedMarksText);
-      else if (protect.Seen())
-        ShowWarning(session, kWriteProtectedText);
-      else
-        ShowFatWriteError(session);
-    }
-  }
-  // Stopped between the two sides of track 0: the old root directory would point into the
-  // clusters the new FAT calls free.
-  if (emptyFatWritten && !rootCleared && !changedAtFatWrite) disk::ClearRootDirectory(session.io);
-  s.FatChanged = false;
-  disk::CloseDevice(session.io);
-  disk::ResetDrive(session.io);
-  return FormatOutcome(s, fatFailed ? Ending::kFailed : WalkEnding(s), formatted, verified);
+  RunWalk(session, walk);
+  return FinishFullFormat(session, walk, coversTrackZero, loaded);
 }
 
 namespace {

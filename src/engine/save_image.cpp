@@ -153,194 +153,261 @@ std::string PartialImagePath(const std::string& target) {
   return target + ".partial";
 }
 
-Outcome SaveDiskImage(Session& session) {
-  SharedState& s = session.state;
-  Display& d = session.engine.Draw();
+namespace {
 
-  // The file is made before anything is read: a save that cannot be kept does not run. Its map
-  // file claims nothing at first and then follows the work side by side (each side flushed
-  // before it is claimed), so a crash leaves a partial image whose map claims only what it
-  // holds.
-  session.engine.LastSaveProblem = SaveProblem::kNone;
-  const std::string target = ResolveTarget(s.SavedFileName);
-  const std::string partial = target.empty() ? std::string() : PartialImagePath(target);
-  const std::string partialMap = disk::MapFilePath(partial);
-  // One run works on NAME at a time, from before its partial file is made to the end.
-  std::unique_ptr<disk::ImageLock> lock;
-  if (!target.empty() && disk::WorkLockPath(target) != session.engine.WorkLockHeld) {
-    bool inUse = false;
-    lock = disk::ImageLock::TakeWork(target, inUse);
-    if (!lock) {
-      ShowWarning(session, inUse ? disk::WorkInUseMessage(s.SavedFileName) : kCannotWriteFileText);
-      return Refused();
-    }
-  }
-  disk::SectorStates states = disk::AllSectors(disk::SectorState::kNotRead);
-  // The walk's disk byte offset where the image starts, for the map's current position.
-  const std::int64_t rangeStart =
-      std::int64_t{SectorNumber(d.StartPosition() - 1, 0, 1) - 1} * kSectorSize;
+// The files of one save: NAME, the NAME.partial written with its map file, and NAME's work
+// lock, held from before the partial file is made to the end.
+struct SaveFiles {
+  std::string target;
+  std::string partial;
+  std::string partialMap;
   // A name ending in .img asks for a raw image of the whole disk, the range at its own place;
   // any other a saved image holding the range from its start.
-  const bool raw = disk::ImageKindOfName(target, disk::ImageKind::kSaved) == disk::ImageKind::kRaw;
-  const std::int64_t headerBytes = raw ? 0 : disk::kImageDataStart;
+  bool raw = false;
+  // The walk's disk byte offset where the image starts, for the map's current position.
+  std::int64_t rangeStart = 0;
+  std::int64_t headerBytes = 0;
+  std::unique_ptr<disk::ImageLock> lock;
   disk::ImageFile file;
-  if (target.empty() || !PartialUsable(partial) || !PartialUsable(partialMap)) {
+};
+
+// Makes the files before anything is read: a save that cannot be kept does not run. The map
+// file claims nothing at first and then follows the work side by side (each side flushed
+// before it is claimed), so a crash leaves a partial image whose map claims only what it
+// holds. False (the warning shown) when the save is refused.
+bool OpenSaveFiles(Session& session, SaveFiles& files) {
+  const SharedState& s = session.state;
+  files.target = ResolveTarget(s.SavedFileName);
+  files.partial = files.target.empty() ? std::string() : PartialImagePath(files.target);
+  files.partialMap = disk::MapFilePath(files.partial);
+  // One run works on NAME at a time, from before its partial file is made to the end.
+  if (!files.target.empty() && disk::WorkLockPath(files.target) != session.engine.WorkLockHeld) {
+    bool inUse = false;
+    files.lock = disk::ImageLock::TakeWork(files.target, inUse);
+    if (!files.lock) {
+      ShowWarning(session, inUse ? disk::WorkInUseMessage(s.SavedFileName) : kCannotWriteFileText);
+      return false;
+    }
+  }
+  files.rangeStart =
+      std::int64_t{SectorNumber(session.engine.Draw().StartPosition() - 1, 0, 1) - 1} * kSectorSize;
+  files.raw = disk::ImageKindOfName(files.target, disk::ImageKind::kSaved) == disk::ImageKind::kRaw;
+  files.headerBytes = files.raw ? 0 : disk::kImageDataStart;
+  if (files.target.empty() || !PartialUsable(files.partial) || !PartialUsable(files.partialMap)) {
     ShowWarning(session, kCannotWriteFileText);
-    return Refused();
+    return false;
   }
   // An image NAME already holds is never made worse: of this disk, what it read is held and
   // not read again; of another disk, it is replaced only when the user says so.
-  if (!TakeEarlierImage(session, target)) return Refused();
-  const int created = raw ? file.CreateRawImageFile(partial, rangeStart, kDiskBytes)
-                          : file.CreateImageFile(partial);
+  if (!TakeEarlierImage(session, files.target)) return false;
+  const int created =
+      files.raw ? files.file.CreateRawImageFile(files.partial, files.rangeStart, kDiskBytes)
+                : files.file.CreateImageFile(files.partial);
   if (created != 0 ||
-      !disk::WriteMapFileText(partialMap,
-                              disk::FormatMapFile(states, 0, disk::MapProgress::kStopped))) {
+      !disk::WriteMapFileText(files.partialMap,
+                              disk::FormatMapFile(disk::AllSectors(disk::SectorState::kNotRead), 0,
+                                                  disk::MapProgress::kStopped))) {
     ShowWarning(session, kCannotWriteFileText);
-    return Refused();
+    return false;
   }
-  // What the file holds of the walk, its header included.
-  std::int64_t bytesWritten = headerBytes;
-  bool readSinceCheckpoint = false;
-  bool fileFailed = false;
-  bool diskChanged = false;
-  int recovered = 0;  // sectors read only after retries
+  return true;
+}
 
-  // Sectors are taken for free only from a FAT that was read: a map built from an unreadable
-  // one may call sectors with data free.
-  const bool jump = SaveJumps(s, session.engine.FatUnreadable);
-  session.engine.FatStandIns.clear();
-  // What the directory entries reach is not free, whatever the FAT says; it is found again once
-  // a side has held more sectors (a directory read on the way may add entries).
-  const bool mapFatKnown = !session.engine.FatUnreadable;
-  PerSector<bool> reached = SectorsEntriesReach(s, mapFatKnown);
-  bool heldSinceReach = false;
-  Position pos{d.StartPosition() - 1, 0, 1};
-  Status result = Status::kOk;
-  s.RetryLimit = s.RetryCounter;
-  BeginOperation(session);
-  while (s.ActiveOperation == mode::kRecover && !s.OperationDone) {
-    DrawSectorsLeft(session, jump);
-    const int count = SectorsPerTransfer(s);
-    if (!s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
-    ShowPosition(session, pos.track, pos.head, pos.sector);
-    if ((TransferHoldsNoData(s, pos.track, pos.head, pos.sector, jump) ||
-         TransferAllBad(s, pos.track, pos.head, pos.sector, jump)) &&
-        !AnyReached(reached, pos.track, pos.head, pos.sector, count)) {
-      // Nothing worth reading: saved as zeros (or as held), not held and not tested, so a
-      // later save with JUMP off still reads it.
-      PrepareTransferForFile(s, session.engine.FatStandIns, pos, count, states,
-                             disk::SectorState::kNotRead);
-      RecordAsFiled(session, pos, count, states);
-    } else {
-      result = Status::kOk;
-      if (!TransferAllHeld(s, pos.track, pos.head, pos.sector, count)) {
-        DrawTransferCode(session, pos, count, SectorTestCode::kReading);
-        YieldToWindow(session);
-        result = disk::SectorIo(session.io, disk::bios::kRead, 0, count, pos.track, pos.head,
-                                pos.sector);
-        readSinceCheckpoint = true;
-        if (result == disk::Status::kDiskChanged) {
-          diskChanged = true;  // another disk: nothing more of it goes into this image
-          break;
-        }
-        if (result == Status::kOk) {
-          HoldTransferData(s, pos.track, pos.head, pos.sector, count);
-          heldSinceReach = true;
-        }
-      }
-      if (result != Status::kOk && s.RetryCounter > 0) {
-        if (!ShrinkTransfer(session, result, pos, s.RecoverOptions[recover_row::kSearch])) {
-          s.RetryCounter -= 1;
-          DrawReadsLeft(session);
-        }
-        continue;  // the same position again, nothing recorded or saved
-      }
-      if (result == Status::kOk && s.RetryCounter != s.RetryLimit) recovered += count;
-      s.RetryCounter = s.RetryLimit;
-      DrawReadsLeft(session);
-      if (result != Status::kOk) KeepSectorsReadBefore(session, pos, count);
-      if (result != Status::kOk &&
-          TakeFatSectorsFromTwins(session, pos.track, pos.head, pos.sector, count) != Status::kOk) {
-        diskChanged = true;
-        break;
-      }
-      PrepareTransferForFile(s, session.engine.FatStandIns, pos, count, states,
-                             disk::SectorState::kUnreadable);
-      RecordAsFiled(session, pos, count, states);
-      // A sector an entry reaches is never marked bad, even where the FAT calls it free.
-      if (s.RecoverOptions[recover_row::kMarkBad] && disk::IsMediumFailure(result))
-        MarkUnreachedBad(session, reached, pos.track, pos.head, pos.sector, count);
-    }
+// The save's walk: each transfer read unless held (or, with JUMP, not worth reading), a failing
+// one read again up to RetryCounter times (narrowed down first with the search row), its FAT
+// sectors taken from their twins, and every transfer appended to the partial image, each side
+// claimed in its map file once it is flushed.
+class SaveWalk final : public WalkPolicy {
+ public:
+  SaveWalk(Session& session, SaveFiles& files)
+      : WalkPolicy(mode::kRecover, RangeStart(session)),
+        files_(files),
+        // Sectors are taken for free only from a FAT that was read: a map built from an
+        // unreadable one may call sectors with data free.
+        jump_(SaveJumps(session.state, session.engine.FatUnreadable)),
+        mapFatKnown_(!session.engine.FatUnreadable) {
+    session.engine.FatStandIns.clear();
+    // What the directory entries reach is not free, whatever the FAT says; it is found again
+    // once a side has held more sectors (a directory read on the way may add entries).
+    reached_ = SectorsEntriesReach(session.state, mapFatKnown_);
+  }
+
+  void BeforeTransfer(Session& session) override { DrawSectorsLeft(session, jump_); }
+  bool Skips(Session& session, const Transfer& t) override {
+    const SharedState& s = session.state;
+    const Position& p = t.at;
+    return (TransferHoldsNoData(s, p.track, p.head, p.sector, jump_) ||
+            TransferAllBad(s, p.track, p.head, p.sector, jump_)) &&
+           !AnyReached(reached_, p.track, p.head, p.sector, t.count);
+  }
+  void Skipped(Session& session, const Transfer& t) override {
+    // Nothing worth reading: saved as zeros (or as held), not held and not tested, so a later
+    // save with JUMP off still reads it.
+    PrepareTransferForFile(session.state, session.engine.FatStandIns, t.at, t.count, states_,
+                           disk::SectorState::kNotRead);
+    RecordAsFiled(session, t.at, t.count, states_);
+  }
+  Step Do(Session& session, const Transfer& t) override {
+    SharedState& s = session.state;
+    const Position& p = t.at;
+    if (TransferAllHeld(s, p.track, p.head, p.sector, t.count)) return Step::Result(Status::kOk);
+    DrawTransferCode(session, p, t.count, SectorTestCode::kReading);
     YieldToWindow(session);
-    if (!file.WriteImageSectors(s.SectorBuffer, count)) {
-      // The map file claims none of a transfer the file may hold only in part.
-      for (int i = 0; i < count; ++i)
-        states[SectorNumber(pos.track, pos.head, pos.sector + i) - 1] = disk::SectorState::kNotRead;
-      fileFailed = true;
-      break;  // ends as STOP ends it; the earlier image stays as it was
+    const Status result =
+        disk::SectorIo(session.io, disk::bios::kRead, 0, t.count, p.track, p.head, p.sector);
+    readSinceCheckpoint_ = true;
+    if (result == disk::Status::kDiskChanged) {
+      diskChanged_ = true;  // another disk: nothing more of it goes into this image
+      return Step::EndWalk();
     }
-    bytesWritten += std::int64_t{count} * kSectorSize;
-    if (!AdvancePosition(session, pos)) s.OperationDone = true;
+    if (result == Status::kOk) {
+      HoldTransferData(s, p.track, p.head, p.sector, t.count);
+      heldSinceReach_ = true;
+    }
+    return Step::Result(result);
+  }
+  bool TriesAgain(Session& session, const Transfer& t, Status result) override {
+    SharedState& s = session.state;
+    if (result == Status::kOk || s.RetryCounter <= 0) return false;
+    if (!ShrinkTransfer(session, result, t.at, s.RecoverOptions[recover_row::kSearch])) {
+      s.RetryCounter -= 1;
+      DrawReadsLeft(session);
+    }
+    return true;  // the same position again, nothing recorded or saved
+  }
+  bool Record(Session& session, const Transfer& t, Status result) override {
+    SharedState& s = session.state;
+    if (result == Status::kOk && s.RetryCounter != s.RetryLimit) recovered_ += t.count;
+    s.RetryCounter = s.RetryLimit;
+    DrawReadsLeft(session);
+    if (result != Status::kOk) KeepSectorsReadBefore(session, t.at, t.count);
+    if (result != Status::kOk && TakeFatSectorsFromTwins(session, t.at.track, t.at.head,
+                                                         t.at.sector, t.count) != Status::kOk) {
+      diskChanged_ = true;
+      return false;
+    }
+    PrepareTransferForFile(s, session.engine.FatStandIns, t.at, t.count, states_,
+                           disk::SectorState::kUnreadable);
+    RecordAsFiled(session, t.at, t.count, states_);
+    return true;
+  }
+  bool MarksBad(Session& session) override {
+    return session.state.RecoverOptions[recover_row::kMarkBad];
+  }
+  void Mark(Session& session, const Transfer& t) override {
+    // A sector an entry reaches is never marked bad, even where the FAT calls it free.
+    MarkUnreachedBad(session, reached_, t.at.track, t.at.head, t.at.sector, t.count);
+  }
+  bool Keep(Session& session, const Transfer& t) override {
+    if (!files_.file.WriteImageSectors(session.state.SectorBuffer, t.count)) {
+      // The map file claims none of a transfer the file may hold only in part.
+      for (int i = 0; i < t.count; ++i)
+        states_[SectorNumber(t.at.track, t.at.head, t.at.sector + i) - 1] =
+            disk::SectorState::kNotRead;
+      fileFailed_ = true;
+      return false;  // ends as STOP ends it; the earlier image stays as it was
+    }
+    bytesWritten_ += std::int64_t{t.count} * kSectorSize;
+    return true;
+  }
+  bool Arrived(Session& session, const Position& pos) override {
+    const SharedState& s = session.state;
     // Once a side holding reads is in the file, the partial map file claims it, so a crash
     // loses at most the side under way. Sides only skipped cost no flush.
-    if (!s.OperationDone && pos.sector == 1 && readSinceCheckpoint) {
-      readSinceCheckpoint = false;
-      if (!CheckpointPartial(file, partialMap, states, rangeStart + bytesWritten - headerBytes)) {
-        fileFailed = true;
-        break;
+    if (!s.OperationDone && pos.sector == 1 && readSinceCheckpoint_) {
+      readSinceCheckpoint_ = false;
+      if (!CheckpointPartial(files_.file, files_.partialMap, states_,
+                             files_.rangeStart + bytesWritten_ - files_.headerBytes)) {
+        fileFailed_ = true;
+        return false;
       }
     }
-    if (!s.OperationDone && pos.sector == 1 && heldSinceReach) {
-      heldSinceReach = false;
-      reached = SectorsEntriesReach(s, mapFatKnown);
+    if (!s.OperationDone && pos.sector == 1 && heldSinceReach_) {
+      heldSinceReach_ = false;
+      reached_ = SectorsEntriesReach(s, mapFatKnown_);
     }
-    RestoreTransferSize(session, result, pos.sector);
-    s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
-    ShowTimes(session);
+    return true;
   }
+
+  // After the walk: the FAT's marks, the partial image made durable and, when the walk ran to
+  // its end, made NAME; what went wrong said.
+  Outcome Finish(Session& session);
+
+ private:
+  SaveFiles& files_;
+  const bool jump_;
+  const bool mapFatKnown_;
+  PerSector<bool> reached_{};
+  bool heldSinceReach_ = false;
+  disk::SectorStates states_ = disk::AllSectors(disk::SectorState::kNotRead);
+  // What the file holds of the walk, its header included.
+  std::int64_t bytesWritten_ = files_.headerBytes;
+  bool readSinceCheckpoint_ = false;
+  bool fileFailed_ = false;
+  bool diskChanged_ = false;
+  int recovered_ = 0;  // sectors read only after retries
+};
+
+Outcome SaveWalk::Finish(Session& session) {
+  SharedState& s = session.state;
   // Marks a write-protected disk refuses fail the save (the image is kept all the same).
   const ProtectWatch protect(session.engine);
   WriteFatIfChanged(session);
 
   // The data reaches the storage before any map file claims it. A close that loses data shows
   // as a file shorter than what was appended.
-  if (!fileFailed) fileFailed = !file.SyncImageFile();
-  file.CloseImageFile();
+  if (!fileFailed_) fileFailed_ = !files_.file.SyncImageFile();
+  files_.file.CloseImageFile();
   std::error_code ec;
-  if (!fileFailed) {
-    const auto size = fs::file_size(partial, ec);
-    fileFailed = ec || static_cast<std::int64_t>(size) != (raw ? kDiskBytes : bytesWritten);
+  if (!fileFailed_) {
+    const auto size = fs::file_size(files_.partial, ec);
+    fileFailed_ =
+        ec || static_cast<std::int64_t>(size) != (files_.raw ? kDiskBytes : bytesWritten_);
   }
-  const std::int64_t walked = bytesWritten - headerBytes;
-  const bool finished = s.OperationDone && !diskChanged && !fileFailed;
+  const std::int64_t walked = bytesWritten_ - files_.headerBytes;
+  const bool finished = s.OperationDone && !diskChanged_ && !fileFailed_;
   bool replaceFailed = false;
   // The partial image's map file first: if NAME cannot be replaced, NAME.partial is described.
   const std::string mapText =
-      disk::FormatMapFile(states, rangeStart + walked,
+      disk::FormatMapFile(states_, files_.rangeStart + walked,
                           finished ? disk::MapProgress::kFinished : disk::MapProgress::kStopped);
-  if (!disk::WriteMapFileText(partialMap, mapText)) {
-    fileFailed = true;
+  if (!disk::WriteMapFileText(files_.partialMap, mapText)) {
+    fileFailed_ = true;
   } else if (finished && !session.engine.SaveFilesTakenOver) {
-    const disk::Replacement replaced = disk::ReplaceImage(partial, target, mapText);
-    fileFailed = replaced == disk::Replacement::kWorkKept;
+    const disk::Replacement replaced = disk::ReplaceImage(files_.partial, files_.target, mapText);
+    fileFailed_ = replaced == disk::Replacement::kWorkKept;
     replaceFailed = replaced == disk::Replacement::kMapClaimsNothing;
   }
   disk::CloseDevice(session.io);
-  DrawSectorsLeft(session, jump);
+  DrawSectorsLeft(session, jump_);
   // A stop shows nothing: the work so far is in NAME.partial, NAME as it was.
-  const SaveProblem problem = diskChanged  ? SaveProblem::kDiskChanged
-                              : fileFailed ? SaveProblem::kFileFailed
-                                           : SaveProblem::kNone;
+  const SaveProblem problem = diskChanged_  ? SaveProblem::kDiskChanged
+                              : fileFailed_ ? SaveProblem::kFileFailed
+                                            : SaveProblem::kNone;
   session.engine.LastSaveProblem = problem;
   if (problem != SaveProblem::kNone) {
-    if (!session.engine.SaveFilesTakenOver) ShowWarning(session, SaveProblemText(problem, partial));
+    if (!session.engine.SaveFilesTakenOver)
+      ShowWarning(session, SaveProblemText(problem, files_.partial));
   } else if (replaceFailed)
     ShowWarning(session, kCannotWriteFileText);
-  const Ending ending = diskChanged || fileFailed || replaceFailed || protect.Seen()
+  const Ending ending = diskChanged_ || fileFailed_ || replaceFailed || protect.Seen()
                             ? Ending::kFailed
                             : WalkEnding(s);
-  return WalkOutcome(s, ending, recovered);
+  return WalkOutcome(s, ending, recovered_);
+}
+
+}  // namespace
+
+Outcome SaveDiskImage(Session& session) {
+  SharedState& s = session.state;
+  session.engine.LastSaveProblem = SaveProblem::kNone;
+  SaveFiles files;
+  if (!OpenSaveFiles(session, files)) return Refused();
+  SaveWalk walk(session, files);
+  s.RetryLimit = s.RetryCounter;
+  BeginOperation(session);
+  RunWalk(session, walk);
+  return walk.Finish(session);
 }
 
 }  // namespace sx::engine

@@ -14,7 +14,7 @@ namespace sx::engine {
 
 namespace {
 
-Status Transfer(Session& session, int operation, int count, const Position& pos) {
+Status Request(Session& session, int operation, int count, const Position& pos) {
   return disk::SectorIo(session.io, operation, 0, count, pos.track, pos.head, pos.sector);
 }
 
@@ -27,7 +27,7 @@ Status TestTransfer(Session& session, const Position& pos, int count) {
   if (options[scan_row::kRead]) {
     DrawTransferCode(session, pos, count, SectorTestCode::kReading);
     YieldToWindow(session);
-    result = Transfer(session, disk::bios::kRead, count, pos);
+    result = Request(session, disk::bios::kRead, count, pos);
     readFailed = result != Status::kOk;
     if (options[scan_row::kKeepInMemory] && result == Status::kOk)
       HoldTransferData(s, pos.track, pos.head, pos.sector, count);
@@ -37,55 +37,71 @@ Status TestTransfer(Session& session, const Position& pos, int count) {
     if (!readFailed || TransferHoldsNoData(s, pos.track, pos.head, pos.sector, true)) {
       DrawTransferCode(session, pos, count, SectorTestCode::kWriting);
       YieldToWindow(session);
-      result = Transfer(session, disk::bios::kWrite, count, pos);
+      result = Request(session, disk::bios::kWrite, count, pos);
       if (result == Status::kOk) {
         DrawTransferCode(session, pos, count, SectorTestCode::kReading);
         YieldToWindow(session);
-        result = Transfer(session, disk::bios::kRead, count, pos);
+        result = Request(session, disk::bios::kRead, count, pos);
       }
     }
   }
   if (options[scan_row::kVerify] && result == Status::kOk) {
     DrawTransferCode(session, pos, count, SectorTestCode::kVerifying);
     YieldToWindow(session);
-    result = Transfer(session, disk::bios::kVerify, count, pos);
+    result = Request(session, disk::bios::kVerify, count, pos);
   }
   return result;
 }
+
+// SCAN's step: each transfer tested as the options ask, a failing one narrowed down with the
+// search row, free sectors of a failed one marked with the mark row.
+class ScanWalk final : public WalkPolicy {
+ public:
+  ScanWalk(Session& session, const Position& first)
+      : WalkPolicy(mode::kScan, first), protect_(session.engine) {}
+
+  // The first write the drive refused as write-protected ended the walk.
+  bool WriteProtected() const { return writeProtected_; }
+  // A write refused as write-protected since the walk began, the FAT write's included.
+  bool ProtectSeen() const { return protect_.Seen(); }
+
+  bool Skips(Session& session, const Transfer& t) override {
+    const SharedState& s = session.state;
+    return TransferAllBad(s, t.at.track, t.at.head, t.at.sector, s.ScanOptions[scan_row::kJumpBad]);
+  }
+  Step Do(Session& session, const Transfer& t) override {
+    const Status result = TestTransfer(session, t.at, t.count);
+    if (protect_.Seen()) {
+      // The disk takes no write: the transfer is not recorded, nothing further is tried.
+      DrawRecordedTests(session, t.at, t.count);
+      writeProtected_ = true;
+      return Step::EndWalk();
+    }
+    return Step::Result(result);
+  }
+  bool TriesAgain(Session& session, const Transfer& t, Status result) override {
+    return ShrinkTransfer(session, result, t.at, session.state.ScanOptions[scan_row::kSearch]);
+  }
+  bool MarksBad(Session& session) override { return session.state.ScanOptions[scan_row::kMarkBad]; }
+  void Mark(Session& session, const Transfer& t) override {
+    MarkTransferBadUnlessReached(session, t.at.track, t.at.head, t.at.sector, t.count);
+  }
+
+ private:
+  const ProtectWatch protect_;
+  bool writeProtected_ = false;
+};
 
 }  // namespace
 
 Outcome ScanDisk(Session& session) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
-  Position pos{d.StartPosition() - 1, 0, 1};
-  Status result = Status::kOk;
+  const Position first = RangeStart(session);
   BeginOperation(session);
-  const ProtectWatch protect(session.engine);
-  bool writeProtected = false;
-  while (s.ActiveOperation == mode::kScan && !s.OperationDone) {
-    const int count = SectorsPerTransfer(s);
-    if (!s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
-    ShowPosition(session, pos.track, pos.head, pos.sector);
-    if (!TransferAllBad(s, pos.track, pos.head, pos.sector, s.ScanOptions[scan_row::kJumpBad])) {
-      result = TestTransfer(session, pos, count);
-      if (protect.Seen()) {
-        // The disk takes no write: the transfer is not recorded, nothing further is tried.
-        DrawRecordedTests(session, pos, count);
-        writeProtected = true;
-        break;
-      }
-      if (ShrinkTransfer(session, result, pos, s.ScanOptions[scan_row::kSearch])) continue;
-      RecordTransferResult(session, pos.track, pos.head, pos.sector, count, result);
-      if (s.ScanOptions[scan_row::kMarkBad] && disk::IsMediumFailure(result))
-        MarkTransferBadUnlessReached(session, pos.track, pos.head, pos.sector, count);
-    }
-    YieldToWindow(session);
-    if (!AdvancePosition(session, pos)) s.OperationDone = true;
-    RestoreTransferSize(session, result, pos.sector);
-    s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
-    ShowTimes(session);
-  }
+  ScanWalk walk(session, first);
+  RunWalk(session, walk);
+  const bool writeProtected = walk.WriteProtected();
   if (writeProtected) {
     // Nothing more is written, marks made before included: the disk would refuse them.
     s.FatChanged = false;
@@ -100,7 +116,7 @@ Outcome ScanDisk(Session& session) {
   disk::CloseDevice(session.io);
   if (writeProtected) ShowWarning(session, kWriteProtectedText);
   // Marks the disk refused at the FAT write fail the scan as well (the warning was shown then).
-  return WalkOutcome(s, protect.Seen() ? Ending::kFailed : WalkEnding(s));
+  return WalkOutcome(s, walk.ProtectSeen() ? Ending::kFailed : WalkEnding(s));
 }
 
 }  // namespace sx::engine

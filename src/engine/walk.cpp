@@ -1,5 +1,7 @@
 #include "engine/walk.h"
 
+#include "engine/progress.h"
+#include "engine/recording.h"
 #include "engine/session.h"
 
 namespace sx::engine {
@@ -84,6 +86,59 @@ void RestoreTransferSize(Session& session, Status error, int sector) {
     s.SectorsPerRead = s.UserTransferStep;
     s.TransferShrunk = false;
     d.DrawStepSelector();
+  }
+}
+
+Position RangeStart(Session& session) {
+  return Position{session.engine.Draw().StartPosition() - 1, 0, 1};
+}
+
+int WalkPolicy::TransferSize(Session& session, const Position& /*at*/) {
+  return SectorsPerTransfer(session.state);
+}
+
+bool WalkPolicy::Advance(Session& session, Position& pos) {
+  return AdvancePosition(session, pos);
+}
+
+bool WalkPolicy::Record(Session& session, const Transfer& transfer, Status result) {
+  RecordTransferResult(session, transfer.at.track, transfer.at.head, transfer.at.sector,
+                       transfer.count, result);
+  return true;
+}
+
+void WalkPolicy::Mark(Session& session, const Transfer& transfer) {
+  MarkTransferBad(session, transfer.at.track, transfer.at.head, transfer.at.sector, transfer.count);
+}
+
+void RunWalk(Session& session, WalkPolicy& policy) {
+  SharedState& s = session.state;
+  Position pos = policy.First(session);
+  // The last result a transfer gave: a skipped transfer leaves it for the size's growing back.
+  Status result = Status::kOk;
+  while (s.ActiveOperation == policy.Mode() && !s.OperationDone) {
+    policy.BeforeTransfer(session);
+    const Transfer transfer{pos, policy.TransferSize(session, pos)};
+    if (policy.FollowsSizeSelector() && !s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
+    ShowPosition(session, pos.track, pos.head, pos.sector);
+    if (policy.Skips(session, transfer)) {
+      policy.Skipped(session, transfer);
+    } else {
+      const Step step = policy.Do(session, transfer);
+      if (step.endsWalk) return;
+      result = step.status;
+      if (policy.TriesAgain(session, transfer, result)) continue;
+      if (!policy.Record(session, transfer, result)) return;
+      if (policy.MarksBad(session) && disk::IsMediumFailure(result)) policy.Mark(session, transfer);
+    }
+    policy.Finished(session, transfer);
+    YieldToWindow(session);
+    if (!policy.Keep(session, transfer)) return;
+    if (!policy.Advance(session, pos)) s.OperationDone = true;
+    if (!policy.Arrived(session, pos)) return;
+    if (policy.FollowsSizeSelector()) RestoreTransferSize(session, result, pos.sector);
+    s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
+    ShowTimes(session);
   }
 }
 
