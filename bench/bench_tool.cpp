@@ -78,7 +78,7 @@ void PrintTestCounts(const engine::SharedState& s) {
   long good = 0, bad = 0;
   for (int n = 1; n <= engine::kSectorCount; ++n) {
     if (s.SectorTest[n] == engine::SectorTestCode::kGood) ++good;
-    if (s.SectorTest[n] == engine::SectorTestCode::kBad) ++bad;
+    if (s.SectorTest[n] == engine::SectorTestCode::kFailed) ++bad;
   }
   Print("good", good);
   Print("bad", bad);

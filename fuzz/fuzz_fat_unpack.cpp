@@ -18,7 +18,7 @@ using sx::disk::kFatBytes;
 constexpr int kLastPackedByte = 4273;  // holds the low nibble of cluster 2848's entry only
 
 bool IsAreaCode(engine::SectorAreaCode code) {
-  return code >= engine::SectorAreaCode::kBoot && code <= engine::SectorAreaCode::kBad;
+  return code >= engine::SectorAreaCode::kBoot && code <= engine::SectorAreaCode::kMarkedBad;
 }
 
 }  // namespace
@@ -67,17 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               code == engine::SectorAreaCode::kUsed));
           SX_FUZZ_CHECK(code == engine::SectorAreaCode::kFree ||
                         code == engine::SectorAreaCode::kUsed ||
-                        code == engine::SectorAreaCode::kBad);
+                        code == engine::SectorAreaCode::kMarkedBad);
         }
         state->SectorArea[n] = code;
-        bad += code == engine::SectorAreaCode::kBad;
+        bad += code == engine::SectorAreaCode::kMarkedBad;
         free += code == engine::SectorAreaCode::kFree;
         used += code == engine::SectorAreaCode::kUsed;
       }
   SX_FUZZ_CHECK(bad + free + used == sx::disk::kDataSectors);
 
   const sx::disk::SpaceCounts counts = sx::disk::CountSpace(*state);
-  SX_FUZZ_CHECK(counts.bad == bad && counts.dataSectors == free + used);
+  SX_FUZZ_CHECK(counts.markedBad == bad && counts.dataSectors == free + used);
   SX_FUZZ_CHECK(counts.freeBytes == 512 * free);
   SX_FUZZ_CHECK(counts.freePercent >= 0 && counts.freePercent <= 100);
   return 0;

@@ -60,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SX_FUZZ_CHECK(!bench.disk.IsOpen());
   for (int n = 1; n <= engine::kSectorCount; ++n) {
     SX_FUZZ_CHECK(s.SectorArea[n] >= engine::SectorAreaCode::kBoot &&
-                  s.SectorArea[n] <= engine::SectorAreaCode::kBad);
+                  s.SectorArea[n] <= engine::SectorAreaCode::kMarkedBad);
     SX_FUZZ_CHECK(s.SectorFat[n] >= 0 && s.SectorFat[n] <= 0xFFF);
     SX_FUZZ_CHECK(s.SectorTest[n] >= engine::SectorTestCode::kNotTested &&
-                  s.SectorTest[n] <= engine::SectorTestCode::kBad);
+                  s.SectorTest[n] <= engine::SectorTestCode::kFailed);
   }
   // Only whole sectors of the file's data can have reached the disk, each in its own place:
   // past them (and on a disk the file could not be loaded onto) the data area stays zero.

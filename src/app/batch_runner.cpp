@@ -103,7 +103,7 @@ SectorCounts CountTests(const engine::PerSector<engine::SectorTestCode>& tests,
     if (!InRange(tracks, n)) continue;
     if (tests[n] == engine::SectorTestCode::kGood)
       ++(retried.count(n) ? counts.recovered : counts.good);
-    else if (tests[n] == engine::SectorTestCode::kBad)
+    else if (tests[n] == engine::SectorTestCode::kFailed)
       ++counts.unreadable;
     else
       ++counts.notRead;
@@ -328,15 +328,15 @@ class Command {
     report_.outcome = platform_.StopSignal() ? "stopped" : "done";
     for (int n = 1; n <= engine::kSectorCount; ++n)
       picture_.states[n - 1] = tests[n] == engine::SectorTestCode::kGood ? disk::SectorState::kRead
-                               : tests[n] == engine::SectorTestCode::kBad
+                               : tests[n] == engine::SectorTestCode::kFailed
                                    ? disk::SectorState::kUnreadable
                                    : disk::SectorState::kNotRead;
     picture_.retried = display_.Retried();
     picture_.areas = program_.state.SectorArea;
     SectorConditions conditions;
     for (int n = 1; n <= engine::kSectorCount; ++n)
-      conditions[n - 1] = tests[n] == engine::SectorTestCode::kBad ? SectorCondition::kUnreadable
-                                                                   : SectorCondition::kRead;
+      conditions[n - 1] = tests[n] == engine::SectorTestCode::kFailed ? SectorCondition::kUnreadable
+                                                                      : SectorCondition::kRead;
     // A scan that write protection ended found nothing unreadable: the drive is not read
     // again for a damage list.
     if (!WriteProtected() || report_.sectors.unreadable + report_.sectors.inFailedTransfers > 0) {

@@ -27,7 +27,7 @@ disk::SectorTestCode TestCodeOf(disk::SectorState state) {
     case disk::SectorState::kRead:
       return disk::SectorTestCode::kGood;
     case disk::SectorState::kUnreadable:
-      return disk::SectorTestCode::kBad;
+      return disk::SectorTestCode::kFailed;
     case disk::SectorState::kNotRead:
       break;
   }
@@ -61,7 +61,7 @@ disk::PerSector<disk::SectorAreaCode> AreasOf(disk::SectorSource& source) {
 }
 
 char SectorMark(const MapPicture& picture, int n) {
-  if (picture.areas[n] == disk::SectorAreaCode::kBad) return 'B';
+  if (picture.areas[n] == disk::SectorAreaCode::kMarkedBad) return 'B';
   switch (picture.states[n - 1]) {
     case disk::SectorState::kRead:
       return picture.retried.count(n) ? 'r' : '.';

@@ -23,7 +23,7 @@ std::string Hms(long long seconds) {
 std::string ProgressText(const Progress& p) {
   char text[160];
   std::snprintf(text, sizeof text, "%-6s track %2d head %d  %3d%%  bad %d  retries %d",
-                p.operation.c_str(), p.track, p.head, static_cast<int>(p.percent), p.badSoFar,
+                p.operation.c_str(), p.track, p.head, static_cast<int>(p.percent), p.failedSoFar,
                 p.retries);
   return std::string(text) + "  elapsed " + Hms(p.elapsedSeconds) + "  left " + Hms(p.leftSeconds);
 }

@@ -13,7 +13,7 @@ struct Progress {
   int track = 0;          // 0..79
   int head = 0;           // 0..1
   double percent = 0;     // of the range done
-  int badSoFar = 0;       // sectors found bad so far
+  int failedSoFar = 0;    // sectors whose transfer failed so far
   int retries = 0;        // reads spent again on failing transfers so far
   long long elapsedSeconds = 0;
   long long leftSeconds = 0;

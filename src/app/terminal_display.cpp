@@ -43,15 +43,15 @@ void TerminalDisplay::ShowReadsLeft(int count) {
 Progress TerminalDisplay::Current() const {
   const int sides = (tracks_.last - tracks_.first + 1) * engine::kHeads;
   const int done = (track_ - tracks_.first) * engine::kHeads + head_;
-  int bad = 0;
+  int failed = 0;
   for (int n = 1; n <= engine::kSectorCount; ++n)
-    if (state_.SectorTest[n] == engine::SectorTestCode::kBad) ++bad;
+    if (state_.SectorTest[n] == engine::SectorTestCode::kFailed) ++failed;
   Progress p;
   p.operation = operation_;
   p.track = track_;
   p.head = head_;
   p.percent = sides > 0 ? 100.0 * std::max(done, 0) / sides : 0;
-  p.badSoFar = bad;
+  p.failedSoFar = failed;
   p.retries = retries_;
   if (walking_) {
     // The clocks as the window's one-second timer would show them now.

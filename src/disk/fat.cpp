@@ -65,7 +65,7 @@ Status WriteRun(DiskIo& io, int first, int count, std::span<const std::uint8_t> 
 
 SectorAreaCode AreaFromEntry(int entry) {
   if (entry == kFreeEntry) return SectorAreaCode::kFree;
-  if (IsBadEntry(entry)) return SectorAreaCode::kBad;
+  if (IsBadEntry(entry)) return SectorAreaCode::kMarkedBad;
   return SectorAreaCode::kUsed;
 }
 
@@ -205,8 +205,8 @@ bool DiskFatDiffersOnlyByMarks(DiskIo& io, const SectorMap& state) {
   for (int n = l.FirstDataSector(); n <= kDiskSectors; ++n) {
     const int disk = onDisk[n];
     const int map = inMap[n] & kEntryMask;
-    const bool marked = disk == 0 && AreaFromEntry(map) == SectorAreaCode::kBad;
-    const bool unmarked = map == 0 && AreaFromEntry(disk) == SectorAreaCode::kBad;
+    const bool marked = disk == 0 && AreaFromEntry(map) == SectorAreaCode::kMarkedBad;
+    const bool unmarked = map == 0 && AreaFromEntry(disk) == SectorAreaCode::kMarkedBad;
     if (disk != map && !marked && !unmarked) return false;
   }
   return true;
@@ -228,7 +228,7 @@ void ClearDataArea(SectorMap& state, bool keepBad) {
     if (const std::optional<SectorAreaCode> code = SystemAreaCode(n)) {
       state.SectorArea[n] = *code;
       state.SectorFat[n] = ToDigit(*code);
-    } else if (state.SectorArea[n] != SectorAreaCode::kBad || !keepBad) {
+    } else if (state.SectorArea[n] != SectorAreaCode::kMarkedBad || !keepBad) {
       state.SectorArea[n] = SectorAreaCode::kFree;
       state.SectorFat[n] = 0;
     }
@@ -276,7 +276,7 @@ SpaceCounts CountSpace(const SectorMap& state) {
   int free = 0;
   for (int n = 1; n <= kDiskSectors; ++n) {
     const SectorAreaCode a = state.SectorArea[n];
-    if (a == SectorAreaCode::kBad) ++c.bad;
+    if (a == SectorAreaCode::kMarkedBad) ++c.markedBad;
     if (a == SectorAreaCode::kFree || a == SectorAreaCode::kUsed) ++c.dataSectors;
     if (a == SectorAreaCode::kFree) ++free;
   }

@@ -102,7 +102,7 @@ void BuildFatImage(const SectorMap& state, std::span<std::uint8_t> buffer);
 bool WriteFatCopies(DiskIo& io, const SectorMap& state, bool alsoLastFat2Sector);
 
 struct SpaceCounts {
-  int bad = 0;          // sectors with area 7
+  int markedBad = 0;    // sectors with area 7: marked bad in the FAT
   int dataSectors = 0;  // sectors with area 3 or 4
   int freeBytes = 0;    // 512 x sectors with area 3
   int freePercent = 0;  // sectors with area 3 x 100 / the layout's data sectors, at most 100

@@ -22,7 +22,7 @@ enum class SectorAreaCode : std::uint8_t {
   kUsed = 4,
   kFat1 = 5,
   kRoot = 6,
-  kBad = 7,
+  kMarkedBad = 7,  // marked bad in the FAT (entry FF7), whatever a test found there
 };
 
 // What the test found: the SectorTest states (1..3, stored) and the cell codes that are only
@@ -30,7 +30,7 @@ enum class SectorAreaCode : std::uint8_t {
 enum class SectorTestCode : std::uint8_t {
   kNotTested = 1,
   kGood = 2,
-  kBad = 3,
+  kFailed = 3,  // its last transfer failed (a failed read, write or verify); the FAT may not know
   kReading = 4,
   kWriting = 5,
   kVerifying = 6,

@@ -85,7 +85,7 @@ class FormatWalk final : public WalkPolicy {
 
   bool Skips(Session& session, const Transfer& t) override {
     const SharedState& s = session.state;
-    return TransferAllBad(s, t.at.track, t.at.head, 1, s.FormatOptions[format_row::kJumpBad]);
+    return TransferAllMarkedBad(s, t.at.track, t.at.head, 1, s.FormatOptions[format_row::kJumpBad]);
   }
   Step Do(Session& session, const Transfer& t) override {
     const Position& p = t.at;
@@ -319,7 +319,7 @@ Outcome QuickFormat(Session& session) {
     }
     for (int n = kBootSector; n <= kLastRoot; ++n) {
       if (s.SectorTest[n] == SectorTestCode::kGood) ++outcome.good;
-      if (s.SectorTest[n] == SectorTestCode::kBad) ++outcome.unreadable;
+      if (s.SectorTest[n] == SectorTestCode::kFailed) ++outcome.unreadable;
     }
   }
   disk::CloseDevice(session.io);

@@ -65,7 +65,7 @@ void CutChainsAtImageEnd(Session& session, const disk::ImageFile& file, int imag
     const int first = layout.FirstSectorOfCluster(change.cluster);
     for (int m = first; m < first + layout.sectorsPerCluster; ++m) {
       // A freed cluster keeps the bad mark this disk has there.
-      const bool keepsBadMark = change.entry == 0 && s.SectorArea[m] == SectorAreaCode::kBad;
+      const bool keepsBadMark = change.entry == 0 && s.SectorArea[m] == SectorAreaCode::kMarkedBad;
       s.SectorFat[m] = keepsBadMark ? kFatBadMark : change.entry;
     }
   }

@@ -112,11 +112,11 @@ bool TakeDiskBadMarks(Session& session) {
   // own area takes are dropped.
   for (int cluster = 2; cluster <= layout.LastCluster(); ++cluster) {
     const int entry = Fat12Entry(table, cluster);
-    if (disk::AreaFromEntry(entry) != SectorAreaCode::kBad) continue;
+    if (disk::AreaFromEntry(entry) != SectorAreaCode::kMarkedBad) continue;
     const int first = layout.FirstSectorOfCluster(cluster);
     for (int n = first; n < first + layout.sectorsPerCluster; ++n) {
       if (n < kFirstData || n > kSectorCount) continue;
-      s.SectorArea[n] = SectorAreaCode::kBad;
+      s.SectorArea[n] = SectorAreaCode::kMarkedBad;
       s.SectorFat[n] = entry;
     }
   }

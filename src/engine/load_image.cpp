@@ -134,7 +134,7 @@ bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFi
     imageFat.fill(disk::kAllDataEntry);
   }
   for (int n = 1; n <= kSectorCount; ++n) {
-    if (s.SectorArea[n] != SectorAreaCode::kBad || disk::IsBadEntry(imageFat[n])) continue;
+    if (s.SectorArea[n] != SectorAreaCode::kMarkedBad || disk::IsBadEntry(imageFat[n])) continue;
     if (s.RecoverOptions[recover_row::kJumpBad] && EntryFree(imageFat[n])) continue;
     return refuse(kBadWhereDataText + std::to_string(n) + ")");
   }
@@ -174,7 +174,7 @@ void FreeBeyondImage(SharedState& s, std::int64_t sectorsInFile) {
   for (int n = l.FirstDataSector(); n <= kSectorCount; ++n) {
     const int cluster = l.ClusterOfSector(n);
     const int lastOfCluster = l.FirstSectorOfCluster(cluster) + l.sectorsPerCluster - 1;
-    if (cluster && lastOfCluster > sectorsInFile && s.SectorArea[n] != SectorAreaCode::kBad)
+    if (cluster && lastOfCluster > sectorsInFile && s.SectorArea[n] != SectorAreaCode::kMarkedBad)
       s.SectorFat[n] = 0;
   }
 }
@@ -197,7 +197,7 @@ void TakeOverEntries(Session& session, const PerSector<int>& imageFat, int track
     const bool diskFree = s.SectorArea[n] == SectorAreaCode::kFree;
     if (diskFree && !s.RecoverOptions[recover_row::kMarkBad] && disk::IsBadEntry(entry)) continue;
     // A sector bad on this disk stays marked bad where the image's cluster is free.
-    if (s.SectorArea[n] == SectorAreaCode::kBad && EntryFree(entry)) continue;
+    if (s.SectorArea[n] == SectorAreaCode::kMarkedBad && EntryFree(entry)) continue;
     s.SectorFat[n] = entry;
     if (surface)
       session.engine.Draw().DrawAreaCell(disk::ClassifySector(s, track, head, j), track, head, j);
@@ -224,7 +224,7 @@ bool AdoptImageLayout(Session& session, const ImageFileSystem& image, bool write
   if (image.layout) {
     for (int n = 1; n <= kSectorCount; ++n) {
       const int cluster = image.layout->ClusterOfSector(n);
-      if (s.SectorArea[n] != SectorAreaCode::kBad || cluster == 0 || !EntryFree(image.fat[n]))
+      if (s.SectorArea[n] != SectorAreaCode::kMarkedBad || cluster == 0 || !EntryFree(image.fat[n]))
         continue;
       const int first = image.layout->FirstSectorOfCluster(cluster);
       for (int m = first; m < first + image.layout->sectorsPerCluster; ++m)

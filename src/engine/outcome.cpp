@@ -28,7 +28,7 @@ Outcome CountRange(const SharedState& s, Ending ending, int first, int last) {
   for (int n = first; n <= last; ++n) {
     if (s.SectorTest[n] == SectorTestCode::kGood)
       ++o.good;
-    else if (s.SectorTest[n] == SectorTestCode::kBad)
+    else if (s.SectorTest[n] == SectorTestCode::kFailed)
       ++o.unreadable;
     else
       ++o.notRead;

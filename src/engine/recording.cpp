@@ -45,7 +45,7 @@ void RecordSectorTests(Session& session, int track, int head, int sector,
 void RecordTransferResult(Session& session, int track, int head, int sector, int count,
                           Status error) {
   std::array<SectorTestCode, kSectorsPerSide> tests{};
-  tests.fill(error == Status::kOk ? SectorTestCode::kGood : SectorTestCode::kBad);
+  tests.fill(error == Status::kOk ? SectorTestCode::kGood : SectorTestCode::kFailed);
   RecordSectorTests(session, track, head, sector,
                     std::span<const SectorTestCode>(tests).first(static_cast<std::size_t>(count)));
 }
@@ -81,7 +81,7 @@ void MarkTransferBad(Session& session, int track, int head, int sector, int coun
     const int n = SectorNumber(track, head, sector + i);
     // A cluster is free only when all its sectors are (they share its entry).
     if (s.SectorArea[n] != SectorAreaCode::kFree || !InCluster(s, n)) continue;
-    SetCluster(session, n, SectorAreaCode::kBad, kFatBadMark);
+    SetCluster(session, n, SectorAreaCode::kMarkedBad, kFatBadMark);
   }
 }
 
@@ -89,7 +89,7 @@ void MarkTransferGood(Session& session, int track, int head, int sector, int cou
   SharedState& s = session.state;
   for (int i = 0; i < count; ++i) {
     const int n = SectorNumber(track, head, sector + i);
-    if (s.SectorArea[n] != SectorAreaCode::kBad || !InCluster(s, n)) continue;
+    if (s.SectorArea[n] != SectorAreaCode::kMarkedBad || !InCluster(s, n)) continue;
     SetCluster(session, n, SectorAreaCode::kFree, 0);
   }
 }
@@ -147,7 +147,7 @@ void ReloadDisk(Session& session) {
   // Sides a load could not write stay recorded bad, so the rebuilt map does not look clean.
   for (const auto& [track, head] : session.engine.SidesNotWritten)
     for (int sector = 1; sector <= kSectorsPerSide; ++sector)
-      s.SectorTest[SectorNumber(track, head, sector)] = SectorTestCode::kBad;
+      s.SectorTest[SectorNumber(track, head, sector)] = SectorTestCode::kFailed;
   session.engine.SidesNotWritten.clear();
   session.engine.Draw().RedrawSectorMap();
 }

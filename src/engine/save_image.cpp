@@ -111,7 +111,7 @@ void RecordAsFiled(Session& session, const Position& pos, int count,
         tests[i] = SectorTestCode::kGood;
         break;
       case disk::SectorState::kUnreadable:
-        tests[i] = SectorTestCode::kBad;
+        tests[i] = SectorTestCode::kFailed;
         break;
       case disk::SectorState::kNotRead:
         tests[i] = SectorTestCode::kNotTested;
@@ -237,7 +237,7 @@ class SaveWalk final : public WalkPolicy {
     const SharedState& s = session.state;
     const Position& p = t.at;
     return (TransferHoldsNoData(s, p.track, p.head, p.sector, jump_) ||
-            TransferAllBad(s, p.track, p.head, p.sector, jump_)) &&
+            TransferAllMarkedBad(s, p.track, p.head, p.sector, jump_)) &&
            !AnyReached(reached_, p.track, p.head, p.sector, t.count);
   }
   void Skipped(Session& session, const Transfer& t) override {

@@ -67,7 +67,8 @@ class ScanWalk final : public WalkPolicy {
 
   bool Skips(Session& session, const Transfer& t) override {
     const SharedState& s = session.state;
-    return TransferAllBad(s, t.at.track, t.at.head, t.at.sector, s.ScanOptions[scan_row::kJumpBad]);
+    return TransferAllMarkedBad(s, t.at.track, t.at.head, t.at.sector,
+                                s.ScanOptions[scan_row::kJumpBad]);
   }
   Step Do(Session& session, const Transfer& t) override {
     const Status result = TestTransfer(session, t.at, t.count);

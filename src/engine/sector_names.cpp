@@ -39,7 +39,7 @@ std::string_view AreaName(SectorAreaCode areaCode) {
       return "USED";
     case SectorAreaCode::kFree:
       return "FREE";
-    case SectorAreaCode::kBad:
+    case SectorAreaCode::kMarkedBad:
       return "BAD";
     default:
       return "";

@@ -114,13 +114,13 @@ SectorTestCode HighestTestState(const SharedState& s, int track, int head) {
   return highest;
 }
 
-bool TransferAllBad(const SharedState& s, int track, int head, int sector, bool enabled) {
+bool TransferAllMarkedBad(const SharedState& s, int track, int head, int sector, bool enabled) {
   if (!enabled) return false;
   int first, last;
   TransferSpan(s, sector, first, last);
   if (first > last) return false;
   for (int i = first; i <= last; ++i)
-    if (s.SectorArea[SectorNumber(track, head, i)] != SectorAreaCode::kBad) return false;
+    if (s.SectorArea[SectorNumber(track, head, i)] != SectorAreaCode::kMarkedBad) return false;
   return true;
 }
 
@@ -130,7 +130,7 @@ bool TransferHoldsNoData(const SharedState& s, int track, int head, int sector, 
   TransferSpan(s, sector, first, last);
   for (int i = first; i <= last; ++i) {
     const SectorAreaCode a = s.SectorArea[SectorNumber(track, head, i)];
-    if (a != SectorAreaCode::kFree && a != SectorAreaCode::kBad) return false;
+    if (a != SectorAreaCode::kFree && a != SectorAreaCode::kMarkedBad) return false;
   }
   return true;
 }
@@ -195,7 +195,7 @@ int CountSectorsLeftToRead(const SharedState& s, bool jump) {
     for (int head = 0; head < kHeads; ++head)
       for (int sector = 1; sector <= kSectorsPerSide; sector += count) {
         if ((TransferHoldsNoData(s, track, head, sector, jump) ||
-             TransferAllBad(s, track, head, sector, jump)) &&
+             TransferAllMarkedBad(s, track, head, sector, jump)) &&
             !AnyReached(reached, track, head, sector, count))
           continue;
         for (int i = 0; i < count; ++i)

@@ -128,7 +128,7 @@ int SectorsPerTransfer(const SharedState& s);
 int TransferLength(int sectorsPerRead);  // 18, 9, 3, 1 for 1..4, else 0
 SectorAreaCode HighestAreaCode(const SharedState& s, int track, int head, int sector);
 SectorTestCode HighestTestState(const SharedState& s, int track, int head);
-bool TransferAllBad(const SharedState& s, int track, int head, int sector, bool enabled);
+bool TransferAllMarkedBad(const SharedState& s, int track, int head, int sector, bool enabled);
 bool TransferHoldsNoData(const SharedState& s, int track, int head, int sector, bool enabled);
 bool TransferAllHeld(const SharedState& s, int track, int head, int sector, int count);
 void HoldTransferData(SharedState& s, int track, int head, int sector, int count);

@@ -37,15 +37,15 @@ void DigitText(Surface& t, const resources::Skin& skin, int y0, Point at, const 
 }  // namespace
 
 SpaceCounts CountMapSpace(const engine::SharedState& state) {
-  int bad = 0, data = 0, free = 0;
+  int markedBad = 0, data = 0, free = 0;
   for (int n = 1; n <= engine::kSectorCount; ++n) {
     const engine::SectorAreaCode a = state.SectorArea[static_cast<std::size_t>(n)];
-    if (a == engine::SectorAreaCode::kBad) ++bad;
+    if (a == engine::SectorAreaCode::kMarkedBad) ++markedBad;
     if (a == engine::SectorAreaCode::kFree || a == engine::SectorAreaCode::kUsed) ++data;
     if (a == engine::SectorAreaCode::kFree) ++free;
   }
   SpaceCounts c;
-  c.bad = bad;
+  c.markedBad = markedBad;
   c.dataSectors = data;
   c.freeBytes = free * engine::kSectorSize;
   c.freePercent = std::min(100, free * 100 / kDataSectorTotal);
@@ -80,7 +80,7 @@ void DrawFormatReadouts(Surface& target, const resources::Skin& skin,
                         const engine::SharedState& state, const SpaceCounts& space) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
-  Number(target, y0, L::format::kBadSectors, space.bad, L::format::kCountDigits);
+  Number(target, y0, L::format::kBadSectors, space.markedBad, L::format::kCountDigits);
   Number(target, y0, L::format::kDataSectors, space.dataSectors, L::format::kCountDigits);
   Number(target, y0, L::format::kFreeBytes, space.freeBytes, L::format::kBytesDigits);
   DigitText(target, skin, y0, L::format::kFreePercent, ZeroPad3(space.freePercent));
@@ -145,8 +145,8 @@ void DrawEditCounts(Surface& target, const resources::Skin& skin, const engine::
   DigitText(target, skin, y0, L::edit::kAvailableBytes,
             ZeroPad(space.freeBytes, L::edit::kBytesWidth));
   DigitText(target, skin, y0, L::edit::kBadSpaceBytes,
-            ZeroPad(space.bad * sector, L::edit::kBytesWidth));
-  DigitText(target, skin, y0, L::edit::kBadSectors, ZeroPad(space.bad, L::edit::kCountWidth));
+            ZeroPad(space.markedBad * sector, L::edit::kBytesWidth));
+  DigitText(target, skin, y0, L::edit::kBadSectors, ZeroPad(space.markedBad, L::edit::kCountWidth));
 }
 
 void DrawEditOptions(Surface& target, const resources::Skin& skin, const engine::SharedState& state,

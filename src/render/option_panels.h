@@ -12,7 +12,7 @@ namespace sx::render {
 
 // The space of the sector map the FORMAT and EDIT read-outs show.
 struct SpaceCounts {
-  int bad = 0;          // sectors with area 7
+  int markedBad = 0;    // sectors with area 7: marked bad in the FAT
   int dataSectors = 0;  // sectors with area 3 or 4
   int freeBytes = 0;    // 512 × sectors with area 3
   int freePercent = 0;  // sectors with area 3 × 100 ÷ 2847, truncated, at most 100

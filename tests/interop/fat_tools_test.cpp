@@ -185,7 +185,7 @@ TEST_F(FatTools, FatWrittenBackWithBadMarksReadsCorrectly) {
   const int marks[] = {200, 201, 1999, 2880};  // even and odd entries, the last cluster
   for (int s : marks) {
     ASSERT_EQ(bench.state.SectorArea[s], SectorAreaCode::kFree);
-    bench.state.SectorArea[s] = SectorAreaCode::kBad;
+    bench.state.SectorArea[s] = SectorAreaCode::kMarkedBad;
     bench.state.SectorFat[s] = 4087;
   }
   OpenDevice(bench.io);
@@ -212,7 +212,7 @@ TEST_F(FatTools, FatWrittenBackWithBadMarksReadsCorrectly) {
   Attach(LoadImage());
   ASSERT_TRUE(engine::LoadFatAndClassify(bench.session));
   for (int s : marks)
-    EXPECT_EQ(bench.state.SectorArea[s], SectorAreaCode::kBad) << s;
+    EXPECT_EQ(bench.state.SectorArea[s], SectorAreaCode::kMarkedBad) << s;
 }
 
 }  // namespace

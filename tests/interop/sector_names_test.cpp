@@ -93,7 +93,7 @@ TEST_F(SectorNamesOnTools, HeldDirectoriesNameTheFilesAndTheMapNamesTheRest) {
     SCOPED_TRACE(c.sector);
     EXPECT_EQ(names.HolderName(state, true, c.sector), c.name);
   }
-  state.SectorArea[kSectorCount] = SectorAreaCode::kBad;
+  state.SectorArea[kSectorCount] = SectorAreaCode::kMarkedBad;
   EXPECT_EQ(names.HolderName(state, true, kSectorCount), "BAD");
   EXPECT_EQ(names.Walks(), 1);
 }

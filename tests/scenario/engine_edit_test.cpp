@@ -56,7 +56,7 @@ TEST(EngineEdit, SetBadAndGoodChangeTheMapAtOnceAndTheDiskAtStop) {
   StartEdit(h, 20);
   EditAction(h.program.session, kEditSetBad);
   const int first = SectorNumber(20, 0, 1);
-  EXPECT_EQ(h.program.state.SectorArea[first + 17], SectorAreaCode::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[first + 17], SectorAreaCode::kMarkedBad);
   EXPECT_TRUE(h.program.state.FatChanged);
   EXPECT_EQ(FatOf(h.Disk())[first], 0);
   EXPECT_FALSE(h.program.state.EditOptions[8]);
@@ -71,7 +71,7 @@ TEST(EngineEdit, SetBadAndGoodChangeTheMapAtOnceAndTheDiskAtStop) {
   h.program.state.EditSector = 4;
   EditAction(h.program.session, kEditSetGood);
   EXPECT_EQ(h.program.state.SectorArea[first + 3], SectorAreaCode::kFree);
-  EXPECT_EQ(h.program.state.SectorArea[first + 6], SectorAreaCode::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[first + 6], SectorAreaCode::kMarkedBad);
   PressStop(h);
   const auto fat = FatOf(h.Disk());
   EXPECT_EQ(fat[first], 4087);
@@ -79,7 +79,7 @@ TEST(EngineEdit, SetBadAndGoodChangeTheMapAtOnceAndTheDiskAtStop) {
   EXPECT_EQ(fat[first + 17], 4087);
   EXPECT_EQ(fat[40], FatOf(MakeTestDisk())[40]);
   // The reload rebuilt the map from the disk.
-  EXPECT_EQ(h.program.state.SectorArea[first], SectorAreaCode::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[first], SectorAreaCode::kMarkedBad);
   EXPECT_FALSE(h.program.state.FatChanged);
 }
 
@@ -237,8 +237,8 @@ TEST(EngineEdit, RealignWhileBusyIsHeldAndTheTickKeepsItsOwnCursor) {
   h.platform.RunFor(60);
   ASSERT_TRUE(changed);
   EXPECT_EQ(h.program.state.EditSector, 1);
-  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 1)], SectorAreaCode::kBad);
-  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 9)], SectorAreaCode::kBad);
+  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 1)], SectorAreaCode::kMarkedBad);
+  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 9)], SectorAreaCode::kMarkedBad);
   EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 10)], SectorAreaCode::kFree);
   h.platform.RunFor(400);
   const auto reads = h.Requests(kRead);
@@ -274,7 +274,7 @@ TEST(EngineEdit, ActionsPressedDuringATickAreCarriedOutOnceEachInOrderAtTheirCur
   ASSERT_TRUE(pressed);
   EXPECT_TRUE(h.program.engine.EditActionsHeld.empty());
   for (int sector : {1, 18}) {
-    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, sector)], SectorAreaCode::kBad)
+    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, sector)], SectorAreaCode::kMarkedBad)
         << sector;
     // Marked, then set good again: the order pressed.
     EXPECT_EQ(h.program.state.SectorArea[SectorNumber(22, 0, sector)], SectorAreaCode::kFree)

@@ -51,7 +51,7 @@ TEST(EngineFormat, FullFormatLaysDownAnEmptyFileSystem) {
     EXPECT_EQ(fat[1000], keepBad ? 4087 : 0);
     EXPECT_EQ(fat[40], 0);
     EXPECT_EQ(h.program.state.SectorArea[1000],
-              keepBad ? SectorAreaCode::kBad : SectorAreaCode::kFree);
+              keepBad ? SectorAreaCode::kMarkedBad : SectorAreaCode::kFree);
     EXPECT_EQ(h.program.state.SectorsPerRead, 1);
     EXPECT_FALSE(h.program.disk.IsOpen());
     // The drive was reset at the end.
@@ -72,7 +72,7 @@ TEST(EngineFormat, FullFormatOfAProtectedDiskStopsAtItsFirstSide) {
   EXPECT_EQ(h.platform.Dialogs()[0].text, "The disk is write-protected.");
   EXPECT_EQ(h.outcome.ending, engine::Ending::kFailed);
   for (int n = 1; n <= kSectorCount; ++n)
-    ASSERT_NE(h.program.state.SectorTest[n], SectorTestCode::kBad) << "sector " << n;
+    ASSERT_NE(h.program.state.SectorTest[n], SectorTestCode::kFailed) << "sector " << n;
   EXPECT_EQ(h.Disk(), before);
 }
 
@@ -161,7 +161,7 @@ TEST(EngineFormat, ARangeWithoutTrackZeroKeepsThisDisksFat) {
     h.program.state.SectorArea[n] = SectorAreaCode::kFree;
     h.program.state.SectorFat[n] = 0;
   }
-  h.program.state.SectorArea[2000] = SectorAreaCode::kBad;
+  h.program.state.SectorArea[2000] = SectorAreaCode::kMarkedBad;
   h.program.state.SectorFat[2000] = 4087;
   h.display.start = h.display.end = 51;
   h.RunFullFormat();
@@ -196,7 +196,7 @@ TEST(EngineFormat, ADriveThatRefusesItsFirstTrackFormatStopsTheWalk) {
   EXPECT_TRUE(h.Requests(kWrite).empty());
   EXPECT_FALSE(h.program.state.FatChanged);
   for (int n = 1; n <= 2880; ++n)
-    ASSERT_NE(h.program.state.SectorArea[n], SectorAreaCode::kBad) << n;
+    ASSERT_NE(h.program.state.SectorArea[n], SectorAreaCode::kMarkedBad) << n;
   EXPECT_EQ(h.Disk(), before);
 }
 

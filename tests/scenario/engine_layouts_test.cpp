@@ -187,7 +187,7 @@ TEST_F(FatLayouts, FullFormatKeepsTheBadClustersOfTheDisksOwnLayout) {
   EXPECT_EQ(s.DiskLayout, disk::kStandardLayout);
   const int first = g.firstData + (cluster - 2) * g.spc + 1;  // sector number
   for (int n = 1; n <= 2880; ++n)
-    EXPECT_EQ(s.SectorArea[n] == SectorAreaCode::kBad, n == first || n == first + 1) << n;
+    EXPECT_EQ(s.SectorArea[n] == SectorAreaCode::kMarkedBad, n == first || n == first + 1) << n;
   std::string fsck;
   EXPECT_EQ(FsckStatus(h.WriteDisk(), &fsck), 0) << fsck;
 }

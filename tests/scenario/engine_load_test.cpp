@@ -102,7 +102,7 @@ TEST(EngineLoad, BadDiskSectorsWhereTheImageHasDataOrFreeClusters) {
     auto target = MakeTestDisk(false);
     EngineHarness h(target);
     engine::CheckDisk(h.program.session);
-    h.program.state.SectorArea[c.badSector] = SectorAreaCode::kBad;
+    h.program.state.SectorArea[c.badSector] = SectorAreaCode::kMarkedBad;
     h.program.state.SectorFat[c.badSector] = 4087;
     h.program.state.FatChanged = true;
     h.program.state.ActiveOperation = mode::kScan;
@@ -125,7 +125,7 @@ TEST(EngineLoad, BadDiskSectorsWhereTheImageHasDataOrFreeClusters) {
       EXPECT_TRUE(h.platform.Dialogs().empty());
       // The disk's bad mark stays where the image's cluster is free.
       EXPECT_EQ(FatOf(h.Disk())[c.badSector], 4087);
-      EXPECT_EQ(h.program.state.SectorArea[c.badSector], SectorAreaCode::kBad);
+      EXPECT_EQ(h.program.state.SectorArea[c.badSector], SectorAreaCode::kMarkedBad);
       EXPECT_EQ(FatOf(h.Disk())[40], FatOf(MakeTestDisk())[40]);
     }
   }
@@ -212,8 +212,8 @@ TEST(EngineLoad, SidesThatFailedAreReportedOnceAndStayBadAfterTheReload) {
   EXPECT_EQ(h.platform.Dialogs()[0].text,
             "Can't write all the image to the floppy disk.\r\n(Track sides not written: 2)");
   for (int s = 1; s <= 18; ++s) {
-    EXPECT_EQ(h.program.state.SectorTest[SectorNumber(1, 0, s)], SectorTestCode::kBad);
-    EXPECT_EQ(h.program.state.SectorTest[SectorNumber(2, 0, s)], SectorTestCode::kBad);
+    EXPECT_EQ(h.program.state.SectorTest[SectorNumber(1, 0, s)], SectorTestCode::kFailed);
+    EXPECT_EQ(h.program.state.SectorTest[SectorNumber(2, 0, s)], SectorTestCode::kFailed);
   }
   EXPECT_EQ(h.program.state.SectorTest[SectorNumber(1, 1, 1)], SectorTestCode::kNotTested);
   // The entries were taken over anyway.

@@ -23,11 +23,11 @@ TEST(EngineRecording, MarksTouchOnlyFreeOrBadSectors) {
   // One free sector.
   const int n = SectorNumber(30, 1, 7);
   MarkTransferBad(h.program.session, 30, 1, 7, 1);
-  EXPECT_EQ(s.SectorArea[n], SectorAreaCode::kBad);
+  EXPECT_EQ(s.SectorArea[n], SectorAreaCode::kMarkedBad);
   EXPECT_EQ(s.SectorFat[n], kFatBadMark);
   EXPECT_TRUE(s.FatChanged);
   ASSERT_EQ(h.display.areaCells.size(), 1u);
-  EXPECT_EQ(h.display.areaCells[0].code, SectorAreaCode::kBad);
+  EXPECT_EQ(h.display.areaCells[0].code, SectorAreaCode::kMarkedBad);
   s.FatChanged = false;
   MarkTransferGood(h.program.session, 30, 1, 1, 18);
   EXPECT_EQ(s.SectorArea[n], SectorAreaCode::kFree);
@@ -41,7 +41,7 @@ TEST(EngineRecording, ResultsPerSectorOrOneSummaryCellInCompactViews) {
   SharedState& s = h.program.state;
   RecordTransferResult(h.program.session, 5, 1, 1, 18, Status::kCrcError);
   for (int i = 1; i <= 18; ++i)
-    EXPECT_EQ(s.SectorTest[SectorNumber(5, 1, i)], SectorTestCode::kBad);
+    EXPECT_EQ(s.SectorTest[SectorNumber(5, 1, i)], SectorTestCode::kFailed);
   EXPECT_EQ(h.display.testCells.size(), 18u);
 
   h.display.testCells.clear();
@@ -58,11 +58,12 @@ TEST(EngineRecording, ResultsPerSectorOrOneSummaryCellInCompactViews) {
 TEST(EngineRecording, DiskCheckForgetsHeldSectorsOfAChangedDiskEvenOnAbort) {
   EngineHarness h(testing::MakeTestDisk(), "change\nbad 1");
   h.program.state.SectorHeld[100] = true;
-  h.program.state.SectorArea[500] = SectorAreaCode::kBad;
+  h.program.state.SectorArea[500] = SectorAreaCode::kMarkedBad;
   h.platform.QueueAnswer(platform::MessageResult::Abort);
   EXPECT_FALSE(CheckDisk(h.program.session));
   EXPECT_FALSE(h.program.state.SectorHeld[100]);
-  EXPECT_EQ(h.program.state.SectorArea[500], SectorAreaCode::kBad);  // the map is left as it was
+  EXPECT_EQ(h.program.state.SectorArea[500],
+            SectorAreaCode::kMarkedBad);  // the map is left as it was
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
   EXPECT_EQ(h.platform.Dialogs()[0].text, "Error Reading Disk");
 }

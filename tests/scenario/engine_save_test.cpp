@@ -70,7 +70,7 @@ TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
   // The dead sector: read alone 1 + RetryLimit times, then abandoned as zeros, never with the
   // leftovers of the last read (sector 59 read just before it).
   EXPECT_EQ(CountRequests(reads, "1@1/1/6:16"), 4);
-  EXPECT_EQ(h.program.state.SectorTest[60], SectorTestCode::kBad);
+  EXPECT_EQ(h.program.state.SectorTest[60], SectorTestCode::kFailed);
   EXPECT_FALSE(h.program.state.SectorHeld[60]);
   EXPECT_EQ(FileSector(file, 60), std::vector<std::uint8_t>(512, 0));
   // The map file beside it names exactly the sectors not read unreadable, as ddrescuelog reads
@@ -82,7 +82,7 @@ TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
   // but the sector was not read.
   EXPECT_EQ(CountRequests(reads, "1@0/0/12:16"), 1 + 4);
   EXPECT_EQ(FileSector(file, 12), SectorOf(original, 3));
-  EXPECT_EQ(h.program.state.SectorTest[12], SectorTestCode::kBad);
+  EXPECT_EQ(h.program.state.SectorTest[12], SectorTestCode::kFailed);
   EXPECT_FALSE(h.program.state.SectorHeld[12]);
   EXPECT_EQ(h.program.engine.FatStandIns, std::vector<int>{12});
   // Every other sector of the file is the disk's, the free ones skipped as zeros.

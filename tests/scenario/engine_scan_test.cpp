@@ -81,12 +81,12 @@ TEST(EngineScan, SearchFindsTheBadSectorAtEveryTransferSize) {
     // Only the failing sector ends bad; the step is back where the user had it.
     for (int n = 361; n <= 396; ++n)
       EXPECT_EQ(h.program.state.SectorTest[n],
-                n == kBadSector ? SectorTestCode::kBad : SectorTestCode::kGood)
+                n == kBadSector ? SectorTestCode::kFailed : SectorTestCode::kGood)
           << n;
     EXPECT_EQ(h.program.state.SectorsPerRead, c.step);
     EXPECT_FALSE(h.program.state.TransferShrunk);
     // The free sector was marked bad, and the mark reached the disk's FAT.
-    EXPECT_EQ(h.program.state.SectorArea[kBadSector], SectorAreaCode::kBad);
+    EXPECT_EQ(h.program.state.SectorArea[kBadSector], SectorAreaCode::kMarkedBad);
     EXPECT_FALSE(h.program.state.FatChanged);
     EXPECT_EQ(FatOf(h.Disk())[kBadSector], 4087) << "step " << c.step;
     std::string fsck;
@@ -100,7 +100,7 @@ TEST(EngineScan, WithoutSearchTheWholeSideIsBad) {
   ScanOnlyTrack(h, 10);
   ASSERT_TRUE(h.RunScan());
   for (int n = 361; n <= 378; ++n)
-    EXPECT_EQ(h.program.state.SectorTest[n], SectorTestCode::kBad);
+    EXPECT_EQ(h.program.state.SectorTest[n], SectorTestCode::kFailed);
   for (int n = 379; n <= 396; ++n)
     EXPECT_EQ(h.program.state.SectorTest[n], SectorTestCode::kGood);
   // Row 7 is off by default: nothing marked, nothing written.
@@ -114,7 +114,7 @@ TEST(EngineScan, UsedSectorsAreNeverMarkedAndTheFatIsNotWritten) {
   ScanOnlyTrack(h, 1);
   h.program.state.ScanOptions[7] = true;
   ASSERT_TRUE(h.RunScan());
-  EXPECT_EQ(h.program.state.SectorTest[40], SectorTestCode::kBad);
+  EXPECT_EQ(h.program.state.SectorTest[40], SectorTestCode::kFailed);
   EXPECT_EQ(h.program.state.SectorArea[40], SectorAreaCode::kUsed);
   EXPECT_TRUE(h.Requests(kWrite).empty());
 }
@@ -158,9 +158,9 @@ TEST(EngineScan, JumpsSidesThatAreAllBad) {
   ScanOnlyTrack(h, 20);
   engine::CheckDisk(h.program.session);
   for (int s = 1; s <= 18; ++s) {
-    h.program.state.SectorArea[SectorNumber(20, 0, s)] = SectorAreaCode::kBad;
+    h.program.state.SectorArea[SectorNumber(20, 0, s)] = SectorAreaCode::kMarkedBad;
     h.program.state.SectorArea[SectorNumber(20, 1, s)] =
-        s == 1 ? SectorAreaCode::kBad : SectorAreaCode::kFree;
+        s == 1 ? SectorAreaCode::kMarkedBad : SectorAreaCode::kFree;
   }
   h.ClearTrace();
   h.program.state.ActiveOperation = mode::kScan;

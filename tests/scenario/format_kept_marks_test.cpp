@@ -32,7 +32,7 @@ std::vector<std::uint8_t> DiskMarkedAt(int sector) {
 void LoadAnotherDisksMarks(EngineHarness& h) {
   SharedState& s = h.program.state;
   disk::ResetSectorMap(s);
-  s.SectorArea[kMapMark] = SectorAreaCode::kBad;
+  s.SectorArea[kMapMark] = SectorAreaCode::kMarkedBad;
   s.SectorFat[kMapMark] = 4087;
 }
 
@@ -113,7 +113,7 @@ TEST(FormatKeptMarks, FollowTheSectorsOfTheDisksOwnLayout) {
     const auto fat = FatOf(h.Disk());
     std::vector<int> marked;
     for (int n = 34; n <= 2880; ++n)
-      if (disk::AreaFromEntry(fat[n]) == SectorAreaCode::kBad) marked.push_back(n);
+      if (disk::AreaFromEntry(fat[n]) == SectorAreaCode::kMarkedBad) marked.push_back(n);
     EXPECT_EQ(marked, std::vector<int>{125});
   }
 }

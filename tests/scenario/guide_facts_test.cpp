@@ -91,10 +91,10 @@ TEST(GuideFacts, TheDemoDisksReadoutsAreThoseTheGuideGives) {
   EXPECT_EQ(number(edit[1]), space.dataSectors);
   EXPECT_EQ(number(edit[2]), space.dataSectors * 512LL);
   EXPECT_EQ(number(edit[3]), space.freeBytes);
-  EXPECT_EQ(number(edit[4]), space.bad * 512LL);
-  EXPECT_EQ(number(edit[5]), space.bad);
+  EXPECT_EQ(number(edit[4]), space.markedBad * 512LL);
+  EXPECT_EQ(number(edit[5]), space.markedBad);
   // FORMAT: bad sectors, data sectors, percentage of free space, data space in bytes.
-  EXPECT_EQ(number(format[1]), space.bad);
+  EXPECT_EQ(number(format[1]), space.markedBad);
   EXPECT_EQ(number(format[2]), space.dataSectors);
   EXPECT_EQ(number(format[3]), space.freePercent);
   EXPECT_EQ(number(format[4]), space.freeBytes);

@@ -168,8 +168,8 @@ TEST_F(MapGrid, SavedRescueShowsTheMapItsRetriesAndTheFatBadMarks) {
   };
   for (const Probe& p : std::vector<Probe>{
            {1, engine::SectorAreaCode::kBoot, engine::SectorTestCode::kGood},
-           {40, engine::SectorAreaCode::kUsed, engine::SectorTestCode::kBad},
-           {1201, engine::SectorAreaCode::kBad, engine::SectorTestCode::kGood},
+           {40, engine::SectorAreaCode::kUsed, engine::SectorTestCode::kFailed},
+           {1201, engine::SectorAreaCode::kMarkedBad, engine::SectorTestCode::kGood},
            {2000, engine::SectorAreaCode::kFree, engine::SectorTestCode::kNotTested}}) {
     const CellOrigin c = CellOf(p.sector);
     EXPECT_EQ(PixelOf(pixels, width, c.x + 2, c.y + 2), render::AreaColor(p.area))
@@ -220,7 +220,7 @@ TEST_F(MapGrid, HandWrittenDdrescueMapIsDrawnAsDdrescuelogReadsIt) {
       render::DrawAreaCell(reference, engine::SectorAreaCode::kFree, track, head, sector);
       render::DrawTestCell(reference, track, head, sector,
                            read.count(n)     ? engine::SectorTestCode::kGood
-                           : failed.count(n) ? engine::SectorTestCode::kBad
+                           : failed.count(n) ? engine::SectorTestCode::kFailed
                                              : engine::SectorTestCode::kNotTested);
     }
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height));

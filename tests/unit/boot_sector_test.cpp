@@ -94,7 +94,7 @@ class FormatOnSim : public ::testing::Test {
 };
 
 TEST_F(FormatOnSim, TrackZeroLaysDownTheSystemArea) {
-  bench.state.SectorArea[100] = SectorAreaCode::kBad;
+  bench.state.SectorArea[100] = SectorAreaCode::kMarkedBad;
   bench.state.SectorFat[100] = 4087;
   bench.state.SectorArea[101] = SectorAreaCode::kUsed;
   bench.state.SectorFat[101] = 4095;
@@ -106,7 +106,7 @@ TEST_F(FormatOnSim, TrackZeroLaysDownTheSystemArea) {
   EXPECT_EQ(std::memcmp(Sector(1), boot.data(), 512), 0);
   EXPECT_EQ(Sector(2)[0], 0xF0);
   EXPECT_EQ(Sector(11)[0], 0xF0);
-  EXPECT_EQ(bench.state.SectorArea[100], SectorAreaCode::kBad);  // kept bad
+  EXPECT_EQ(bench.state.SectorArea[100], SectorAreaCode::kMarkedBad);  // kept bad
   EXPECT_EQ(bench.state.SectorArea[101], SectorAreaCode::kFree);
   const std::size_t pair = 3 * (100 - 32) / 2;  // entry of sector 100 in the FAT
   EXPECT_EQ(Sector(2)[pair], 0xF7);

@@ -35,8 +35,8 @@ class FatLoadOnSim : public ::testing::Test {
     Layout other = kStandardLayout;
     other.fatCount = 1;
     bench.state.DiskLayout = other;
-    bench.state.SectorArea.fill(SectorAreaCode::kBad);
-    bench.state.SectorTest.fill(SectorTestCode::kBad);
+    bench.state.SectorArea.fill(SectorAreaCode::kMarkedBad);
+    bench.state.SectorTest.fill(SectorTestCode::kFailed);
     bench.state.SectorBuffer.fill(0);
   }
   void PutFatCopy(int firstSector, const std::vector<std::pair<int, int>>& entries) {
@@ -62,12 +62,13 @@ TEST_F(FatLoadOnSim, SaysWhichCopyTheFatCameFrom) {
     std::optional<SectorAreaCode> area800;
   };
   constexpr auto kFree = SectorAreaCode::kFree, kUsed = SectorAreaCode::kUsed,
-                 kBad = SectorAreaCode::kBad;
+                 kMarkedBad = SectorAreaCode::kMarkedBad;
   const Case cases[] = {
       // The second copy's bad mark counts: a cluster marked in either copy is bad.
-      {"first copy good", "", Kind::kReadBootSector, true, false, true, true, false, true, kBad},
+      {"first copy good", "", Kind::kReadBootSector, true, false, true, true, false, true,
+       kMarkedBad},
       {"first bad, second good", "bad 4", Kind::kReadBootSector, true, true, true, false, true,
-       true, kBad},
+       true, kMarkedBad},
       {"first bad, offer refused", "bad 4", Kind::kReadBootSector, false, true, true, false, false,
        false, kFree},
       {"both copies bad", "bad 4\nbad 13", Kind::kReadBootSector, true, true, true, false, true,
@@ -104,7 +105,7 @@ TEST_F(FatLoadOnSim, SaysWhichCopyTheFatCameFrom) {
     EXPECT_EQ(standard, c.layoutFound && c.source != Kind::kMap) << c.what;
     if (standard || !c.layoutFound) {
       EXPECT_EQ(bench.state.SectorArea[34],
-                c.layoutFound ? SectorAreaCode::kBad : SectorAreaCode::kUsed)
+                c.layoutFound ? SectorAreaCode::kMarkedBad : SectorAreaCode::kUsed)
           << c.what;
     }
     EXPECT_EQ(bench.state.SectorTest[800], SectorTestCode::kNotTested) << c.what;
@@ -125,7 +126,7 @@ TEST_F(FatLoadOnSim, TakesTheLayoutItIsGivenOrKeepsTheMaps) {
   EXPECT_EQ(bench.state.DiskLayout, kStandardLayout);
   // The first copy in one read, the second (compared with it) in one read a track side.
   EXPECT_EQ(sim->RequestCount(), 3);
-  EXPECT_EQ(bench.state.SectorArea[34], SectorAreaCode::kBad);
+  EXPECT_EQ(bench.state.SectorArea[34], SectorAreaCode::kMarkedBad);
 
   // Without a source the map's own layout stays, here none: all data, nothing read.
   FreshDisk();

@@ -58,10 +58,10 @@ TEST(FatPacking, KnownBytesAndAStaleBuffer) {
 
 TEST(FatAreas, EntryAndSectorClassification) {
   constexpr auto kFree = SectorAreaCode::kFree, kUsed = SectorAreaCode::kUsed,
-                 kBad = SectorAreaCode::kBad;
-  const std::pair<int, SectorAreaCode> entries[] = {{0, kFree},   {1, kUsed},   {4079, kUsed},
-                                                    {4080, kBad}, {4087, kBad}, {4088, kUsed},
-                                                    {4095, kUsed}};
+                 kMarkedBad = SectorAreaCode::kMarkedBad;
+  const std::pair<int, SectorAreaCode> entries[] = {
+      {0, kFree},         {1, kUsed},    {4079, kUsed}, {4080, kMarkedBad},
+      {4087, kMarkedBad}, {4088, kUsed}, {4095, kUsed}};
   for (auto [entry, area] : entries)
     EXPECT_EQ(AreaFromEntry(entry), area) << entry;
 
@@ -78,7 +78,7 @@ TEST(FatAreas, EntryAndSectorClassification) {
                         {25, 6, SectorAreaCode::kRoot},
                         {34, 6, kUsed},
                         {40, 0, kFree},
-                        {40, 4080, kBad},
+                        {40, 4080, kMarkedBad},
                         {40, 4094, kUsed},
                         {15, 3, kUsed},
                         {15, 0, kFree}};
@@ -93,16 +93,16 @@ TEST(FatAreas, CountSpace) {
   engine::SharedState state;
   ResetSectorMap(state);
   SpaceCounts c = CountSpace(state);
-  EXPECT_EQ(c.bad, 0);
+  EXPECT_EQ(c.markedBad, 0);
   EXPECT_EQ(c.dataSectors, 2847);
   EXPECT_EQ(c.freeBytes, 1457664);
   EXPECT_EQ(c.freePercent, 100);
   for (auto [free, percent] : {std::pair{1, 0}, {28, 0}, {29, 1}}) {
     for (int n = 34; n <= 2880; ++n)
-      state.SectorArea[n] = n < 34 + free ? SectorAreaCode::kFree : SectorAreaCode::kBad;
+      state.SectorArea[n] = n < 34 + free ? SectorAreaCode::kFree : SectorAreaCode::kMarkedBad;
     c = CountSpace(state);
     EXPECT_EQ(c.freePercent, percent) << free;
-    EXPECT_EQ(c.bad, 2847 - free);
+    EXPECT_EQ(c.markedBad, 2847 - free);
     EXPECT_EQ(c.dataSectors, free);
   }
 }
@@ -132,16 +132,16 @@ class FatOnSim : public ::testing::Test {
 
 TEST_F(FatOnSim, LoadClassifiesFromTheFirstCopy) {
   PutFatSector(2, {{34, 35}, {35, 4095}, {36, 4087}, {2880, 4080}});
-  bench.state.SectorTest[50] = SectorTestCode::kBad;
+  bench.state.SectorTest[50] = SectorTestCode::kFailed;
   EXPECT_TRUE(engine::LoadFatAndClassify(bench.session));
   EXPECT_FALSE(bench.disk.IsOpen());
   const auto& s = bench.state;
   EXPECT_EQ(s.SectorArea[34], SectorAreaCode::kUsed);
   EXPECT_EQ(s.SectorArea[35], SectorAreaCode::kUsed);
-  EXPECT_EQ(s.SectorArea[36], SectorAreaCode::kBad);
+  EXPECT_EQ(s.SectorArea[36], SectorAreaCode::kMarkedBad);
   EXPECT_EQ(s.SectorArea[37], SectorAreaCode::kFree);
   EXPECT_EQ(s.SectorFat[2880], 4080);
-  EXPECT_EQ(s.SectorArea[2880], SectorAreaCode::kBad);
+  EXPECT_EQ(s.SectorArea[2880], SectorAreaCode::kMarkedBad);
   EXPECT_EQ(s.SectorArea[1], SectorAreaCode::kBoot);
   EXPECT_EQ(s.SectorFat[15], 2);
   EXPECT_EQ(s.SectorArea[33], SectorAreaCode::kRoot);
@@ -179,13 +179,14 @@ TEST_F(FatOnSim, UnreadableFatAskedForTheSecondCopy) {
   EXPECT_EQ(platform.Messages()[0].text,
             "Errors found in FAT area.\r\nTry to read good sectors in FAT2 ?");
   EXPECT_EQ(platform.Messages()[0].buttons, platform::MessageButtons::YesNo);
-  EXPECT_EQ(bench.state.SectorArea[34], SectorAreaCode::kBad);    // read before the failing sector
+  EXPECT_EQ(bench.state.SectorArea[34],
+            SectorAreaCode::kMarkedBad);                          // read before the failing sector
   EXPECT_EQ(bench.state.SectorArea[800], SectorAreaCode::kFree);  // what the failed read left
 
   platform.QueueAnswer(MessageResult::Yes);
   EXPECT_TRUE(engine::LoadFatAndClassify(bench.session));
   EXPECT_FALSE(bench.engine.FatUnreadable);
-  EXPECT_EQ(bench.state.SectorArea[800], SectorAreaCode::kBad);  // from the second copy
+  EXPECT_EQ(bench.state.SectorArea[800], SectorAreaCode::kMarkedBad);  // from the second copy
 
   Plan("bad 4\nbad 13");  // both copies of that sector
   platform.QueueAnswer(MessageResult::Yes);
@@ -234,19 +235,19 @@ TEST_F(FatOnSim, WriteFatBothCopies) {
 TEST(FatAreas, ClearDataArea) {
   engine::SharedState state;
   for (bool keepBad : {true, false}) {
-    state.SectorArea[40] = SectorAreaCode::kBad;
+    state.SectorArea[40] = SectorAreaCode::kMarkedBad;
     state.SectorFat[40] = 4087;
     state.SectorArea[41] = SectorAreaCode::kUsed;
     state.SectorFat[41] = 42;
     state.SectorArea[5] = SectorAreaCode::kFat1;
-    state.SectorTest[41] = SectorTestCode::kBad;
+    state.SectorTest[41] = SectorTestCode::kFailed;
     ClearDataArea(state, keepBad);
-    EXPECT_EQ(state.SectorArea[40], keepBad ? SectorAreaCode::kBad : SectorAreaCode::kFree);
+    EXPECT_EQ(state.SectorArea[40], keepBad ? SectorAreaCode::kMarkedBad : SectorAreaCode::kFree);
     EXPECT_EQ(state.SectorFat[40], keepBad ? 4087 : 0);
     EXPECT_EQ(state.SectorArea[41], SectorAreaCode::kFree);
     EXPECT_EQ(state.SectorFat[41], 0);
     EXPECT_EQ(state.SectorArea[5], SectorAreaCode::kFat1);
-    EXPECT_EQ(state.SectorTest[41], SectorTestCode::kBad);
+    EXPECT_EQ(state.SectorTest[41], SectorTestCode::kFailed);
   }
 }
 

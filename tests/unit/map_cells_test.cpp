@@ -78,7 +78,7 @@ TEST(MapCellsColours, UnknownTestCodeKeepsTheLastDrawingColour) {
 
 TEST(MapCellsGeometry, LastSectorCell) {
   Surface s = Ground();
-  DrawAreaCell(s, SectorAreaCode::kBad, 79, 1, 18);
+  DrawAreaCell(s, SectorAreaCode::kMarkedBad, 79, 1, 18);
   DrawTestCell(s, 79, 1, 18, SectorTestCode::kGood);
   const CellPixels c = CellAt(s, 560, 266);
   EXPECT_TRUE(All(c.ring, Rgb(84, 86, 84)));
@@ -101,8 +101,8 @@ TEST(MapCellsCompact, SideSummaryTakesTheHighestCodes) {
     st.SectorArea[SectorNumber(5, 1, sector)] = SectorAreaCode::kUsed;
     st.SectorTest[SectorNumber(5, 1, sector)] = SectorTestCode::kGood;
   }
-  st.SectorArea[SectorNumber(5, 1, 7)] = SectorAreaCode::kBad;
-  st.SectorTest[SectorNumber(5, 1, 9)] = SectorTestCode::kBad;
+  st.SectorArea[SectorNumber(5, 1, 7)] = SectorAreaCode::kMarkedBad;
+  st.SectorTest[SectorNumber(5, 1, 9)] = SectorTestCode::kFailed;
   // Side (6, 0): used, untested.
   st.SectorArea[SectorNumber(6, 0, 3)] = SectorAreaCode::kUsed;
   Surface s = Ground();
@@ -158,7 +158,7 @@ TEST(MapCellsSurface, TransferDrawsItsSectorsWithTheCode) {
 TEST(MapCellsSurface, RedrawPaintsBackdropThenCursorsThenChangedCells) {
   SharedState st;
   st.SectorArea[100] = SectorAreaCode::kUsed;
-  st.SectorTest[100] = SectorTestCode::kBad;
+  st.SectorTest[100] = SectorTestCode::kFailed;
   st.SectorTest[101] = SectorTestCode::kGood;
   std::vector<std::string> order;
   Surface s;

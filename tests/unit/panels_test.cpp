@@ -60,10 +60,10 @@ TEST(Panels, FreePercentageIsZeroPaddedToThreeDigits) {
   for (int n = 1; n <= 29; ++n)
     state.SectorArea[n] = engine::SectorAreaCode::kFree;
   EXPECT_EQ(CountMapSpace(state).freePercent, 1);
-  state.SectorArea[29] = engine::SectorAreaCode::kBad;
+  state.SectorArea[29] = engine::SectorAreaCode::kMarkedBad;
   const SpaceCounts c = CountMapSpace(state);
   EXPECT_EQ(c.freePercent, 0);
-  EXPECT_EQ(c.bad, 1);
+  EXPECT_EQ(c.markedBad, 1);
   EXPECT_EQ(c.dataSectors, 2879);
   EXPECT_EQ(c.freeBytes, 28 * 512);
 }

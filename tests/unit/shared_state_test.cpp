@@ -73,14 +73,14 @@ TEST(SharedState, HighestAreaCodeOverSidesAndTransfers) {
   EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), SectorAreaCode::kFree);
   s.SectorArea[SectorNumber(5, 0, 7)] = SectorAreaCode::kUsed;
   EXPECT_EQ(HighestAreaCode(s, 5, 0, 0), SectorAreaCode::kUsed);
-  s.SectorArea[SectorNumber(5, 0, 9)] = SectorAreaCode::kBad;
-  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), SectorAreaCode::kBad);
-  s.SectorArea[35] = SectorAreaCode::kBad;
-  EXPECT_EQ(HighestAreaCode(s, 0, 1, 1), SectorAreaCode::kBad);
+  s.SectorArea[SectorNumber(5, 0, 9)] = SectorAreaCode::kMarkedBad;
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), SectorAreaCode::kMarkedBad);
+  s.SectorArea[35] = SectorAreaCode::kMarkedBad;
+  EXPECT_EQ(HighestAreaCode(s, 0, 1, 1), SectorAreaCode::kMarkedBad);
   // Smaller transfers look only at their own sectors.
   s.SectorsPerRead = 3;
   EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), SectorAreaCode::kFree);
-  EXPECT_EQ(HighestAreaCode(s, 5, 0, 7), SectorAreaCode::kBad);
+  EXPECT_EQ(HighestAreaCode(s, 5, 0, 7), SectorAreaCode::kMarkedBad);
   s.SectorsPerRead = 0;
   EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), SectorAreaCode{});
 }
@@ -88,19 +88,19 @@ TEST(SharedState, HighestAreaCodeOverSidesAndTransfers) {
 TEST(SharedState, TransferSummaries) {
   SharedState s = FormattedMap();
   for (int i = 1; i <= 18; ++i)
-    s.SectorArea[SectorNumber(9, 1, i)] = SectorAreaCode::kBad;
-  EXPECT_TRUE(TransferAllBad(s, 9, 1, 1, true));
-  EXPECT_FALSE(TransferAllBad(s, 9, 1, 1, false));
+    s.SectorArea[SectorNumber(9, 1, i)] = SectorAreaCode::kMarkedBad;
+  EXPECT_TRUE(TransferAllMarkedBad(s, 9, 1, 1, true));
+  EXPECT_FALSE(TransferAllMarkedBad(s, 9, 1, 1, false));
   s.SectorArea[SectorNumber(9, 1, 18)] = SectorAreaCode::kFree;
-  EXPECT_FALSE(TransferAllBad(s, 9, 1, 1, true));
+  EXPECT_FALSE(TransferAllMarkedBad(s, 9, 1, 1, true));
   EXPECT_TRUE(TransferHoldsNoData(s, 9, 1, 1, true));
   EXPECT_FALSE(TransferHoldsNoData(s, 9, 1, 1, false));
   s.SectorArea[SectorNumber(9, 1, 3)] = SectorAreaCode::kUsed;
   EXPECT_FALSE(TransferHoldsNoData(s, 9, 1, 1, true));
   s.SectorTest[SectorNumber(9, 1, 4)] = SectorTestCode::kGood;
   EXPECT_EQ(HighestTestState(s, 9, 1), SectorTestCode::kGood);
-  s.SectorTest[SectorNumber(9, 1, 5)] = SectorTestCode::kBad;
-  EXPECT_EQ(HighestTestState(s, 9, 1), SectorTestCode::kBad);
+  s.SectorTest[SectorNumber(9, 1, 5)] = SectorTestCode::kFailed;
+  EXPECT_EQ(HighestTestState(s, 9, 1), SectorTestCode::kFailed);
 }
 
 TEST(SharedState, HeldDataKeepsEarlierContents) {

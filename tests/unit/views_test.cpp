@@ -121,7 +121,7 @@ TEST(Views, FullViewAtStart) {
 TEST(Views, FullViewFormatReadouts) {
   engine::SharedState state;
   state.SelectedMode = engine::mode::kFormat;
-  state.SectorArea[100] = engine::SectorAreaCode::kBad;
+  state.SectorArea[100] = engine::SectorAreaCode::kMarkedBad;
   Surface s = WholeWindow(state);
   // Data sectors 2879 at (135, 284 + 57): the "2" has its top bar and no lower-right bar.
   EXPECT_EQ(s.GetPixel(137, 341), 0x54FAA4u);
