@@ -1,6 +1,5 @@
 #include "app/batch_engine.h"
 
-#include "app/program.h"
 #include "disk/sector_io.h"
 #include "engine/fat_access.h"
 #include "engine/format.h"
@@ -16,70 +15,72 @@ namespace {
 
 // Runs `body` as the operation `mode`, ending as the dispatcher ends every operation.
 template <typename Body>
-auto AsOperation(Program& program, int mode, Body body) {
-  program.state.ActiveOperation = mode;
+auto AsOperation(engine::Session& session, int mode, Body body) {
+  session.state.ActiveOperation = mode;
   auto result = body();
-  engine::ForgetHeldAfterDiskChange(program.session);
-  program.state.ActiveOperation = 0;
+  engine::ForgetHeldAfterDiskChange(session);
+  session.state.ActiveOperation = 0;
   return result;
 }
 
 }  // namespace
 
-bool RunScan(Program& program) {
-  return AsOperation(program, engine::mode::kScan, [&] {
-    if (!engine::CheckDisk(program.session)) return false;
-    engine::ScanDisk(program.session);
+bool RunScan(engine::Session& session) {
+  return AsOperation(session, engine::mode::kScan, [&] {
+    if (!engine::CheckDisk(session)) return false;
+    engine::ScanDisk(session);
     return true;
   });
 }
 
-std::optional<engine::Outcome> RunSave(Program& program, const std::function<bool()>& beforeSave) {
-  program.state.RecoverOptions[engine::recover_row::kSave] = true;
-  program.state.RecoverOptions[engine::recover_row::kLoad] = false;
-  return AsOperation(program, engine::mode::kRecover, [&]() -> std::optional<engine::Outcome> {
-    if (!engine::CheckDisk(program.session)) return std::nullopt;
+std::optional<engine::Outcome> RunSave(engine::Session& session,
+                                       const std::function<bool()>& beforeSave) {
+  session.state.RecoverOptions[engine::recover_row::kSave] = true;
+  session.state.RecoverOptions[engine::recover_row::kLoad] = false;
+  return AsOperation(session, engine::mode::kRecover, [&]() -> std::optional<engine::Outcome> {
+    if (!engine::CheckDisk(session)) return std::nullopt;
     if (!beforeSave()) return std::nullopt;
-    return engine::SaveDiskImage(program.session);
+    return engine::SaveDiskImage(session);
   });
 }
 
-engine::Outcome RunLoad(Program& program, engine::ImageKind kind,
+engine::Outcome RunLoad(engine::Session& session, engine::ImageKind kind,
                         const std::function<void()>& beforeReload) {
-  program.state.RecoverOptions[engine::recover_row::kSave] = false;
-  program.state.RecoverOptions[engine::recover_row::kLoad] = true;
-  return AsOperation(program, engine::mode::kRecover, [&] {
-    if (!engine::CheckDisk(program.session)) return engine::Refused();
-    const engine::Outcome outcome = engine::LoadImageToDisk(program.session, kind);
+  session.state.RecoverOptions[engine::recover_row::kSave] = false;
+  session.state.RecoverOptions[engine::recover_row::kLoad] = true;
+  return AsOperation(session, engine::mode::kRecover, [&] {
+    if (!engine::CheckDisk(session)) return engine::Refused();
+    const engine::Outcome outcome = engine::LoadImageToDisk(session, kind);
     beforeReload();
-    engine::ReloadDisk(program.session);
+    engine::ReloadDisk(session);
     return outcome;
   });
 }
 
-engine::Outcome RunFormat(Program& program, bool quick, const std::function<void()>& beforeReload) {
-  program.state.FormatOptions[engine::format_row::kFull] = !quick;
-  program.state.FormatOptions[engine::format_row::kQuick] = quick;
-  return AsOperation(program, engine::mode::kFormat, [&] {
+engine::Outcome RunFormat(engine::Session& session, bool quick,
+                          const std::function<void()>& beforeReload) {
+  session.state.FormatOptions[engine::format_row::kFull] = !quick;
+  session.state.FormatOptions[engine::format_row::kQuick] = quick;
+  return AsOperation(session, engine::mode::kFormat, [&] {
     engine::Outcome outcome;
     if (quick) {
       // After a disk change the map is another disk's: no bad mark of it goes onto this one.
-      if (disk::DiskChanged(program.io)) engine::ResetSectorMap(program.session);
-      outcome = engine::QuickFormat(program.session);
+      if (disk::DiskChanged(session.io)) engine::ResetSectorMap(session);
+      outcome = engine::QuickFormat(session);
     } else {
-      outcome = engine::FullFormat(program.session);
+      outcome = engine::FullFormat(session);
     }
     beforeReload();
-    engine::ReloadDisk(program.session);
+    engine::ReloadDisk(session);
     return outcome;
   });
 }
 
-std::string FinishDrive(Program& program) {
-  engine::WriteFatIfChanged(program.session);
-  disk::CloseDevice(program.io);
-  disk::ResetDrive(program.io);
-  return program.disk.Finish();
+std::string FinishDrive(engine::Session& session) {
+  engine::WriteFatIfChanged(session);
+  disk::CloseDevice(session.io);
+  disk::ResetDrive(session.io);
+  return session.io.device.Finish();
 }
 
 }  // namespace sx::batch

@@ -7,27 +7,26 @@
 
 #include "engine/load_image.h"
 #include "engine/outcome.h"
-
-namespace sx {
-class Program;
-}
+#include "engine/session.h"
 
 namespace sx::batch {
 
 // The disk check, then SCAN. False when the disk check was given up (Abort).
-bool RunScan(Program& program);
+bool RunScan(engine::Session& session);
 // The disk check, then `beforeSave` (which may refuse: false), then the save, with its outcome.
 // Nothing when the disk check was given up or `beforeSave` refused.
-std::optional<engine::Outcome> RunSave(Program& program, const std::function<bool()>& beforeSave);
+std::optional<engine::Outcome> RunSave(engine::Session& session,
+                                       const std::function<bool()>& beforeSave);
 // The disk check, the load of the image at SavedFileName (of the kind given), `beforeReload`
 // (which sees the load's recorded results) and the reload after it. Refused when the disk
 // check was given up.
-engine::Outcome RunLoad(Program& program, engine::ImageKind kind,
+engine::Outcome RunLoad(engine::Session& session, engine::ImageKind kind,
                         const std::function<void()>& beforeReload);
 // The full or quick format, `beforeReload` and the reload after it.
-engine::Outcome RunFormat(Program& program, bool quick, const std::function<void()>& beforeReload);
+engine::Outcome RunFormat(engine::Session& session, bool quick,
+                          const std::function<void()>& beforeReload);
 // The end of a command: the FAT written back when marks changed, the device closed, the drive
 // reset, the drive finished (a --sim image written back). Returns what went wrong, or "".
-std::string FinishDrive(Program& program);
+std::string FinishDrive(engine::Session& session);
 
 }  // namespace sx::batch

@@ -13,10 +13,9 @@
 #include "app/image_convert.h"
 #include "app/map_command.h"
 #include "app/merge_command.h"
-#include "app/program.h"
 #include "app/rescue_file.h"
 #include "app/terminal_display.h"
-#include "app/terminal_platform.h"
+#include "app/terminal_host.h"
 #include "disk/backends/image_lock.h"
 #include "disk/device_sector_source.h"
 #include "disk/directory_walk.h"
@@ -25,6 +24,7 @@
 #include "disk/sector_io.h"
 #include "disk/whole_image.h"
 #include "engine/option_rows.h"
+#include "engine/owned_session.h"
 #include "engine/save_image.h"
 #include "util/same_file.h"
 
@@ -196,11 +196,11 @@ class Command {
       : options_(options),
         out_(out),
         err_(err),
-        platform_(options.drive.speed, {options.recover.ignoreErrors, options.recover.yes}, err),
-        program_(platform_, options.drive),
+        host_(options.drive.speed, {options.recover.ignoreErrors, options.recover.yes}, err),
+        engine_(host_),
         line_(out, ProgressLine::ModeFor(out, options.quiet)),
-        display_(program_.state, platform_, RangeOf(options), VerbName(options.verb), line_) {
-    platform_.SetBeforeMessage([this] { line_.Clear(); });
+        display_(engine_.state, host_, RangeOf(options), VerbName(options.verb), line_) {
+    host_.SetBeforeMessage([this] { line_.Clear(); });
     report_.operation = VerbName(options.verb);
     report_.drive = options.drive.demo       ? std::string("demo")
                     : options.drive.simImage ? *options.drive.simImage
@@ -215,7 +215,7 @@ class Command {
       reportReady_ = status != kExitCannotUse;
     } else {
       if (const int refused = HoldImage(); refused != 0) return refused;
-      disk::SetupStatus drive = disk::SetUpDrive(program_.disk, platform_, options_.drive);
+      disk::SetupStatus drive = disk::SetUpDrive(engine_.disk, host_, options_.drive);
       if (drive.exitCode != 0) {
         std::fprintf(err_, "sectorix: %s\n", drive.message.c_str());
         return drive.exitCode;
@@ -229,8 +229,8 @@ class Command {
       }
     }
     if (reportReady_) {
-      report_.driveTimeMs = platform_.Clock().DriveTimeMs();
-      report_.elapsedMs = platform_.Clock().ElapsedMs();
+      report_.driveTimeMs = host_.Clock().DriveTimeMs();
+      report_.elapsedMs = host_.Clock().ElapsedMs();
       if (!WriteSummary()) {
         std::fprintf(err_, "sectorix: cannot write the summary to the standard output\n");
         status = kExitCannotUse;
@@ -243,7 +243,7 @@ class Command {
         if (status == 0) status = kExitCannotUse;
       }
     }
-    if (const int signal = platform_.StopSignal(); signal != 0) return kExitSignalBase + signal;
+    if (const int signal = host_.StopSignal(); signal != 0) return kExitSignalBase + signal;
     return status;
   }
 
@@ -264,9 +264,9 @@ class Command {
 
   // The operation on the drive set up, and the drive finished after it.
   int OnDrive() {
-    ApplyOptions(program_.state, options_);
-    program_.engine.display = &display_;
-    platform_.SetStopHandler([this] { program_.state.ActiveOperation = 0; });
+    ApplyOptions(engine_.state, options_);
+    engine_.engine.display = &display_;
+    host_.SetStopHandler([this] { engine_.state.ActiveOperation = 0; });
     int status = 0;
     switch (options_.verb) {
       case Verb::Scan:
@@ -289,8 +289,8 @@ class Command {
         break;  // no drive: run before any is set up
     }
     line_.Finish();
-    program_.engine.display = nullptr;
-    if (std::string error = FinishDrive(program_); !error.empty()) {
+    engine_.engine.display = nullptr;
+    if (std::string error = FinishDrive(engine_.session); !error.empty()) {
       std::fprintf(err_, "sectorix: %s\n", error.c_str());
       if (status == 0) status = kExitCannotUse;
     }
@@ -303,7 +303,7 @@ class Command {
     return options.tracks;
   }
 
-  bool WriteProtected() const { return program_.engine.WriteProtectsSeen > 0; }
+  bool WriteProtected() const { return engine_.engine.WriteProtectsSeen > 0; }
 
   // The drive could not be used for the operation: "Error Reading Disk" answered Abort.
   int GaveUp() {
@@ -312,10 +312,10 @@ class Command {
   }
 
   int Scan() {
-    const bool scanned = RunScan(program_);
+    const bool scanned = RunScan(engine_.session);
     EndProgress();
     if (!scanned) return GaveUp();
-    const engine::PerSector<engine::SectorTestCode> tests = program_.state.SectorTest;
+    const engine::PerSector<engine::SectorTestCode> tests = engine_.state.SectorTest;
     report_.sectors = CountTests(tests, options_.tracks, display_.Retried());
     // Without the search a failed transfer is recorded bad whole: its sectors are counted as
     // in failed transfers, and what they hit only possibly lost.
@@ -325,14 +325,14 @@ class Command {
       report_.sectors.inFailedTransfers = report_.sectors.unreadable;
       report_.sectors.unreadable = 0;
     }
-    report_.outcome = platform_.StopSignal() ? "stopped" : "done";
+    report_.outcome = host_.StopSignal() ? "stopped" : "done";
     for (int n = 1; n <= engine::kSectorCount; ++n)
       picture_.states[n - 1] = tests[n] == engine::SectorTestCode::kGood ? disk::SectorState::kRead
                                : tests[n] == engine::SectorTestCode::kFailed
                                    ? disk::SectorState::kUnreadable
                                    : disk::SectorState::kNotRead;
     picture_.retried = display_.Retried();
-    picture_.areas = program_.state.SectorArea;
+    picture_.areas = engine_.state.SectorArea;
     SectorConditions conditions;
     for (int n = 1; n <= engine::kSectorCount; ++n)
       conditions[n - 1] = tests[n] == engine::SectorTestCode::kFailed ? SectorCondition::kUnreadable
@@ -340,9 +340,9 @@ class Command {
     // A scan that write protection ended found nothing unreadable: the drive is not read
     // again for a damage list.
     if (!WriteProtected() || report_.sectors.unreadable + report_.sectors.inFailedTransfers > 0) {
-      disk::OpenDevice(program_.io);
-      disk::DeviceSectorSource drive(program_.disk, platform_);
-      HeldOrDrive source(program_.state, drive);
+      disk::OpenDevice(engine_.io);
+      disk::DeviceSectorSource drive(engine_.disk, host_);
+      HeldOrDrive source(engine_.state, drive);
       AddDamageOf(report_, source, conditions, nullptr, !narrowed);
     }
     reportReady_ = true;
@@ -351,13 +351,13 @@ class Command {
 
   // The drive read once; a stop signal ends the reading and leaves no report.
   int Files() {
-    if (!program_.disk.Open()) {
+    if (!engine_.disk.Open()) {
       std::fprintf(err_, "sectorix: cannot open the drive %s\n", report_.drive.c_str());
       return kExitCannotUse;
     }
-    disk::DeviceSectorSource drive(program_.disk, platform_);
+    disk::DeviceSectorSource drive(engine_.disk, host_);
     if (!ListDriveFiles(
-            report_, drive, [this] { return platform_.StopSignal() != 0; }, options_.listFiles,
+            report_, drive, [this] { return host_.StopSignal() != 0; }, options_.listFiles,
             &picture_))
       return 0;
     reportReady_ = true;
@@ -393,7 +393,7 @@ class Command {
                    image.c_str());
       return kExitCannotUse;
     }
-    if (imageLock_) program_.engine.WorkLockHeld = disk::WorkLockPath(image);
+    if (imageLock_) engine_.engine.WorkLockHeld = disk::WorkLockPath(image);
     return 0;
   }
 
@@ -456,16 +456,16 @@ class Command {
     const std::int64_t runRoom = RunRoom(rescue);
     display_.StartAtTrack(firstTrack);
     const std::string target = RunTarget(rescue.path, firstTrack);
-    engine::SharedState& s = program_.state;
+    engine::SharedState& s = engine_.state;
     s.SavedFileName = target;
     // The run's files are merged into the rescue here, and its messages name where the work
     // is once that is done.
-    program_.engine.SaveFilesTakenOver = true;
+    engine_.engine.SaveFilesTakenOver = true;
     bool differs = false;
     auto beforeSave = [&] {
       if (rescue.continued) {
-        disk::OpenDevice(program_.io);
-        disk::DeviceSectorSource drive(program_.disk, platform_);
+        disk::OpenDevice(engine_.io);
+        disk::DeviceSectorSource drive(engine_.disk, host_);
         if (std::string difference = DiskDifference(rescue, drive); !difference.empty()) {
           std::fprintf(err_, "sectorix: %s: give --force to start the rescue anew\n",
                        difference.c_str());
@@ -490,9 +490,9 @@ class Command {
       return true;
     };
     const int firstSector = engine::SectorNumber(firstTrack, 0, 1);
-    const std::optional<engine::Outcome> outcome = RunSave(program_, beforeSave);
+    const std::optional<engine::Outcome> outcome = RunSave(engine_.session, beforeSave);
     EndProgress();
-    const bool stopped = platform_.StopSignal() != 0;
+    const bool stopped = host_.StopSignal() != 0;
     if (differs) return kExitCannotUse;
     if (!outcome) {
       FinishRescueRun(rescue, stopped);  // nothing read: OUT stays as it was
@@ -509,7 +509,7 @@ class Command {
     }
     // FAT sectors still unread whose twin stood in: the image holds the twin's bytes, the
     // report names them.
-    const std::vector<int>& standIns = program_.engine.FatStandIns;
+    const std::vector<int>& standIns = engine_.engine.FatStandIns;
     if (!PutStandIns(rescue, standIns, run.bytes)) {
       std::fprintf(err_, "sectorix: cannot write %s\n", rescue.path.c_str());
       FinishRescueRun(rescue, stopped);
@@ -521,7 +521,7 @@ class Command {
     const RescueEnd end = FinishRescueRun(rescue, stopped);
     if (end == RescueEnd::kFailed) return kExitCannotUse;
     // The messages the run left name the file that now holds its work.
-    const engine::SaveProblem problem = program_.engine.LastSaveProblem;
+    const engine::SaveProblem problem = engine_.engine.LastSaveProblem;
     if (problem != engine::SaveProblem::kNone) {
       if (end == RescueEnd::kDiscarded)
         std::fprintf(err_, "sectorix: %s %s is as it was\n",
@@ -550,13 +550,13 @@ class Command {
           break;
       }
     }
-    report_.outcome = platform_.StopSignal()                       ? "stopped"
+    report_.outcome = host_.StopSignal()                           ? "stopped"
                       : outcome->ending == engine::Ending::kFailed ? "failed"
                                                                    : "done";
     AddRescueDamage(rescue);
     picture_.states = rescue.states;
     picture_.retried = display_.Retried();
-    picture_.areas = program_.state.SectorArea;
+    picture_.areas = engine_.state.SectorArea;
     reportReady_ = true;
     // What was read is kept, but a file that could not be written ends the rescue: it is not
     // a disk that could not be read.
@@ -579,9 +579,9 @@ class Command {
       AddDamageOf(report_, image, conditions);
       return;
     }
-    disk::OpenDevice(program_.io);
-    disk::DeviceSectorSource drive(program_.disk, platform_);
-    HeldOrDrive outside(program_.state, drive);
+    disk::OpenDevice(engine_.io);
+    disk::DeviceSectorSource drive(engine_.disk, host_);
+    HeldOrDrive outside(engine_.state, drive);
     RescueOrOutside source(image, outside, options_.tracks);
     AddDamageOf(report_, source, conditions);
   }
@@ -625,27 +625,27 @@ class Command {
         return kExitCannotUse;
       }
     }
-    program_.state.SavedFileName = options_.image;
+    engine_.state.SavedFileName = options_.image;
     engine::PerSector<engine::SectorTestCode> tests{};
     const engine::Outcome outcome =
-        RunLoad(program_, raw ? engine::ImageKind::kRaw : engine::ImageKind::kSaved,
-                [&] { tests = program_.state.SectorTest; });
+        RunLoad(engine_.session, raw ? engine::ImageKind::kRaw : engine::ImageKind::kSaved,
+                [&] { tests = engine_.state.SectorTest; });
     EndProgress();
-    if (!platform_.RefusedFlag().empty()) {
+    if (!host_.RefusedFlag().empty()) {
       std::fprintf(err_, "sectorix: nothing written: give %s to write over the disk\n",
-                   platform_.RefusedFlag().c_str());
+                   host_.RefusedFlag().c_str());
       return kExitCannotUse;
     }
     // Refused: the disk check given up, or the image not taken (the engine said why).
     if (outcome.ending == engine::Ending::kRefused)
-      return platform_.Aborted() ? GaveUp() : kExitCannotUse;
+      return host_.Aborted() ? GaveUp() : kExitCannotUse;
     report_.sectors = CountTests(tests, RangeOf(options_), {});
     // The summary says what a load did: written, unwritten, not written.
     report_.load = WriteCounts{report_.sectors.good + report_.sectors.recovered,
                                report_.sectors.unreadable, report_.sectors.notRead};
     // Only a load that put the whole image onto the disk is done: one ended by a disk change,
     // a failed write or a stop is not.
-    report_.outcome = platform_.StopSignal() && outcome.ending != engine::Ending::kFailed
+    report_.outcome = host_.StopSignal() && outcome.ending != engine::Ending::kFailed
                           ? "stopped"
                           : std::string(engine::EndingName(outcome.ending));
     reportReady_ = true;
@@ -657,8 +657,8 @@ class Command {
   // read: its system area and directories read once, in the layout its boot sector declares.
   // A disk without a FAT12 the program knows holds no file it could name.
   bool DiskHoldsFiles() {
-    disk::OpenDevice(program_.io);
-    disk::DeviceSectorSource drive(program_.disk, platform_);
+    disk::OpenDevice(engine_.io);
+    disk::DeviceSectorSource drive(engine_.disk, host_);
     const std::optional<disk::SectorBytes> boot = drive.Sector(1);
     const std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
     bool holds = false;
@@ -666,25 +666,25 @@ class Command {
       const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, drive);
       holds = walk.entries.size() > 1 || !walk.unknownEntries.empty();  // entry 0: the root
     }
-    disk::CloseDevice(program_.io);
+    disk::CloseDevice(engine_.io);
     return holds;
   }
 
   int Format() {
     // A format erases every file, so over a disk that holds any it asks first, as a load does.
     if (DiskHoldsFiles()) {
-      platform_.MessageBox(kFormatOverFilesText, "Error", platform::MessageIcon::Warning,
-                           platform::MessageButtons::OkCancel);
-      if (!platform_.RefusedFlag().empty()) {
+      host_.MessageBox(kFormatOverFilesText, "Error", engine::MessageIcon::Warning,
+                       engine::MessageButtons::OkCancel);
+      if (!host_.RefusedFlag().empty()) {
         std::fprintf(err_, "sectorix: nothing written: give %s to format the disk\n",
-                     platform_.RefusedFlag().c_str());
+                     host_.RefusedFlag().c_str());
         return kExitCannotUse;
       }
     }
-    const engine::Outcome outcome = RunFormat(program_, options_.format.quick, [] {});
+    const engine::Outcome outcome = RunFormat(engine_.session, options_.format.quick, [] {});
     EndProgress();
     if (outcome.ending == engine::Ending::kRefused)
-      return platform_.Aborted() ? GaveUp() : kExitCannotUse;
+      return host_.Aborted() ? GaveUp() : kExitCannotUse;
     const bool failed = outcome.ending == engine::Ending::kFailed;
     FormatCounts counts{outcome.formatted, outcome.verified, outcome.unreadable, outcome.notRead};
     int sectors = (options_.tracks.last - options_.tracks.first + 1) * engine::kHeads *
@@ -702,7 +702,7 @@ class Command {
     report_.sectors.good = counts.verified;
     report_.sectors.unreadable = counts.failed;
     report_.sectors.notRead = sectors - counts.verified - counts.failed;
-    report_.outcome = failed ? "failed" : platform_.StopSignal() ? "stopped" : "done";
+    report_.outcome = failed ? "failed" : host_.StopSignal() ? "stopped" : "done";
     reportReady_ = true;
     return failed || counts.failed > 0 ? kExitIncomplete : 0;
   }
@@ -710,7 +710,7 @@ class Command {
   // The report of a load: what was written good, what could not be written.
   int FinishWrite(const engine::PerSector<engine::SectorTestCode>& tests) {
     report_.sectors = CountTests(tests, RangeOf(options_), {});
-    report_.outcome = platform_.StopSignal() ? "stopped" : "done";
+    report_.outcome = host_.StopSignal() ? "stopped" : "done";
     reportReady_ = true;
     return report_.sectors.unreadable > 0 ? kExitIncomplete : 0;
   }
@@ -718,8 +718,8 @@ class Command {
   const BatchOptions& options_;
   std::FILE* out_;
   std::FILE* err_;
-  TerminalPlatform platform_;
-  Program program_;
+  TerminalHost host_;
+  engine::OwnedSession engine_;
   ProgressLine line_;
   TerminalDisplay display_;
   Report report_;

@@ -1,8 +1,8 @@
 #pragma once
 // `sectorix scan|save|load|format|files …`: the engine's procedures run with no window, all
-// over one Program and its drive (`files` on an image file reads the file and its map file
-// instead). The progress line and the summary go to `out`, questions with their answers and
-// refusals to `err`.
+// over one engine session on the terminal's host and its drive (`files` on an image file reads the
+// file and its map file instead). The progress line and the summary go to `out`, questions with
+// their answers and refusals to `err`.
 #include <cstdio>
 
 #include "app/batch_options.h"

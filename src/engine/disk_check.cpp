@@ -27,10 +27,9 @@ bool CheckDiskReadable(Session& session) {
       engine.LastBootCheck = BootCheck::kChanged;
       return true;
     }
-    const auto answer =
-        AskWarning(session, kErrorReadingDisk, platform::MessageButtons::AbortRetryIgnore);
-    if (answer == platform::MessageResult::Retry) continue;
-    const bool ignored = answer == platform::MessageResult::Ignore;
+    const auto answer = AskWarning(session, kErrorReadingDisk, MessageButtons::AbortRetryIgnore);
+    if (answer == MessageResult::Retry) continue;
+    const bool ignored = answer == MessageResult::Ignore;
     engine.LastBootCheck = ignored ? BootCheck::kUnreadable : BootCheck::kNone;
     return ignored;
   }

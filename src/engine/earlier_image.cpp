@@ -65,8 +65,8 @@ bool TakeEarlierImage(Session& session, const std::string& target) {
   const bool another = !disk::DiskDifference(image->bytes, map.states, target, drive).empty();
   disk::CloseDevice(session.io);
   if (another)
-    return AskWarning(session, AnotherDiskText(target), platform::MessageButtons::YesNo) ==
-           platform::MessageResult::Yes;
+    return AskWarning(session, AnotherDiskText(target), MessageButtons::YesNo) ==
+           MessageResult::Yes;
   if (map.result != disk::MapRead::kRead) return true;
   SharedState& s = session.state;
   for (int n = 1; n <= kSectorCount; ++n) {

@@ -69,11 +69,11 @@ void StartRun(Session& session) {
   s.EditSector = 1;
   DrawCursor(session);
   YieldToWindow(session);
-  session.platform.StartTimer(kEditTimerId, kEditTimerIntervalMs, [&session] {
+  session.host.StartTimer(kEditTimerId, kEditTimerIntervalMs, [&session] {
     if (session.state.ActiveOperation == mode::kEdit)
       EditAction(session, kEditTick);
     else
-      session.platform.StopTimer(kEditTimerId);
+      session.host.StopTimer(kEditTimerId);
   });
 }
 
@@ -260,7 +260,7 @@ void AlignCursor(Session& session) {
 }
 
 Outcome StopRun(Session& session) {
-  session.platform.StopTimer(kEditTimerId);
+  session.host.StopTimer(kEditTimerId);
   // After a write refused as write-protected nothing more is written, the marks neither.
   if (RunMetProtection(session))
     session.state.FatChanged = false;

@@ -18,7 +18,7 @@ constexpr int kEditShowCursor = 7;
 constexpr int kEditAlignCursor = 8;
 constexpr int kEditStop = 9;
 
-// The platform timer of the edit run and its interval.
+// The host timer of the edit run and its interval.
 constexpr int kEditTimerId = 46;
 constexpr int kEditTimerIntervalMs = 50;
 

@@ -38,8 +38,7 @@ disk::LayoutSource LayoutFromBootCheck(EngineState& engine) {
 
 disk::SecondCopyOffer AskForSecondCopy(Session& session) {
   return [&session] {
-    return AskWarning(session, kFatErrorPrompt, platform::MessageButtons::YesNo) ==
-           platform::MessageResult::Yes;
+    return AskWarning(session, kFatErrorPrompt, MessageButtons::YesNo) == MessageResult::Yes;
   };
 }
 

@@ -102,8 +102,8 @@ bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFi
     if (s.DiskLayout && s.DiskLayout->ClusterOfSector(n) == 0) continue;
     holdsData = s.SectorArea[n] == SectorAreaCode::kUsed;
   }
-  if (holdsData && AskWarning(session, kLoadDataOnDiskText, platform::MessageButtons::OkCancel) !=
-                       platform::MessageResult::Ok)
+  if (holdsData &&
+      AskWarning(session, kLoadDataOnDiskText, MessageButtons::OkCancel) != MessageResult::Ok)
     return false;
   auto refuse = [&](const std::string& text) {
     ShowWarning(session, text);
@@ -149,16 +149,16 @@ bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFi
       s.SavedFileName, static_cast<int>(std::min<std::int64_t>(sectorsInFile, kSectorCount)));
   if (map.result == disk::MapRead::kMissing) ShowWarning(session, NoMapFileText(s.SavedFileName));
   if (LacksFileSystem(map.states, lastSystemSector) &&
-      AskWarning(session, kImageLacksFileSystemText, platform::MessageButtons::OkCancel) !=
-          platform::MessageResult::Ok) {
+      AskWarning(session, kImageLacksFileSystemText, MessageButtons::OkCancel) !=
+          MessageResult::Ok) {
     file.CloseImageFile();
     return false;
   }
   // Beyond the image's end the disk is left without files: the user agrees to that first.
   if (sectorsInFile < kSectorCount) {
     const auto answer = AskWarning(session, ShortImageText(static_cast<int>(sectorsInFile)),
-                                   platform::MessageButtons::OkCancel);
-    if (answer != platform::MessageResult::Ok) {
+                                   MessageButtons::OkCancel);
+    if (answer != MessageResult::Ok) {
       file.CloseImageFile();
       return false;
     }

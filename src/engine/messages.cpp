@@ -5,12 +5,11 @@
 namespace sx::engine {
 
 void ShowWarning(Session& session, const std::string& text) {
-  AskWarning(session, text, platform::MessageButtons::Ok);
+  AskWarning(session, text, MessageButtons::Ok);
 }
 
-platform::MessageResult AskWarning(Session& session, const std::string& text,
-                                   platform::MessageButtons buttons) {
-  return session.platform.MessageBox(text, kErrorTitle, platform::MessageIcon::Warning, buttons);
+MessageResult AskWarning(Session& session, const std::string& text, MessageButtons buttons) {
+  return session.host.MessageBox(text, kErrorTitle, MessageIcon::Warning, buttons);
 }
 
 }  // namespace sx::engine

@@ -3,7 +3,7 @@
 // buttons given). Texts break lines with a carriage return and a line feed.
 #include <string>
 
-#include "platform/platform.h"
+#include "engine/host.h"
 
 namespace sx::engine {
 
@@ -15,7 +15,6 @@ constexpr const char* kLineBreak = "\r\n";
 constexpr const char* kWriteProtectedText = "The disk is write-protected.";
 
 void ShowWarning(Session& session, const std::string& text);
-platform::MessageResult AskWarning(Session& session, const std::string& text,
-                                   platform::MessageButtons buttons);
+MessageResult AskWarning(Session& session, const std::string& text, MessageButtons buttons);
 
 }  // namespace sx::engine

@@ -42,11 +42,10 @@ void ShowPosition(Session& session, int track, int head, int sector) {
 
 void ShowTimes(Session& session) {
   const SharedState& s = session.state;
-  const platform::LocalTime t = session.platform.LocalNow();
+  const LocalTime t = session.host.LocalNow();
   const long long timeOfDay = t.hour * 3600LL + t.minute * 60LL + t.second;
-  const Clocks c =
-      ComputeClocks(static_cast<std::uint32_t>(s.StartTick), session.platform.TickCount(),
-                    s.StartSector, s.CurrentSector, s.EndSector, timeOfDay);
+  const Clocks c = ComputeClocks(static_cast<std::uint32_t>(s.StartTick), session.host.TickCount(),
+                                 s.StartSector, s.CurrentSector, s.EndSector, timeOfDay);
   session.engine.Draw().ShowClocks(c);
 }
 
@@ -65,7 +64,7 @@ void BeginOperation(Session& session) {
   d.ClearChart();
   disk::OpenDevice(session.io);
   YieldToWindow(session);
-  s.StartTick = static_cast<std::int32_t>(session.platform.TickCount());
+  s.StartTick = static_cast<std::int32_t>(session.host.TickCount());
   ShowTimes(session);
 }
 

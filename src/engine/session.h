@@ -1,21 +1,20 @@
 #pragma once
 // What the engine's operations work with: the shared state, the engine's own state, the disk
-// context (the drive, its clock, the transfer buffer), the platform's yield, clock and dialogs,
-// and through the engine state the display they report to. The program builds one from what it
-// owns; a terminal front end or a test can build one without a window.
+// context (the drive, its clock, the transfer buffer), the host's yield, timers, clock and
+// question boxes, and through the engine state the display they report to. The program builds one
+// from what it owns; a terminal front end or a test can build one without a window.
 #include "disk/disk_io.h"
 #include "engine/engine_state.h"
+#include "engine/host.h"
 #include "engine/shared_state.h"
-#include "platform/platform.h"
 
 namespace sx::engine {
 
 struct Session {
   // Listens to the disk context: a disk change seen by any request raises the engine's flags, a
   // write refused as write-protected is counted, every good read is noted for a save to keep.
-  Session(SharedState& sharedState, EngineState& engineState, disk::DiskIo& diskIo,
-          platform::Platform& platformRef)
-      : state(sharedState), engine(engineState), io(diskIo), platform(platformRef) {
+  Session(SharedState& sharedState, EngineState& engineState, disk::DiskIo& diskIo, Host& hostRef)
+      : state(sharedState), engine(engineState), io(diskIo), host(hostRef) {
     io.onDiskChange = [&e = engine] {
       e.ChangeSinceFatLoad = e.ChangeSinceHeldChecked = true;
       ++e.DiskChangesSeen;
@@ -33,7 +32,7 @@ struct Session {
   SharedState& state;
   EngineState& engine;
   disk::DiskIo& io;
-  platform::Platform& platform;
+  Host& host;
 
   Display& Draw() { return engine.Draw(); }
 };

@@ -7,7 +7,7 @@
 namespace sx::engine {
 
 void YieldToWindow(Session& session) {
-  session.platform.Yield();
+  session.host.Yield();
 }
 
 void DrawTransferCode(Session& session, const Position& pos, int count, SectorTestCode code) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/device_clock.h"
+#include "engine/host.h"
 #include "render/geometry.h"
 #include "render/surface.h"
 
@@ -95,9 +95,12 @@ class Window {
 // Pixels of this colour in a pointer picture are see-through.
 constexpr Color kPointerTransparent = 0xFF00FF;
 
-enum class MessageIcon { None, Warning, Information, Question };
-enum class MessageButtons { Ok, OkCancel, AbortRetryIgnore, YesNo, YesNoCancel, RetryCancel };
-enum class MessageResult { Ok, Cancel, Abort, Retry, Ignore, Yes, No };
+// The question boxes, the time of day and the timers are the engine's host's.
+using engine::LocalTime;
+using engine::MessageButtons;
+using engine::MessageIcon;
+using engine::MessageResult;
+using engine::TimerCallback;
 
 // One entry of a file chooser's type list: "Disk images" with patterns such as "*.img".
 struct FileFilter {
@@ -105,37 +108,23 @@ struct FileFilter {
   std::vector<std::string> patterns;
 };
 
-struct LocalTime {
-  int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-};
-
-using TimerCallback = std::function<void()>;
-
-// The platform is also the clock of the disk layer (TickCount, SpendDeviceTime,
-// NoteRealDeviceRequest).
-class Platform : public disk::DeviceClock {
+// The platform is the engine's host (Yield, StartTimer, StopTimer, LocalNow, MessageBox) and
+// through it the clock of the disk layer (TickCount, SpendDeviceTime, NoteRealDeviceRequest).
+class Platform : public engine::Host {
  public:
-  virtual ~Platform() = default;
+  ~Platform() override = default;
 
   virtual std::unique_ptr<Window> CreateWindow(WindowHandler& handler, int width, int height) = 0;
 
-  // Periodic timer; starting an id that runs restarts it with the new interval.
-  virtual void StartTimer(int id, int intervalMs, TimerCallback onTick) = 0;
-  virtual void StopTimer(int id) = 0;
   virtual bool TimerRunning(int id) const = 0;
 
-  // Runs the pending events once, to completion, on this thread; then returns.
-  virtual void Yield() = 0;
   // The top-level event loop; returns the exit code given to Quit.
   virtual int Run() = 0;
   virtual void Quit(int exitCode) = 0;
 
-  virtual LocalTime LocalNow() const = 0;
   // The program is closing: what is left of modelled device time is not waited out any more.
   virtual void EndDeviceWaits() {}
 
-  virtual MessageResult MessageBox(const std::string& text, const std::string& title,
-                                   MessageIcon icon, MessageButtons buttons) = 0;
   virtual std::optional<std::string> InputText(const std::string& prompt, const std::string& title,
                                                const std::string& initial) = 0;
   // A question with buttons of the caller's own, asked before any window of the program is up

@@ -1,11 +1,11 @@
-#include "app/terminal_platform.h"
+#include "app/terminal_host.h"
 
 #include <ctime>
 
 namespace sx::batch {
 
-using platform::MessageButtons;
-using platform::MessageResult;
+using engine::MessageButtons;
+using engine::MessageResult;
 
 std::string OneLine(const std::string& text) {
   std::string line;
@@ -16,30 +16,30 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
-TerminalPlatform::TerminalPlatform(double speed, DialogPolicy policy, std::FILE* messages)
+TerminalHost::TerminalHost(double speed, DialogPolicy policy, std::FILE* messages)
     : clock_(speed), policy_(policy), messages_(messages) {}
 
-void TerminalPlatform::Yield() {
+void TerminalHost::Yield() {
   if (stopDelivered_ || signals_.Received() == 0) return;
   stopDelivered_ = true;
   if (onStop_) onStop_();
 }
 
-bool TerminalPlatform::WarningShown(const std::string& text) const {
+bool TerminalHost::WarningShown(const std::string& text) const {
   for (const std::string& shown : shown_)
     if (shown.starts_with(text)) return true;
   return false;
 }
 
-platform::LocalTime TerminalPlatform::LocalNow() const {
+engine::LocalTime TerminalHost::LocalNow() const {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-MessageResult TerminalPlatform::MessageBox(const std::string& text, const std::string&,
-                                           platform::MessageIcon, MessageButtons buttons) {
+MessageResult TerminalHost::MessageBox(const std::string& text, const std::string&,
+                                       engine::MessageIcon, MessageButtons buttons) {
   shown_.push_back(text);
   if (beforeMessage_) beforeMessage_();
   const std::string question = OneLine(text);

@@ -1,6 +1,6 @@
 #pragma once
-// The platform of the terminal commands: the real clock (a simulated drive's time waited out at
-// its speed factor), no windows, no timers, and no dialog that waits. Each question takes the
+// The engine's host in the terminal commands: the real clock (a simulated drive's time waited
+// out at its speed factor), no timers, and no question box that waits. Each question takes the
 // answer the command line gave or the safe one, and the question and its answer are printed.
 // The yield notices SIGINT, SIGTERM and SIGHUP and stops the operation as STOP does.
 #include <cstdio>
@@ -10,8 +10,7 @@
 
 #include "app/stop_signals.h"
 #include "app/terminal_clock.h"
-#include "platform/fixed_random.h"
-#include "platform/platform.h"
+#include "engine/host.h"
 
 namespace sx::batch {
 
@@ -21,9 +20,9 @@ struct DialogPolicy {
   bool yes = false;           // questions before writing over data: OK instead of Cancel
 };
 
-class TerminalPlatform final : public platform::Platform {
+class TerminalHost final : public engine::Host {
  public:
-  TerminalPlatform(double speed, DialogPolicy policy, std::FILE* messages);
+  TerminalHost(double speed, DialogPolicy policy, std::FILE* messages);
 
   // Called at the first yield after a stop signal (the operation is to stop as STOP stops it).
   void SetStopHandler(std::function<void()> onStop) { onStop_ = std::move(onStop); }
@@ -41,28 +40,14 @@ class TerminalPlatform final : public platform::Platform {
   bool Aborted() const { return aborted_; }
   const TerminalClock& Clock() const { return clock_; }
 
-  // Platform
-  std::unique_ptr<platform::Window> CreateWindow(platform::WindowHandler&, int, int) override {
-    return nullptr;  // the engine opens no window; nothing here shows one
-  }
-  void StartTimer(int, int, platform::TimerCallback) override {}
-  void StopTimer(int) override {}
-  bool TimerRunning(int) const override { return false; }
+  // Host (no command runs the EDIT mode, the one user of timers)
   void Yield() override;
-  int Run() override { return 0; }
-  void Quit(int) override {}
-  platform::LocalTime LocalNow() const override;
-  platform::MessageResult MessageBox(const std::string& text, const std::string& title,
-                                     platform::MessageIcon icon,
-                                     platform::MessageButtons buttons) override;
-  std::optional<std::string> InputText(const std::string&, const std::string&,
-                                       const std::string&) override {
-    return std::nullopt;
-  }
-  void OpenHelp() override {}
-  double Random() override { return random_.Next(); }
-  Point CursorPos() const override { return {}; }
-  Point ClientToScreen(const platform::Window&, Point client) const override { return client; }
+  void StartTimer(int, int, engine::TimerCallback) override {}
+  void StopTimer(int) override {}
+  engine::LocalTime LocalNow() const override;
+  engine::MessageResult MessageBox(const std::string& text, const std::string& title,
+                                   engine::MessageIcon icon,
+                                   engine::MessageButtons buttons) override;
 
   // DeviceClock
   std::uint32_t TickCount() const override { return clock_.TickCount(); }
@@ -80,7 +65,6 @@ class TerminalPlatform final : public platform::Platform {
   bool aborted_ = false;
   std::string refusedFlag_;
   std::vector<std::string> shown_;
-  platform::FixedRandom random_;
 };
 
 // A message's text on one line: the engine's line breaks become blanks.
