@@ -190,7 +190,6 @@ void TakeOverEntries(Session& session, const PerSector<int>& imageFat, int track
                      int count) {
   SharedState& s = session.state;
   if (!s.DiskLayout) return;  // no FAT is kept for a disk without one
-  const bool surface = s.CurrentView == view::kSurface || s.CurrentView == view::kFull;
   for (int j = 1; j <= count; ++j) {
     const int n = SectorNumber(track, head, j);
     const int entry = imageFat[n];
@@ -199,15 +198,8 @@ void TakeOverEntries(Session& session, const PerSector<int>& imageFat, int track
     // A sector bad on this disk stays marked bad where the image's cluster is free.
     if (s.SectorArea[n] == SectorAreaCode::kMarkedBad && EntryFree(entry)) continue;
     s.SectorFat[n] = entry;
-    if (surface)
-      session.engine.Draw().DrawAreaCell(disk::ClassifySector(s, track, head, j), track, head, j);
-  }
-  // The compact views show the side as one cell, with its highest area.
-  if (!surface) {
-    SectorAreaCode highest{};
-    for (int j = 1; j <= kSectorsPerSide; ++j)
-      highest = std::max(highest, disk::ClassifySector(s, track, head, j));
-    session.engine.Draw().DrawAreaCell(highest, track, 0, head + 1);
+    // Shown as the image's entry makes it; the map's areas follow at the reload after the load.
+    session.engine.Draw().DrawAreaCell(disk::ClassifySector(s, track, head, j), track, head, j);
   }
 }
 

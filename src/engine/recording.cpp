@@ -13,19 +13,10 @@ namespace sx::engine {
 
 namespace {
 
-bool SurfaceShown(const SharedState& s) {
-  return s.CurrentView == view::kSurface || s.CurrentView == view::kFull;
-}
-
-// Redraws the inner square of a sector whose area changed. The compact views show one cell per
-// side, so there the side's cell is redrawn with the side's highest area.
+// Shows the area of a sector whose area changed.
 void DrawChangedArea(Session& session, int track, int head, int sector) {
-  const SharedState& s = session.state;
-  Display& d = session.engine.Draw();
-  if (SurfaceShown(s))
-    d.DrawAreaCell(s.SectorArea[SectorNumber(track, head, sector)], track, head, sector);
-  else
-    d.DrawAreaCell(HighestAreaCode(s, track, head, 0), track, 0, head + 1);
+  session.engine.Draw().DrawAreaCell(session.state.SectorArea[SectorNumber(track, head, sector)],
+                                     track, head, sector);
 }
 
 }  // namespace
@@ -37,9 +28,8 @@ void RecordSectorTests(Session& session, int track, int head, int sector,
   for (std::size_t i = 0; i < tests.size(); ++i) {
     const int at = sector + static_cast<int>(i);
     s.SectorTest[SectorNumber(track, head, at)] = tests[i];
-    if (SurfaceShown(s)) d.DrawTestCell(track, head, at, tests[i]);
+    d.DrawTestCell(track, head, at, tests[i]);
   }
-  if (!SurfaceShown(s)) d.DrawTestCell(track, 0, head + 1, HighestTestState(s, track, head));
 }
 
 void RecordTransferResult(Session& session, int track, int head, int sector, int count,

@@ -12,25 +12,16 @@ void YieldToWindow(Session& session) {
 
 void DrawTransferCode(Session& session, const Position& pos, int count, SectorTestCode code) {
   Display& d = session.engine.Draw();
-  const SharedState& s = session.state;
-  if (s.CurrentView == view::kSurface || s.CurrentView == view::kFull) {
-    for (int i = 0; i < count; ++i)
-      d.DrawTestCell(pos.track, pos.head, pos.sector + i, code);
-  } else {
-    d.DrawTestCell(pos.track, 0, pos.head + 1, HighestTestState(s, pos.track, pos.head));
-  }
+  for (int i = 0; i < count; ++i)
+    d.DrawTestCell(pos.track, pos.head, pos.sector + i, code);
 }
 
 void DrawRecordedTests(Session& session, const Position& pos, int count) {
   Display& d = session.engine.Draw();
   const SharedState& s = session.state;
-  if (s.CurrentView == view::kSurface || s.CurrentView == view::kFull) {
-    for (int i = 0; i < count; ++i)
-      d.DrawTestCell(pos.track, pos.head, pos.sector + i,
-                     s.SectorTest[SectorNumber(pos.track, pos.head, pos.sector + i)]);
-  } else {
-    d.DrawTestCell(pos.track, 0, pos.head + 1, HighestTestState(s, pos.track, pos.head));
-  }
+  for (int i = 0; i < count; ++i)
+    d.DrawTestCell(pos.track, pos.head, pos.sector + i,
+                   s.SectorTest[SectorNumber(pos.track, pos.head, pos.sector + i)]);
 }
 
 bool AdvancePosition(Session& session, Position& pos) {

@@ -209,13 +209,13 @@ void Central::GoRelease() {
 // Cells, read-outs, chart --------------------------------------------------------------------
 
 void Central::DrawAreaCell(engine::SectorAreaCode areaCode, int track, int head, int sector) {
-  render::DrawAreaCell(window_->Canvas(), areaCode, track, head, sector);
-  Show(Rect::FromSize(render::map_cell::Left(track), render::map_cell::Top(head, sector), 6, 6));
+  Show(reportedAreas_.Draw(window_->Canvas(), program_.state.CurrentView, areaCode, track, head,
+                           sector));
 }
 
 void Central::DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) {
-  render::DrawTestCell(window_->Canvas(), track, head, sector, code);
-  Show(Rect::FromSize(render::map_cell::Left(track), render::map_cell::Top(head, sector), 6, 6));
+  Show(render::DrawReportedTestCell(window_->Canvas(), program_.state.CurrentView, program_.state,
+                                    track, head, sector, code));
 }
 
 void Central::DrawTransferCells(int track, int head, int sector, engine::SectorTestCode code) {
@@ -230,6 +230,7 @@ void Central::RedrawSectorMap() {
   };
   backdrop.drawCursors = [this] { startEnd_.DrawCursor(); };
   render::RedrawSectorMap(window_->Canvas(), program_.state, backdrop);
+  reportedAreas_.Reset(program_.state);
   Show(Rect{0, 0, render::kClientWidth, render::kSurfaceTopHeight});
 }
 

@@ -13,6 +13,7 @@
 #include "mainwindow/panel_host.h"
 #include "mainwindow/panel_input.h"
 #include "platform/platform.h"
+#include "render/reported_cells.h"
 
 namespace sx {
 class Program;
@@ -143,6 +144,7 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   controls::TimedWave timedWave_;
   std::unique_ptr<PanelInput> panelInput_;
   engine::SectorNames sectorNames_;      // the hint line's names of map cells
+  render::ReportedAreas reportedAreas_;  // the areas the map's cells show
   about::AboutBox* aboutBox_ = nullptr;  // while the About box is open
   PointerLook pointerLook_ = PointerLook::kArrow;
   int dispatchDepth_ = 0;  // a dispatcher has not returned yet

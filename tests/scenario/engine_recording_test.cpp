@@ -36,7 +36,9 @@ TEST(EngineRecording, MarksTouchOnlyFreeOrBadSectors) {
   EXPECT_EQ(h.display.areaCells.back().code, SectorAreaCode::kFree);
 }
 
-TEST(EngineRecording, ResultsPerSectorOrOneSummaryCellInCompactViews) {
+// The engine reports each sector's result whatever the window shows: the window's compact
+// views choose the side's cell themselves.
+TEST(EngineRecording, ResultsAreReportedPerSectorInEveryView) {
   EngineHarness h;
   SharedState& s = h.program.state;
   RecordTransferResult(h.program.session, 5, 1, 1, 18, Status::kCrcError);
@@ -47,12 +49,22 @@ TEST(EngineRecording, ResultsPerSectorOrOneSummaryCellInCompactViews) {
   h.display.testCells.clear();
   s.CurrentView = view::kCentral;
   RecordTransferResult(h.program.session, 6, 1, 4, 3, Status::kOk);
-  ASSERT_EQ(h.display.testCells.size(), 1u);
-  const auto& cell = h.display.testCells[0];
-  EXPECT_EQ(cell.track, 6);
-  EXPECT_EQ(cell.head, 0);
-  EXPECT_EQ(cell.sector, 2);  // the side's cell of head 1
-  EXPECT_EQ(cell.code, SectorTestCode::kGood);
+  ASSERT_EQ(h.display.testCells.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const auto& cell = h.display.testCells[static_cast<std::size_t>(i)];
+    EXPECT_EQ(cell.track, 6);
+    EXPECT_EQ(cell.head, 1);
+    EXPECT_EQ(cell.sector, 4 + i);
+    EXPECT_EQ(cell.code, SectorTestCode::kGood);
+  }
+
+  ASSERT_TRUE(CheckDisk(h.program.session));
+  MarkTransferBad(h.program.session, 30, 1, 7, 1);
+  ASSERT_EQ(h.display.areaCells.size(), 1u);
+  EXPECT_EQ(h.display.areaCells[0].track, 30);
+  EXPECT_EQ(h.display.areaCells[0].head, 1);
+  EXPECT_EQ(h.display.areaCells[0].sector, 7);
+  EXPECT_EQ(h.display.areaCells[0].code, SectorAreaCode::kMarkedBad);
 }
 
 TEST(EngineRecording, DiskCheckForgetsHeldSectorsOfAChangedDiskEvenOnAbort) {

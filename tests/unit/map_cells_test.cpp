@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "render/reported_cells.h"
+
 namespace sx::render {
 namespace {
 
@@ -181,6 +183,48 @@ TEST(MapCellsSurface, RedrawPaintsBackdropThenCursorsThenChangedCells) {
   const CellPixels c101 = CellAt(s, 21, 130 + 77 + 10);
   EXPECT_TRUE(All(c101.inner, kGround));  // free: left to the empty map
   EXPECT_TRUE(All(c101.ring, Rgb(84, 86, 84)));
+}
+
+// The engine reports every sector; the compact views draw the side's one cell.
+TEST(MapCellsCompact, ReportedTestShowsTheSidesHighestStoredState) {
+  SharedState st = CompactState();
+  st.SectorTest[SectorNumber(6, 1, 4)] = SectorTestCode::kFailed;
+  Surface s = Ground();
+  const Rect cell = DrawReportedTestCell(s, view::kCentral, st, 6, 1, 5, SectorTestCode::kReading);
+  EXPECT_EQ(cell, Rect::FromSize(49, 24, 6, 6));  // side (6, 1): the cell of (6, 0, 2)
+  EXPECT_TRUE(All(CellAt(s, 49, 24).ring, Rgb(252, 250, 252)));
+  EXPECT_TRUE(All(CellAt(s, 49, 175).ring, kGround));
+
+  const Rect own = DrawReportedTestCell(s, view::kFull, st, 6, 1, 5, SectorTestCode::kReading);
+  EXPECT_EQ(own, Rect::FromSize(49, 175, 6, 6));
+  EXPECT_TRUE(All(CellAt(s, 49, 175).ring, Rgb(0, 150, 150)));
+}
+
+// A load shows the image's areas before the map takes them: the side's cell follows what was
+// reported, the map's areas where nothing was.
+TEST(MapCellsCompact, ReportedAreasShowTheHighestReportedOfTheSide) {
+  SharedState st = CompactState();
+  for (int sector = 1; sector <= 18; ++sector)
+    st.SectorArea[SectorNumber(5, 1, sector)] = SectorAreaCode::kUsed;
+  ReportedAreas areas;
+  areas.Reset(st);
+  Surface s = Ground();
+  for (int sector = 1; sector <= 17; ++sector)
+    areas.Draw(s, view::kCentral, SectorAreaCode::kFree, 5, 1, sector);
+  EXPECT_TRUE(All(CellAt(s, 42, 24).inner, Rgb(4, 2, 4)));  // sector 18 is still used
+  const Rect cell = areas.Draw(s, view::kCentral, SectorAreaCode::kFree, 5, 1, 18);
+  EXPECT_EQ(cell, Rect::FromSize(42, 24, 6, 6));
+  EXPECT_TRUE(All(CellAt(s, 42, 24).inner, Rgb(4, 54, 52)));
+  areas.Draw(s, view::kCentral, SectorAreaCode::kMarkedBad, 5, 1, 3);
+  EXPECT_TRUE(All(CellAt(s, 42, 24).inner, Rgb(252, 2, 84)));
+  areas.Reset(st);  // the whole map's redraw shows the map's areas again
+  areas.Draw(s, view::kCentral, SectorAreaCode::kFree, 5, 1, 1);
+  EXPECT_TRUE(All(CellAt(s, 42, 24).inner, Rgb(4, 2, 4)));
+  EXPECT_TRUE(All(CellAt(s, 42, 147).inner, kGround));  // not the sector's own cell
+
+  EXPECT_EQ(areas.Draw(s, view::kFull, SectorAreaCode::kMarkedBad, 5, 1, 3),
+            Rect::FromSize(42, 161, 6, 6));
+  EXPECT_TRUE(All(CellAt(s, 42, 161).inner, Rgb(252, 2, 84)));
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "render/reported_cells.h"
+
+#include <algorithm>
+
+#include "render/map_cells.h"
+#include "render/views.h"
+
+namespace sx::render {
+
+Rect ReportedCell(int view, int track, int head, int sector) {
+  const bool own = PerSectorView(view);
+  return Rect::FromSize(map_cell::Left(track),
+                        map_cell::Top(own ? head : 0, own ? sector : head + 1), map_cell::kSize,
+                        map_cell::kSize);
+}
+
+Rect DrawReportedTestCell(Surface& target, int view, const engine::SharedState& s, int track,
+                          int head, int sector, engine::SectorTestCode code) {
+  if (PerSectorView(view))
+    DrawTestCell(target, track, head, sector, code);
+  else
+    DrawTestCell(target, track, 0, head + 1, engine::HighestTestState(s, track, head));
+  return ReportedCell(view, track, head, sector);
+}
+
+Rect ReportedAreas::Draw(Surface& target, int view, engine::SectorAreaCode areaCode, int track,
+                         int head, int sector) {
+  areas_[engine::SectorNumber(track, head, sector)] = areaCode;
+  if (PerSectorView(view)) {
+    DrawAreaCell(target, areaCode, track, head, sector);
+  } else {
+    engine::SectorAreaCode highest{};
+    for (int i = 1; i <= engine::kSectorsPerSide; ++i)
+      highest = std::max(highest, areas_[engine::SectorNumber(track, head, i)]);
+    DrawAreaCell(target, highest, track, 0, head + 1);
+  }
+  return ReportedCell(view, track, head, sector);
+}
+
+}  // namespace sx::render
