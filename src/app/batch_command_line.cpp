@@ -75,9 +75,17 @@ struct Raw {
   std::vector<std::string> operands;
 };
 
-void AddCommon(CLI::App& cmd, BatchOptions& o, Raw& raw) {
-  cmd.add_option("-j,--json", o.jsonFile, "write the report as JSON to FILE")->type_name("FILE");
+// --json and --quiet: every command has them.
+void AddReport(CLI::App& cmd, BatchOptions& o) {
+  cmd.add_option("-j,--json", o.jsonFile,
+                 "write the report as JSON to FILE (- for the standard output, the summary "
+                 "then on standard error)")
+      ->type_name("FILE");
   cmd.add_flag("-q,--quiet", o.quiet, "print only the summary");
+}
+
+void AddCommon(CLI::App& cmd, BatchOptions& o, Raw& raw) {
+  AddReport(cmd, o);
   cmd.add_option("--trace", o.drive.traceFile, "write one line per device request")
       ->type_name("FILE");
   cmd.add_option("--sim", o.drive.simImage,
@@ -383,6 +391,7 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   for (auto& [cmd, verb] : driveCommands)
     cmd->footer("DRIVE is /dev/fd0, another block device or a raw image file.");
   for (CLI::App* cmd : {map, merge}) {
+    AddReport(*cmd, o);
     cmd->add_flag("--version", raw.version, "show the version");
     cmd->allow_extras();
   }

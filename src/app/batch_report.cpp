@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "disk/layout.h"
 #include "util/count_text.h"
 
 namespace sx::batch {
@@ -34,7 +35,45 @@ std::string ListedLine(const ListedFile& f) {
   return out.str();
 }
 
+nlohmann::json ImageFileJson(const ImageFileReport& f, bool written) {
+  const auto orNull = [](const std::string& text) {
+    return text.empty() ? nlohmann::json() : nlohmann::json(text);
+  };
+  nlohmann::json doc = {{"path", orNull(f.path)},
+                        {"map_file", f.mapFile ? nlohmann::json(*f.mapFile) : nlohmann::json()},
+                        {"format", orNull(f.kind)}};
+  if (written) {
+    doc["sha256"] = orNull(f.sha256);
+    doc["complete"] = f.complete;
+  }
+  return doc;
+}
+
+nlohmann::json PositionJson(int sector) {
+  const disk::DiskPosition at = disk::PositionOfSector(sector);
+  return {
+      {"sector", sector}, {"track", at.track}, {"head", at.head}, {"sector_of_side", at.sector}};
+}
+
 }  // namespace
+
+const char* BadStatusName(BadStatus status) {
+  switch (status) {
+    case BadStatus::kUnreadable:
+      return "unreadable";
+    case BadStatus::kNotRead:
+      return "not_read";
+    case BadStatus::kSkipped:
+      return "skipped";
+    case BadStatus::kTwin:
+      return "twin";
+  }
+  return "";
+}
+
+DiskFormatReport DriveDiskFormat() {
+  return {"1.44 MB", disk::kTracks, disk::kHeads, disk::kSectorsPerSide, disk::kSectorBytes};
+}
 
 std::string SummaryText(const Report& r) {
   std::ostringstream out;
@@ -57,6 +96,11 @@ std::string SummaryText(const Report& r) {
       out << ", " << r.sectors.inFailedTransfers << " in failed transfers (not narrowed down)";
     out << ", not read " << r.sectors.notRead << "\n";
   }
+  return out.str() + DamageText(r);
+}
+
+std::string DamageText(const Report& r) {
+  std::ostringstream out;
   for (const std::string& note : r.notes)
     out << "  " << note << "\n";
   if (r.damagedFiles.empty()) {
@@ -98,7 +142,8 @@ std::string ReportJson(const Report& r) {
                    {"track", b.track},
                    {"head", b.head},
                    {"sector_of_side", b.sectorOfSide},
-                   {"file", b.file}});
+                   {"file", b.file},
+                   {"status", BadStatusName(b.status)}});
   json damaged = json::array();
   for (const DamagedFile& f : r.damagedFiles) {
     json entry = {{"path", f.path},
@@ -111,6 +156,7 @@ std::string ReportJson(const Report& r) {
   json doc = {{"operation", r.operation},
               {"drive", r.drive},
               {"outcome", r.outcome},
+              {"exit_status", r.exitStatus},
               {"sectors",
                {{"good", r.sectors.good},
                 {"recovered", r.sectors.recovered},
@@ -122,6 +168,26 @@ std::string ReportJson(const Report& r) {
               {"notes", r.notes},
               {"drive_time_ms", r.driveTimeMs},
               {"elapsed_ms", r.elapsedMs}};
+  if (!r.reason.empty()) doc["reason"] = r.reason;
+  if (r.diskFormat)
+    doc["disk_format"] = {{"name", r.diskFormat->name},
+                          {"tracks", r.diskFormat->tracks},
+                          {"heads", r.diskFormat->heads},
+                          {"sectors_per_side", r.diskFormat->sectorsPerSide},
+                          {"sector_bytes", r.diskFormat->sectorBytes}};
+  if (r.out) doc["out"] = ImageFileJson(*r.out, true);
+  if (r.image) doc["image"] = ImageFileJson(*r.image, false);
+  if (r.merge) {
+    json conflicts = json::array();
+    for (const int n : r.merge->conflicts)
+      conflicts.push_back(PositionJson(n));
+    doc["merge"] = {{"a", r.merge->a},
+                    {"b", r.merge->b},
+                    {"from_a", r.merge->fromA},
+                    {"only_b", r.merge->onlyB},
+                    {"prefer", r.merge->preferB ? "B" : "A"},
+                    {"conflicts", conflicts}};
+  }
   if (r.files) {
     json files = json::array();
     for (const ListedFile& f : *r.files) {

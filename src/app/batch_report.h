@@ -34,12 +34,24 @@ struct FormatCounts {
   int notFormatted = 0;
 };
 
+// Why a sector of the report is not read good.
+enum class BadStatus {
+  kUnreadable,  // every attempt failed (or a failed transfer a scan did not narrow down)
+  kNotRead,     // never read: the run ended first, or the map file says so
+  kSkipped,     // marked bad in the FAT and jumped by the run, as its options say
+  kTwin,        // a FAT sector not read, whose twin in the other copy stands in for it
+};
+
+// The word the JSON report gives a status.
+const char* BadStatusName(BadStatus status);
+
 struct BadSector {
   int sector = 0;        // 1..2880
   int track = 0;         // 0..79
   int head = 0;          // 0..1
   int sectorOfSide = 0;  // 1..18
   std::string file;      // what holds it: a file's path, "FAT 1", "ROOT DIRECTORY", or empty
+  BadStatus status = BadStatus::kUnreadable;
 };
 
 // Bytes [first, last] of a file that are lost.
@@ -68,10 +80,45 @@ struct ListedFile {
   std::string sha256;  // a file's contents as they stand in the image; empty for a directory
 };
 
+// An image file a command wrote (save and merge: OUT) or read (load IMAGE, files IMAGE, map).
+struct ImageFileReport {
+  std::string path;
+  std::optional<std::string> mapFile;  // its map file; none when it has none
+  std::string kind;                    // "raw" or "sav"
+  // OUT only: the SHA-256 of the file as the command left it (as sha256sum prints it; empty
+  // when it is not there), and whether its map file calls every sector of the disk read.
+  std::string sha256;
+  bool complete = false;
+};
+
+// The disk's format, from the geometry of the disk the command worked on.
+struct DiskFormatReport {
+  std::string name;  // "1.44 MB"
+  int tracks = 0;
+  int heads = 0;
+  int sectorsPerSide = 0;
+  int sectorBytes = 0;
+};
+
+// What a merge did beside its counts.
+struct MergeReport {
+  std::string a, b;            // the two rescues merged
+  int fromA = 0;               // sectors read taken from A
+  int onlyB = 0;               // sectors read only in B
+  bool preferB = false;        // --prefer B
+  std::vector<int> conflicts;  // sectors read in both with different bytes
+};
+
 struct Report {
-  std::string operation;  // scan, save, load, format, files
-  std::string drive;      // the device or image the command worked on
+  std::string operation;  // scan, save, load, format, files, map, merge
+  std::string drive;      // the device or image the command worked on (map, merge: none)
   std::string outcome;    // done, stopped, refused, failed
+  int exitStatus = 0;     // the command's exit status
+  std::string reason;     // refused or failed: what the command said of it
+  std::optional<DiskFormatReport> diskFormat;
+  std::optional<ImageFileReport> out;    // save, merge: OUT
+  std::optional<ImageFileReport> image;  // load IMAGE, files IMAGE, map: the image read
+  std::optional<MergeReport> merge;
   SectorCounts sectors;
   std::optional<FormatCounts> format;  // a format's own counts; its `sectors` good are verified
   std::optional<WriteCounts> load;     // a load's own counts (its `sectors` as before)
@@ -84,9 +131,15 @@ struct Report {
   double elapsedMs = 0;
 };
 
+// The format of the disk in the drive, from the drive's geometry.
+DiskFormatReport DriveDiskFormat();
+
 // The summary printed at the end: sector counts, then the damaged files, then with --list every
 // file (a format: its own counts, no files).
 std::string SummaryText(const Report& report);
+// The part of the summary after the counts: the notes, the damaged files and with --list every
+// file.
+std::string DamageText(const Report& report);
 // The report as JSON (the schema is docs/report.schema.json).
 std::string ReportJson(const Report& report);
 

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "app/batch_engine.h"
@@ -13,6 +12,8 @@
 #include "app/image_convert.h"
 #include "app/map_command.h"
 #include "app/merge_command.h"
+#include "app/message_log.h"
+#include "app/report_file.h"
 #include "app/rescue_file.h"
 #include "app/terminal_display.h"
 #include "app/terminal_host.h"
@@ -149,13 +150,6 @@ class RescueOrOutside final : public disk::SectorSource {
   Tracks tracks_;
 };
 
-bool WriteJson(const std::string& path, const Report& report) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << ReportJson(report);
-  out.flush();
-  return static_cast<bool>(out);
-}
-
 // What the engine's save wrote for a run: its partial image, which the save leaves in place for
 // the terminal to take over (SaveFilesTakenOver) whether it finished or not. The file holds the
 // range's sectors from its first one on. The bytes are taken only with a usable map file: the
@@ -192,19 +186,22 @@ void RemoveEngineRun(const std::string& target) {
 
 class Command {
  public:
-  Command(const BatchOptions& options, std::FILE* out, std::FILE* err)
+  Command(const BatchOptions& options, std::FILE* out, std::FILE* err, Report& report)
       : options_(options),
         out_(out),
         err_(err),
+        report_(report),
         host_(options.drive.speed, {options.recover.ignoreErrors, options.recover.yes}, err),
         engine_(host_),
         line_(out, ProgressLine::ModeFor(out, options.quiet)),
         display_(engine_.state, host_, RangeOf(options), VerbName(options.verb), line_) {
     host_.SetBeforeMessage([this] { line_.Clear(); });
-    report_.operation = VerbName(options.verb);
     report_.drive = options.drive.demo       ? std::string("demo")
                     : options.drive.simImage ? *options.drive.simImage
                                              : options.drive.drive;
+    const disk::ImageKind kind = ImageKindOf(options.image, options.imageFormat);
+    if (options.verb == Verb::Save) report_.out = WrittenImage(options.image, kind);
+    if (options.verb == Verb::Load) report_.image = ReadImage(options.image, kind);
   }
 
   int Run() {
@@ -238,10 +235,6 @@ class Command {
       if ((options_.grid || options_.pngFile) &&
           ShowMapPicture(picture_, options_.grid, options_.pngFile, out_, err_) != 0 && status == 0)
         status = kExitCannotUse;
-      if (options_.jsonFile && !WriteJson(*options_.jsonFile, report_)) {
-        std::fprintf(err_, "sectorix: cannot write the report %s\n", options_.jsonFile->c_str());
-        if (status == 0) status = kExitCannotUse;
-      }
     }
     if (const int signal = host_.StopSignal(); signal != 0) return kExitSignalBase + signal;
     return status;
@@ -345,6 +338,8 @@ class Command {
       HeldOrDrive source(engine_.state, drive);
       AddDamageOf(report_, source, conditions, nullptr, !narrowed);
     }
+    if (options_.scan.jumpBad)
+      AddSkipped([&](int n) { return tests[n] == engine::SectorTestCode::kNotTested; });
     reportReady_ = true;
     return report_.sectors.unreadable + report_.sectors.inFailedTransfers > 0 ? kExitIncomplete : 0;
   }
@@ -554,6 +549,8 @@ class Command {
                       : outcome->ending == engine::Ending::kFailed ? "failed"
                                                                    : "done";
     AddRescueDamage(rescue);
+    if (options_.recover.skipFree)
+      AddSkipped([&](int n) { return rescue.states[n - 1] == disk::SectorState::kNotRead; });
     picture_.states = rescue.states;
     picture_.retried = display_.Retried();
     picture_.areas = engine_.state.SectorArea;
@@ -584,6 +581,23 @@ class Command {
     HeldOrDrive outside(engine_.state, drive);
     RescueOrOutside source(image, outside, options_.tracks);
     AddDamageOf(report_, source, conditions);
+  }
+
+  // The sectors of the range the FAT marks bad that the run jumped, as its options told it
+  // (`jumped` says which it did not reach): listed as skipped, in sector order with the rest.
+  void AddSkipped(const std::function<bool(int)>& jumped) {
+    std::vector<BadSector>& list = report_.badSectors;
+    for (int n = 1; n <= engine::kSectorCount; ++n) {
+      if (!InRange(options_.tracks, n) || !jumped(n) ||
+          engine_.state.SectorArea[n] != engine::SectorAreaCode::kMarkedBad)
+        continue;
+      if (std::any_of(list.begin(), list.end(), [n](const BadSector& b) { return b.sector == n; }))
+        continue;
+      const disk::DiskPosition at = disk::PositionOfSector(n);
+      list.push_back({n, at.track, at.head, at.sector, "", BadStatus::kSkipped});
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const BadSector& a, const BadSector& b) { return a.sector < b.sector; });
   }
 
   // The end of a run of a rescue started anew over an OUT that is there: OUT replaced once it
@@ -718,11 +732,11 @@ class Command {
   const BatchOptions& options_;
   std::FILE* out_;
   std::FILE* err_;
+  Report& report_;
   TerminalHost host_;
   engine::OwnedSession engine_;
   ProgressLine line_;
   TerminalDisplay display_;
-  Report report_;
   bool reportReady_ = false;
   MapPicture picture_;                          // what --grid and --png show
   std::unique_ptr<disk::ImageLock> imageLock_;  // save OUT, load IMAGE: held throughout
@@ -731,10 +745,43 @@ class Command {
 }  // namespace
 
 int RunEngineCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
-  if (options.verb == Verb::Map) return RunMapCommand(options, out, err);
-  if (options.verb == Verb::Merge) return RunMergeCommand(options, out, err);
-  Command command(options, out, err);
-  return command.Run();
+  // The report's path is tried before anything else: a report that cannot be written ends
+  // the command before it touches a drive or a file.
+  std::unique_ptr<ReportFile> reportFile;
+  if (options.jsonFile) {
+    std::string error;
+    reportFile = ReportFile::Open(*options.jsonFile, out, error);
+    if (!reportFile) {
+      std::fprintf(err, "sectorix: %s\n", error.c_str());
+      return kExitCannotUse;
+    }
+  }
+  // With the report on the standard output, everything else goes to standard error.
+  std::FILE* summary = reportFile && reportFile->ToStandardOutput() ? err : out;
+  MessageLog messages(err);
+  Report report;
+  report.operation = VerbName(options.verb);
+  report.diskFormat = DriveDiskFormat();
+  int status = 0;
+  if (options.verb == Verb::Map) {
+    status = RunMapCommand(options, summary, messages.Stream(), report);
+  } else if (options.verb == Verb::Merge) {
+    status = RunMergeCommand(options, summary, messages.Stream(), report);
+  } else {
+    Command command(options, summary, messages.Stream(), report);
+    status = command.Run();
+  }
+  if (!reportFile) return status;
+  if (report.out) MeasureWrittenImage(*report.out);
+  report.exitStatus = status;
+  if (report.outcome.empty()) report.outcome = status >= kExitSignalBase ? "stopped" : "refused";
+  if (report.outcome == "refused" || report.outcome == "failed")
+    report.reason = messages.LastMessage();
+  if (!reportFile->Write(report)) {
+    std::fprintf(err, "sectorix: cannot write the report %s\n", reportFile->Path().c_str());
+    if (status == 0) status = kExitCannotUse;
+  }
+  return status;
 }
 
 }  // namespace sx::batch

@@ -21,6 +21,12 @@ constexpr int kExitDamage = 4;  // something that holds data is hit
 using disk::SectorCondition;
 using disk::SectorConditions;
 
+BadStatus StatusOf(SectorCondition c) {
+  return c == SectorCondition::kNotRead ? BadStatus::kNotRead : BadStatus::kUnreadable;
+}
+
+}  // namespace
+
 void CountConditions(Report& report, const SectorConditions& conditions) {
   for (const SectorCondition c : conditions) {
     if (c == SectorCondition::kRead) ++report.sectors.good;
@@ -28,6 +34,8 @@ void CountConditions(Report& report, const SectorConditions& conditions) {
     if (c == SectorCondition::kNotRead) ++report.sectors.notRead;
   }
 }
+
+namespace {
 
 // Anything but free space hit: a system sector, a directory, a file, or a disk with no layout
 // whose sectors failed.
@@ -121,7 +129,7 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorCond
     for (std::size_t i = 0; i < otherCopies.size() && holder.empty(); ++i)
       holder = SectorHolderName(otherCopies[i], otherOwners[i], sector);
     if (c == SectorCondition::kNotRead && holder.empty()) continue;
-    report.badSectors.push_back({sector, at.track, at.head, at.sector, holder});
+    report.badSectors.push_back({sector, at.track, at.head, at.sector, holder, StatusOf(c)});
   }
   if (!walk) {
     report.notes.push_back(
@@ -130,13 +138,18 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorCond
   }
   disk::DamageReport damage = disk::AnalyseDamage(*walk, conditions);
   damage.fatCopiesDiffer = !differing.empty();
+  for (BadSector& bad : report.badSectors)
+    if (disk::TwinStandsIn(damage, bad.sector)) bad.status = BadStatus::kTwin;
   const auto addFiles = [&](const disk::DamageReport& found, const std::string& byCopy) {
     for (const disk::DamagedFile& f : found.files) {
       const bool listed = std::any_of(report.damagedFiles.begin(), report.damagedFiles.end(),
                                       [&](const DamagedFile& d) { return d.path == f.path; });
       if (listed) continue;
       DamagedFile file{f.path, f.size, {}, byCopy, possible};
-      for (const disk::ByteRange& range : f.lostRanges)
+      // Where the chain is lost, the rest of the file is lost with it.
+      std::vector<disk::ByteRange> lost = f.lostRanges;
+      disk::AddLostTail(lost, f.chain, f.chainKnownBytes, f.size);
+      for (const disk::ByteRange& range : lost)
         file.lostRanges.push_back({range.first, range.end - 1});
       if (f.chain == disk::ChainEnd::kFatUnknown)
         file.note = "chain unknown after byte " + std::to_string(f.chainKnownBytes);
@@ -174,6 +187,15 @@ void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditi
   }
 }
 
+void AddMapSectors(Report& report, const SectorConditions& conditions) {
+  for (int sector = 1; sector <= disk::kDiskSectors; ++sector) {
+    const SectorCondition c = conditions[sector - 1];
+    if (c == SectorCondition::kRead) continue;
+    const disk::DiskPosition at = disk::PositionOfSector(sector);
+    report.badSectors.push_back({sector, at.track, at.head, at.sector, "", StatusOf(c)});
+  }
+}
+
 int FilesStatus(const Report& report) {
   return DataHit(report) ? kExitDamage : 0;
 }
@@ -185,7 +207,6 @@ bool FilesOfImageFile(const disk::DriveChoice& drive) {
 
 int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err,
                    MapPicture* picture) {
-  report.outcome = "done";
   const std::string& path = options.drive.drive;
   std::string error;
   // The lock scan and save take on an image file: never judged while another instance writes it.
@@ -204,6 +225,10 @@ int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err,
                  map.result == disk::MapRead::kMissing ? "no such file" : map.error.c_str());
     return kExitCannotUse;
   }
+  report.image = ImageFileReport{
+      path,
+      map.result == disk::MapRead::kMissing ? std::nullopt : std::optional<std::string>(mapPath),
+      whole->saved ? "sav" : "raw", "", false};
   if (map.result == disk::MapRead::kMissing)
     report.notes.push_back("No map file " + mapPath +
                            ": every sector the image holds is taken as read.");
@@ -217,12 +242,12 @@ int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err,
     picture->states = map.states;
     picture->areas = AreasOf(source);
   }
+  report.outcome = "done";
   return FilesStatus(report);
 }
 
 bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
                     const std::function<bool()>& stopped, bool listFiles, MapPicture* picture) {
-  report.outcome = "done";
   StoppableSource source(drive, stopped);
   std::optional<disk::SectorBytes> boot = source.Sector(1);
   std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
@@ -256,6 +281,7 @@ bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
       picture->states[n - 1] = static_cast<disk::SectorState>(static_cast<char>(tried[n - 1]));
     picture->areas = AreasOf(source);
   }
+  report.outcome = "done";
   return true;
 }
 

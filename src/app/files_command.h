@@ -39,6 +39,13 @@ void AddDamageOf(Report& report, disk::SectorSource& source,
                  const disk::SectorConditions& conditions, disk::SectorSource* contents = nullptr,
                  bool possible = false);
 
+// The sectors the conditions call anything but read, each with its status and no holder: the
+// report of a map file without its image.
+void AddMapSectors(Report& report, const disk::SectorConditions& conditions);
+
+// The report's counts of the conditions: read (good), unreadable, not read.
+void CountConditions(Report& report, const disk::SectorConditions& conditions);
+
 // True when the DRIVE operand is an image file judged by its map file: a regular file, and
 // neither --demo, --sim nor --volume given.
 bool FilesOfImageFile(const disk::DriveChoice& drive);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/batch_runner.h"
+#include "app/files_command.h"
 #include "disk/whole_image.h"
 
 namespace sx::batch {
@@ -31,7 +32,7 @@ int ShowMapPicture(const MapPicture& picture, bool grid, const std::optional<std
   return 0;
 }
 
-int RunMapCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
+int RunMapCommand(const BatchOptions& options, std::FILE* out, std::FILE* err, Report& report) {
   const bool isMap = EndsWithMap(options.image);
   const std::string mapPath = isMap ? options.image : disk::MapFilePath(options.image);
   const std::string imagePath =
@@ -44,18 +45,35 @@ int RunMapCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
   }
   MapPicture picture;
   picture.states = map.states;
-  // The image beside it, when there is one: its FAT as far as the map file says it was read.
+  const disk::SectorConditions conditions = disk::ConditionsOf(map.states);
+  CountConditions(report, conditions);
+  report.image = ImageFileReport{imagePath, mapPath, "", "", false};
+  // The image beside it, when there is one: its FAT as far as the map file says it was read,
+  // and what the sectors not read hit.
   std::error_code ec;
   std::string error;
+  std::optional<disk::WholeImage> image;
   if (std::filesystem::is_regular_file(imagePath, ec))
-    if (std::optional<disk::WholeImage> image = disk::ReadWholeImage(imagePath, error)) {
-      disk::SectorStates held = picture.states;
-      disk::ForgetSectorsNotHeld(*image, held);
-      const disk::SectorConditions conditions = disk::ConditionsOf(held);
-      disk::ImageSectorSource source(image->bytes, &conditions);
-      picture.areas = AreasOf(source);
-    }
-  return ShowMapPicture(picture, true, options.pngFile, out, err);
+    image = disk::ReadWholeImage(imagePath, error);
+  if (image) {
+    report.image->kind = image->saved ? "sav" : "raw";
+    disk::SectorStates held = picture.states;
+    disk::ForgetSectorsNotHeld(*image, held);
+    const disk::SectorConditions heldConditions = disk::ConditionsOf(held);
+    disk::ImageSectorSource source(image->bytes, &heldConditions);
+    picture.areas = AreasOf(source);
+    AddDamageOf(report, source, conditions);
+  } else {
+    report.image->path.clear();  // no image beside the map file: the map alone is reported
+    AddMapSectors(report, conditions);
+  }
+  report.outcome = "done";
+  // Quiet: the legend and counts without the grid.
+  if (options.quiet) {
+    std::fputs(GridCountsText(picture).c_str(), out);
+    std::fflush(out);
+  }
+  return ShowMapPicture(picture, !options.quiet, options.pngFile, out, err);
 }
 
 }  // namespace sx::batch

@@ -83,21 +83,26 @@ std::string GridText(const MapPicture& picture) {
   for (int track = 0; track < kTracks; ++track)
     text += static_cast<char>('0' + track % 10);
   text += "\n";
-  std::array<int, 128> counts{};
   for (int head = 0; head < kHeads; ++head) {
     for (int sector = 1; sector <= kSectorsPerSide; ++sector) {
       char label[16];
       std::snprintf(label, sizeof label, "h%d s%02d  ", head, sector);
       text += label;
       for (int track = 0; track < kTracks; ++track) {
-        const char mark = SectorMark(picture, SectorNumber(track, head, sector));
-        ++counts[static_cast<unsigned char>(mark)];
-        text += mark;
+        text += SectorMark(picture, SectorNumber(track, head, sector));
       }
       text += "\n";
     }
   }
-  text += "legend: . read  r read after retries  - unreadable  ? not read  B marked bad\n";
+  return text + GridCountsText(picture);
+}
+
+std::string GridCountsText(const MapPicture& picture) {
+  std::array<int, 128> counts{};
+  for (int n = 1; n <= kTracks * kHeads * kSectorsPerSide; ++n)
+    ++counts[static_cast<unsigned char>(SectorMark(picture, n))];
+  std::string text =
+      "legend: . read  r read after retries  - unreadable  ? not read  B marked bad\n";
   text += "sectors read " + std::to_string(counts['.']) + ", read after retries " +
           std::to_string(counts['r']) + ", unreadable " + std::to_string(counts['-']) +
           ", not read " + std::to_string(counts['?']) + ", marked bad " +

@@ -35,6 +35,8 @@ char SectorMark(const MapPicture& picture, int n);
 // The grid: a ruler of track numbers, then rows "h0 s01" .. "h1 s18" of 80 characters, then the
 // legend and the count of each character.
 std::string GridText(const MapPicture& picture);
+// The grid's last two lines alone: the legend and the count of each character.
+std::string GridCountsText(const MapPicture& picture);
 
 // The map drawn as the window's SURFACE VIEW cells: each sector's area colour inside, its state's
 // outline colour (good, bad, not tested) around it, on a black ground.

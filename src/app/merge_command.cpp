@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/batch_runner.h"
+#include "app/files_command.h"
+#include "app/report_file.h"
 #include "app/rescue_file.h"
 #include "disk/backends/image_lock.h"
 #include "disk/image_file.h"
@@ -117,15 +119,18 @@ std::string ConflictLine(int n) {
 
 class Merge {
  public:
-  Merge(const BatchOptions& options, std::FILE* out, std::FILE* err)
+  Merge(const BatchOptions& options, std::FILE* out, std::FILE* err, Report& report)
       : a_(options.sources[0]),
         b_(options.sources[1]),
         out_(options.image),
         preferB_(options.preferB),
         stdout_(out),
-        err_(err) {}
+        err_(err),
+        report_(report),
+        kind_(ImageKindOf(out_, std::nullopt)) {}
 
   int Run() {
+    report_.out = WrittenImage(out_, kind_);
     if (const int refused = Refusal(); refused != 0) return refused;
     std::optional<MergeInput> a = ReadInput(a_, err_);
     if (!a) return kExitCannotUse;
@@ -136,10 +141,15 @@ class Merge {
       return kExitCannotUse;
     }
     const Merged merged = MergeInputs(*a, *b, preferB_);
-    if (!WriteOut(merged, b->currentPos)) return kExitCannotUse;
-    Summary(merged);
-    const disk::MapCounts counts = disk::CountStates(merged.states);
-    return counts.read == disk::kMapSectors ? 0 : kExitIncomplete;
+    report_.merge = MergeReport{a_, b_, merged.fromA, merged.onlyB, preferB_, merged.conflicts};
+    if (!WriteOut(merged, b->currentPos)) {
+      report_.outcome = "failed";
+      return kExitCannotUse;
+    }
+    AddToReport(merged);
+    std::fputs(SummaryText(merged).c_str(), stdout_);
+    std::fflush(stdout_);
+    return disk::CountStates(merged.states).read == disk::kMapSectors ? 0 : kExitIncomplete;
   }
 
  private:
@@ -193,8 +203,7 @@ class Merge {
     const std::string mapText =
         disk::FormatMapFile(merged.states, currentPos,
                             complete ? disk::MapProgress::kFinished : disk::MapProgress::kStopped);
-    if (ec ||
-        !WriteImage(work, ImageKindOf(out_, std::nullopt) == disk::ImageKind::kRaw, merged.bytes)) {
+    if (ec || !WriteImage(work, kind_ == disk::ImageKind::kRaw, merged.bytes)) {
       unlink(work.c_str());
       std::fprintf(err_, "sectorix: cannot write %s; %s is as it was\n", work.c_str(),
                    out_.c_str());
@@ -215,7 +224,16 @@ class Merge {
     return false;
   }
 
-  void Summary(const Merged& merged) const {
+  // The report of OUT as a rescue: its counts, and the files its sectors not read hit.
+  void AddToReport(const Merged& merged) {
+    const disk::SectorConditions conditions = disk::ConditionsOf(merged.states);
+    CountConditions(report_, conditions);
+    disk::ImageSectorSource source(merged.bytes, &conditions);
+    AddDamageOf(report_, source, conditions);
+    report_.outcome = "done";
+  }
+
+  std::string SummaryText(const Merged& merged) const {
     const disk::MapCounts counts = disk::CountStates(merged.states);
     std::string text = "merge " + a_ + " and " + b_ + " into " + out_ + ": done\n";
     text += "  sectors read " + std::to_string(counts.read) + " (from " + a_ + " " +
@@ -232,8 +250,7 @@ class Merge {
       for (const int n : merged.conflicts)
         text += ConflictLine(n);
     }
-    std::fputs(text.c_str(), stdout_);
-    std::fflush(stdout_);
+    return text + DamageText(report_);
   }
 
   const std::string& a_;
@@ -242,13 +259,15 @@ class Merge {
   bool preferB_;
   std::FILE* stdout_;
   std::FILE* err_;
+  Report& report_;
+  disk::ImageKind kind_;  // OUT's, by its name
   std::vector<std::unique_ptr<disk::ImageLock>> locks_;
 };
 
 }  // namespace
 
-int RunMergeCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
-  Merge merge(options, out, err);
+int RunMergeCommand(const BatchOptions& options, std::FILE* out, std::FILE* err, Report& report) {
+  Merge merge(options, out, err, report);
   return merge.Run();
 }
 

@@ -12,11 +12,14 @@
 #include <cstdio>
 
 #include "app/batch_options.h"
+#include "app/batch_report.h"
 
 namespace sx::batch {
 
-// Exit status 0 every sector of OUT read, 4 sectors unreadable or not read (conflicts marked
-// unreadable included), 2 refused or not written (the reason on `err`, OUT as it was).
-int RunMergeCommand(const BatchOptions& options, std::FILE* out, std::FILE* err);
+// The summary (counts, conflicts, the files OUT's sectors not read hit) on `out`; `report` gets
+// the same, with OUT, its map file and its SHA-256. Exit status 0 every sector of OUT read, 4
+// sectors unreadable or not read (conflicts marked unreadable included), 2 refused or not
+// written (the reason on `err`, OUT as it was).
+int RunMergeCommand(const BatchOptions& options, std::FILE* out, std::FILE* err, Report& report);
 
 }  // namespace sx::batch

@@ -33,6 +33,33 @@ std::vector<ByteRange> HitByteRanges(const WalkedEntry& entry, const SectorCondi
   return ranges;
 }
 
+void AddLostTail(std::vector<ByteRange>& ranges, ChainEnd chain, std::int64_t knownBytes,
+                 std::int64_t size) {
+  if (chain == ChainEnd::kComplete || knownBytes >= size) return;
+  if (!ranges.empty() && ranges.back().end == knownBytes)
+    ranges.back().end = size;
+  else
+    ranges.push_back({knownBytes, size});
+}
+
+bool TwinStandsIn(const DamageReport& report, int sector) {
+  if (report.fatCopiesDiffer) return false;
+  const Layout& layout = report.layout;
+  for (int copy = 0; copy < int(report.fatCopySectorsHit.size()); ++copy) {
+    const int offset = sector - layout.FirstFatSector(copy);
+    if (offset < 0 || offset >= layout.sectorsPerFat) continue;
+    const std::vector<int>& hit = report.fatCopySectorsHit[copy];
+    if (std::find(hit.begin(), hit.end(), sector) == hit.end()) return false;
+    for (int other = 0; other < int(report.fatCopySectorsHit.size()); ++other) {
+      const std::vector<int>& otherHit = report.fatCopySectorsHit[other];
+      const int twin = layout.FirstFatSector(other) + offset;
+      if (other != copy && std::find(otherHit.begin(), otherHit.end(), twin) == otherHit.end())
+        return true;
+    }
+  }
+  return false;
+}
+
 bool DamageReport::Empty() const {
   const bool fatHit = std::any_of(fatCopySectorsHit.begin(), fatCopySectorsHit.end(),
                                   [](const std::vector<int>& s) { return !s.empty(); });

@@ -51,6 +51,15 @@ struct DamageReport {
 // merged.
 std::vector<ByteRange> HitByteRanges(const WalkedEntry& entry, const SectorConditions& conditions);
 
+// The bytes from `knownBytes` to `size` added to `ranges` (merged with the last) where the chain
+// ends before the file does: they are lost with it.
+void AddLostTail(std::vector<ByteRange>& ranges, ChainEnd chain, std::int64_t knownBytes,
+                 std::int64_t size);
+
+// `sector` is a FAT sector hit whose twin (the sector at the same offset of another copy) is
+// not, with the copies agreeing: the twin stands in for it.
+bool TwinStandsIn(const DamageReport& report, int sector);
+
 // Conditions: index 0 is sector 1; anything but kRead counts as a hit.
 DamageReport AnalyseDamage(const DirectoryWalk& walk, const SectorConditions& conditions);
 

@@ -44,12 +44,7 @@ std::vector<ManifestEntry> ListAllFiles(const DirectoryWalk& walk,
     listed.firstCluster = entry.firstCluster;
     listed.chain = entry.chain;
     listed.lostRanges = HitByteRanges(entry, conditions);
-    if (entry.chain != ChainEnd::kComplete && entry.knownBytes < entry.size) {
-      if (!listed.lostRanges.empty() && listed.lostRanges.back().end == entry.knownBytes)
-        listed.lostRanges.back().end = entry.size;
-      else
-        listed.lostRanges.push_back({entry.knownBytes, entry.size});
-    }
+    AddLostTail(listed.lostRanges, entry.chain, entry.knownBytes, entry.size);
     if (!entry.directory) listed.sha256 = ContentsHash(entry, contents);
     list.push_back(std::move(listed));
   }

@@ -1,6 +1,7 @@
 #include "util/sha256.h"
 
 #include <array>
+#include <fstream>
 
 namespace sx::util {
 
@@ -22,6 +23,20 @@ std::string Sha256::HexDigest() {
     text += kHex[b & 0x0F];
   }
   return text;
+}
+
+std::string FileSha256(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  Sha256 hash;
+  std::array<char, 64 * 1024> buffer{};
+  while (in) {
+    in.read(buffer.data(), buffer.size());
+    const auto got = static_cast<std::size_t>(in.gcount());
+    hash.Add({reinterpret_cast<const std::uint8_t*>(buffer.data()), got});
+  }
+  if (in.bad()) return {};
+  return hash.HexDigest();
 }
 
 }  // namespace sx::util

@@ -20,4 +20,7 @@ class Sha256 {
   sha256_ctx context_;
 };
 
+// The SHA-256 of a file's bytes, as `sha256sum FILE` prints it; empty when it cannot be read.
+std::string FileSha256(const std::string& path);
+
 }  // namespace sx::util

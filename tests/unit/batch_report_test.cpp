@@ -23,6 +23,7 @@ Report DamagedSave() {
   r.damagedFiles = {{"DOCS/LETTER.TXT", 9000, {{512, 1023}, {4096, 4607}}, ""},
                     {"REPORT.DOC", 3000, {}, "chain unknown after byte 2048"}};
   r.notes = {"FAT 2 is hit; FAT 1 holds the same entries."};
+  r.out = ImageFileReport{"rescue.img", "rescue.img.map", "raw", std::string(64, 'c'), false};
   r.driveTimeMs = 61234.5;
   r.elapsedMs = 62001;
   return r;
