@@ -77,6 +77,44 @@ TEST(BatchReport, JsonFollowsItsSchema) {
   broken = nlohmann::json::parse(json);
   broken["sectors"].erase("not_read");
   EXPECT_NE(SchemaCheck(broken.dump()), 0);
+
+  // What every report must say, each rule refusing what breaks it.
+  const std::vector<std::pair<const char*, std::function<void(nlohmann::json&)>>> breaks{
+      {"no exit status", [](nlohmann::json& d) { d.erase("exit_status"); }},
+      {"a bad sector without its status",
+       [](nlohmann::json& d) { d["bad_sectors"][0].erase("status"); }},
+      {"an unknown status", [](nlohmann::json& d) { d["bad_sectors"][0]["status"] = "gone"; }},
+      {"refused without its reason", [](nlohmann::json& d) { d["outcome"] = "refused"; }},
+      {"a save without OUT", [](nlohmann::json& d) { d.erase("out"); }},
+      {"OUT without its hash", [](nlohmann::json& d) { d["out"].erase("sha256"); }},
+      {"an unknown image format", [](nlohmann::json& d) { d["out"]["format"] = "img"; }},
+  };
+  for (const auto& [what, change] : breaks) {
+    nlohmann::json doc = nlohmann::json::parse(json);
+    change(doc);
+    EXPECT_NE(SchemaCheck(doc.dump()), 0) << what;
+  }
+  Report refused;
+  refused.operation = "merge";
+  refused.outcome = "refused";
+  refused.exitStatus = 2;
+  refused.reason = "a.img and b.img are the same rescue";
+  refused.out = ImageFileReport{"out.img", "out.img.map", "raw", "", false};
+  EXPECT_EQ(SchemaCheck(ReportJson(refused)), 0) << ReportJson(refused);
+}
+
+TEST(BatchReport, BadSectorsNameTheirStatus) {
+  Report r = DamagedSave();
+  r.badSectors[0].status = BadStatus::kNotRead;
+  r.badSectors[1].status = BadStatus::kTwin;
+  r.badSectors.push_back({1000, 27, 1, 11, "", BadStatus::kSkipped});
+  const nlohmann::json doc = nlohmann::json::parse(ReportJson(r));
+  EXPECT_EQ(doc["bad_sectors"][0]["status"], "not_read");
+  EXPECT_EQ(doc["bad_sectors"][1]["status"], "twin");
+  EXPECT_EQ(doc["bad_sectors"][2]["status"], "skipped");
+  EXPECT_EQ(doc["exit_status"], 0);
+  EXPECT_EQ(doc["out"]["sha256"], std::string(64, 'c'));
+  EXPECT_EQ(SchemaCheck(ReportJson(r)), 0);
 }
 
 TEST(BatchReport, ManifestJsonFollowsItsSchema) {
