@@ -2,6 +2,8 @@
 // validated by, its areas follow one another inside the disk, and the sector / cluster
 // conversions agree with each other for every sector.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "disk/layout.h"
 #include "support.h"
@@ -49,7 +51,11 @@ void CheckAreas(const Layout& l) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bootSector(data, size);
-  const std::optional<Layout> layout = sx::disk::ReadLayout(bootSector);
+  std::string why;
+  const std::optional<Layout> layout = sx::disk::ReadLayout(bootSector, &why);
+  // A refusal always says why; a layout read leaves the reason alone.
+  SX_FUZZ_CHECK(layout.has_value() == why.empty());
+  SX_FUZZ_CHECK(sx::disk::ReadLayout(bootSector) == layout);
   if (!layout) return 0;
   SX_FUZZ_CHECK(size >= 62);
   SX_FUZZ_CHECK((data[11] | data[12] << 8) == kSectorBytes);

@@ -8,6 +8,7 @@
 #include "disk/drive_setup.h"
 #include "disk/fat_copies.h"
 #include "disk/file_manifest.h"
+#include "disk/layout.h"
 #include "disk/map_file.h"
 #include "disk/sector_holder.h"
 #include "disk/whole_image.h"
@@ -23,6 +24,15 @@ using disk::SectorConditions;
 
 BadStatus StatusOf(SectorCondition c) {
   return c == SectorCondition::kNotRead ? BadStatus::kNotRead : BadStatus::kUnreadable;
+}
+
+// Why an image has no layout when its map file says its boot sector was not read.
+constexpr const char* kBootSectorNotRead = "not read";
+
+// The note of a disk without a FAT12 layout, with the reason.
+std::string NoFat12Note(const std::string& why) {
+  return "This disk has no FAT12 file system that Sectorix knows: every sector is data. " +
+         disk::NoLayoutNote(why);
 }
 
 }  // namespace
@@ -131,11 +141,7 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorCond
     if (c == SectorCondition::kNotRead && holder.empty()) continue;
     report.badSectors.push_back({sector, at.track, at.head, at.sector, holder, StatusOf(c)});
   }
-  if (!walk) {
-    report.notes.push_back(
-        "This disk has no FAT12 file system that Sectorix knows: every sector is data.");
-    return;
-  }
+  if (!walk) return;  // the caller says why there is no layout
   disk::DamageReport damage = disk::AnalyseDamage(*walk, conditions);
   damage.fatCopiesDiffer = !differing.empty();
   for (BadSector& bad : report.badSectors)
@@ -174,7 +180,9 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorCond
 void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditions& conditions,
                  disk::SectorSource* contents, bool possible) {
   std::optional<disk::SectorBytes> boot = source.Sector(1);
-  std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
+  std::string why =
+      conditions[0] == SectorCondition::kNotRead ? kBootSectorNotRead : disk::kBootSectorUnreadable;
+  std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot, &why) : std::nullopt;
   if (layout) {
     const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, source);
     std::vector<int> differing;
@@ -183,6 +191,7 @@ void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditi
     if (contents) report.files = Listed(walk, conditions, *contents);
   } else {
     AddDamage(report, nullptr, conditions, {}, {}, possible);
+    report.notes.push_back(NoFat12Note(why));
     if (contents) report.files.emplace();
   }
 }
@@ -250,7 +259,8 @@ bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
                     const std::function<bool()>& stopped, bool listFiles, MapPicture* picture) {
   StoppableSource source(drive, stopped);
   std::optional<disk::SectorBytes> boot = source.Sector(1);
-  std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
+  std::string why = disk::kBootSectorUnreadable;
+  std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot, &why) : std::nullopt;
   std::optional<disk::DirectoryWalk> walk;
   std::vector<disk::DirectoryWalk> others;
   std::vector<int> differing;
@@ -274,6 +284,7 @@ bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
   for (SectorCondition& c : failures)
     if (c == SectorCondition::kNotRead) c = SectorCondition::kRead;
   AddDamage(report, walk ? &*walk : nullptr, failures, others, differing);
+  if (!walk) report.notes.push_back(NoFat12Note(why));
   // Every sector of every file was tried above: the list reads nothing more.
   if (listFiles) report.files = walk ? Listed(*walk, failures, drive) : std::vector<ListedFile>();
   if (picture) {

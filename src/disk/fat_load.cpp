@@ -16,16 +16,19 @@ void TakeLayout(DiskIo& io, SectorMap& map, const LayoutSource& source) {
     case Kind::kMap:
       return;
     case Kind::kBootSector:
-      map.DiskLayout = ReadLayout(source.bootSector);
+      map.DiskLayout = ReadLayout(source.bootSector, &map.NoLayoutReason);
       return;
     case Kind::kNone:
       map.DiskLayout.reset();
+      map.NoLayoutReason = kBootSectorUnreadable;
       return;
     case Kind::kReadBootSector:
-      if (SectorIo(io, bios::kRead, 0, 1, 0, 0, 1) == Status::kOk)
-        map.DiskLayout = ReadLayout(io.buffer.first(kSectorBytes));
-      else
+      if (SectorIo(io, bios::kRead, 0, 1, 0, 0, 1) == Status::kOk) {
+        map.DiskLayout = ReadLayout(io.buffer.first(kSectorBytes), &map.NoLayoutReason);
+      } else {
         map.DiskLayout.reset();
+        map.NoLayoutReason = kBootSectorUnreadable;
+      }
       return;
   }
 }

@@ -161,11 +161,14 @@ bool ImageFile::ReadImageFat(std::span<std::uint8_t> buffer, PerSector<int>& fat
   return got == kFatBytes;
 }
 
-std::optional<Layout> ImageFile::ReadImageLayout(std::span<std::uint8_t> buffer) {
+std::optional<Layout> ImageFile::ReadImageLayout(std::span<std::uint8_t> buffer, std::string* why) {
   const long long got = fd_ < 0 ? 0 : ReadFully(fd_, buffer.data(), 512, dataStart_);
   position_ = dataStart_;
-  if (got != 512) return std::nullopt;
-  return ReadLayout(std::span(buffer).first(512));
+  if (got != 512) {
+    if (why) *why = kBootSectorNotInImage;
+    return std::nullopt;
+  }
+  return ReadLayout(std::span(buffer).first(512), why);
 }
 
 bool ImageFile::ReadImageFat(std::span<std::uint8_t> buffer, const Layout& layout,

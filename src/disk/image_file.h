@@ -62,9 +62,10 @@ class ImageFile {
   // False when the file holds fewer than ten sectors: the entries not in the file are then 0.
   bool ReadImageFat(std::span<std::uint8_t> buffer, PerSector<int>& fat);
   // The layout the saved disk's boot sector (file sector 1) declares; none when it declares no
-  // FAT12 layout the program knows or the file does not hold it. Read through SectorBuffer;
+  // FAT12 layout the program knows or the file does not hold it, and then `why` (when given)
+  // says which (ReadLayout's reason, or kBootSectorNotInImage). Read through SectorBuffer;
   // leaves the position at the first sector.
-  std::optional<Layout> ReadImageLayout(std::span<std::uint8_t> buffer);
+  std::optional<Layout> ReadImageLayout(std::span<std::uint8_t> buffer, std::string* why = nullptr);
   // The saved disk's first FAT in `layout` (file sectors from layout.FirstFatSector(0), the
   // sectors in use) unpacked like SectorFat in that layout; leaves the position at the first
   // sector. False when the file does not hold it whole: the entries not in the file are 0.

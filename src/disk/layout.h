@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace sx::disk {
 
@@ -91,7 +92,18 @@ constexpr Layout kStandardLayout{};
 // 512 bytes a sector, 2880 sectors, sectors a cluster a power of two, at least one reserved
 // sector, one or two FATs that hold an entry for every cluster, root entries a multiple of 16,
 // a FAT12 cluster count, every area inside the disk, no other file system named. Nothing
-// otherwise.
-std::optional<Layout> ReadLayout(std::span<const std::uint8_t> bootSector);
+// otherwise, and then `why` (when given) gets the first rule the block breaks, in words:
+// "sectors per cluster is 0", "root directory of 0 entries".
+std::optional<Layout> ReadLayout(std::span<const std::uint8_t> bootSector,
+                                 std::string* why = nullptr);
+
+// The reason a disk has no layout when its boot sector could not be read.
+inline constexpr const char* kBootSectorUnreadable = "unreadable";
+// ... and when an image file ends before it.
+inline constexpr const char* kBootSectorNotInImage = "not in the image file";
+
+// What a notice of a disk without a FAT12 layout adds after its own text: "(boot sector:
+// sectors per cluster is 0)".
+std::string NoLayoutNote(const std::string& why);
 
 }  // namespace sx::disk

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "disk/layout.h"
 
@@ -49,6 +50,9 @@ struct SectorMap {
   // The FAT12 layout the map follows; none when the disk has no FAT12 file system the program
   // knows, and then every sector is data in use.
   std::optional<Layout> DiskLayout = kStandardLayout;
+  // Why DiskLayout is none: the rule ReadLayout found the boot sector breaking, or
+  // kBootSectorUnreadable. Left as it was while the map has a layout.
+  std::string NoLayoutReason;
   PerSector<SectorAreaCode> SectorArea{};
   PerSector<int> SectorFat{};
   PerSector<SectorTestCode> SectorTest{};

@@ -53,6 +53,7 @@ bool EntryInUse(int entry) {
 // in any of its FAT copies in use; whether those copies differ in more than bad marks.
 struct ImageFileSystem {
   std::optional<disk::Layout> layout;
+  std::string noLayoutReason;  // why there is no layout
   PerSector<int> fat{};
   bool copiesDiffer = false;
   // The sectors its directory entries reach, even where every FAT copy calls them free.
@@ -122,7 +123,7 @@ bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFi
   // An image too short to hold its own FAT cannot be carried over; one without a FAT12 is
   // copied as it is.
   const std::int64_t sectorsInFile = (file.Length() - dataStart) / kSectorSize;
-  image.layout = file.ReadImageLayout(s.SectorBuffer);
+  image.layout = file.ReadImageLayout(s.SectorBuffer, &image.noLayoutReason);
   if (image.layout) {
     const int holdingFat = image.layout->FirstFatSector(0) + image.layout->FatSectorsInUse() - 1;
     if (sectorsInFile < std::max(holdingFat, kSectorsHoldingFat) ||
@@ -210,6 +211,7 @@ void TakeOverEntries(Session& session, const PerSector<int>& imageFat, int track
 // as it is, and the image's data is copied without one.
 bool AdoptImageLayout(Session& session, const ImageFileSystem& image, bool writesTrackZero) {
   SharedState& s = session.state;
+  if (writesTrackZero) s.NoLayoutReason = image.noLayoutReason;
   if (s.DiskLayout == image.layout) return true;
   if (!writesTrackZero) return false;
   PerSector<int> fat = image.fat;

@@ -100,7 +100,8 @@ void LoadDiskFat(Session& session) {
     session.engine.NoFatNoticeShown = false;
   } else if (!session.engine.NoFatNoticeShown) {
     session.engine.NoFatNoticeShown = true;
-    ShowWarning(session, kNoFat12Text);
+    ShowWarning(session, std::string(kNoFat12Text) + "\r\n" +
+                             disk::NoLayoutNote(session.state.NoLayoutReason));
   }
 }
 

@@ -206,16 +206,22 @@ TEST_F(FatLayouts, DisksWithoutAFat12AreAllDataAndNeverWritten) {
     EXPECT_FALSE(s.DiskLayout.has_value()) << c.what;
     EXPECT_EQ(std::count(s.SectorArea.begin() + 1, s.SectorArea.end(), SectorAreaCode::kUsed), 2880)
         << c.what;
+    // The notice, with the rule the boot sector breaks on a line of its own.
+    const std::string notice = std::string(kNoFat12Text) + "\r\n(boot sector: ";
+    const auto noticeOf = [&](const std::string& text) {
+      if (!text.starts_with(notice) || !text.ends_with(")")) return false;
+      return !c.reason || text == notice + c.reason + ")";
+    };
     int notices = 0;
     for (const auto& dialog : h.platform.Dialogs())
-      notices += dialog.text == kNoFat12Text;
+      notices += noticeOf(dialog.text);
     EXPECT_EQ(notices, 1) << c.what;
 
     // Once per disk: a second SCAN says nothing more.
     ASSERT_TRUE(h.RunScan()) << c.what;
     notices = 0;
     for (const auto& dialog : h.platform.Dialogs())
-      notices += dialog.text == kNoFat12Text;
+      notices += noticeOf(dialog.text);
     EXPECT_EQ(notices, 1) << c.what;
 
     // SAVE with the default options reads every sector (no JUMP over "free" ones); the export

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/binary_runner.h"
+#include "support/engine_harness.h"
 #include "support/fat_layout_cases.h"
 #include "support/image_bytes.h"
 #include "support/mtools_image.h"
@@ -220,6 +221,49 @@ TEST_F(FilesCommand, SignalStopsTheDriveReadingWithoutAReport) {
   EXPECT_NE(run.output.find("status=130"), std::string::npos) << run.output;
   EXPECT_EQ(ReadFileBytes(Dir() + "/out.txt").find("damaged files"), std::string::npos)
       << ReadFileBytes(Dir() + "/out.txt");
+}
+
+// A disk without a FAT12 layout says why in its note: the rule its boot sector breaks, or that
+// the boot sector was unreadable or not read; on an image judged by its map file and on a drive.
+TEST_F(FilesCommand, ADiskWithoutAFat12LayoutSaysWhy) {
+  const std::string note =
+      "This disk has no FAT12 file system that Sectorix knows: every sector is data. ";
+  const std::vector<std::uint8_t> good = ReadEngineFile(image.Path());
+  struct Case {
+    const char* what;
+    std::size_t at;     // the parameter block's byte patched to 0, or 0 for none
+    const char* map;    // the map file, or "" for none
+    const char* fault;  // the drive's fault plan
+    const char* reason;
+  };
+  const std::string bootUnreadable = MapWithUnreadable({1});
+  const std::string bootNotRead =
+      "0x00000000 + 1\n0x00000000 0x00000200 ?\n0x00000200 0x00167E00 +\n";
+  const Case cases[] = {
+      {"no sectors a cluster", 13, "", "", "sectors per cluster is 0"},
+      {"no root directory", 17, "", "", "root directory of 0 entries"},
+      {"boot sector unreadable", 0, bootUnreadable.c_str(), "bad 1\n", "unreadable"},
+      {"boot sector not read", 0, bootNotRead.c_str(), nullptr, "not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> disk = good;
+    if (c.at) disk[c.at] = 0;
+    if (c.at == 17) disk[18] = 0;  // the root entries are a word
+    const std::string path = Dir() + "/nofat.img";
+    WriteEngineFile(path, disk);
+    std::remove((path + ".map").c_str());
+    if (*c.map) std::ofstream(path + ".map") << c.map;
+    const std::string expected = note + "(boot sector: " + c.reason + ")";
+    RunResult r = RunSectorix({"files", path}, Dir());
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out << r.err;
+    if (!c.fault) continue;  // a drive reads every sector it is asked for
+    std::remove((path + ".map").c_str());
+    { std::ofstream(Dir() + "/plan.txt") << c.fault; }
+    r = RunSectorix({"files", "--sim", path, "--faults", Dir() + "/plan.txt", "--speed", "0"},
+                    Dir());
+    EXPECT_NE(r.out.find(expected), std::string::npos) << "on a drive\n" << r.out << r.err;
+  }
 }
 
 }  // namespace

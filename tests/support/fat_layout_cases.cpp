@@ -88,26 +88,28 @@ std::vector<RawCase> RawCases(const std::string& tree) {
   std::vector<RawCase> cases;
   EngineTempDir tmp;
   Run("tar -C " + Quote(tree) + " -cf " + Quote(tmp.Path("a.tar")) + " .");
-  cases.push_back({"a tar archive", Padded(ReadEngineFile(tmp.Path("a.tar")))});
+  // The archive's first member is "./": its name's NULs stand where the sector size would.
+  cases.push_back(
+      {"a tar archive", Padded(ReadEngineFile(tmp.Path("a.tar"))), "bytes per sector is 0"});
   cases.push_back({"grub-rescue-floppy.img",
-                   Padded(ReadEngineFile("/usr/lib/grub-rescue/grub-rescue-floppy.img"))});
+                   Padded(ReadEngineFile("/usr/lib/grub-rescue/grub-rescue-floppy.img")), nullptr});
   // A FAT16 parameter block (mkfs.fat makes none at this size): its type and a FAT of 16-bit
   // entries patched into a FAT12 disk that holds files.
   std::vector<std::uint8_t> fat16 = MakeFatDisk("mkfs.fat -C -i 12345678 IMG 1440", tree);
   std::copy_n("FAT16   ", 8, fat16.begin() + 54);
   fat16[22] = 12;
-  cases.push_back({"a FAT16 boot sector", fat16});
+  cases.push_back({"a FAT16 boot sector", fat16, "file system type is FAT16"});
   std::vector<std::uint8_t> big = MakeFatDisk("mkfs.fat -C -i 12345678 IMG 1440", tree);
   big[11] = 0x00;
   big[12] = 0x04;  // 1024 bytes a sector
-  cases.push_back({"a sector size of 1024", big});
+  cases.push_back({"a sector size of 1024", big, "bytes per sector is 1024"});
   std::vector<std::uint8_t> noise(kLayoutDiskBytes);
   std::uint32_t seed = 2024;
   for (auto& b : noise) {
     seed = seed * 1664525u + 1013904223u;
     b = static_cast<std::uint8_t>(seed >> 24);
   }
-  cases.push_back({"random data", noise});
+  cases.push_back({"random data", noise, "bytes per sector is 51148"});
   return cases;
 }
 

@@ -37,6 +37,9 @@ void ExpectFilesOn(const std::string& image, const std::string& tree, const std:
 struct RawCase {
   const char* what;
   std::vector<std::uint8_t> disk;
+  // Why its boot sector is no FAT12 layout, in the program's words; none for the grub floppy,
+  // whose boot code stands where the parameter block would (its numbers are the package's).
+  const char* reason;
 };
 // Disks with no FAT12 file system the program knows: a tar archive of the tree, the grub
 // rescue floppy, a FAT16 and a 1024-byte-sector boot sector, random data; each 1.44 MB.

@@ -62,32 +62,40 @@ void PutWord(std::vector<std::uint8_t>& b, std::size_t at, int value) {
   b[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-TEST(LayoutReading, ParameterBlocksOfNoFat12LayoutOfThisDisk) {
+// Each block that is no FAT12 layout of this disk is refused with the rule it breaks.
+TEST(LayoutReading, ParameterBlocksOfNoFat12LayoutOfThisDiskAreRefusedWithTheReason) {
   const std::vector<std::uint8_t> good = BootSectorMadeBy("mkfs.fat -C IMG 1440");
-  ASSERT_TRUE(ReadLayout(good).has_value());
+  std::string why = "untouched";
+  ASSERT_TRUE(ReadLayout(good, &why).has_value());
+  EXPECT_EQ(why, "untouched");
   struct Patch {
     const char* what;
     std::size_t at;
     int value;
     bool word;
+    const char* reason;
   };
   const Patch patches[] = {
-      {"1024 bytes a sector", 11, 1024, true},
-      {"256 bytes a sector", 11, 256, true},
-      {"3 sectors a cluster", 13, 3, false},
-      {"no sectors a cluster", 13, 0, false},
-      {"no reserved sector", 14, 0, true},
-      {"no FAT", 16, 0, false},
-      {"three FATs", 16, 3, false},
-      {"root entries not a multiple of 16", 17, 220, true},
-      {"no root directory", 17, 0, true},
-      {"a 720 KB disk", 19, 1440, true},
-      {"a 2.88 MB disk", 19, 5760, true},
-      {"no media descriptor", 21, 0x00, false},
-      {"a FAT too small for its clusters", 22, 8, true},
-      {"no FAT sectors", 22, 0, true},
-      {"FATs past the end of the disk", 22, 1500, true},
-      {"reserved sectors leave no room for a cluster", 14, 2848, true},
+      {"1024 bytes a sector", 11, 1024, true, "bytes per sector is 1024"},
+      {"256 bytes a sector", 11, 256, true, "bytes per sector is 256"},
+      {"3 sectors a cluster", 13, 3, false, "sectors per cluster is 3"},
+      {"no sectors a cluster", 13, 0, false, "sectors per cluster is 0"},
+      {"no reserved sector", 14, 0, true, "reserved sectors is 0"},
+      {"no FAT", 16, 0, false, "number of FATs is 0"},
+      {"three FATs", 16, 3, false, "number of FATs is 3"},
+      {"root entries not a multiple of 16", 17, 220, true,
+       "root directory of 220 entries, not a multiple of 16"},
+      {"no root directory", 17, 0, true, "root directory of 0 entries"},
+      {"a 720 KB disk", 19, 1440, true, "total sectors is 1440, not 2880"},
+      {"a 2.88 MB disk", 19, 5760, true, "total sectors is 5760, not 2880"},
+      {"no media descriptor", 21, 0x00, false, "media descriptor is 0x00"},
+      {"a FAT too small for its clusters", 22, 8, true,
+       "FAT of 8 sectors, too small for 2849 clusters"},
+      {"no FAT sectors", 22, 0, true, "sectors per FAT is 0"},
+      {"FATs past the end of the disk", 22, 1500, true,
+       "system area of 3015 sectors leaves no room for a cluster"},
+      {"reserved sectors leave no room for a cluster", 14, 2848, true,
+       "system area of 2880 sectors leaves no room for a cluster"},
   };
   for (const Patch& p : patches) {
     std::vector<std::uint8_t> b = good;
@@ -95,7 +103,10 @@ TEST(LayoutReading, ParameterBlocksOfNoFat12LayoutOfThisDisk) {
       PutWord(b, p.at, p.value);
     else
       b[p.at] = static_cast<std::uint8_t>(p.value);
-    EXPECT_FALSE(ReadLayout(b).has_value()) << p.what;
+    why.clear();
+    EXPECT_FALSE(ReadLayout(b, &why).has_value()) << p.what;
+    EXPECT_EQ(why, p.reason) << p.what;
+    EXPECT_FALSE(ReadLayout(b).has_value()) << p.what << ", asked without a reason";
   }
 
   // The largest reserved area that leaves one cluster.
@@ -110,16 +121,21 @@ TEST(LayoutReading, ParameterBlocksOfNoFat12LayoutOfThisDisk) {
   PutWord(large, 32, kDiskSectors);
   EXPECT_EQ(ReadLayout(large), kStandardLayout);
   PutWord(large, 32, 0);
-  EXPECT_FALSE(ReadLayout(large).has_value());
+  EXPECT_FALSE(ReadLayout(large, &why).has_value());
+  EXPECT_EQ(why, "total sectors is 0, not 2880");
 
   // A parameter block that names FAT16 (mkfs.fat does not make one at this size).
   std::vector<std::uint8_t> fat16 = good;
   std::memcpy(&fat16[54], "FAT16   ", 8);
   PutWord(fat16, 22, 12);  // room for 16-bit entries
-  EXPECT_FALSE(ReadLayout(fat16).has_value());
+  EXPECT_FALSE(ReadLayout(fat16, &why).has_value());
+  EXPECT_EQ(why, "file system type is FAT16");
 
-  EXPECT_FALSE(ReadLayout(std::vector<std::uint8_t>(kSectorBytes, 0)).has_value());
-  EXPECT_FALSE(ReadLayout(std::span(good).first(40)).has_value());
+  // A sector of zeros, and one cut short of the parameter block.
+  EXPECT_FALSE(ReadLayout(std::vector<std::uint8_t>(kSectorBytes, 0), &why).has_value());
+  EXPECT_EQ(why, "bytes per sector is 0");
+  EXPECT_FALSE(ReadLayout(std::span(good).first(40), &why).has_value());
+  EXPECT_EQ(why, "only 40 bytes, shorter than the parameter block");
 }
 
 TEST(LayoutAreas, StandardAndTwoSectorClusterLayouts) {
