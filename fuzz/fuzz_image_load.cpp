@@ -12,6 +12,7 @@
 #include "disk/backends/sim_drive.h"
 #include "disk/image_file.h"
 #include "disk/layout.h"
+#include "engine/disk_check.h"
 #include "engine/load_image.h"
 #include "engine/recording.h"
 #include "engine/shared_state.h"

@@ -1,6 +1,7 @@
 #include "app/batch_engine.h"
 
 #include "disk/sector_io.h"
+#include "engine/disk_check.h"
 #include "engine/fat_access.h"
 #include "engine/format.h"
 #include "engine/load_image.h"

@@ -5,6 +5,7 @@
 #include "disk/bios.h"
 #include "disk/sector_io.h"
 #include "engine/messages.h"
+#include "engine/recording.h"
 #include "engine/session.h"
 
 namespace sx::engine {
@@ -33,6 +34,19 @@ bool CheckDiskReadable(Session& session) {
     engine.LastBootCheck = ignored ? BootCheck::kUnreadable : BootCheck::kNone;
     return ignored;
   }
+}
+
+bool CheckDisk(Session& session) {
+  session.engine.ReadSinceCheck.Forget();
+  // The boot sector read of DiskChanged answers 6 after a change, which forgets the copy.
+  disk::DiskChanged(session.io);
+  ForgetHeldAfterDiskChange(session);
+  const bool readable = CheckDiskReadable(session);
+  ForgetHeldAfterDiskChange(session);
+  if (!readable) return false;
+  LoadDiskFat(session);
+  session.engine.Draw().RedrawSectorMap();
+  return true;
 }
 
 }  // namespace sx::engine

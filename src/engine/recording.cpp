@@ -4,7 +4,6 @@
 
 #include "disk/fat.h"
 #include "disk/sector_io.h"
-#include "engine/disk_check.h"
 #include "engine/fat_access.h"
 #include "engine/messages.h"
 #include "engine/session.h"
@@ -114,19 +113,6 @@ void NoteDataAreaCleared(Session& session) {
 void ForgetHeldAfterDiskChange(Session& session) {
   if (session.engine.ChangeSinceHeldChecked) session.state.SectorHeld.fill(false);
   session.engine.ChangeSinceHeldChecked = false;
-}
-
-bool CheckDisk(Session& session) {
-  session.engine.ReadSinceCheck.Forget();
-  // The boot sector read of DiskChanged answers 6 after a change, which forgets the copy.
-  disk::DiskChanged(session.io);
-  ForgetHeldAfterDiskChange(session);
-  const bool readable = CheckDiskReadable(session);
-  ForgetHeldAfterDiskChange(session);
-  if (!readable) return false;
-  LoadDiskFat(session);
-  session.engine.Draw().RedrawSectorMap();
-  return true;
 }
 
 void ReloadDisk(Session& session) {

@@ -28,11 +28,6 @@ void MarkTransferBad(Session& session, int track, int head, int sector, int coun
 // when any changed.
 void MarkTransferGood(Session& session, int track, int head, int sector, int count);
 
-// Forgets the sectors read good before it (ReadSinceCheck) and the memory copy when the drive
-// reports a changed disk, asks whether the disk can be read ("Error Reading Disk"), then loads
-// the FAT into the map and redraws it. False when the
-// user gave up; the map is then left as it was.
-bool CheckDisk(Session& session);
 // Forgets the memory copy when any request met a disk change (6) since it was last checked:
 // the held sectors may belong to another disk. The dispatcher calls it when an operation ends.
 void ForgetHeldAfterDiskChange(Session& session);

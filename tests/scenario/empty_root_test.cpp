@@ -8,6 +8,7 @@
 
 #include "disk/bios.h"
 #include "disk/fat.h"
+#include "engine/disk_check.h"
 #include "engine/edit.h"
 #include "engine/format.h"
 #include "engine/recording.h"

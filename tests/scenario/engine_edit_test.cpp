@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "disk/bios.h"
+#include "engine/disk_check.h"
 #include "engine/edit.h"
 #include "engine/recording.h"
 #include "support/engine_harness.h"

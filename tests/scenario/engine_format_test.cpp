@@ -4,6 +4,7 @@
 
 #include "disk/bios.h"
 #include "disk/fat.h"
+#include "engine/disk_check.h"
 #include "engine/format.h"
 #include "engine/recording.h"
 #include "support/engine_harness.h"

@@ -8,6 +8,7 @@
 #include "disk/bios.h"
 #include "disk/image_file.h"
 #include "disk/sector_io.h"
+#include "engine/disk_check.h"
 #include "engine/fat_access.h"
 #include "engine/image_map.h"
 #include "engine/load_image.h"

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/disk_check.h"
 #include "engine/edit.h"
 #include "engine/outcome.h"
 #include "engine/recording.h"

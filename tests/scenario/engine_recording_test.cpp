@@ -3,6 +3,7 @@
 
 #include "disk/fat.h"
 #include "disk/sector_io.h"
+#include "engine/disk_check.h"
 #include "engine/recording.h"
 #include "support/engine_harness.h"
 

@@ -10,9 +10,11 @@
 #include "disk/bios.h"
 #include "disk/image_file.h"
 #include "disk/map_file.h"
+#include "engine/disk_check.h"
 #include "engine/option_rows.h"
 #include "engine/recording.h"
 #include "engine/save_image.h"
+#include "support/disk_check_requests.h"
 #include "support/engine_harness.h"
 
 namespace sx::engine {
@@ -391,7 +393,9 @@ TEST(EngineSave, AMapFromAnUnreadableFatReadsEveryTransfer) {
 }
 
 TEST(EngineSave, ADiskChangeStopsTheSaveAndKeepsWhatWasRead) {
-  EngineHarness h(testing::MakeTestDisk(), "change after 8");
+  // The walk's third request answers 06.
+  EngineHarness h(testing::MakeTestDisk(),
+                  "change after " + std::to_string(testing::kDiskCheckRequests + 3));
   const std::string target = h.dir.Path("C.SAV");
   h.program.state.SavedFileName = target;
   h.program.state.RecoverOptions[4] = false;

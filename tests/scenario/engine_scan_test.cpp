@@ -5,6 +5,7 @@
 #include <set>
 
 #include "disk/bios.h"
+#include "engine/disk_check.h"
 #include "engine/recording.h"
 #include "engine/scan.h"
 #include "support/engine_harness.h"

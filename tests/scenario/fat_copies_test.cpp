@@ -15,6 +15,7 @@
 #include "disk/bios.h"
 #include "disk/image_file.h"
 #include "disk/map_file.h"
+#include "engine/disk_check.h"
 #include "engine/edit.h"
 #include "engine/load_image.h"
 #include "engine/option_rows.h"

@@ -13,6 +13,7 @@
 
 #include "disk/map_file.h"
 #include "support/binary_runner.h"
+#include "support/disk_check_requests.h"
 #include "support/matrix_support.h"
 
 namespace sx::testing::matrix {
@@ -176,6 +177,8 @@ struct Row {
                                       // (-1: the side the disk change hit; -2: every side)
   bool othersGood;                    // every other sector of the range ends good (else 1)
   Outcome outcome;
+  // Fault::kChange: the request from the start that answers 06; an operation's own requests
+  // come after the disk check's (kDiskCheckRequests) where it has one.
   int changeAfter = 30;
 };
 
@@ -261,7 +264,14 @@ const Row kRows[] = {
      false,
      Outcome::kUnchanged},
     {Op::kScanWriteRead, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
-    {Op::kScanWriteRead, Fault::kChange, {}, {0x06}, {-1}, true, Outcome::kUnchanged, 32},
+    {Op::kScanWriteRead,
+     Fault::kChange,
+     {},
+     {0x06},
+     {-1},
+     true,
+     Outcome::kUnchanged,
+     kDiskCheckRequests + 27},
     {Op::kScanWriteRead,
      Fault::kUnformatted,
      {},
@@ -392,7 +402,14 @@ const Row kRows[] = {
     {Op::kSave, Fault::kProtect, {}, {}, {}, true, Outcome::kUnchanged},
     {Op::kSave, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     // A disk change stops the save at once; what was read stays in SCTRX.SAV.partial.
-    {Op::kSave, Fault::kChange, {kSaveDiskChanged}, {0x06}, {}, false, Outcome::kUnchanged, 7},
+    {Op::kSave,
+     Fault::kChange,
+     {kSaveDiskChanged},
+     {0x06},
+     {},
+     false,
+     Outcome::kUnchanged,
+     kDiskCheckRequests + 2},
     {Op::kSave, Fault::kUnformatted, {}, {}, {}, true, Outcome::kUnchanged},
     // A stale second copy skips no file data; an unreadable FAT sector whose twin stands in is
     // not read all the same (its map file says so).
@@ -408,7 +425,14 @@ const Row kRows[] = {
     {Op::kLoad, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
     // A disk change ends the load at once: no further side and no FAT. The emptied disk still
     // holds the demo disk's data where the load did not reach.
-    {Op::kLoad, Fault::kChange, {kDiskChangedNotUsable}, {0x06}, {}, false, Outcome::kLoaded, 9},
+    {Op::kLoad,
+     Fault::kChange,
+     {kDiskChangedNotUsable},
+     {0x06},
+     {},
+     false,
+     Outcome::kLoaded,
+     kDiskCheckRequests + 4},
     {Op::kLoad, Fault::kUnformatted, {}, {}, {}, false, Outcome::kLoaded},
     // RECOVER, load of an empty disk's track 0 over the demo disk: the rest of the disk is not
     // written, yet the FAT keeps no chain of the files that were there.
@@ -459,13 +483,27 @@ const Row kRows[] = {
     {Op::kEditTick, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kUnchanged},
     {Op::kEditTick, Fault::kProtect, {}, {}, {}, false, Outcome::kUnchanged},
     {Op::kEditTick, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
-    {Op::kEditTick, Fault::kChange, {}, {0x06}, {}, false, Outcome::kUnchanged, 12},
+    {Op::kEditTick,
+     Fault::kChange,
+     {},
+     {0x06},
+     {},
+     false,
+     Outcome::kUnchanged,
+     kDiskCheckRequests + 7},
     {Op::kEditTick, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kUnchanged},
     // EDIT: ticks with MARK BAD SECTORS on: only statuses of the medium become marks.
     {Op::kEditMark, Fault::kNone, {}, {}, {}, false, Outcome::kUnchanged},
     {Op::kEditMark, Fault::kBad, {}, {0x10}, {}, false, Outcome::kEditMarked},
     {Op::kEditMark, Fault::kProtect, {}, {}, {}, false, Outcome::kUnchanged},
-    {Op::kEditMark, Fault::kChange, {}, {0x06}, {}, false, Outcome::kUnchanged, 12},
+    {Op::kEditMark,
+     Fault::kChange,
+     {},
+     {0x06},
+     {},
+     false,
+     Outcome::kUnchanged,
+     kDiskCheckRequests + 7},
     {Op::kEditMark, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kEditMarked},
     // EDIT: FORMAT TRACK on the cursor's side.
     {Op::kEditFormat, Fault::kNone, {}, {}, {}, false, Outcome::kEditFilled},
@@ -473,7 +511,14 @@ const Row kRows[] = {
     {Op::kEditFormat, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kEditFilled},
     {Op::kEditFormat, Fault::kProtect, {kWriteProtected}, {0x03}, {}, false, Outcome::kUnchanged},
     {Op::kEditFormat, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
-    {Op::kEditFormat, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditFilled, 12},
+    {Op::kEditFormat,
+     Fault::kChange,
+     {},
+     {0x06},
+     {},
+     false,
+     Outcome::kEditFilled,
+     kDiskCheckRequests + 7},
     {Op::kEditFormat, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kEditFilled},
     // EDIT: FORMAT TRACK on track 0, head 0: an empty file system, its root directory too.
     {Op::kEditFormatSystem, Fault::kNone, {}, {}, {}, false, Outcome::kEmptyVolume},
@@ -498,7 +543,14 @@ const Row kRows[] = {
      false,
      Outcome::kUnchanged},
     {Op::kEditOverwrite, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
-    {Op::kEditOverwrite, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditFilled, 12},
+    {Op::kEditOverwrite,
+     Fault::kChange,
+     {},
+     {0x06},
+     {},
+     false,
+     Outcome::kEditFilled,
+     kDiskCheckRequests + 7},
     {Op::kEditOverwrite, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kUnchanged},
     // EDIT: SET SECTORS AS BAD (the FAT reaches the disk when the run stops).
     {Op::kEditSetBad, Fault::kNone, {}, {}, {}, false, Outcome::kEditMarked},
@@ -506,7 +558,14 @@ const Row kRows[] = {
     {Op::kEditSetBad, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kEditMarked},
     {Op::kEditSetBad, Fault::kProtect, {kWriteProtected}, {0x03}, {}, false, Outcome::kUnchanged},
     {Op::kEditSetBad, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
-    {Op::kEditSetBad, Fault::kChange, {}, {0x06}, {}, false, Outcome::kEditMarked, 12},
+    {Op::kEditSetBad,
+     Fault::kChange,
+     {},
+     {0x06},
+     {},
+     false,
+     Outcome::kEditMarked,
+     kDiskCheckRequests + 7},
     {Op::kEditSetBad, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kEditMarked},
     {Op::kEditSetBad, Fault::kStaleCopy, {kCopiesDiffer}, {0x10}, {}, false, Outcome::kUnchanged},
     // EDIT: SET SECTORS AS BAD, then SET SECTORS AS GOOD: the marks come and go in the map;
@@ -516,7 +575,14 @@ const Row kRows[] = {
     {Op::kEditSetGood, Fault::kWeak, {}, {0x10}, {}, false, Outcome::kUnchanged},
     {Op::kEditSetGood, Fault::kProtect, {kWriteProtected}, {0x03}, {}, false, Outcome::kUnchanged},
     {Op::kEditSetGood, Fault::kNoDisk, {kReadError}, {0x80}, {}, false, Outcome::kUnchanged},
-    {Op::kEditSetGood, Fault::kChange, {}, {0x06}, {}, false, Outcome::kUnchanged, 12},
+    {Op::kEditSetGood,
+     Fault::kChange,
+     {},
+     {0x06},
+     {},
+     false,
+     Outcome::kUnchanged,
+     kDiskCheckRequests + 7},
     {Op::kEditSetGood, Fault::kUnformatted, {}, {0x04}, {}, false, Outcome::kUnchanged},
 };
 

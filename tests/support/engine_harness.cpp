@@ -15,6 +15,7 @@
 #include "disk/backends/sim_usb_drive.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
+#include "engine/disk_check.h"
 #include "engine/format.h"
 #include "engine/load_image.h"
 #include "engine/recording.h"
