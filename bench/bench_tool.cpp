@@ -6,8 +6,12 @@
 //                                           skipping of free and bad-marked sectors; the
 //                                           sectors recovered go to OUT.SAV.recovered
 //   scan IMAGE PLAN TRACE                   full read SCAN in-process
-//   replay PLAN ddrescue|trace|dd:BYTES [FILE]
-//                                           modelled drive time of a request sequence
+//   replay PLAN ddrescue|trace|dd:BYTES [FILE] [--each OUT]
+//                                           modelled drive time of a request sequence; --each
+//                                           writes every request's figures to OUT
+//   floor PLAN RETRIES [--each OUT]         the floor's request sequence (bench/floor.h),
+//                                           replayed like the others
+//   read-faults PLAN OUT                    the plan's read faults as the read shim's list
 // Results are printed as `name value` lines.
 #include <cstdio>
 #include <fstream>
@@ -16,6 +20,8 @@
 #include <variant>
 #include <vector>
 
+#include "bench/floor.h"
+#include "bench/read_faults.h"
 #include "bench/replay.h"
 #include "bench/session.h"
 #include "disk/backends/fault_plan.h"
@@ -33,7 +39,8 @@ int Usage() {
   std::fputs(
       "usage: sectorix_benchtool demo-image OUT | test-map PLAN OUT |\n"
       "       save IMAGE PLAN RETRIES OUT.SAV TRACE [read-all] | scan IMAGE PLAN TRACE |\n"
-      "       replay PLAN ddrescue|trace|dd:BYTES [FILE]\n",
+      "       replay PLAN ddrescue|trace|dd:BYTES [FILE] [--each OUT] |\n"
+      "       floor PLAN RETRIES [--each OUT] | read-faults PLAN OUT\n",
       stderr);
   return 1;
 }
@@ -155,7 +162,35 @@ int Scan(const std::vector<std::string>& a) {
   return 0;
 }
 
-int ReplayCommand(const std::vector<std::string>& a) {
+// Takes a trailing `--each OUT` off the arguments; empty when there is none.
+std::string TakeEach(std::vector<std::string>& a) {
+  if (a.size() < 2 || a[a.size() - 2] != "--each") return {};
+  std::string out = a.back();
+  a.resize(a.size() - 2);
+  return out;
+}
+
+// One line a request: function, first sector, count, sectors through, ok|failed, drive ms.
+bool WriteEach(const std::string& path, const std::vector<ReplayedRequest>& each) {
+  std::ofstream out(path, std::ios::trunc);
+  for (const ReplayedRequest& r : each)
+    out << r.function << ' ' << r.first << ' ' << r.count << ' ' << r.transferred << ' '
+        << (r.failed ? "failed" : "ok") << ' ' << r.ms << '\n';
+  return static_cast<bool>(out);
+}
+
+void PrintReplay(const ReplayResult& r) {
+  Print("requests", static_cast<long>(r.requests));
+  Print("reads", static_cast<long>(r.reads));
+  Print("sectors_requested", r.sectorsRequested);
+  Print("failed", static_cast<long>(r.failed));
+  Print("status_mismatches", static_cast<long>(r.statusMismatches));
+  Print("drive_ms", r.driveMs);
+}
+
+int ReplayCommand(std::vector<std::string> a) {
+  const std::string eachPath = TakeEach(a);
+  if (a.size() < 2) return Usage();
   disk::FaultPlan plan;
   if (!LoadPlan(a[0], plan)) return 2;
   std::vector<ReplayRequest> requests;
@@ -170,14 +205,41 @@ int ReplayCommand(const std::vector<std::string>& a) {
     std::fprintf(stderr, "cannot read %s as %s\n", a[2].c_str(), kind.c_str());
     return 2;
   }
-  const ReplayResult r = Replay(requests, plan);
-  Print("requests", static_cast<long>(r.requests));
-  Print("reads", static_cast<long>(r.reads));
-  Print("sectors_requested", r.sectorsRequested);
-  Print("failed", static_cast<long>(r.failed));
-  Print("status_mismatches", static_cast<long>(r.statusMismatches));
-  Print("drive_ms", r.driveMs);
-  return 0;
+  std::vector<ReplayedRequest> each;
+  PrintReplay(Replay(requests, plan, &each));
+  return eachPath.empty() || WriteEach(eachPath, each) ? 0 : 2;
+}
+
+int FloorCommand(std::vector<std::string> a) {
+  const std::string eachPath = TakeEach(a);
+  if (a.size() != 2) return Usage();
+  disk::FaultPlan plan;
+  if (!LoadPlan(a[0], plan)) return 2;
+  const int retries = std::stoi(a[1]);
+  const char* names[] = {"in-place", "retry-after"};
+  int best = -1;
+  ReplayResult bestResult;
+  std::vector<ReplayedRequest> bestEach;
+  for (const FloorOrder order : {FloorOrder::kInPlace, FloorOrder::kRetryAfter}) {
+    std::vector<ReplayedRequest> each;
+    const ReplayResult r = Replay(FloorRequests(plan, retries, order), plan, &each);
+    if (best < 0 || r.driveMs < bestResult.driveMs) {
+      best = static_cast<int>(order);
+      bestResult = r;
+      bestEach = std::move(each);
+    }
+  }
+  std::printf("order %s\n", names[best]);
+  PrintReplay(bestResult);
+  return eachPath.empty() || WriteEach(eachPath, bestEach) ? 0 : 2;
+}
+
+int ReadFaultsCommand(const std::vector<std::string>& a) {
+  disk::FaultPlan plan;
+  if (!LoadPlan(a[0], plan)) return 2;
+  std::ofstream out(a[1], std::ios::trunc);
+  out << ReadFaultsOf(plan).Format();
+  return out ? 0 : 2;
 }
 
 }  // namespace
@@ -194,6 +256,8 @@ int main(int argc, char** argv) {
     if (command == "save" && a.size() >= 5) return Save(a);
     if (command == "scan" && a.size() == 3) return Scan(a);
     if (command == "replay" && a.size() >= 2) return ReplayCommand(a);
+    if (command == "floor" && a.size() >= 2) return FloorCommand(a);
+    if (command == "read-faults" && a.size() == 2) return ReadFaultsCommand(a);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sectorix_benchtool: %s\n", e.what());
     return 2;

@@ -35,12 +35,14 @@ bool ReadDdrescueLog(const std::string& path, std::vector<ReplayRequest>& out) {
     if (line.rfind("0x", 0) != 0) continue;
     std::istringstream fields(line);
     std::string pos;
-    long long size = 0;
+    long long size = 0, copied = 0, errors = 0;
     if (!(fields >> pos >> size) || size <= 0) continue;
+    const bool outcome = static_cast<bool>(fields >> copied >> errors);
     const long long offset = std::stoll(pos, nullptr, 16);
     const long long first = offset / disk::kSectorBytes;
     const long long last = (offset + size - 1) / disk::kSectorBytes;
     out.push_back(ReadAt(static_cast<long>(first), static_cast<int>(last - first + 1)));
+    if (outcome) out.back().tracedFailed = errors > 0 ? 1 : 0;
   }
   return true;
 }
@@ -71,7 +73,8 @@ std::vector<ReplayRequest> DdReads(int blockBytes) {
   return out;
 }
 
-ReplayResult Replay(const std::vector<ReplayRequest>& requests, const disk::FaultPlan& plan) {
+ReplayResult Replay(const std::vector<ReplayRequest>& requests, const disk::FaultPlan& plan,
+                    std::vector<ReplayedRequest>* each) {
   // The drive charges its time to the headless clock; nothing else moves that clock here, so
   // the head sees no idle time between requests (as in the program's own headless runs).
   platform::HeadlessPlatform clock(0, platform::LocalTime{});
@@ -81,6 +84,7 @@ ReplayResult Replay(const std::vector<ReplayRequest>& requests, const disk::Faul
   ReplayResult result;
   std::vector<std::uint8_t> buffer;
   for (const ReplayRequest& r : requests) {
+    const std::uint64_t before = clock.Now();
     disk::Status status;
     if (r.function == bios::kFormat) {
       std::vector<std::uint8_t> fields;
@@ -106,6 +110,13 @@ ReplayResult Replay(const std::vector<ReplayRequest>& requests, const disk::Faul
     }
     if (status != disk::Status::kOk) ++result.failed;
     if (r.tracedStatus >= 0 && disk::ToNumber(status) != r.tracedStatus) ++result.statusMismatches;
+    if (r.tracedFailed >= 0 && (status != disk::Status::kOk) != (r.tracedFailed == 1))
+      ++result.statusMismatches;
+    if (each)
+      each->push_back(
+          ReplayedRequest{r.function, disk::SectorNumberAt(r.track, r.head, std::max(r.sector, 1)),
+                          r.count, r.function == bios::kFormat ? 0 : drive->LastTransferred(),
+                          status != disk::Status::kOk, static_cast<double>(clock.Now() - before)});
   }
   result.driveMs = static_cast<double>(clock.Now());
   return result;

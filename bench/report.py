@@ -5,6 +5,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import table_report  # noqa: E402
+
 W, OUT = sys.argv[1], sys.argv[2]
 SECTOR = 512
 DISK_SECTORS = 2880
@@ -284,6 +287,10 @@ say("a read, in order) profit from that more than a real drive would allow; our 
 say("profit likewise.")
 say("")
 
+table_lines, table_behind = table_report.section(os.path.join(W, "table.json"))
+lines += table_lines
+behind += table_behind
+
 say("## Where we are behind")
 say("")
 if behind:
@@ -310,6 +317,17 @@ say("    sectorix_benchtool save demo-copy.img bench/compare_faults.txt 3 $PWD/o
 say("    sectorix_benchtool replay bench/compare_faults.txt trace o.trace")
 say("    sectorix_benchtool replay /dev/null dd:18432     # dd bs=18432 of the whole disk")
 say("    xvfb-run -a python3 bench/window_idle.py build/release/sectorix 5 60 window.txt")
+say("")
+say("The rescue table alone (after `cmake --build build/release --target sectorix")
+say("sectorix_benchtool sectorix_read_faults`):")
+say("")
+say("    python3 bench/full_disk.py full.img")
+say("    python3 bench/fault_table_run.py build/release full.img table table.json")
+say("    sectorix_benchtool read-faults PLAN list.txt     # the read shim's faults of a plan")
+say("    SECTORIX_READ_FAULTS=list.txt SECTORIX_READ_FAULTS_INPUT=full.img \\")
+say("      LD_PRELOAD=build/release/libsectorix_read_faults.so \\")
+say("      ddrescue -b 512 -c 18 -r 1 --log-reads=reads.log full.img out.img out.map")
+say("    sectorix_benchtool floor PLAN 1                   # the floor at 1 retry, replayed")
 say("")
 say("Nothing of this runs in `ctest`: benchmarks are not timed tests.")
 
