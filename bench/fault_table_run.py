@@ -6,7 +6,10 @@ sector read, with a device trace), GNU ddrescue -b 512 -c 128 and -c 18 with -r 
 through the read shim (on rows of dead sectors also in its own test mode, and the two runs
 compared), and the floor (`sectorix_benchtool floor`). Every request sequence is replayed
 through the floppy time model; a sector counts as recovered when the tool's image holds the
-disk's own bytes for it. BENCH_TABLE_JOBS (default 3) rows run at a time."""
+disk's own bytes for it. BENCH_TABLE_JOBS (default 3) rows run at a time.
+Exits 3 (after writing OUT.json) when the measurement itself is in doubt: the shim's ddrescue
+run differs from the test mode's on a row of dead sectors, or a replay gives another outcome
+than the one its log or trace recorded."""
 import concurrent.futures
 import json
 import os
@@ -215,6 +218,25 @@ def main():
                                 cases))
     with open(out, "w") as f:
         json.dump({"clusters": list(CLUSTERS), "cases": results}, f, indent=1)
+    doubts = doubts_of(results)
+    for doubt in doubts:
+        print(f"fault_table_run.py: {doubt}", file=sys.stderr)
+    if doubts:
+        sys.exit(3)
+
+
+def doubts_of(results):
+    doubts = []
+    for r in results:
+        case = f"{r['row']} N={r['retries']}"
+        doubts += [f"{case}: the read shim's ddrescue -c {c} run differs from its test mode"
+                   for c, agrees in r["shim_agrees"].items() if not agrees]
+        doubts += [f"{case}: ddrescue -c {c}: {d['mismatches']} reads replayed with another "
+                   f"outcome than its log's" for c, d in r["ddrescue"].items() if d["mismatches"]]
+        if r["ours"]["mismatches"]:
+            doubts.append(f"{case}: our trace replayed with {r['ours']['mismatches']} other "
+                          f"statuses")
+    return doubts
 
 
 if __name__ == "__main__":

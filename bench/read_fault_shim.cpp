@@ -36,7 +36,10 @@ class Shim {
   bool Fails(int fd, off_t offset, size_t size) {
     if (!active_ || size == 0 || offset < 0) return false;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) return false;
+    const int savedErrno = errno;
+    const bool image = fstat(fd, &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+    errno = savedErrno;
+    if (!image) return false;
     const long first = offset / sx::disk::kSectorBytes;
     const long last = (offset + static_cast<off_t>(size) - 1) / sx::disk::kSectorBytes;
     const std::lock_guard<std::mutex> hold(mutex_);
@@ -86,7 +89,9 @@ Function Next(const char* name) {
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   static const auto next = Next<ReadFunction>("read");
+  const int savedErrno = errno;
   const off_t at = lseek(fd, 0, SEEK_CUR);  // fails (-1) on pipes and terminals: not the image
+  errno = savedErrno;
   if (at >= 0 && Shim::Instance().Fails(fd, at, size)) {
     errno = EIO;
     return -1;

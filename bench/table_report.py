@@ -147,4 +147,9 @@ def section(path):
     for case, reasons in misses:
         say(f"- {case['row']}, N={case['retries']}: " + "; ".join(reasons) + ".")
     say("")
-    return out, [f"Rescue table, {c['row']} N={c['retries']}: missed." for c, _ in misses]
+    behind = []
+    if misses:
+        behind.append(f"The rescue table: {len(misses)} of {len(cases)} rows miss their targets ("
+                      + ", ".join(f"{c['row']} N={c['retries']}" for c, _ in misses) +
+                      "); why is listed under the table.")
+    return out, behind
