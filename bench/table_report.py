@@ -35,7 +35,7 @@ def recovery_reasons(case):
 def time_reason(case, over):
     """Why our drive time is above the targets in `over` (their texts)."""
     o, f = case["ours"], case["floor"]
-    several = (f", {o['failed_multi']} of them of several sectors" if o["failed_multi"] else "")
+    several = (f" ({o['failed_multi']} of them of several sectors)" if o["failed_multi"] else "")
     return (f"drive time {seconds(o['drive_ms'])} against " + " and ".join(over) + ": "
             f"{plural(o['failed_reads'], 'failed read')}{several} took {seconds(o['failed_ms'])} "
             f"(the floor's {f['failed_reads']}, each of one sector, {seconds(f['failed_ms'])}); "
