@@ -282,6 +282,22 @@ std::optional<std::string> UnknownCommandText(const std::string& firstArgument) 
   return "unknown command '" + firstArgument + "'; the commands are " + kCommandList;
 }
 
+std::optional<std::string> ReportPathOf(const std::vector<std::string>& args) {
+  std::optional<std::string> path;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if ((a == "-j" || a == "--json") && i + 1 < args.size()) {
+      path = args[++i];
+    } else if (a.starts_with("--json=")) {
+      path = a.substr(7);
+    } else if (a.starts_with("-j") && a.size() > 2) {
+      path = a.substr(2);
+    }
+  }
+  return path;
+}
+
 std::string BatchUsageSummary() {
   return "Commands (no window; 'sectorix COMMAND --help' for each):\n"
          "  sectorix scan   [options] DRIVE        test the disk sector by sector\n"

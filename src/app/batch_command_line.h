@@ -29,6 +29,10 @@ std::optional<std::string> UnknownCommandText(const std::string& firstArgument);
 std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLine(
     const std::vector<std::string>& args);
 
+// The FILE of the last -j/--json FILE (also --json=FILE, -jFILE) before any "--": where the
+// report of a command line that cannot be parsed goes. Nothing when none is given.
+std::optional<std::string> ReportPathOf(const std::vector<std::string>& args);
+
 // The lines of `sectorix --help` that list the commands.
 std::string BatchUsageSummary();
 

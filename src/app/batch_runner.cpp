@@ -784,4 +784,22 @@ int RunEngineCommand(const BatchOptions& options, std::FILE* out, std::FILE* err
   return status;
 }
 
+bool WriteUsageReport(const std::string& path, const std::string& operation,
+                      const std::string& reason, std::FILE* out, std::FILE* err) {
+  std::string error;
+  std::unique_ptr<ReportFile> reportFile = ReportFile::Open(path, out, error);
+  Report report;
+  report.operation = operation;
+  report.outcome = "refused";
+  report.exitStatus = kExitUsage;
+  report.reason = reason;
+  report.diskFormat = DriveDiskFormat();
+  if (!reportFile || !reportFile->Write(report)) {
+    std::fprintf(err, "sectorix: %s\n",
+                 reportFile ? ("cannot write the report " + path).c_str() : error.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace sx::batch

@@ -4,6 +4,7 @@
 // file and its map file instead). The progress line and the summary go to `out`, questions with
 // their answers and refusals to `err`.
 #include <cstdio>
+#include <string>
 
 #include "app/batch_options.h"
 
@@ -13,10 +14,16 @@ namespace sx::batch {
 // cannot be used or a question was refused, 4 sectors of the range stay unreadable or could not
 // be written (for `files`: something that holds data is hit), 128 + the signal's number when
 // SIGINT, SIGTERM or SIGHUP ended the run.
+constexpr int kExitUsage = 1;  // the command line cannot be parsed
 constexpr int kExitCannotUse = 2;
 constexpr int kExitIncomplete = 4;
 constexpr int kExitSignalBase = 128;
 
 int RunEngineCommand(const BatchOptions& options, std::FILE* out, std::FILE* err);
+
+// The report of a command line that could not be parsed (exit 1): `operation` refused with the
+// parser's `reason`, written to `path` ("-": `out`). False, said on `err`, when it cannot be.
+bool WriteUsageReport(const std::string& path, const std::string& operation,
+                      const std::string& reason, std::FILE* out, std::FILE* err);
 
 }  // namespace sx::batch

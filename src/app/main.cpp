@@ -78,6 +78,9 @@ int RunBatch(const std::vector<std::string>& args) {
   if (auto* error = std::get_if<sx::CommandLineError>(&parsed)) {
     std::fprintf(stderr, "sectorix: %s\nTry 'sectorix %s --help' for more information.\n",
                  error->message.c_str(), args[0].c_str());
+    // A script that asked for the report gets one for this refusal too.
+    if (const std::optional<std::string> report = sx::batch::ReportPathOf(args))
+      sx::batch::WriteUsageReport(*report, args[0], error->message, stdout, stderr);
     return kExitUsage;
   }
   const sx::batch::BatchOptions& options = std::get<sx::batch::BatchOptions>(parsed);

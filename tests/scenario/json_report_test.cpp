@@ -114,6 +114,19 @@ const Case kCases[] = {
      2,
      "refused",
      "not merged"},
+    {"scan, a value out of its range",
+     {"scan", "--step", "7"},
+     true,
+     1,
+     "refused",
+     "scan: --step must be 18, 9, 3 or 1"},
+    {"save, no OUT", {"save"}, true, 1, "refused", "save: expected OUT (got 0 operands)"},
+    {"merge, an unknown option",
+     {"merge", "-x", "rescue.img", "b.img", "m.img"},
+     false,
+     1,
+     "refused",
+     "merge: unknown option '-x'"},
 };
 
 class JsonReport : public ::testing::TestWithParam<const char*> {
@@ -194,8 +207,11 @@ TEST_P(JsonReport, EveryOutcomeOfEveryCommandWritesItsReport) {
     EXPECT_EQ(report["outcome"], c.outcome);
     EXPECT_EQ(report["exit_status"], run.exitCode);
     if (c.reason) {
-      // The reason is what the command said last, as it said it.
-      EXPECT_EQ(report.value("reason", ""), LastMessage(run.err)) << run.err;
+      // The reason is what the command said last, as it said it (a usage error without the
+      // line that points to --help).
+      std::string said = LastMessage(run.err);
+      if (c.exitStatus == 1) said = said.substr(0, said.find('\n'));
+      EXPECT_EQ(report.value("reason", ""), said) << run.err;
       EXPECT_NE(report.value("reason", "").find(c.reason), std::string::npos) << report.dump(2);
     }
     if (std::string(c.outcome) == "done") {

@@ -193,6 +193,22 @@ TEST(BatchCommandLine, Refusals) {
     EXPECT_NE(ErrorOf(line), "(accepted)") << line;
 }
 
+TEST(BatchCommandLine, TheReportPathIsFoundOnALineThatDoesNotParse) {
+  const std::vector<std::pair<const char*, std::optional<std::string>>> cases{
+      {"scan --speed 200 -j r.json", "r.json"},
+      {"scan --json r.json --speed 200", "r.json"},
+      {"save --json=r.json", "r.json"},
+      {"save -jr.json --json last.json", "last.json"},
+      {"merge -j - a b", "-"},
+      {"scan --speed 200", std::nullopt},
+      {"scan -j", std::nullopt},            // no value: no report
+      {"scan -- -j r.json", std::nullopt},  // operands after --
+      {"load -j r.json", "r.json"},
+  };
+  for (const auto& [line, path] : cases)
+    EXPECT_EQ(ReportPathOf(Split(line)), path) << line;
+}
+
 TEST(BatchCommandLine, HelpOfACommandListsItsFlags) {
   auto result = ParseBatchCommandLine(Split("save --help"));
   auto* help = std::get_if<HelpRequested>(&result);
