@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -105,6 +106,40 @@ TEST_F(MergeCommand, TwoRescuesMergedEqualOneContinuedOverBothDrives) {
       for (const std::string& file : {name, name + ".map"})
         std::remove(file.c_str());
   }
+}
+
+// The merge names what its result lacks as the continued rescue over both drives does: the
+// same notes and damaged files, in the same words, after its counts and conflicts; its report
+// the same lists.
+TEST_F(MergeCommand, ListsTheFilesItsResultLacksAsTheContinuedRescueDoes) {
+  // Sector 100 (in BIG.BIN) fails in both drives.
+  Plan("first.txt", "bad 40\nbad 100\n");
+  Plan("second.txt", "bad 100\nbad 1500\n");
+  const std::string continued = File("continued.img");
+  ASSERT_EQ(Save("first.txt", continued).exitCode, 4);
+  const RunResult save =
+      RunSectorix({"save", "--sim", image.Path(), "--speed", "0", "--quiet", "--faults",
+                   File("second.txt"), "-j", File("save.json"), continued},
+                  Dir());
+  ASSERT_EQ(save.exitCode, 4) << save.err;
+  ASSERT_EQ(Save("first.txt", File("a.img")).exitCode, 4);
+  ASSERT_EQ(Save("second.txt", File("b.img")).exitCode, 4);
+  const RunResult r =
+      Merge({"-j", File("merge.json"), File("a.img"), File("b.img"), File("out.img")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  const std::size_t counts = save.out.find("\n", save.out.find("  sectors good"));
+  const std::string conflicts = "  conflicts: none\n";
+  ASSERT_NE(counts, std::string::npos) << save.out;
+  ASSERT_NE(r.out.find(conflicts), std::string::npos) << r.out;
+  const std::string damage = save.out.substr(counts + 1);
+  EXPECT_NE(damage.find("  damaged files: 1\n"), std::string::npos) << damage;
+  EXPECT_EQ(r.out.substr(r.out.find(conflicts) + conflicts.size()), damage) << r.out;
+  const nlohmann::json merged = nlohmann::json::parse(ReadFileBytes(File("merge.json")));
+  const nlohmann::json saved = nlohmann::json::parse(ReadFileBytes(File("save.json")));
+  for (const char* list : {"damaged_files", "bad_sectors", "notes"})
+    EXPECT_EQ(merged[list], saved[list]) << list;
+  EXPECT_EQ(merged["merge"]["from_a"], 2878);
+  EXPECT_EQ(merged["out"]["complete"], false);
 }
 
 TEST_F(MergeCommand, ConflictIsListedAndKeptFromAOrB) {
