@@ -742,6 +742,23 @@ class Command {
   std::unique_ptr<disk::ImageLock> imageLock_;  // save OUT, load IMAGE: held throughout
 };
 
+// The file the command works on that `report` names too (the report would overwrite it), or
+// nothing.
+std::optional<std::string> FileUnderReport(const BatchOptions& options, const std::string& report) {
+  std::vector<std::string> files = options.sources;
+  for (const std::optional<std::string>& file :
+       {std::optional<std::string>(options.drive.drive), options.drive.simImage,
+        options.drive.faultPlan, options.drive.traceFile, options.mapFile, options.pngFile})
+    if (file && !file->empty()) files.push_back(*file);
+  if (!options.image.empty())
+    files.insert(files.end(), {options.image, disk::MapFilePath(options.image)});
+  for (const std::string& source : options.sources)
+    files.push_back(disk::MapFilePath(source));
+  for (const std::string& file : files)
+    if (util::SameFile(report, file)) return file;
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunEngineCommand(const BatchOptions& options, std::FILE* out, std::FILE* err) {
@@ -749,6 +766,11 @@ int RunEngineCommand(const BatchOptions& options, std::FILE* out, std::FILE* err
   // the command before it touches a drive or a file.
   std::unique_ptr<ReportFile> reportFile;
   if (options.jsonFile) {
+    if (const std::optional<std::string> file = FileUnderReport(options, *options.jsonFile)) {
+      std::fprintf(err, "sectorix: the report %s would write over %s\n", options.jsonFile->c_str(),
+                   file->c_str());
+      return kExitCannotUse;
+    }
     std::string error;
     reportFile = ReportFile::Open(*options.jsonFile, out, error);
     if (!reportFile) {

@@ -6,6 +6,7 @@
 // said it, and OUT's SHA-256 as sha256sum gives it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -356,17 +357,33 @@ TEST_P(JsonReport, AReportPathThatCannotBeWrittenEndsTheCommandAtOnce) {
   TempDir dir;
   Lay(dir);
   ASSERT_EQ(mkdir(dir.File("taken").c_str(), 0755), 0);
-  for (const char* path : {"nodir/r.json", "taken"}) {
+  ASSERT_EQ(symlink("disk.img", dir.File("alias.json").c_str()), 0);
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"nodir/r.json", "cannot write the report nodir/r.json: No such file or directory"},
+      {"taken", "cannot write the report taken: Is a directory"},
+      // The drive's own file, also through a link: never written over by the report.
+      {"disk.img", "the report disk.img would write over disk.img"},
+      {"alias.json", "the report alias.json would write over disk.img"},
+  };
+  for (const auto& [path, said] : cases) {
     SCOPED_TRACE(path);
     const RunResult run = RunSectorix(
         WithDrive({"save", "--trace", "trace.txt", "--json", path, "out.img"}), dir.Path());
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
-    EXPECT_EQ(run.err.rfind("sectorix: cannot write the report " + std::string(path) + ": ", 0), 0u)
-        << run.err;
+    EXPECT_EQ(run.err, "sectorix: " + said + "\n");
     EXPECT_EQ(run.out, "");
     for (const char* made : {"trace.txt", "out.img", "out.img.map", "out.img.lock"})
       EXPECT_FALSE(fs::exists(dir.File(made))) << made;
     EXPECT_EQ(dir.Read("disk.img"), disk);
+  }
+  // OUT's map file and a merge's sources are no report either.
+  for (const std::vector<std::string>& args :
+       {WithDrive({"save", "-j", "rescue.img.map", "rescue.img"}),
+        std::vector<std::string>{"merge", "-j", "b.img.map", "rescue.img", "b.img", "m.img"}}) {
+    const std::string before = dir.Read(args[2]);
+    const RunResult run = RunSectorix(args, dir.Path());
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(dir.Read(args[2]), before) << args[2];
   }
 }
 
