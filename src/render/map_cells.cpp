@@ -1,53 +1,8 @@
 #include "render/map_cells.h"
 
-#include <array>
-
 #include "render/views.h"
 
 namespace sx::render {
-namespace {
-
-// Inner square colours by area code 1..7.
-constexpr std::array<Color, 8> kAreaColors = {
-    Rgb(255, 255, 255),  // (no code 0)
-    Rgb(252, 250, 4),    // 1 boot sector
-    Rgb(4, 166, 4),      // 2 second FAT
-    Rgb(4, 54, 52),      // 3 free
-    Rgb(4, 2, 4),        // 4 used
-    Rgb(4, 166, 252),    // 5 first FAT
-    Rgb(164, 166, 164),  // 6 root directory
-    Rgb(252, 2, 84),     // 7 bad
-};
-constexpr Color kUnknownAreaColor = Rgb(255, 255, 255);
-
-// Outline colours by test state and cell code 1..7.
-constexpr std::array<Color, 8> kTestColors = {
-    Rgb(0, 0, 0),        // (no code 0)
-    Rgb(4, 2, 4),        // 1 not tested
-    Rgb(84, 86, 84),     // 2 good
-    Rgb(252, 250, 252),  // 3 bad
-    Rgb(0, 150, 150),    // 4 being read
-    Rgb(150, 0, 0),      // 5 being written
-    Rgb(150, 150, 0),    // 6 being verified
-    Rgb(94, 128, 142),   // 7 edit cursor
-};
-
-constexpr bool KnownCode(int code) {
-  return code >= 1 && code <= 7;
-}
-
-}  // namespace
-
-Color AreaColor(engine::SectorAreaCode areaCode) {
-  const int digit = ToDigit(areaCode);
-  return KnownCode(digit) ? kAreaColors[static_cast<std::size_t>(digit)] : kUnknownAreaColor;
-}
-
-std::optional<Color> TestColor(engine::SectorTestCode code) {
-  const int digit = ToDigit(code);
-  if (!KnownCode(digit)) return std::nullopt;
-  return kTestColors[static_cast<std::size_t>(digit)];
-}
 
 bool PerSectorView(int view) {
   return view == engine::view::kSurface || view == engine::view::kFull;

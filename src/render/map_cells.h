@@ -9,6 +9,7 @@
 
 #include "engine/shared_state.h"
 #include "render/color.h"
+#include "render/map_colors.h"
 #include "render/surface.h"
 
 namespace sx::render {
@@ -19,12 +20,6 @@ constexpr int kOutlineFar = 5;  // outline (x0, y0) .. (x0 + 5, y0 + 5)
 constexpr int kAreaNear = 1;    // area square (x0 + 1, y0 + 1) .. (x0 + 4, y0 + 4)
 constexpr int kAreaFar = 4;
 }  // namespace cell
-
-// Colour of the inner square for an area code; white for codes outside 1..7.
-Color AreaColor(engine::SectorAreaCode areaCode);
-// Colour of the outline for a test state or cell code; none outside 1..7 (the surface's
-// drawing colour stays as it was).
-std::optional<Color> TestColor(engine::SectorTestCode code);
 
 // True in the views with one cell per sector (SURFACE VIEW and FULL VIEW).
 bool PerSectorView(int view);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "render/bevel.h"
+#include "render/map_colors.h"
 #include "render/panel_layout.h"
 #include "render/segment_digits.h"
 #include "resources/picture_kit.h"
@@ -27,15 +28,6 @@ constexpr int kLegendX = 8;
 constexpr int kLegendTop = 30;
 constexpr int kLegendPitch = 9;
 constexpr int kLegendLabelX = 17;
-struct LegendRow {
-  Color colour;
-  const char* label;
-};
-constexpr LegendRow kLegend[] = {
-    {Rgb(252, 250, 4), "BOOT"},   {Rgb(4, 166, 252), "FAT 1"}, {Rgb(4, 166, 4), "FAT 2"},
-    {Rgb(164, 166, 164), "ROOT"}, {Rgb(4, 2, 4), "USED"},      {Rgb(4, 54, 52), "FREE"},
-    {Rgb(252, 2, 84), "BAD"},
-};
 
 // Selector captions under its cells, for values 4..1 (left to right).
 constexpr int kSelectorLabelY = 110;
@@ -103,7 +95,7 @@ void Plates(Surface& s) {
 
 void Legend(Surface& s) {
   int y = kLegendTop;
-  for (const LegendRow& row : kLegend) {
+  for (const render::AreaLegendRow& row : render::kAreaLegend) {
     s.SetDrawColor(palette::kCellOutline);
     s.SetFillColor(row.colour);
     s.SetFillStyle(FillStyle::Solid);

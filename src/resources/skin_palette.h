@@ -1,6 +1,7 @@
 #pragma once
 // The skin's colours: a dark teal ground, green and teal glyphs, mint lamps and grey bevels.
 #include "render/color.h"
+#include "render/map_colors.h"
 
 namespace sx::resources::palette {
 
@@ -19,7 +20,6 @@ constexpr Color kLampGlint = Rgb(0xE8, 0xFF, 0xF4);
 constexpr Color kLampRim = Rgb(0x20, 0x40, 0x3C);
 constexpr Color kLampDarkGlint = Rgb(0x24, 0x34, 0x32);
 constexpr Color kLampLitShade = Rgb(0x4F, 0xC8, 0x9A);
-constexpr Color kBadMark = Rgb(252, 2, 84);  // the bad area's colour
 
 // Grey frame shades, darkest to lightest.
 constexpr Color kShade0 = Rgb(0x44, 0x46, 0x44);
@@ -42,8 +42,10 @@ constexpr Color kCutAway = Rgb(0x00, 0x00, 0x00);  // behind the mask's see-thro
 
 // The sector map.
 constexpr Color kMapBack = Rgb(0x06, 0x1A, 0x1A);
-constexpr Color kCellOutline = Rgb(0x04, 0x02, 0x04);
-constexpr Color kCellFree = Rgb(0x04, 0x36, 0x34);
+// The empty cell's outline and inside: an untested sector's outline, a free sector's area.
+constexpr Color kCellOutline = *render::TestColor(disk::SectorTestCode::kNotTested);
+constexpr Color kCellFree = render::AreaColor(disk::SectorAreaCode::kFree);
+constexpr Color kBadMark = render::AreaColor(disk::SectorAreaCode::kMarkedBad);
 constexpr Color kCellFreeDither = Rgb(0x06, 0x3A, 0x3C);
 constexpr Color kRuler = Rgb(0x21, 0xA5, 0x8C);
 constexpr Color kRulerMinor = Rgb(0x17, 0x6A, 0x5C);

@@ -4,11 +4,13 @@
 // has.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disk/demo_disk.h"
@@ -17,6 +19,7 @@
 #include "disk/sector_holder.h"
 #include "disk/sector_source.h"
 #include "engine/shared_state.h"
+#include "render/map_colors.h"
 #include "render/option_panels.h"
 #include "support/binary_runner.h"
 
@@ -47,6 +50,45 @@ std::string DemoHolder(int sector) {
   const disk::SectorHolder holder = disk::HolderOf(walk, disk::SectorOwners(walk), sector);
   if (holder.kind != disk::SectorHolder::Kind::kEntry) return "";
   return walk.entries[static_cast<std::size_t>(holder.entry)].shortName;
+}
+
+// The swatches of a guide table that starts with `<th>HEADING</th>`: each row's colour as
+// written (#rrggbb) and the text of its meaning cell.
+std::vector<std::pair<std::string, std::string>> Swatches(const std::string& html,
+                                                          const std::string& heading) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  const std::size_t start = html.find("<th>" + heading + "</th>");
+  if (start == std::string::npos) return rows;
+  const std::string table = html.substr(start, html.find("</table>", start) - start);
+  static const std::regex kRow(
+      R"re(<span class="swatch" style="background:(#[0-9a-f]{6})"></span>[^<]*</td><td>([^<]*)</td>)re");
+  for (std::sregex_iterator it(table.begin(), table.end(), kRow), end; it != end; ++it)
+    rows.emplace_back((*it)[1].str(), (*it)[2].str());
+  return rows;
+}
+
+std::string HexColor(Color c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(c));
+  return text;
+}
+
+// The guide's swatches are the map's colour tables: each area's row names its legend label,
+// the outlines come in code order.
+TEST(GuideFacts, TheSwatchesAreTheMapsColours) {
+  const std::string cells = GuideSection(SourceFile("docs/help/index.html"), "read");
+  const auto areas = Swatches(cells, "Inner square");
+  ASSERT_EQ(areas.size(), std::size(render::kAreaLegend));
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    const render::AreaLegendRow& row = render::kAreaLegend[i];
+    EXPECT_EQ(areas[i].first, HexColor(row.colour)) << row.label;
+    EXPECT_TRUE(areas[i].second.ends_with(std::string("(") + row.label + ")"))
+        << areas[i].second << " / " << row.label;
+  }
+  const auto outlines = Swatches(cells, "Outline");
+  ASSERT_EQ(outlines.size(), std::size(render::kTestLegend));
+  for (std::size_t i = 0; i < outlines.size(); ++i)
+    EXPECT_EQ(outlines[i].first, HexColor(render::kTestLegend[i].colour)) << outlines[i].second;
 }
 
 TEST(GuideFacts, TheDemoDisksFaultsLieWhereTheGuideSays) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,21 +14,42 @@ namespace {
 using namespace sx::engine;
 
 constexpr Color kGround = Rgb(11, 22, 33);  // stands for the empty map
-constexpr Color kWhite = Rgb(255, 255, 255);
 
-// The area and test colours as the map's legend gives them.
+// The area and test colours as the map's colour tables give them (the guide's swatches are held
+// to the same tables), and codes outside them.
 struct CodeColor {
   int code;
   Color color;
 };
-constexpr CodeColor kAreaLegend[] = {{1, Rgb(252, 250, 4)}, {2, Rgb(4, 166, 4)},
-                                     {3, Rgb(4, 54, 52)},   {4, Rgb(4, 2, 4)},
-                                     {5, Rgb(4, 166, 252)}, {6, Rgb(164, 166, 164)},
-                                     {7, Rgb(252, 2, 84)},  {0, kWhite},
-                                     {8, kWhite},           {-1, kWhite}};
-constexpr CodeColor kTestLegend[] = {
-    {1, Rgb(4, 2, 4)},   {2, Rgb(84, 86, 84)},  {3, Rgb(252, 250, 252)}, {4, Rgb(0, 150, 150)},
-    {5, Rgb(150, 0, 0)}, {6, Rgb(150, 150, 0)}, {7, Rgb(94, 128, 142)}};
+std::vector<CodeColor> AreaColors() {
+  std::vector<CodeColor> colors;
+  for (const AreaLegendRow& row : kAreaLegend)
+    colors.push_back({ToDigit(row.code), row.colour});
+  for (int unknown : {0, 8, -1})
+    colors.push_back({unknown, kUnknownAreaColor});
+  return colors;
+}
+std::vector<CodeColor> TestColors() {
+  std::vector<CodeColor> colors;
+  for (const TestLegendRow& row : kTestLegend)
+    colors.push_back({ToDigit(row.code), row.colour});
+  return colors;
+}
+constexpr Color kMarkedBadColor = AreaColor(SectorAreaCode::kMarkedBad);
+
+// Every area code 1..7 and test code 1..7 has its colour: the tables leave none out.
+TEST(MapCellsColours, TheTablesCoverEveryCodeOnce) {
+  std::vector<int> areas, tests;
+  for (const CodeColor& c : AreaColors())
+    if (c.code >= 1 && c.code <= 7) areas.push_back(c.code);
+  for (const CodeColor& c : TestColors())
+    tests.push_back(c.code);
+  std::sort(areas.begin(), areas.end());
+  std::sort(tests.begin(), tests.end());
+  const std::vector<int> codes = {1, 2, 3, 4, 5, 6, 7};
+  EXPECT_EQ(areas, codes);
+  EXPECT_EQ(tests, codes);
+}
 
 Surface Ground() {
   return Surface(572, 284, kGround);
@@ -53,8 +75,8 @@ bool All(const std::vector<Color>& v, Color c) {
 }
 
 TEST(MapCellsColours, EveryAreaAndTestPair) {
-  for (const CodeColor& a : kAreaLegend) {
-    for (const CodeColor& t : kTestLegend) {
+  for (const CodeColor& a : AreaColors()) {
+    for (const CodeColor& t : TestColors()) {
       Surface s = Ground();
       DrawAreaCell(s, static_cast<SectorAreaCode>(a.code), 10, 1, 5);
       DrawTestCell(s, 10, 1, 5, static_cast<SectorTestCode>(t.code));
@@ -73,7 +95,7 @@ TEST(MapCellsColours, UnknownTestCodeKeepsTheLastDrawingColour) {
   Surface s = Ground();
   DrawAreaCell(s, SectorAreaCode::kRoot, 0, 0, 1);  // sets the drawing colour to the root colour
   DrawTestCell(s, 0, 0, 1, SectorTestCode{9});
-  EXPECT_TRUE(All(CellAt(s, 7, 17).ring, Rgb(164, 166, 164)));
+  EXPECT_TRUE(All(CellAt(s, 7, 17).ring, AreaColor(SectorAreaCode::kRoot)));
   EXPECT_FALSE(TestColor(SectorTestCode{0}).has_value());
   EXPECT_FALSE(TestColor(SectorTestCode{8}).has_value());
 }
@@ -83,8 +105,8 @@ TEST(MapCellsGeometry, LastSectorCell) {
   DrawAreaCell(s, SectorAreaCode::kMarkedBad, 79, 1, 18);
   DrawTestCell(s, 79, 1, 18, SectorTestCode::kGood);
   const CellPixels c = CellAt(s, 560, 266);
-  EXPECT_TRUE(All(c.ring, Rgb(84, 86, 84)));
-  EXPECT_TRUE(All(c.inner, Rgb(252, 2, 84)));
+  EXPECT_TRUE(All(c.ring, *TestColor(SectorTestCode::kGood)));
+  EXPECT_TRUE(All(c.inner, kMarkedBadColor));
   EXPECT_EQ(s.GetPixel(559, 266), kGround);
   EXPECT_EQ(s.GetPixel(566, 271), kGround);
   EXPECT_EQ(s.GetPixel(565, 272), kGround);
@@ -110,10 +132,10 @@ TEST(MapCellsCompact, SideSummaryTakesTheHighestCodes) {
   Surface s = Ground();
   RedrawSectorMap(s, st, {});
   const CellPixels side51 = CellAt(s, 42, 24);
-  EXPECT_TRUE(All(side51.inner, Rgb(252, 2, 84)));
-  EXPECT_TRUE(All(side51.ring, Rgb(252, 250, 252)));
+  EXPECT_TRUE(All(side51.inner, kMarkedBadColor));
+  EXPECT_TRUE(All(side51.ring, *TestColor(SectorTestCode::kFailed)));
   const CellPixels side60 = CellAt(s, 49, 17);
-  EXPECT_TRUE(All(side60.inner, Rgb(4, 2, 4)));
+  EXPECT_TRUE(All(side60.inner, AreaColor(SectorAreaCode::kUsed)));
   EXPECT_TRUE(All(side60.ring, kGround));  // untested: not drawn over the empty map
   // Free and untested sides are left to the empty map.
   EXPECT_TRUE(All(CellAt(s, 42, 17).ring, kGround));
@@ -133,8 +155,8 @@ TEST(MapCellsCompact, SystemSidesSummariseAsFirstFatAndRoot) {
     st.SectorArea[n] = SectorAreaCode::kRoot;
   Surface s = Ground();
   RedrawSectorMap(s, st, {});
-  EXPECT_TRUE(All(CellAt(s, 7, 17).inner, Rgb(4, 166, 252)));    // side (0, 0)
-  EXPECT_TRUE(All(CellAt(s, 7, 24).inner, Rgb(164, 166, 164)));  // side (0, 1)
+  EXPECT_TRUE(All(CellAt(s, 7, 17).inner, AreaColor(SectorAreaCode::kFat1)));  // side (0, 0)
+  EXPECT_TRUE(All(CellAt(s, 7, 24).inner, AreaColor(SectorAreaCode::kRoot)));  // side (0, 1)
 }
 
 TEST(MapCellsCompact, TransferShowsTheStoredStateNotTheCode) {
@@ -142,7 +164,7 @@ TEST(MapCellsCompact, TransferShowsTheStoredStateNotTheCode) {
   st.SectorTest[SectorNumber(3, 1, 2)] = SectorTestCode::kGood;
   Surface s = Ground();
   DrawTransferCells(s, st, 3, 1, 1, SectorTestCode::kReading);
-  EXPECT_TRUE(All(CellAt(s, 28, 24).ring, Rgb(84, 86, 84)));
+  EXPECT_TRUE(All(CellAt(s, 28, 24).ring, *TestColor(SectorTestCode::kGood)));
   EXPECT_EQ(s.GetPixel(28, 17), kGround);
 }
 
@@ -152,7 +174,8 @@ TEST(MapCellsSurface, TransferDrawsItsSectorsWithTheCode) {
   Surface s = Ground();
   DrawTransferCells(s, st, 2, 0, 10, SectorTestCode::kVerifying);
   for (int sector = 10; sector <= 18; ++sector)
-    EXPECT_TRUE(All(CellAt(s, 21, 7 * sector + 10).ring, Rgb(150, 150, 0))) << sector;
+    EXPECT_TRUE(All(CellAt(s, 21, 7 * sector + 10).ring, *TestColor(SectorTestCode::kVerifying)))
+        << sector;
   EXPECT_TRUE(All(CellAt(s, 21, 7 * 9 + 10).ring, kGround));
   EXPECT_TRUE(All(CellAt(s, 21, 7 * 10 + 10).inner, kGround));  // outlines only
 }
@@ -178,11 +201,11 @@ TEST(MapCellsSurface, RedrawPaintsBackdropThenCursorsThenChangedCells) {
   EXPECT_EQ(order, (std::vector<std::string>{"background 3", "cursors"}));
   // Sector 100 is (2, 1, 10), 101 is (2, 1, 11).
   const CellPixels c100 = CellAt(s, 21, 130 + 70 + 10);
-  EXPECT_TRUE(All(c100.inner, Rgb(4, 2, 4)));
-  EXPECT_TRUE(All(c100.ring, Rgb(252, 250, 252)));
+  EXPECT_TRUE(All(c100.inner, AreaColor(SectorAreaCode::kUsed)));
+  EXPECT_TRUE(All(c100.ring, *TestColor(SectorTestCode::kFailed)));
   const CellPixels c101 = CellAt(s, 21, 130 + 77 + 10);
   EXPECT_TRUE(All(c101.inner, kGround));  // free: left to the empty map
-  EXPECT_TRUE(All(c101.ring, Rgb(84, 86, 84)));
+  EXPECT_TRUE(All(c101.ring, *TestColor(SectorTestCode::kGood)));
 }
 
 // The engine reports every sector; the compact views draw the side's one cell.
@@ -192,12 +215,12 @@ TEST(MapCellsCompact, ReportedTestShowsTheSidesHighestStoredState) {
   Surface s = Ground();
   const Rect cell = DrawReportedTestCell(s, view::kCentral, st, 6, 1, 5, SectorTestCode::kReading);
   EXPECT_EQ(cell, Rect::FromSize(49, 24, 6, 6));  // side (6, 1): the cell of (6, 0, 2)
-  EXPECT_TRUE(All(CellAt(s, 49, 24).ring, Rgb(252, 250, 252)));
+  EXPECT_TRUE(All(CellAt(s, 49, 24).ring, *TestColor(SectorTestCode::kFailed)));
   EXPECT_TRUE(All(CellAt(s, 49, 175).ring, kGround));
 
   const Rect own = DrawReportedTestCell(s, view::kFull, st, 6, 1, 5, SectorTestCode::kReading);
   EXPECT_EQ(own, Rect::FromSize(49, 175, 6, 6));
-  EXPECT_TRUE(All(CellAt(s, 49, 175).ring, Rgb(0, 150, 150)));
+  EXPECT_TRUE(All(CellAt(s, 49, 175).ring, *TestColor(SectorTestCode::kReading)));
 }
 
 // A load shows the image's areas before the map takes them: the side's cell follows what was
@@ -211,20 +234,21 @@ TEST(MapCellsCompact, ReportedAreasShowTheHighestReportedOfTheSide) {
   Surface s = Ground();
   for (int sector = 1; sector <= 17; ++sector)
     areas.Draw(s, view::kCentral, SectorAreaCode::kFree, 5, 1, sector);
-  EXPECT_TRUE(All(CellAt(s, 42, 24).inner, Rgb(4, 2, 4)));  // sector 18 is still used
+  EXPECT_TRUE(
+      All(CellAt(s, 42, 24).inner, AreaColor(SectorAreaCode::kUsed)));  // sector 18 is still used
   const Rect cell = areas.Draw(s, view::kCentral, SectorAreaCode::kFree, 5, 1, 18);
   EXPECT_EQ(cell, Rect::FromSize(42, 24, 6, 6));
-  EXPECT_TRUE(All(CellAt(s, 42, 24).inner, Rgb(4, 54, 52)));
+  EXPECT_TRUE(All(CellAt(s, 42, 24).inner, AreaColor(SectorAreaCode::kFree)));
   areas.Draw(s, view::kCentral, SectorAreaCode::kMarkedBad, 5, 1, 3);
-  EXPECT_TRUE(All(CellAt(s, 42, 24).inner, Rgb(252, 2, 84)));
+  EXPECT_TRUE(All(CellAt(s, 42, 24).inner, kMarkedBadColor));
   areas.Reset(st);  // the whole map's redraw shows the map's areas again
   areas.Draw(s, view::kCentral, SectorAreaCode::kFree, 5, 1, 1);
-  EXPECT_TRUE(All(CellAt(s, 42, 24).inner, Rgb(4, 2, 4)));
+  EXPECT_TRUE(All(CellAt(s, 42, 24).inner, AreaColor(SectorAreaCode::kUsed)));
   EXPECT_TRUE(All(CellAt(s, 42, 147).inner, kGround));  // not the sector's own cell
 
   EXPECT_EQ(areas.Draw(s, view::kFull, SectorAreaCode::kMarkedBad, 5, 1, 3),
             Rect::FromSize(42, 161, 6, 6));
-  EXPECT_TRUE(All(CellAt(s, 42, 161).inner, Rgb(252, 2, 84)));
+  EXPECT_TRUE(All(CellAt(s, 42, 161).inner, kMarkedBadColor));
 }
 
 }  // namespace

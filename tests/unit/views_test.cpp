@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "render/bevel.h"
+#include "render/map_colors.h"
 #include "render/option_panels.h"
 #include "render/views.h"
 #include "render/whole_window.h"
@@ -11,7 +12,7 @@ namespace {
 
 constexpr Color kLampLit = 0x8FFACF;
 constexpr Color kLampDark = 0x000000;
-constexpr Color kCellOutline = 0x040204;
+constexpr Color kCellOutline = *TestColor(engine::SectorTestCode::kNotTested);  // an empty cell
 constexpr Color kUnset = 0xFF00FF;
 
 const resources::Skin& TheSkin() {
