@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/option_text.h"
+#include "engine/shared_state.h"
 #include "platform/drive_speed.h"
 
 namespace sx::batch {
@@ -19,10 +21,10 @@ constexpr std::array<const char*, 7> kVerbs{"scan",  "save", "load", "format",
                                             "files", "map",  "merge"};
 // The commands as a mistyped one lists them.
 constexpr const char* kCommandList = "scan, save, load, format, files, map, merge";
-constexpr int kLastTrack = 79;
+constexpr int kLastTrack = Tracks{}.last;
 constexpr int kMaxRetries = 9999;
 
-// "A-B" (or "A") with 0 <= A <= B <= 79.
+// "A-B" (or "A") with 0 <= A <= B <= kLastTrack.
 std::optional<Tracks> ParseTracks(const std::string& text) {
   Tracks t;
   const auto dash = text.find('-');
@@ -44,19 +46,11 @@ std::optional<Tracks> ParseTracks(const std::string& text) {
   return t;
 }
 
+// The transfer-size choice 1..4 whose transfers are `step` sectors long; 0 for none.
 int SectorsPerReadFromStep(int step) {
-  switch (step) {
-    case 18:
-      return 1;
-    case 9:
-      return 2;
-    case 3:
-      return 3;
-    case 1:
-      return 4;
-    default:
-      return 0;
-  }
+  for (int choice = 1; choice <= 4; ++choice)
+    if (engine::TransferLength(choice) == step) return choice;
+  return 0;
 }
 
 // The option values the CLI11 options write into before they are resolved.
@@ -98,8 +92,8 @@ void AddCommon(CLI::App& cmd, BatchOptions& o, Raw& raw) {
       ->type_name("PLAN");
   cmd.add_flag("--sim-usb", o.drive.simUsb, "drive the simulated disk as a USB floppy drive");
   cmd.add_option("--speed", raw.speed,
-                 "the simulated drive at F times the real drive's speed, 0 to 100 (default 1; "
-                 "0 = no waiting, 20 = twenty times faster)")
+                 "the simulated drive at F times the real drive's speed, 0 to " +
+                     NumberText(platform::kMaxDriveSpeed) + " " + SpeedDefaultText())
       ->type_name("F");
   cmd.add_flag("--volume", o.drive.forceVolume, "force the plain volume path");
   cmd.add_flag("--version", raw.version, "show the version");
@@ -130,7 +124,8 @@ void AddPicture(CLI::App& cmd, BatchOptions& o) {
 }
 
 void AddTracks(CLI::App& cmd, Raw& raw) {
-  cmd.add_option("--tracks", raw.tracks, "track range, 0-79 (default the whole disk)")
+  cmd.add_option("--tracks", raw.tracks,
+                 "track range, 0-" + std::to_string(kLastTrack) + " (default the whole disk)")
       ->type_name("A-B");
 }
 
@@ -167,19 +162,18 @@ std::string Resolve(Verb verb, Raw& raw, BatchOptions& o) {
   o.verb = verb;
   if (!raw.tracks.empty()) {
     auto t = ParseTracks(raw.tracks);
-    if (!t) return "--tracks must be a range A-B of tracks from 0 to 79";
+    if (!t) return "--tracks must be a range A-B of tracks from 0 to " + std::to_string(kLastTrack);
     o.tracks = *t;
   }
   if (!raw.speed.empty()) {
     const std::optional<double> speed = NumberOf(raw.speed);
-    if (!speed || *speed < 0 || *speed > platform::kMaxDriveSpeed)
-      return "--speed must be a number from 0 to 100";
+    if (!speed || *speed < 0 || *speed > platform::kMaxDriveSpeed) return SpeedRefusalText();
     o.drive.speed = *speed;
   }
   if (!raw.retries.empty()) {
     const std::optional<int> retries = WholeNumberOf(raw.retries);
     if (!retries || *retries > kMaxRetries)
-      return "--retries must be a whole number from 0 to 9999";
+      return "--retries must be a whole number from 0 to " + std::to_string(kMaxRetries);
     o.recover.retries = *retries;
   }
   if (!raw.preset.empty() && raw.preset != "fix" && raw.preset != "test")
@@ -241,9 +235,11 @@ std::string Resolve(Verb verb, Raw& raw, BatchOptions& o) {
         s.markBad != before.markBad || s.jumpBad != before.jumpBad || s.search != before.search ||
         s.keep != before.keep)
       s.preset = 3;  // a changed preset is the user's own set
-    const std::optional<int> step = raw.step.empty() ? 18 : WholeNumberOf(raw.step);
-    s.sectorsPerRead = step ? SectorsPerReadFromStep(*step) : 0;
-    if (s.sectorsPerRead == 0) return "--step must be 18, 9, 3 or 1";
+    if (!raw.step.empty()) {
+      const std::optional<int> step = WholeNumberOf(raw.step);
+      s.sectorsPerRead = step ? SectorsPerReadFromStep(*step) : 0;
+      if (s.sectorsPerRead == 0) return "--step must be 18, 9, 3 or 1";
+    }
   }
   if (verb == Verb::Save || verb == Verb::Load) {
     o.recover.skipFree = raw.skipFree;
@@ -332,12 +328,16 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   scan->add_flag("--no-skip-bad", raw.noSkipBad, "also test transfers already marked bad");
   scan->add_flag("--search", raw.search, "narrow a failed transfer down to its bad sector");
   scan->add_flag("--keep", raw.keep, "keep good sectors' contents in memory");
-  scan->add_option("--step", raw.step, "sectors a transfer: 18, 9, 3 or 1 (default 18)")
+  scan->add_option("--step", raw.step,
+                   "sectors a transfer: 18, 9, 3 or 1 (default " +
+                       std::to_string(engine::TransferLength(ScanChoice{}.sectorsPerRead)) + ")")
       ->type_name("N");
   AddTracks(*scan, raw);
 
   CLI::App* save = app.add_subcommand("save", "save the whole disk into OUT");
-  save->add_option("-r,--retries", raw.retries, "reads left to abandon a sector (default 200)")
+  save->add_option("-r,--retries", raw.retries,
+                   "reads left to abandon a sector (default " +
+                       std::to_string(RecoverChoice{}.retries) + ")")
       ->type_name("N");
   save->add_option("--format", raw.format,
                    "OUT as a raw image or a saved image (default: sav when OUT ends in .sav, "

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/option_text.h"
 #include "platform/drive_speed.h"
 #include "platform/headless/headless_platform.h"
 
@@ -13,7 +14,9 @@ std::string UsageText() {
   return "Usage: sectorix [options] [DRIVE]\n"
          "Test, repair, format and image 3.5-inch 1.44 MB floppy disks sector by sector.\n"
          "\n"
-         "DRIVE is /dev/fd0 (the default), another block device, or a raw image file.\n"
+         "DRIVE is " +
+         Options{}.drive +
+         " (the default), another block device, or a raw image file.\n"
          "\n"
          "  --demo             a simulated drive holding a generated demo disk\n"
          "  --sim IMAGE        a simulated drive over a raw image file; the disk is written\n"
@@ -21,8 +24,9 @@ std::string UsageText() {
          "  --faults PLAN      fault plan for the simulated drive (with --demo or --sim);\n"
          "                     with --demo it replaces the demo disk's own faults\n"
          "  --sim-usb          drive the simulated disk as a USB floppy drive (SCSI commands)\n"
-         "  --speed F          the simulated drive at F times the real drive's speed, 0 to 100\n"
-         "                     (default 1; 0 = no waiting, 20 = twenty times faster)\n"
+         "  --speed F          the simulated drive at F times the real drive's speed, 0 to " +
+         NumberText(platform::kMaxDriveSpeed) + "\n                     " + SpeedDefaultText() +
+         "\n"
          "  --volume           force the plain volume path (byte ranges of the device)\n"
          "  --trace FILE       write one line per device request\n"
          "  --dump FILE        write the state dump when the program ends\n"
@@ -30,7 +34,9 @@ std::string UsageText() {
          "  --start-tick N     headless clock: start value of the tick counter\n"
          "  --local-time \"YYYY-MM-DD HH:MM:SS\"   headless clock: start local time\n"
          "  --print-window-id  print 'window ID' once the window is shown\n"
-         "  --scale N          show each pixel as NxN screen pixels (default 1)\n"
+         "  --scale N          show each pixel as NxN screen pixels (default " +
+         std::to_string(Options{}.scale) +
+         ")\n"
          "  --export-img SAVED OUT.img   convert a saved image to a raw image, then exit\n"
          "  --import-img IMG OUT.SAV     convert a raw image to a saved image, then exit\n"
          "  --help             show this text\n"
@@ -64,6 +70,8 @@ std::string VersionText() {
 }
 
 namespace {
+
+constexpr int kMaxScale = 8;  // --scale's largest factor
 
 template <typename T>
 bool ParseNumber(const std::string& s, T& out) {
@@ -107,11 +115,11 @@ std::variant<Options, CommandLineError> ParseCommandLine(const std::vector<std::
       if (a == "--dump") o.dumpFile = v;
       if (a == "--script") o.scriptFile = v;
     } else if (a == "--speed") {
-      if (!value(v)) return error("--speed must be a number from 0 to 100");
+      if (!value(v)) return error(SpeedRefusalText());
       char* end = nullptr;
       double f = std::strtod(v.c_str(), &end);
       if (v.empty() || *end != '\0' || !std::isfinite(f) || f < 0 || f > platform::kMaxDriveSpeed)
-        return error("--speed must be a number from 0 to 100");
+        return error(SpeedRefusalText());
       o.speed = f;
     } else if (a == "--start-tick") {
       if (!value(v) || !ParseNumber(v, o.startTick))
@@ -121,8 +129,8 @@ std::variant<Options, CommandLineError> ParseCommandLine(const std::vector<std::
         return error("--local-time needs a time as \"YYYY-MM-DD HH:MM:SS\"");
       o.localTime = v;
     } else if (a == "--scale") {
-      if (!value(v) || !ParseNumber(v, o.scale) || o.scale < 1 || o.scale > 8)
-        return error("--scale needs a whole number from 1 to 8");
+      if (!value(v) || !ParseNumber(v, o.scale) || o.scale < 1 || o.scale > kMaxScale)
+        return error("--scale needs a whole number from 1 to " + std::to_string(kMaxScale));
     } else if (a == "--export-img" || a == "--import-img") {
       if (!value(v) || !value(v2)) return error("option " + a + " needs two file names");
       if (a == "--export-img")

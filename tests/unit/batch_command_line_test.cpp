@@ -6,6 +6,11 @@
 
 #include <sstream>
 
+#include "app/command_line.h"
+#include "app/option_text.h"
+#include "engine/shared_state.h"
+#include "platform/drive_speed.h"
+
 namespace sx::batch {
 namespace {
 
@@ -217,6 +222,69 @@ TEST(BatchCommandLine, HelpOfACommandListsItsFlags) {
                            "--tracks", "--json", "--sim-usb"})
     EXPECT_NE(help->text.find(flag), std::string::npos) << flag;
   EXPECT_EQ(help->text.find("--preset"), std::string::npos);  // scan's, not save's
+}
+
+// Every default and limit a help text or refusal prints is the one the parser goes by: the help
+// says "(default N)" with N the value an absent option leaves, and each limit named in a refusal
+// is the last value accepted.
+TEST(BatchCommandLine, TheDefaultsAndLimitsTheTextsPrintAreTheParsersOwn) {
+  const auto helpOf = [](const std::string& command) {
+    auto result = ParseBatchCommandLine(Split(command + " --help"));
+    auto* help = std::get_if<HelpRequested>(&result);
+    return help ? help->text : std::string();
+  };
+  const BatchOptions save = Parsed("save --demo out.img");
+  const BatchOptions scan = Parsed("scan --demo");
+  struct Default {
+    const char* command;
+    std::string printed;
+  };
+  const Default defaults[] = {
+      {"save", "(default " + std::to_string(save.recover.retries) + ")"},
+      {"scan",
+       "(default " + std::to_string(engine::TransferLength(scan.scan.sectorsPerRead)) + ")"},
+      {"scan", "(default " + NumberText(scan.drive.speed) + ";"},
+      {"scan", "0-" + std::to_string(scan.tracks.last) + " (default the whole disk)"},
+  };
+  for (const Default& d : defaults)
+    EXPECT_NE(helpOf(d.command).find(d.printed), std::string::npos)
+        << d.command << ": " << d.printed;
+
+  struct Limit {
+    const char* option;
+    std::string last;     // the largest value accepted
+    std::string beyond;   // the next one, refused
+    const char* command;  // the line before the option
+  };
+  const Limit limits[] = {
+      {"--retries", "9999", "10000", "save --demo out.img"},
+      {"--tracks", std::to_string(scan.tracks.last), std::to_string(scan.tracks.last + 1),
+       "scan --demo"},
+      {"--speed", NumberText(platform::kMaxDriveSpeed), NumberText(platform::kMaxDriveSpeed + 1),
+       "scan --demo"},
+  };
+  for (const Limit& l : limits) {
+    const std::string line = std::string(l.command) + " " + l.option + " ";
+    EXPECT_EQ(ErrorOf(line + l.last), "(accepted)") << l.option;
+    EXPECT_TRUE(ErrorOf(line + l.beyond).ends_with(" to " + l.last)) << ErrorOf(line + l.beyond);
+  }
+}
+
+// The window's command line too: its help prints the defaults an absent option leaves.
+TEST(WindowCommandLine, TheDefaultsItsHelpPrintsAreTheParsersOwn) {
+  const auto parsed = ParseCommandLine({});
+  ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+  const Options& o = std::get<Options>(parsed);
+  const std::string usage = UsageText();
+  EXPECT_NE(usage.find("(default " + NumberText(o.speed) + ";"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("pixels (default " + std::to_string(o.scale) + ")"), std::string::npos)
+      << usage;
+  EXPECT_NE(usage.find("DRIVE is " + o.drive + " (the default)"), std::string::npos) << usage;
+  const auto refused = ParseCommandLine({"--speed", NumberText(platform::kMaxDriveSpeed + 1)});
+  ASSERT_TRUE(std::holds_alternative<CommandLineError>(refused));
+  // The terminal command's refusal in the same words, after its command's name.
+  EXPECT_EQ("scan: " + std::get<CommandLineError>(refused).message,
+            ErrorOf("scan --demo --speed " + NumberText(platform::kMaxDriveSpeed + 1)));
 }
 
 }  // namespace
