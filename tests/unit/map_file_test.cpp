@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/binary_runner.h"
 #include "support/engine_harness.h"
@@ -66,6 +69,38 @@ TEST(MapFile, TextRoundTripsAndDdrescuelogCountsEveryState) {
   const MapFileContents read = ReadMapFile(dir.File("x.map"));
   EXPECT_EQ(read.result, MapRead::kRead);
   EXPECT_EQ(read.states, states);
+}
+
+// The header: ddrescue's own first line with this program's name, a comment saying what the disk
+// and each state symbol are (the symbols the block lines use), the status line under its
+// heading, then the block lines' heading; ddrescuelog reads the map as a map of the whole disk.
+TEST(MapFile, HeaderSaysWhatTheDiskAndTheStatesAre) {
+  for (const MapProgress progress : {MapProgress::kStopped, MapProgress::kFinished}) {
+    const std::string text = FormatMapFile(AllSectors(S::kNotRead), 0x2000, progress);
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; lines.size() < 6 && std::getline(in, line);)
+      lines.push_back(line);
+    const auto symbol = [](S state) { return std::string(1, static_cast<char>(state)); };
+    const std::vector<std::string> header = {
+        "# Mapfile. Created by Sectorix",
+        "# Disk: " + std::to_string(kDiskSectors) + " sectors of " + std::to_string(kSectorBytes) +
+            " bytes; " + symbol(S::kRead) + " read, " + symbol(S::kUnreadable) + " unreadable, " +
+            symbol(S::kNotRead) + " not read",
+        "# current_pos  current_status  current_pass",
+        std::string("0x00002000     ") + static_cast<char>(progress) + "               1",
+        "#      pos        size  status",
+        "0x00000000  0x00168000  ?",
+    };
+    EXPECT_EQ(lines, header);
+
+    testing::TempDir dir;
+    ASSERT_TRUE(WriteMapFileText(dir.File("h.map"), text));
+    const std::string summary = Ddrescuelog("-t " + dir.File("h.map"));
+    EXPECT_NE(summary.find("current pos:     8192 B"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("non-tried:    1474 kB,  in      1 area(s)"), std::string::npos)
+        << summary;
+  }
 }
 
 TEST(MapFile, ReadsWhatDdrescueWritesAtAnyGranularity) {
