@@ -38,6 +38,7 @@ Status Device::Request(DeviceClock& clock, int operation, int drive, int count, 
                        int sector, std::span<std::uint8_t> buffer) {
   // The volume path has no reset: nothing is done, nothing traced, nothing charged.
   const bool volume = path_ == DevicePath::Volume;
+  lastReadStop_ = ReadStop::NotKnown();
   if (volume && operation == bios::kReset) return Status::kOk;
 
   TraceLine line{clock.TickCount(), operation, count, track, head, sector, Status::kOk};
@@ -60,11 +61,17 @@ Status Device::Request(DeviceClock& clock, int operation, int drive, int count, 
                                  ? backend_->WriteBytes(offset, buffer.first(length))
                                  : backend_->ReadBytes(offset, buffer.first(length));
       result = done == static_cast<long long>(length) ? Status::kOk : Status::kVolumeFailure;
+      // A short read stops where the medium failed: its whole sectors came through.
+      if (operation == bios::kRead && result != Status::kOk && done >= 0)
+        lastReadStop_ = ReadStop::At(static_cast<int>(done / kSectorBytes));
     }
   } else {
     BiosRequest request{operation, count, track, sector, head, drive};
     result = backend_->Request(request, buffer);
+    if (operation == bios::kRead && result != Status::kOk) lastReadStop_ = backend_->LastReadStop();
   }
+  // A stop at or past the end of the transfer names no failing sector in it.
+  if (lastReadStop_.GoodSectors() >= count) lastReadStop_ = ReadStop::NotKnown();
   if (reachable && !backend_->ModelsTime()) clock.NoteRealDeviceRequest();
   line.status = result;
   trace.Write(line);
@@ -73,6 +80,7 @@ Status Device::Request(DeviceClock& clock, int operation, int drive, int count, 
 
 Status Device::Format(DeviceClock& clock, int drive, int track, int head,
                       std::span<const std::uint8_t> addressFields) {
+  lastReadStop_ = ReadStop::NotKnown();
   TraceLine line{clock.TickCount(), bios::kFormat, kSectorsPerSide, track, head, 0, Status::kOk};
   const bool reachable = Reachable();
   Status result;

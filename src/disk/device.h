@@ -11,6 +11,7 @@
 
 #include "disk/backends/backend.h"
 #include "disk/device_clock.h"
+#include "disk/read_stop.h"
 #include "disk/trace.h"
 
 namespace sx::disk {
@@ -45,6 +46,11 @@ class Device {
   // One SectorIo request (operation 0, 2, 3 or 4) over `buffer`; returns the status.
   Status Request(DeviceClock& clock, int operation, int drive, int count, int track, int head,
                  int sector, std::span<std::uint8_t> buffer);
+  // After the last Request or Format: for a read that failed, how many of its leading sectors
+  // came through whole into the buffer before the failing one, as the backend tells it (the
+  // volume path: its short read); not known after every other request. Changes no status,
+  // trace line or time.
+  ReadStop LastReadStop() const { return lastReadStop_; }
   // One track-side format request (function 05h) with the address fields in `addressFields`.
   Status Format(DeviceClock& clock, int drive, int track, int head,
                 std::span<const std::uint8_t> addressFields);
@@ -64,6 +70,7 @@ class Device {
   std::unique_ptr<Backend> backend_;
   DevicePath path_ = DevicePath::Bios;
   bool open_ = false;
+  ReadStop lastReadStop_ = ReadStop::NotKnown();
 };
 
 }  // namespace sx::disk

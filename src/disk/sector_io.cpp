@@ -37,6 +37,10 @@ Status SectorIo(DiskIo& io, int operation, int drive, int count, int track, int 
   return result;
 }
 
+ReadStop LastReadStop(const DiskIo& io) {
+  return io.device.LastReadStop();
+}
+
 Status FormatRequest(DiskIo& io, int drive, int track, int head) {
   const bool reached = io.device.Reachable();
   return Note(io, true, reached,

@@ -7,6 +7,7 @@
 // whole. BIOS path: the BIOS status byte (6 = disk changed); a request the device cannot take
 // (closed, failed open) gives the function number, so a reset reports 0. Volume path: 255.
 #include "disk/disk_io.h"
+#include "disk/read_stop.h"
 
 namespace sx::disk {
 
@@ -16,6 +17,10 @@ void CloseDevice(DiskIo& io);
 // A status 6 is also told to the context's onDiskChange, a write answered 3 by the drive to its
 // onWriteProtected, a good read to its onGoodRead.
 Status SectorIo(DiskIo& io, int operation, int drive, int count, int track, int head, int sector);
+// For the request SectorIo (or FormatRequest) made last: when it was a read that failed, how
+// many of its leading sectors came through whole into the buffer before the failing one, as
+// far as the device can tell (disk::ReadStop); not known otherwise.
+ReadStop LastReadStop(const DiskIo& io);
 // The function-05h request of a track format (address fields in buffer bytes 0..71); told to
 // the context as SectorIo tells it.
 Status FormatRequest(DiskIo& io, int drive, int track, int head);

@@ -21,12 +21,18 @@ namespace {
 
 constexpr int kFd = 7;
 
-// A scripted answer of the controller to one raw read or write.
+// A scripted answer of the controller to one raw read or write. The reply's C, H, R name the
+// sector the command stopped at, as the controller's result phase does.
 struct RawAnswer {
   int rc = 0;
   std::uint8_t st0 = 0, st1 = 0, st2 = 0;
   int sectorsDone = 0;
   unsigned flagsOut = 0;
+  int dmaExtra =
+      0;  // sectors the DMA moved past those done (a data CRC error moves the failing one)
+  int replySector = 0;  // R; 0: the sector after those done
+  int replyTrack = -1;  // C; -1: the command's cylinder
+  int replyCount = 7;   // ST0, ST1, ST2, C, H, R, N
 };
 
 // Plays the Linux floppy driver over an in-memory disk the way the kernel answers: a change
@@ -161,14 +167,21 @@ class FakeDriver final : public FloppyDriver {
     const std::int64_t first =
         (std::int64_t{command.cmd[2]} * 2 + command.cmd[3]) * 18 + command.cmd[4] - 1;
     const std::size_t bytes = static_cast<std::size_t>(answer.sectorsDone) * 512;
+    const std::size_t dmaBytes = bytes + static_cast<std::size_t>(answer.dmaExtra) * 512;
     auto* data = static_cast<std::uint8_t*>(command.data);
-    if (command.cmd[0] == FD_READ) std::memcpy(data, &disk[first * 512], bytes);
+    if (command.cmd[0] == FD_READ) std::memcpy(data, &disk[first * 512], dmaBytes);
     if (command.cmd[0] == FD_WRITE) std::memcpy(&disk[first * 512], data, bytes);
-    command.length -= static_cast<long>(bytes);
-    command.reply_count = 7;
+    command.length -= static_cast<long>(dmaBytes);
+    command.reply_count = static_cast<unsigned char>(answer.replyCount);
     command.reply[0] = answer.st0;
     command.reply[1] = answer.st1;
     command.reply[2] = answer.st2;
+    command.reply[3] =
+        static_cast<unsigned char>(answer.replyTrack >= 0 ? answer.replyTrack : command.cmd[2]);
+    command.reply[4] = command.cmd[3];
+    command.reply[5] = static_cast<unsigned char>(
+        answer.replySector ? answer.replySector : command.cmd[4] + answer.sectorsDone);
+    command.reply[6] = command.cmd[5];
     command.flags |= answer.flagsOut;
     return answer.rc;
   }
@@ -330,6 +343,8 @@ TEST_F(LinuxFloppyTest, FailedReadLeavesTheBufferAlone) {
   fake->badReads = {3 * 36 + 4};
   EXPECT_EQ(Io(bios::kRead, 3, 0, 1, 18), Status::kCrcError);
   EXPECT_EQ(buffer, std::vector<std::uint8_t>(2 * kSideBytes, 0xAA));
+  // The block interface fails the whole read (EIO) without saying where.
+  EXPECT_EQ(floppy->LastReadStop(), ReadStop::NotKnown());
 }
 
 TEST_F(LinuxFloppyTest, ShortReadKeepsTheWholeSectorsBeforeIt) {
@@ -338,6 +353,14 @@ TEST_F(LinuxFloppyTest, ShortReadKeepsTheWholeSectorsBeforeIt) {
   EXPECT_EQ(Io(bios::kRead, 2, 0, 1, 9), Status::kSectorNotFound);
   EXPECT_EQ(BufferBytes(0, 3), DiskBytes(2, 0, 1, 3));
   EXPECT_EQ(BufferBytes(3, 6), std::vector<std::uint8_t>(6 * 512, 0xAA));
+  EXPECT_EQ(floppy->LastReadStop(), ReadStop::At(3));
+  // A short verify keeps nothing and says nothing; a refusal before the transfer neither.
+  EXPECT_EQ(Io(bios::kVerify, 2, 0, 1, 9), Status::kSectorNotFound);
+  EXPECT_EQ(floppy->LastReadStop(), ReadStop::NotKnown());
+  EXPECT_EQ(Io(bios::kRead, 2, 0, 1, 9), Status::kSectorNotFound);
+  fake->Eject();
+  EXPECT_EQ(Io(bios::kRead, 2, 0, 1, 9), Status::kDiskChanged);
+  EXPECT_EQ(floppy->LastReadStop(), ReadStop::NotKnown());
 }
 
 TEST_F(LinuxFloppyTest, WriteIsOneWholeTransfer) {
@@ -507,6 +530,159 @@ TEST_F(LinuxFloppyTest, RawReadReportsTheControllerStatusAndKeepsTheSectorsBefor
   fake->rawAnswers.push_back({-EIO, 0, 0, 0, 0, FD_RAW_HARDFAILURE});
   fake->rawAnswers.back().st0 = 0;
   EXPECT_NE(Io(bios::kRead, 6, 0, 1, 1), Status::kOk);
+}
+
+// The controller's reply names the sector a failed command stopped at; the sectors before it
+// are kept and counted when the DMA moved them, nothing is guessed when the reply names none.
+TEST_F(LinuxFloppyTest, RawReadSaysWhereTheControllerStopped) {
+  fake->rawAvailable = true;
+  ASSERT_TRUE(floppy->Open());
+  constexpr unsigned kFailure = FD_RAW_FAILURE;
+  struct Case {
+    const char* what;
+    int function, track, head, sector, count;
+    std::vector<RawAnswer> answers;
+    Status status;
+    ReadStop stop;
+    int kept;  // leading sectors of the buffer that hold the disk's bytes
+  };
+  const Case cases[] = {
+      {"data CRC error at the third sector",
+       bios::kRead,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, ST1_CRC, ST2_CRC, 2, kFailure, 1}},
+       Status::kCrcError,
+       ReadStop::At(2),
+       2},
+      {"sector not found at the first",
+       bios::kRead,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, ST1_ND, 0, 0, kFailure}},
+       Status::kSectorNotFound,
+       ReadStop::At(0),
+       0},
+      {"address mark missing at the fourth",
+       bios::kRead,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, ST1_MAM, 0, 3, kFailure}},
+       Status::kAddressMarkNotFound,
+       ReadStop::At(3),
+       3},
+      {"the second side of a run fails at its third sector",
+       bios::kRead,
+       6,
+       0,
+       15,
+       8,
+       {{0, 0, 0, 0, 4, 0}, {-EIO, 0x40, ST1_ND, 0, 2, kFailure}},
+       Status::kSectorNotFound,
+       ReadStop::At(6),
+       6},
+      {"the reply names a sector outside the command",
+       bios::kRead,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, ST1_CRC, ST2_CRC, 2, kFailure, 1, 9}},
+       Status::kCrcError,
+       ReadStop::NotKnown(),
+       0},
+      {"the reply names another cylinder",
+       bios::kRead,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, 0, ST2_WC, 2, kFailure, 0, 0, 7}},
+       Status::kSeekFailed,
+       ReadStop::NotKnown(),
+       0},
+      {"the DMA moved fewer sectors than the reply's stop",
+       bios::kRead,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, ST1_ND, 0, 1, kFailure, 0, 7}},
+       Status::kSectorNotFound,
+       ReadStop::NotKnown(),
+       0},
+      {"a reply without C, H, R",
+       bios::kRead,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, ST1_ND, 0, 2, kFailure, 0, 0, -1, 3}},
+       Status::kSectorNotFound,
+       ReadStop::NotKnown(),
+       0},
+      {"no reply at all",
+       bios::kRead,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0, 0, 0, 0, FD_RAW_HARDFAILURE, 0, 0, -1, 0}},
+       Status::kTimeout,
+       ReadStop::NotKnown(),
+       0},
+      {"a disk change during the command",
+       bios::kRead,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, ST1_ND, 0, 2, kFailure | FD_RAW_DISK_CHANGE}},
+       Status::kDiskChanged,
+       ReadStop::NotKnown(),
+       0},
+      {"a verify moves nothing to keep",
+       bios::kVerify,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, ST1_ND, 0, 2, kFailure}},
+       Status::kSectorNotFound,
+       ReadStop::NotKnown(),
+       0},
+      {"a write is not a read",
+       bios::kWrite,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, ST1_WP, 0, 0, kFailure}},
+       Status::kWriteProtected,
+       ReadStop::NotKnown(),
+       0},
+      {"a whole read", bios::kRead, 6, 0, 3, 5, {}, Status::kOk, ReadStop::NotKnown(), 5},
+  };
+  const std::vector<std::uint8_t> original = fake->disk;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake->disk = original;
+    fake->rawAnswers.assign(c.answers.begin(), c.answers.end());
+    std::fill(buffer.begin(), buffer.end(), 0xAA);
+    EXPECT_EQ(Io(c.function, c.track, c.head, c.sector, c.count), c.status);
+    EXPECT_EQ(floppy->LastReadStop(), c.stop);
+    if (c.function != bios::kRead) continue;
+    EXPECT_EQ(BufferBytes(0, c.kept), DiskBytes(c.track, c.head, c.sector, c.kept));
+    EXPECT_EQ(BufferBytes(c.kept, c.count - c.kept),
+              std::vector<std::uint8_t>(static_cast<std::size_t>(c.count - c.kept) * 512, 0xAA))
+        << "the failing sector and the rest keep their bytes";
+  }
 }
 
 TEST_F(LinuxFloppyTest, RawFormatLaysTheGivenAddressFields) {

@@ -68,6 +68,7 @@ TEST_F(SimDrive, ReadThatMeetsAFailingSectorTransfersOnlyTheSectorsBeforeIt) {
   for (int i = 5; i <= 18; ++i)
     EXPECT_EQ(BufferSector(i), 0xAA) << i;
   EXPECT_EQ(buffer[18 * 512], 0xAA);
+  EXPECT_EQ(drive->LastReadStop(), ReadStop::At(4));
 }
 
 TEST_F(SimDrive, VerifyMovesNoDataAndWriteStopsAtTheFailingSector) {

@@ -44,6 +44,9 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
   bool refuseFormat = false, refuseFua = false;
   bool senseOnlyOnRequest = false;  // CHECK CONDITION comes without sense bytes
   bool reportResidual = true;       // a failed transfer says how much did not move
+  int residualExtra = 0;            // blocks the residual counts beyond those that did not move
+  bool informationValid = true;     // the VALID bit of a medium error's INFORMATION field
+  long namedBlockShift = 0;         // added to the LBA a medium error names
   int openError = 0;
   // The kernel tests the unit at every open and takes a pending attention; a change it sees
   // this way grows the disk sequence number.
@@ -125,8 +128,8 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
                                                              : DataDirection::None);
         for (int i = 0; i < blocks; ++i) {
           if (badBlocks.count(lba + i)) {
-            scsi::Reply r = Check({3, writing ? 0x0C : 0x11, 0}, lba + i);
-            r.residual = reportResidual ? (blocks - i) * kSectorBytes : 0;
+            scsi::Reply r = Check({3, writing ? 0x0C : 0x11, 0}, lba + i + namedBlockShift);
+            r.residual = reportResidual ? (blocks - i + residualExtra) * kSectorBytes : 0;
             return r;
           }
           auto at = disk.begin() + static_cast<long>(lba + i) * kSectorBytes;
@@ -165,9 +168,9 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
   std::string GroupOwner(const std::string&) override { return group; }
 
  private:
-  static std::vector<std::uint8_t> SenseBytes(SenseCode c, long information = -1) {
+  std::vector<std::uint8_t> SenseBytes(SenseCode c, long information = -1) const {
     std::vector<std::uint8_t> s(18, 0);
-    s[0] = information >= 0 ? 0xF0 : 0x70;
+    s[0] = information >= 0 && informationValid ? 0xF0 : 0x70;
     s[2] = static_cast<std::uint8_t>(c.key);
     for (int i = 0; i < 4 && information >= 0; ++i)
       s[3 + i] = static_cast<std::uint8_t>(information >> (24 - 8 * i));
@@ -278,6 +281,101 @@ TEST_F(UsbFloppyTest, MediumErrorKeepsTheSectorsBeforeIt) {
   std::fill(buffer.begin(), buffer.end(), 0xAA);
   EXPECT_EQ(Io(bios::kRead, 12, 0, 1, 18), Status::kCrcError);
   EXPECT_TRUE(BufferHolds(0, 18, 0xAA));
+}
+
+// Fixed-format sense names the failing block in its INFORMATION field when the VALID bit is
+// set; the blocks before it count when the residual says they arrived.
+TEST_F(UsbFloppyTest, MediumErrorSaysWhereTheReadStopped) {
+  ASSERT_TRUE(floppy->Open());
+  struct Case {
+    const char* what;
+    int function;
+    std::set<std::uint32_t> bad;
+    void (*setUp)(FakeUfiDrive&);
+    Status status;
+    ReadStop stop;
+    int kept;  // leading sectors of the buffer that hold the disk's bytes
+  };
+  const auto honest = [](FakeUfiDrive&) {};
+  const Case cases[] = {
+      {"the tenth block fails", bios::kRead, {441}, honest, Status::kCrcError, ReadStop::At(9), 9},
+      {"the first block fails", bios::kRead, {432}, honest, Status::kCrcError, ReadStop::At(0), 0},
+      {"INFORMATION without its VALID bit",
+       bios::kRead,
+       {441},
+       [](FakeUfiDrive& d) { d.informationValid = false; },
+       Status::kCrcError,
+       ReadStop::NotKnown(),
+       0},
+      {"no residual count",
+       bios::kRead,
+       {441},
+       [](FakeUfiDrive& d) { d.reportResidual = false; },
+       Status::kCrcError,
+       ReadStop::NotKnown(),
+       0},
+      {"no residual count, the first block fails",
+       bios::kRead,
+       {432},
+       [](FakeUfiDrive& d) { d.reportResidual = false; },
+       Status::kCrcError,
+       ReadStop::At(0),
+       0},
+      {"a block after the transfer named",
+       bios::kRead,
+       {441},
+       [](FakeUfiDrive& d) { d.namedBlockShift = 20; },
+       Status::kCrcError,
+       ReadStop::NotKnown(),
+       0},
+      {"a block before the transfer named",
+       bios::kRead,
+       {441},
+       [](FakeUfiDrive& d) { d.namedBlockShift = -20; },
+       Status::kCrcError,
+       ReadStop::NotKnown(),
+       0},
+      {"fewer blocks arrived than came before the failing one",
+       bios::kRead,
+       {441},
+       [](FakeUfiDrive& d) { d.residualExtra = 2; },
+       Status::kCrcError,
+       ReadStop::NotKnown(),
+       7},
+      {"sense fetched with REQUEST SENSE, without INFORMATION",
+       bios::kRead,
+       {441},
+       [](FakeUfiDrive& d) { d.senseOnlyOnRequest = true; },
+       Status::kCrcError,
+       ReadStop::NotKnown(),
+       0},
+      {"no disk",
+       bios::kRead,
+       {},
+       [](FakeUfiDrive& d) { d.present = false; },
+       Status::kTimeout,
+       ReadStop::NotKnown(),
+       0},
+      {"a verify", bios::kVerify, {441}, honest, Status::kCrcError, ReadStop::NotKnown(), 0},
+      {"a write", bios::kWrite, {441}, honest, Status::kCrcError, ReadStop::NotKnown(), 0},
+      {"a whole read", bios::kRead, {}, honest, Status::kOk, ReadStop::NotKnown(), 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeUfiDrive& d = *drive;
+    d.badBlocks = c.bad;
+    d.reportResidual = d.informationValid = d.present = true;
+    d.senseOnlyOnRequest = false;
+    d.residualExtra = 0;
+    d.namedBlockShift = 0;
+    c.setUp(d);
+    std::fill(buffer.begin(), buffer.end(), 0xAA);
+    EXPECT_EQ(Io(c.function, 12, 0, 1, 18), c.status);  // LBA 432..449
+    EXPECT_EQ(floppy->LastReadStop(), c.stop);
+    if (c.function != bios::kRead) continue;
+    EXPECT_TRUE(BufferHoldsDisk(0, 432, c.kept));
+    EXPECT_TRUE(BufferHolds(c.kept, 18 - c.kept, 0xAA));
+  }
 }
 
 TEST_F(UsbFloppyTest, SenseFetchedWhenTheKernelBroughtNone) {

@@ -19,6 +19,7 @@ class RecordingIo final : public VolumeIo {
  public:
   std::vector<std::string> calls;
   long long shortBy = 0;  // pread/pwrite transfer this many bytes fewer
+  bool failRead = false;  // pread fails before any byte (-1)
   bool failSync = false;
   bool failLock = false;
   int nextFd = 7;
@@ -36,6 +37,7 @@ class RecordingIo final : public VolumeIo {
   void Close(int fd) override { calls.push_back("close " + std::to_string(fd)); }
   long long PRead(int fd, std::span<std::uint8_t> data, std::int64_t offset) override {
     calls.push_back(Range("pread", fd, offset, data.size()));
+    if (failRead) return -1;
     std::fill(data.begin(), data.end(), 0x5A);
     return static_cast<long long>(data.size()) - shortBy;
   }
@@ -110,6 +112,38 @@ TEST_F(VolumePath, AnyShortOrFailedTransferIs255) {
   io->calls.clear();
   EXPECT_EQ(Io(3, 1, 0, 0, 1), Status::kVolumeFailure);
   EXPECT_EQ(io->calls, std::vector<std::string>{"lock 7 0 512"});  // nothing written unlocked
+}
+
+// A short read stops where the medium failed: its whole sectors came through, the sector after
+// them is the failing one. A read that fails without a byte says nothing of where.
+TEST_F(VolumePath, ShortReadSaysHowManySectorsCameThrough) {
+  struct Case {
+    int op;
+    long long shortBy;
+    bool failRead;
+    ReadStop stop;
+  };
+  const Case cases[] = {
+      {bios::kRead, 1, false, ReadStop::At(17)},
+      {bios::kRead, 18 * 512 - (3 * 512 + 100), false, ReadStop::At(3)},
+      {bios::kRead, 18 * 512, false, ReadStop::At(0)},
+      {bios::kRead, 0, true, ReadStop::NotKnown()},
+      {bios::kRead, 0, false, ReadStop::NotKnown()},  // the whole read succeeded
+      {bios::kVerify, 512, false, ReadStop::NotKnown()},
+      {bios::kWrite, 512, false, ReadStop::NotKnown()},
+  };
+  for (const bool blockDevice : {false, true}) {
+    Attach(blockDevice);
+    for (const Case& c : cases) {
+      io->shortBy = c.shortBy;
+      io->failRead = c.failRead;
+      const Status status = Io(c.op, 18, 0, 0, 1);
+      EXPECT_EQ(status, c.shortBy || c.failRead ? Status::kVolumeFailure : Status::kOk);
+      EXPECT_EQ(LastReadStop(bench.io), c.stop)
+          << (blockDevice ? "block device" : "file") << ", operation " << c.op << ", short by "
+          << c.shortBy;
+    }
+  }
 }
 
 TEST_F(VolumePath, ClosedDeviceFailsWithoutTouchingTheOldDescriptor) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "disk/bios.h"
+#include "disk/read_stop.h"
 
 namespace sx::disk {
 
@@ -50,6 +51,10 @@ class Backend {
     return DeadCallStatus(
         request.function);  // a device that takes no BIOS requests fails them like a dead call
   }
+  // BIOS path: after a read Request that failed, how many of its leading sectors came through
+  // whole into the buffer before the failing one, when the device named that sector; not known
+  // after every other request (a success, a refusal before any sector, a write, a verify).
+  virtual ReadStop LastReadStop() const { return ReadStop::NotKnown(); }
 
   // Volume path: reads or writes data.size() bytes at the byte offset. A write holds a lock on
   // exactly that byte range and is flushed to the medium before it returns (a failed flush is a

@@ -251,6 +251,7 @@ Status LinuxFloppy::CheckMedium(bool writing, std::int64_t offset) {
 }
 
 Status LinuxFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+  lastReadStop_ = ReadStop::NotKnown();
   if (fd_ < 0) return DeadCallStatus(request.function);
   switch (request.function) {
     case bios::kReset:
@@ -316,11 +317,13 @@ Status LinuxFloppy::BlockTransfer(int function, std::int64_t offset, int count,
   if (const int rc = driver_->Flush(fd_); rc < 0) return floppy::StatusFromErrno(-rc, kind);
   const long long done = driver_->PRead(fd_, data, bytes, offset);
   if (done < 0) return floppy::StatusFromErrno(static_cast<int>(-done), kind);
+  const bool whole = done == static_cast<long long>(bytes);
   if (function == bios::kRead) {
-    const std::size_t whole = static_cast<std::size_t>(done) / kSectorBytes * kSectorBytes;
-    std::memcpy(buffer.data(), data, whole);
+    const int sectors = static_cast<int>(done / kSectorBytes);
+    std::memcpy(buffer.data(), data, static_cast<std::size_t>(sectors) * kSectorBytes);
+    if (!whole) lastReadStop_ = ReadStop::At(sectors);  // a short read stops at the failing one
   }
-  return done == static_cast<long long>(bytes) ? Status::kOk : Status::kSectorNotFound;
+  return whole ? Status::kOk : Status::kSectorNotFound;
 }
 
 Status LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
@@ -336,10 +339,14 @@ Status LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8
   while (left > 0) {
     const int count = std::min(left, kSectorsPerSide - sector + 1);
     int sideMoved = 0;
+    bool named = false;
     result = RawSide(request.function, track, head, sector, count,
-                     data + static_cast<std::size_t>(moved) * kSectorBytes, sideMoved);
+                     data + static_cast<std::size_t>(moved) * kSectorBytes, sideMoved, named);
     moved += sideMoved;
-    if (result != Status::kOk) break;
+    if (result != Status::kOk) {
+      if (named && request.function == bios::kRead) lastReadStop_ = ReadStop::At(moved);
+      break;
+    }
     left -= count;
     sector = 1;
     if (++head == kHeads) head = 0, ++track;
@@ -352,7 +359,7 @@ Status LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8
 }
 
 Status LinuxFloppy::RawSide(int function, int track, int head, int sector, int count,
-                            std::uint8_t* data, int& sectorsMoved) {
+                            std::uint8_t* data, int& sectorsMoved, bool& named) {
   const bool writing = function == bios::kWrite;
   floppy_raw_cmd command{};
   command.flags = writing ? kRawWriteFlags : kRawReadFlags;
@@ -375,12 +382,35 @@ Status LinuxFloppy::RawSide(int function, int track, int head, int sector, int c
 
   const int rc = driver_->RawCommand(fd_, command);
   const long remaining = std::clamp(command.length, 0L, static_cast<long>(count) * kSectorBytes);
-  sectorsMoved =
+  const int arrived =
       static_cast<int>((static_cast<long>(count) * kSectorBytes - remaining) / kSectorBytes);
+  named = false;
   const Status result = RawResult(rc, command, function);
-  if (result == Status::kOk && remaining != 0) return Status::kSectorNotFound;
-  if (result == Status::kOk) sectorsMoved = count;
+  if (result == Status::kOk) {
+    sectorsMoved = remaining == 0 ? count : arrived;
+    return remaining == 0 ? Status::kOk : Status::kSectorNotFound;
+  }
+  // A failed command: the sectors before the one the reply names, when the DMA moved them all
+  // (a data CRC error moves the failing sector too, which is not kept).
+  const int stoppedAt = StoppedAt(command, track, head, sector, count);
+  named = stoppedAt >= 0 && stoppedAt <= arrived;
+  sectorsMoved = named ? stoppedAt : 0;
   return result;
+}
+
+// The sector a failed command stopped at, as an index into its sectors, from the controller's
+// reply: ST0 with an abnormal termination and C, H, R of this side inside the command. -1 when
+// the reply names none (no reply, a disk change, another cylinder, a sector outside it).
+int LinuxFloppy::StoppedAt(const floppy_raw_cmd& command, int track, int head, int sector,
+                           int count) {
+  constexpr int kReplyIdBytes = 7;  // ST0, ST1, ST2, C, H, R, N
+  constexpr std::uint8_t kAbnormalTermination = 0x40;
+  if (command.flags & (FD_RAW_DISK_CHANGE | FD_RAW_HARDFAILURE)) return -1;
+  if (command.reply_count < kReplyIdBytes) return -1;
+  if ((command.reply[0] & ST0_INTR) != kAbnormalTermination) return -1;
+  const int c = command.reply[3], h = command.reply[4], r = command.reply[5];
+  if (c != track || h != head || r < sector || r >= sector + count) return -1;
+  return r - sector;
 }
 
 // The outcome of a raw command: a disk change first, then the controller's result bytes, and

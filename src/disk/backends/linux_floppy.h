@@ -43,6 +43,10 @@ class LinuxFloppy final : public Backend {
   std::string LastError() const override { return lastError_; }
 
   Status Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
+  // Raw commands: the controller's reply names the sector it stopped at (C, H, R after ST0..ST2)
+  // and the sectors before it came through when the DMA count says they arrived. The block
+  // interface tells only a short read; a failed one (EIO) is not known.
+  ReadStop LastReadStop() const override { return lastReadStop_; }
   // The raw path lays down the given address fields; the driver's own format (FDFMTTRK)
   // numbers the sectors 1..18 in order itself, which is what the program always asks.
   Status FormatSide(int drive, int track, int head,
@@ -81,9 +85,13 @@ class LinuxFloppy final : public Backend {
   Status BlockTransfer(int function, std::int64_t offset, int count,
                        std::span<std::uint8_t> buffer);
   Status RawTransfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
+  // One controller command over sectors `sector`..`sector + count - 1` of a side. sectorsMoved:
+  // the leading sectors that came through whole; on a failure only those before the sector the
+  // reply names (then `named` is set), none when it names none.
   Status RawSide(int function, int track, int head, int sector, int count, std::uint8_t* data,
-                 int& sectorsMoved);
+                 int& sectorsMoved, bool& named);
   Status RawResult(int rc, const floppy_raw_cmd& command, int function);
+  static int StoppedAt(const floppy_raw_cmd& command, int track, int head, int sector, int count);
   Status BlockFormat(int track, int head);
   Status RawFormat(int track, int head, std::span<const std::uint8_t> addressFields);
 
@@ -100,6 +108,7 @@ class LinuxFloppy final : public Backend {
   Change change_ = Change::None;
   // A change the drive showed when it was opened (before the geometry call acknowledged it).
   bool changeSeenAtOpen_ = false;
+  ReadStop lastReadStop_ = ReadStop::NotKnown();
   std::unique_ptr<std::uint8_t, FreeDeleter> bounce_;
   std::size_t bounceBytes_ = 0;
 };

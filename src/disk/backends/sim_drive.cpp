@@ -255,6 +255,7 @@ Status SimulatedDrive::SectorAttempt(int n, int function) {
 Status SimulatedDrive::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
   BeginRequest();
   lastTransferred_ = 0;
+  lastReadStop_ = ReadStop::NotKnown();
   double ms = 0.0;
   Status result = Status::kOk;
   if (request.function == bios::kReset) {
@@ -290,20 +291,19 @@ Status SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8
   const int first = SectorNumberAt(request.track, request.head, request.sector);
   for (int i = 0; i < request.count; ++i) {
     const int n = first + i;
-    if (n > kDiskSectors) {
+    // The drive gives up on sector n: a read keeps the i sectors before it.
+    const auto stop = [&](Status failure) {
       ms += mechanics_.Spin(kGiveUpMs);
-      return Status::kSectorNotFound;
-    }
+      if (request.function == bios::kRead) lastReadStop_ = ReadStop::At(i);
+      return failure;
+    };
+    if (n > kDiskSectors) return stop(Status::kSectorNotFound);
     const DiskPosition at = PositionOfSector(n);
     ms += mechanics_.Seek(at.track);  // a run that goes on to the next track steps there
-    if (disk.unformattedSides.count(SideKey(at.track, at.head))) {
-      ms += mechanics_.Spin(kGiveUpMs);
-      return Status::kSectorNotFound;
-    }
-    if (const Status failure = SectorAttempt(n, request.function); failure != Status::kOk) {
-      ms += mechanics_.Spin(kGiveUpMs);
-      return failure;
-    }
+    if (disk.unformattedSides.count(SideKey(at.track, at.head)))
+      return stop(Status::kSectorNotFound);
+    if (const Status failure = SectorAttempt(n, request.function); failure != Status::kOk)
+      return stop(failure);
     if (movesData) {  // a verify may come without a buffer
       std::uint8_t* sector = disk.bytes.data() + SectorOffset(n);
       std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * kSectorBytes;

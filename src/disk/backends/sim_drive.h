@@ -75,6 +75,9 @@ class SimulatedDrive final : public Backend {
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
   Status Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
+  // The drive knows where a read met its failing sector (a fault, an unformatted side, the end
+  // of the disk): the sectors before it. A refusal before any sector is not known.
+  ReadStop LastReadStop() const override { return lastReadStop_; }
   Status FormatSide(int drive, int track, int head,
                     std::span<const std::uint8_t> addressFields) override;
   bool CanFormatTracks() const override { return true; }
@@ -116,6 +119,7 @@ class SimulatedDrive final : public Backend {
   bool changePending_ = false;
   int requests_ = 0;
   int lastTransferred_ = 0;
+  ReadStop lastReadStop_ = ReadStop::NotKnown();
   std::map<int, int> weakAttempts_;  // failed attempts so far, by sector; kept for the run
   std::uint32_t lastEndTick_ = 0;
   bool haveLastTick_ = false;

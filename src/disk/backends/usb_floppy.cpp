@@ -207,6 +207,7 @@ UsbFloppy::Outcome UsbFloppy::Query(std::span<const std::uint8_t> cdb, DataDirec
 }
 
 Status UsbFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
+  lastReadStop_ = ReadStop::NotKnown();
   if (fd_ < 0) return DeadCallStatus(request.function);
   switch (request.function) {
     case bios::kReset: {
@@ -299,14 +300,17 @@ Status UsbFloppy::ReadWrite(int function, std::uint32_t lba, int count,
     if (outcome.status == Status::kOk) {
       good = bytes;
     } else if (outcome.sense.hasInformation && outcome.sense.information >= lba &&
-               outcome.sense.information < lba + std::uint64_t{blocks} && outcome.residual > 0) {
+               outcome.sense.information < lba + std::uint64_t{blocks}) {
       // The sectors before the failing one, as far as the transport says they arrived (a
       // failed command without a residual count may have moved anything).
       const std::size_t before =
           static_cast<std::size_t>(outcome.sense.information - lba) * kSectorBytes;
       const std::size_t arrived =
-          bytes - std::min(bytes, static_cast<std::size_t>(outcome.residual));
+          outcome.residual > 0 ? bytes - std::min(bytes, static_cast<std::size_t>(outcome.residual))
+                               : 0;
       good = std::min(before, arrived / kSectorBytes * kSectorBytes);
+      // Known when every sector before the failing one arrived (none did before the first).
+      if (good == before) lastReadStop_ = ReadStop::At(static_cast<int>(before / kSectorBytes));
     }
     std::copy_n(data_.begin(), good, buffer.begin());
     return outcome.status;

@@ -54,6 +54,10 @@ class UsbFloppy final : public Backend {
   std::string LastError() const override { return lastError_; }
 
   Status Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
+  // A failed READ(10) whose sense data names the failing block (INFORMATION with its VALID bit)
+  // inside the transfer: the blocks before it, when the transport's residual count says they
+  // arrived. Without that the drive cannot tell.
+  ReadStop LastReadStop() const override { return lastReadStop_; }
   // FORMAT UNIT of the side; the drive numbers its sectors 1..18 itself, which is what the
   // address fields always ask. A drive that refuses it cannot format tracks from then on.
   Status FormatSide(int drive, int track, int head,
@@ -107,6 +111,7 @@ class UsbFloppy final : public Backend {
   bool changePending_ = false;      // a change seen outside a transfer, not answered yet
   bool changeAnswered_ = false;     // the last request answered 6; a repeated attention is no news
   std::vector<std::uint8_t> data_;  // the transfer buffer of one request
+  ReadStop lastReadStop_ = ReadStop::NotKnown();
   bool sequenceKnown_ = false;
   std::uint64_t diskSequence_ = 0;  // the kernel's medium sequence number last seen
 };
