@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <linux/fd.h>
 #include <sys/ioctl.h>
+#include <sys/klog.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -38,6 +39,52 @@ constexpr int kSideBytes = disk::kSideBytes;
 // sector 10, index 441); the host's drive configuration names it.
 constexpr int kFailTrack = 12;
 constexpr int kFailSector = 10;
+
+// The sector blkdebug fails every read of in the write_errors group (track 14, head 0,
+// sector 10, index 513).
+constexpr int kReadFailTrack = 14;
+
+// The driver's messages since the last call: its error lines name the controller's reply
+// ("...: track T, head H, sector R, size N").
+std::string DriverMessages() {
+  constexpr int kReadAll = 3, kClear = 5, kBufferSize = 10;
+  const int size = ::klogctl(kBufferSize, nullptr, 0);
+  std::string text(static_cast<std::size_t>(size > 0 ? size : 1 << 16), '\0');
+  const int got = ::klogctl(kReadAll, text.data(), static_cast<int>(text.size()));
+  text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  ::klogctl(kClear, nullptr, 0);
+  return text;
+}
+
+// The driver prints every error it meets, not only from its second one on.
+std::string ReportEveryError(const std::string& device) {
+  const int fd = ::open(device.c_str(), O_RDWR | O_NDELAY);
+  if (fd < 0) return std::string("second handle: ") + std::strerror(errno);
+  floppy_max_errors limits{};
+  bool set = ::ioctl(fd, FDGETMAXERRS, &limits) == 0;
+  limits.reporting = 0;
+  set = set && ::ioctl(fd, FDSETMAXERRS, &limits) == 0;
+  ::close(fd);
+  return set ? std::string() : "FDGETMAXERRS / FDSETMAXERRS failed";
+}
+
+std::string Says(const std::string& text, const std::string& part, const std::string& what) {
+  if (text.find(part) != std::string::npos) return {};
+  return what + " does not say \"" + part + "\": " + text;
+}
+
+// The lines of `text` that hold `part`.
+std::string LinesWith(const std::string& text, const std::string& part) {
+  std::string lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    if (line.find(part) != std::string::npos) lines += (lines.empty() ? "" : " | ") + line;
+    at = end + 1;
+  }
+  return lines;
+}
 
 // What the cases share: the device, the channel and one transfer buffer.
 struct Bench {
@@ -222,6 +269,33 @@ std::string FailedWrite(Bench& b) {
   return Holds(b.buffer, kFailSector - 1, 1, kFirstDisk, kFailTrack, 0, kFailSector);
 }
 
+// The controller's reply names the sector a transfer failed at: QEMU fails a write in the middle
+// of a side (the image's write error), and the driver prints C, H, R of that reply. Its block
+// interface gives us only EIO, so where our backend cannot see the reply it says it cannot tell.
+std::string ReplyNamesTheFailingSector(Bench& b) {
+  SX_CHECK(ReportEveryError(b.device));
+  DriverMessages();
+  std::fill(b.buffer.begin(), b.buffer.end(), 0x3C);
+  SX_CHECK(Expect(b.Io(bios::kWrite, kFailTrack, 0, 1, 18), Status::kCrcError, "failed write"));
+  const std::string said = LinesWith(DriverMessages(), "floppy0");
+  b.channel.Say("info the driver said: " + said);
+  return Says(said,
+              "track " + std::to_string(kFailTrack) + ", head 0, sector " +
+                  std::to_string(kFailSector) + ",",
+              "the driver");
+}
+
+// QEMU's controller cannot fail a read: a sector its image cannot give reads as zeros and the
+// command ends normally, so a read that fails in the middle of a transfer cannot be made here.
+std::string ImageReadErrorIsNoFailedRead(Bench& b) {
+  std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
+  SX_CHECK(Expect(b.Io(bios::kRead, kReadFailTrack, 0, 1, 18), Status::kOk, "read the side"));
+  SX_CHECK(Holds(b.buffer, 0, kFailSector - 1, kFirstDisk, kReadFailTrack, 0, 1));
+  SX_CHECK(AllBytes(b.buffer, kFailSector - 1, 1, 0x00));
+  return Holds(b.buffer, kFailSector, 18 - kFailSector, kFirstDisk, kReadFailTrack, 0,
+               kFailSector + 1);
+}
+
 // Why the flush matters: the kernel's track buffer keeps the data of a refused write and hands
 // it to the next read that is not preceded by FDFLUSH.
 std::string DriverKeepsRefusedData(Bench& b) {
@@ -264,6 +338,35 @@ std::string WriteElsewhere(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), 0);
   SX_CHECK(Expect(b.Io(bios::kRead, kFailTrack + 1, 0, 1, 18), Status::kOk, "read back"));
   return AllBytes(b.buffer, 0, 18, 0x4B);
+}
+
+// ---- read_stop: a 720 kB disk, which QEMU's controller holds at 250 kbit/s while the driver
+// asks for the 1.44 MB format's 500 kbit/s: every read command ends at its first sector with a
+// missing address mark, before any data moves.
+
+std::string OpenSlowDisk(Bench& b) {
+  SX_CHECK(ReportEveryError(b.device));
+  if (!b.Reopen()) return "open failed: " + b.floppy->LastError();
+  // The first request after the boot may answer 6.
+  const Status first = b.Io(bios::kRead, 0, 0, 1, 1);
+  if (first == Status::kOk) return "a read of the 720 kB disk succeeded";
+  return {};
+}
+
+std::string FailedReadNotKnown(Bench& b) {
+  DriverMessages();
+  std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
+  const Status status = b.Io(bios::kRead, kFailTrack, 0, 5, 14);
+  if (status == Status::kOk) return "the read succeeded";
+  b.channel.Say("info the failed read answered " + Hex(status));
+  SX_CHECK(AllBytes(b.buffer, 0, 14, 0xAA));
+  // The block interface failed the read as a whole: where is not known to us.
+  if (b.floppy->LastReadStop() != disk::ReadStop::NotKnown()) return "a stop was guessed";
+  const std::string said = LinesWith(DriverMessages(), "floppy0");
+  b.channel.Say("info the driver said: " + said);
+  // The controller's reply names the sector it stopped at: the first one asked.
+  return Says(said, "sector not found: track " + std::to_string(kFailTrack) + ", head 0, sector 5,",
+              "the driver");
 }
 
 // ---- mounted: the disk (quick-formatted by our FORMAT code) is mounted in the guest.
@@ -325,8 +428,11 @@ std::vector<Group<Bench>> Groups() {
       {"write_errors",
        {{"open", OpenFresh},
         {"failed_write", FailedWrite},
+        {"reply_names_the_failing_sector", ReplyNamesTheFailingSector},
+        {"image_read_error_is_no_failed_read", ImageReadErrorIsNoFailedRead},
         {"driver_keeps_refused_data", DriverKeepsRefusedData},
         {"write_elsewhere", WriteElsewhere}}},
+      {"read_stop", {{"open", OpenSlowDisk}, {"failed_read_not_known", FailedReadNotKnown}}},
       {"mounted", {{"mounted", MountedDrive}, {"unmounted", UnmountedDrive}}},
   };
 }

@@ -85,8 +85,9 @@ def main():
     ap.add_argument("--initrd", required=True)
     ap.add_argument("--groups", required=True, help="comma-separated case groups")
     ap.add_argument("--disk", action="append", default=[],
-                    help="NAME=SEED: a disk image with the test pattern of SEED; the first is "
-                         "in the drive at boot")
+                    help="NAME=SEED[:SECTORS]: a disk image with the test pattern of SEED (its "
+                         "first SECTORS sectors, all 2880 by default); the first is in the drive "
+                         "at boot")
     ap.add_argument("--disk-from", action="append", default=[],
                     help="NAME=PROGRAM: a disk image that PROGRAM writes (PROGRAM OUT.img)")
     ap.add_argument("--drive", default="if=floppy,format=raw,file={image}",
@@ -122,10 +123,11 @@ def main():
     order = []  # the first image is in the drive at boot
     for item in args.disk:
         name, seed = item.split("=", 1)
+        seed, _, sectors = seed.partition(":")
         order.append(name)
         images[name] = os.path.join(work, name + ".img")
         with open(images[name], "wb") as f:
-            f.write(disk_pattern(int(seed)))
+            f.write(disk_pattern(int(seed))[:int(sectors or DISK_SECTORS) * SECTOR])
     for item in args.disk_from:
         name, program = item.split("=", 1)
         images[name] = os.path.join(work, name + ".img")

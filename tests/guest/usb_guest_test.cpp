@@ -101,6 +101,14 @@ std::string ReadSides(Bench& b) {
 std::string MediumError(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
   SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, 1, 18), Status::kCrcError, "read the side"));
+  // QEMU's drive sends its medium error without the failing block: the stop is not known, and
+  // never guessed (a drive that names the block would give the nine sectors before it).
+  const disk::ReadStop stop = b.floppy->LastReadStop();
+  std::ostringstream said;
+  said << stop;
+  b.channel.Say("info the failed side read stopped: " + said.str());
+  if (stop != disk::ReadStop::NotKnown() && stop != disk::ReadStop::At(kBadSector - 1))
+    return "the failed side read stopped at " + said.str();
   SX_CHECK(
       Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector, 1), Status::kCrcError, "read the sector"));
   SX_CHECK(Expect(b.Io(bios::kRead, kBadTrack, 0, kBadSector - 1, 1), Status::kOk,
