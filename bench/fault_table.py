@@ -2,7 +2,10 @@
 them, bench/report.py shows them). A row is one entry of ROWS: a name, what it shows, its
 faults, the retry counts it runs at. A new kind of fault is a class with `plan` (its fault plan
 lines, bench/compare_faults.txt's syntax), `sectors` and `gives_in(sector, reads)`; the read
-shim under ddrescue models the kinds whose plan rules it knows (dead and weak)."""
+shim under ddrescue models the kinds whose plan rules it knows (dead and weak, through
+bench/read_faults.h). A kind the shim does not model shows as ddrescue reads whose replayed
+outcome differs from its log, and bench/fault_table_run.py then fails instead of writing a
+table that compares unlike runs."""
 
 SECTORS_PER_SIDE = 18
 SECTORS_PER_CYLINDER = 36
