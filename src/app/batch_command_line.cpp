@@ -22,7 +22,6 @@ constexpr std::array<const char*, 7> kVerbs{"scan",  "save", "load", "format",
 // The commands as a mistyped one lists them.
 constexpr const char* kCommandList = "scan, save, load, format, files, map, merge";
 constexpr int kLastTrack = Tracks{}.last;
-constexpr int kMaxRetries = 9999;
 
 // "A-B" (or "A") with 0 <= A <= B <= kLastTrack.
 std::optional<Tracks> ParseTracks(const std::string& text) {

@@ -10,6 +10,9 @@
 
 namespace sx::batch {
 
+// --retries' largest value.
+inline constexpr int kMaxRetries = 9999;
+
 // `--help` of a command (or of the commands as a whole), or `--version`: the text to print,
 // exit 0.
 struct HelpRequested {

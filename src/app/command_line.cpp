@@ -71,8 +71,6 @@ std::string VersionText() {
 
 namespace {
 
-constexpr int kMaxScale = 8;  // --scale's largest factor
-
 template <typename T>
 bool ParseNumber(const std::string& s, T& out) {
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);

@@ -8,6 +8,9 @@
 
 namespace sx {
 
+// --scale's largest factor.
+inline constexpr int kMaxScale = 8;
+
 struct CommandLineError {
   std::string message;  // names what is wrong
 };

@@ -13,12 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/batch_command_line.h"
+#include "app/option_text.h"
 #include "disk/demo_disk.h"
 #include "disk/directory_walk.h"
 #include "disk/image_file.h"
 #include "disk/sector_holder.h"
 #include "disk/sector_source.h"
 #include "engine/shared_state.h"
+#include "platform/drive_speed.h"
 #include "render/map_colors.h"
 #include "render/option_panels.h"
 #include "support/binary_runner.h"
@@ -89,6 +92,34 @@ TEST(GuideFacts, TheSwatchesAreTheMapsColours) {
   ASSERT_EQ(outlines.size(), std::size(render::kTestLegend));
   for (std::size_t i = 0; i < outlines.size(); ++i)
     EXPECT_EQ(outlines[i].first, HexColor(render::kTestLegend[i].colour)) << outlines[i].second;
+}
+
+// The man page, the README and the scripting notes state the option defaults and limits the
+// parsers go by.
+TEST(GuideFacts, TheDocumentsStateTheParsersDefaultsAndLimits) {
+  const Options window;
+  const batch::RecoverChoice recover;
+  const std::string speed = NumberText(window.speed),
+                    fastest = NumberText(platform::kMaxDriveSpeed);
+  struct Fact {
+    const char* document;
+    std::string text;
+  };
+  const Fact facts[] = {
+      {"docs/sectorix.1", "\\fB" + window.drive + "\\fR (the default)"},
+      {"docs/sectorix.1", "a number from 0 to " + fastest + " (default " + speed + ","},
+      {"docs/sectorix.1", "N from 1 to " + std::to_string(kMaxScale) + " (default " +
+                              std::to_string(window.scale) + ")"},
+      {"docs/sectorix.1", "reads left (" + std::to_string(recover.retries) + ")"},
+      {"docs/sectorix.1", "number from 0 to " + fastest + "\\(rq"},
+      {"docs/sectorix.1", "whole number from 0 to " + std::to_string(batch::kMaxRetries) + "\\(rq"},
+      {"README.md", "DRIVE: " + window.drive + " (default)"},
+      {"README.md", "0 to " + fastest + " (default " + speed + ";"},
+      {"docs/scripting.md", "N a whole number from 1 to " + std::to_string(kMaxScale)},
+  };
+  for (const Fact& f : facts)
+    EXPECT_NE(SourceFile(f.document).find(f.text), std::string::npos)
+        << f.document << ": " << f.text;
 }
 
 TEST(GuideFacts, TheDemoDisksFaultsLieWhereTheGuideSays) {

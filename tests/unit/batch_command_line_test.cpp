@@ -257,7 +257,8 @@ TEST(BatchCommandLine, TheDefaultsAndLimitsTheTextsPrintAreTheParsersOwn) {
     const char* command;  // the line before the option
   };
   const Limit limits[] = {
-      {"--retries", "9999", "10000", "save --demo out.img"},
+      {"--retries", std::to_string(kMaxRetries), std::to_string(kMaxRetries + 1),
+       "save --demo out.img"},
       {"--tracks", std::to_string(scan.tracks.last), std::to_string(scan.tracks.last + 1),
        "scan --demo"},
       {"--speed", NumberText(platform::kMaxDriveSpeed), NumberText(platform::kMaxDriveSpeed + 1),
@@ -280,6 +281,12 @@ TEST(WindowCommandLine, TheDefaultsItsHelpPrintsAreTheParsersOwn) {
   EXPECT_NE(usage.find("pixels (default " + std::to_string(o.scale) + ")"), std::string::npos)
       << usage;
   EXPECT_NE(usage.find("DRIVE is " + o.drive + " (the default)"), std::string::npos) << usage;
+  EXPECT_TRUE(
+      std::holds_alternative<Options>(ParseCommandLine({"--scale", std::to_string(kMaxScale)})));
+  const auto tooLarge = ParseCommandLine({"--scale", std::to_string(kMaxScale + 1)});
+  ASSERT_TRUE(std::holds_alternative<CommandLineError>(tooLarge));
+  EXPECT_TRUE(
+      std::get<CommandLineError>(tooLarge).message.ends_with(" to " + std::to_string(kMaxScale)));
   const auto refused = ParseCommandLine({"--speed", NumberText(platform::kMaxDriveSpeed + 1)});
   ASSERT_TRUE(std::holds_alternative<CommandLineError>(refused));
   // The terminal command's refusal in the same words, after its command's name.
