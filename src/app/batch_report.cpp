@@ -10,6 +10,12 @@
 
 namespace sx::batch {
 
+void TakeOutcome(Report& report, const engine::Outcome& outcome) {
+  report.outcome = engine::EndingName(outcome.ending);
+  report.sectors = SectorCounts{outcome.good - outcome.recovered, outcome.recovered,
+                                outcome.unreadable, outcome.notRead, 0};
+}
+
 namespace {
 
 std::string Ranges(const std::vector<ByteRange>& ranges) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/outcome.h"
+
 namespace sx::batch {
 
 struct SectorCounts {
@@ -133,6 +135,10 @@ struct Report {
 
 // The format of the disk in the drive, from the drive's geometry.
 DiskFormatReport DriveDiskFormat();
+
+// How the operation ended and its counts, as the engine's outcome says: `outcome` its ending's
+// name, `sectors` its counts (good at the first attempt apart from the recovered ones).
+void TakeOutcome(Report& report, const engine::Outcome& outcome);
 
 // The summary printed at the end: sector counts, then the damaged files, then with --list every
 // file (a format: its own counts, no files).

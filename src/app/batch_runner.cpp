@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <set>
 
-#include "app/batch_engine.h"
 #include "app/batch_report.h"
 #include "app/fat_stand_in.h"
 #include "app/files_command.h"
@@ -24,6 +23,7 @@
 #include "disk/image_file.h"
 #include "disk/sector_io.h"
 #include "disk/whole_image.h"
+#include "engine/operation.h"
 #include "engine/option_rows.h"
 #include "engine/owned_session.h"
 #include "engine/save_image.h"
@@ -94,22 +94,6 @@ void ApplyOptions(engine::SharedState& s, const BatchOptions& o) {
 bool InRange(const Tracks& tracks, int sector) {
   const int track = disk::PositionOfSector(sector).track;
   return track >= tracks.first && track <= tracks.last;
-}
-
-// Sector counts of the range from the recorded test states.
-SectorCounts CountTests(const engine::PerSector<engine::SectorTestCode>& tests,
-                        const Tracks& tracks, const std::set<int>& retried) {
-  SectorCounts counts;
-  for (int n = 1; n <= engine::kSectorCount; ++n) {
-    if (!InRange(tracks, n)) continue;
-    if (tests[n] == engine::SectorTestCode::kGood)
-      ++(retried.count(n) ? counts.recovered : counts.good);
-    else if (tests[n] == engine::SectorTestCode::kFailed)
-      ++counts.unreadable;
-    else
-      ++counts.notRead;
-  }
-  return counts;
 }
 
 // The system area and directories for the damage list: held sectors from the memory copy,
@@ -259,7 +243,7 @@ class Command {
   int OnDrive() {
     ApplyOptions(engine_.state, options_);
     engine_.engine.display = &display_;
-    host_.SetStopHandler([this] { engine_.state.ActiveOperation = 0; });
+    host_.SetStopHandler([this] { engine::RequestStop(engine_.session); });
     int status = 0;
     switch (options_.verb) {
       case Verb::Scan:
@@ -283,7 +267,8 @@ class Command {
     }
     line_.Finish();
     engine_.engine.display = nullptr;
-    if (std::string error = FinishDrive(engine_.session); !error.empty()) {
+    engine::EndSession(engine_.session);
+    if (std::string error = engine_.disk.Finish(); !error.empty()) {
       std::fprintf(err_, "sectorix: %s\n", error.c_str());
       if (status == 0) status = kExitCannotUse;
     }
@@ -304,12 +289,24 @@ class Command {
     return kExitCannotUse;
   }
 
+  // The engine's run of `operation`, which the terminal's commands all end before returning.
+  engine::Outcome Run(const engine::Operation& operation) {
+    return engine::RunOperation(engine_.session, operation).value_or(engine::Refused());
+  }
+
   int Scan() {
-    const bool scanned = RunScan(engine_.session);
+    const engine::Outcome outcome = Run(engine::Operation(engine::OperationKind::kScan));
     EndProgress();
-    if (!scanned) return GaveUp();
+    // Refused: the disk check was given up.
+    if (outcome.ending == engine::Ending::kRefused) return GaveUp();
     const engine::PerSector<engine::SectorTestCode> tests = engine_.state.SectorTest;
-    report_.sectors = CountTests(tests, options_.tracks, display_.Retried());
+    TakeOutcome(report_, outcome);
+    // Of the good sectors, those the display saw read again after a failed read are recovered.
+    for (const int n : display_.Retried())
+      if (InRange(options_.tracks, n) && tests[n] == engine::SectorTestCode::kGood) {
+        --report_.sectors.good;
+        ++report_.sectors.recovered;
+      }
     // Without the search a failed transfer is recorded bad whole: its sectors are counted as
     // in failed transfers, and what they hit only possibly lost.
     const bool narrowed =
@@ -318,7 +315,6 @@ class Command {
       report_.sectors.inFailedTransfers = report_.sectors.unreadable;
       report_.sectors.unreadable = 0;
     }
-    report_.outcome = host_.StopSignal() ? "stopped" : "done";
     for (int n = 1; n <= engine::kSectorCount; ++n)
       picture_.states[n - 1] = tests[n] == engine::SectorTestCode::kGood ? disk::SectorState::kRead
                                : tests[n] == engine::SectorTestCode::kFailed
@@ -457,10 +453,14 @@ class Command {
     // is once that is done.
     engine_.engine.SaveFilesTakenOver = true;
     bool differs = false;
-    auto beforeSave = [&] {
+    bool checked = false;
+    engine::Operation operation(engine::OperationKind::kSave);
+    operation.checked = [&] { checked = true; };
+    // OUT's disk, checked through the session: a disk change met here fails the save.
+    operation.beforeSave = [&] {
       if (rescue.continued) {
         disk::OpenDevice(engine_.io);
-        disk::DeviceSectorSource drive(engine_.disk, host_);
+        disk::DeviceSectorSource drive(engine_.io);
         if (std::string difference = DiskDifference(rescue, drive); !difference.empty()) {
           std::fprintf(err_, "sectorix: %s: give --force to start the rescue anew\n",
                        difference.c_str());
@@ -485,11 +485,13 @@ class Command {
       return true;
     };
     const int firstSector = engine::SectorNumber(firstTrack, 0, 1);
-    const std::optional<engine::Outcome> outcome = RunSave(engine_.session, beforeSave);
+    s.RecoverOptions[engine::recover_row::kSave] = true;
+    s.RecoverOptions[engine::recover_row::kLoad] = false;
+    const engine::Outcome outcome = Run(operation);
     EndProgress();
     const bool stopped = host_.StopSignal() != 0;
     if (differs) return kExitCannotUse;
-    if (!outcome) {
+    if (!checked) {
       FinishRescueRun(rescue, stopped);  // nothing read: OUT stays as it was
       return GaveUp();
     }
@@ -526,11 +528,11 @@ class Command {
                      OneLine(engine::SaveProblemText(problem, WorkText(rescue))).c_str());
     }
     const bool fileFailed =
-        problem == engine::SaveProblem::kFileFailed || outcome->ending == engine::Ending::kRefused;
+        problem == engine::SaveProblem::kFileFailed || outcome.ending == engine::Ending::kRefused;
     if (fileFailed)
       if (std::string room = RoomShortfall(rescue.path, runRoom, RunRoom(rescue)); !room.empty())
         std::fprintf(err_, "sectorix: %s\n", room.c_str());
-    if (outcome->ending == engine::Ending::kRefused) return kExitCannotUse;
+    if (outcome.ending == engine::Ending::kRefused) return kExitCannotUse;
     for (int n = 1; n <= engine::kSectorCount; ++n) {
       if (!InRange(options_.tracks, n)) continue;
       switch (rescue.states[n - 1]) {
@@ -545,9 +547,7 @@ class Command {
           break;
       }
     }
-    report_.outcome = host_.StopSignal()                           ? "stopped"
-                      : outcome->ending == engine::Ending::kFailed ? "failed"
-                                                                   : "done";
+    report_.outcome = engine::EndingName(outcome.ending);
     AddRescueDamage(rescue);
     if (options_.recover.skipFree)
       AddSkipped([&](int n) { return rescue.states[n - 1] == disk::SectorState::kNotRead; });
@@ -639,11 +639,12 @@ class Command {
         return kExitCannotUse;
       }
     }
-    engine_.state.SavedFileName = options_.image;
-    engine::PerSector<engine::SectorTestCode> tests{};
-    const engine::Outcome outcome =
-        RunLoad(engine_.session, raw ? engine::ImageKind::kRaw : engine::ImageKind::kSaved,
-                [&] { tests = engine_.state.SectorTest; });
+    engine::SharedState& s = engine_.state;
+    s.SavedFileName = options_.image;
+    s.RecoverOptions[engine::recover_row::kSave] = false;
+    s.RecoverOptions[engine::recover_row::kLoad] = true;
+    const engine::Outcome outcome = Run(engine::Operation(
+        engine::OperationKind::kLoad, raw ? disk::ImageKind::kRaw : disk::ImageKind::kSaved));
     EndProgress();
     if (!host_.RefusedFlag().empty()) {
       std::fprintf(err_, "sectorix: nothing written: give %s to write over the disk\n",
@@ -653,15 +654,12 @@ class Command {
     // Refused: the disk check given up, or the image not taken (the engine said why).
     if (outcome.ending == engine::Ending::kRefused)
       return host_.Aborted() ? GaveUp() : kExitCannotUse;
-    report_.sectors = CountTests(tests, RangeOf(options_), {});
+    // Only a load that put the whole image onto the disk is done: one ended by a disk change,
+    // a failed write or a stop is not.
+    TakeOutcome(report_, outcome);
     // The summary says what a load did: written, unwritten, not written.
     report_.load = WriteCounts{report_.sectors.good + report_.sectors.recovered,
                                report_.sectors.unreadable, report_.sectors.notRead};
-    // Only a load that put the whole image onto the disk is done: one ended by a disk change,
-    // a failed write or a stop is not.
-    report_.outcome = host_.StopSignal() && outcome.ending != engine::Ending::kFailed
-                          ? "stopped"
-                          : std::string(engine::EndingName(outcome.ending));
     reportReady_ = true;
     const bool whole = outcome.ending == engine::Ending::kDone && report_.sectors.unreadable == 0;
     return whole ? 0 : kExitIncomplete;
@@ -695,7 +693,11 @@ class Command {
         return kExitCannotUse;
       }
     }
-    const engine::Outcome outcome = RunFormat(engine_.session, options_.format.quick, [] {});
+    const bool quick = options_.format.quick;
+    engine_.state.FormatOptions[engine::format_row::kFull] = !quick;
+    engine_.state.FormatOptions[engine::format_row::kQuick] = quick;
+    const engine::Outcome outcome = Run(engine::Operation(
+        quick ? engine::OperationKind::kQuickFormat : engine::OperationKind::kFullFormat));
     EndProgress();
     if (outcome.ending == engine::Ending::kRefused)
       return host_.Aborted() ? GaveUp() : kExitCannotUse;
@@ -716,17 +718,9 @@ class Command {
     report_.sectors.good = counts.verified;
     report_.sectors.unreadable = counts.failed;
     report_.sectors.notRead = sectors - counts.verified - counts.failed;
-    report_.outcome = failed ? "failed" : host_.StopSignal() ? "stopped" : "done";
+    report_.outcome = engine::EndingName(outcome.ending);
     reportReady_ = true;
     return failed || counts.failed > 0 ? kExitIncomplete : 0;
-  }
-
-  // The report of a load: what was written good, what could not be written.
-  int FinishWrite(const engine::PerSector<engine::SectorTestCode>& tests) {
-    report_.sectors = CountTests(tests, RangeOf(options_), {});
-    report_.outcome = host_.StopSignal() ? "stopped" : "done";
-    reportReady_ = true;
-    return report_.sectors.unreadable > 0 ? kExitIncomplete : 0;
   }
 
   const BatchOptions& options_;

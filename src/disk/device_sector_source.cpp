@@ -9,6 +9,10 @@ DeviceSectorSource::DeviceSectorSource(Device& device, DeviceClock& clock)
   conditions_.fill(SectorCondition::kNotRead);
 }
 
+DeviceSectorSource::DeviceSectorSource(DiskIo& io) : DeviceSectorSource(io.device, io.clock) {
+  onDiskChange_ = io.onDiskChange;
+}
+
 std::optional<SectorBytes> DeviceSectorSource::Sector(int sectorNumber) {
   if (sectorNumber < 1 || sectorNumber > kDiskSectors) return std::nullopt;
   SectorCondition& condition = conditions_[sectorNumber - 1];
@@ -20,7 +24,10 @@ std::optional<SectorBytes> DeviceSectorSource::Sector(int sectorNumber) {
     };
     Status result = read();
     // A disk change is news about the drive, not about this sector: read it again once.
-    if (result == Status::kDiskChanged) result = read();
+    if (result == Status::kDiskChanged) {
+      if (onDiskChange_) onDiskChange_();
+      result = read();
+    }
     condition = result == Status::kOk ? SectorCondition::kRead : SectorCondition::kUnreadable;
     if (result != Status::kOk) lastFailure_ = result;
   }

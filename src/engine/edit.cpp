@@ -9,6 +9,7 @@
 #include "engine/change_watch.h"
 #include "engine/entry_reach.h"
 #include "engine/messages.h"
+#include "engine/operation.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
 #include "engine/session.h"
@@ -278,11 +279,10 @@ Outcome StopRun(Session& session) {
   return outcome;
 }
 
+// The run's end, handled as every operation's, and then told to the front end.
 void ReportRunEnd(Session& session, const Outcome& outcome) {
-  if (session.engine.EditRunEnded)
-    session.engine.EditRunEnded(outcome);
-  else
-    session.engine.LastOutcome = outcome;
+  EndOperation(session, outcome);
+  if (session.engine.EditRunEnded) session.engine.EditRunEnded(outcome);
 }
 
 // True when the cursor's transfer lies within its side (it always does once realigned).

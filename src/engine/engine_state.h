@@ -88,8 +88,9 @@ struct EngineState {
   // How the last operation ended (an EDIT run: when its stop request was carried out).
   std::optional<Outcome> LastOutcome;
   // Hears that an EDIT run has ended, with its outcome, once its stop request has been carried
-  // out and no request is in progress: the front end's one end handler, which keeps the
-  // outcome. Without one (a session with no front end) the run keeps it in LastOutcome itself.
+  // out, no request is in progress and its end has been handled (EndOperation): what the front
+  // end does then (the window: GO's caption, a close that waited). A session without a front
+  // end sets none.
   std::function<void(const Outcome&)> EditRunEnded;
 
   // EDIT: true from the start request (1) to the stop request (9).

@@ -174,8 +174,10 @@ struct SaveFiles {
 // Makes the files before anything is read: a save that cannot be kept does not run. The map
 // file claims nothing at first and then follows the work side by side (each side flushed
 // before it is claimed), so a crash leaves a partial image whose map claims only what it
-// holds. False (the warning shown) when the save is refused.
-bool OpenSaveFiles(Session& session, SaveFiles& files) {
+// holds. False (the warning shown) when the save is refused, also by `beforeWalk`; `changed`
+// tells whether a disk change was met while the earlier image and `beforeWalk` read the disk.
+bool OpenSaveFiles(Session& session, SaveFiles& files, const std::function<bool()>& beforeWalk,
+                   bool& changed) {
   const SharedState& s = session.state;
   files.target = ResolveTarget(s.SavedFileName);
   files.partial = files.target.empty() ? std::string() : PartialImagePath(files.target);
@@ -199,7 +201,10 @@ bool OpenSaveFiles(Session& session, SaveFiles& files) {
   }
   // An image NAME already holds is never made worse: of this disk, what it read is held and
   // not read again; of another disk, it is replaced only when the user says so.
+  const ChangeWatch change(session.engine);
   if (!TakeEarlierImage(session, files.target)) return false;
+  if (beforeWalk && !beforeWalk()) return false;
+  changed = change.Seen();
   const int created =
       files.raw ? files.file.CreateRawImageFile(files.partial, files.rangeStart, kDiskBytes)
                 : files.file.CreateImageFile(files.partial);
@@ -332,6 +337,8 @@ class SaveWalk final : public WalkPolicy {
   // After the walk: the FAT's marks, the partial image made durable and, when the walk ran to
   // its end, made NAME; what went wrong said.
   Outcome Finish(Session& session);
+  // A disk change met before the walk: it ends the save as one met by a read does.
+  void DiskChangedBeforeWalk() { diskChanged_ = true; }
 
  private:
   SaveFiles& files_;
@@ -398,15 +405,20 @@ Outcome SaveWalk::Finish(Session& session) {
 
 }  // namespace
 
-Outcome SaveDiskImage(Session& session) {
+Outcome SaveDiskImage(Session& session, const std::function<bool()>& beforeWalk) {
   SharedState& s = session.state;
   session.engine.LastSaveProblem = SaveProblem::kNone;
   SaveFiles files;
-  if (!OpenSaveFiles(session, files)) return Refused();
+  bool changedBeforeWalk = false;
+  if (!OpenSaveFiles(session, files, beforeWalk, changedBeforeWalk)) return Refused();
   SaveWalk walk(session, files);
   s.RetryLimit = s.RetryCounter;
   BeginOperation(session);
-  RunWalk(session, walk);
+  // The disk in the drive may not be the one checked: nothing of it goes into the image.
+  if (changedBeforeWalk)
+    walk.DiskChangedBeforeWalk();
+  else
+    RunWalk(session, walk);
   return walk.Finish(session);
 }
 

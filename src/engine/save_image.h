@@ -10,6 +10,7 @@
 // change or a file error leave NAME as it was and the work so far in NAME.partial. One save or
 // load of NAME runs at a time: the save holds NAME's work lock (disk::ImageLock::TakeWork)
 // throughout.
+#include <functional>
 #include <string>
 
 #include "engine/engine_state.h"
@@ -23,7 +24,10 @@ struct Session;
 // start on track 1. Refused when the file cannot be made or another instance works on it
 // ("NAME is in use by another Sectorix"); failed on a file error or a disk
 // change; otherwise done or stopped. Sectors read only after retries count as recovered.
-Outcome SaveDiskImage(Session& session);
+// `beforeWalk`, when given, is asked after the earlier image was looked at and before the file
+// is made: false refuses the save. A disk change met in either ends the save failed before it
+// reads anything: the disk check's map may be another disk's.
+Outcome SaveDiskImage(Session& session, const std::function<bool()>& beforeWalk = {});
 
 // The file the save writes while it runs.
 std::string PartialImagePath(const std::string& target);

@@ -62,7 +62,7 @@ void Central::Load() {
   window_ = program_.platform.CreateWindow(*this, render::kClientWidth,
                                            render::ClientSize(engine::view::kFull).height);
   program_.engine.display = this;
-  program_.engine.EditRunEnded = [this](const engine::Outcome& outcome) { EndOperation(outcome); };
+  program_.engine.EditRunEnded = [this](const engine::Outcome&) { OperationEnded(); };
   panelInput_ = std::make_unique<PanelInput>(program_.platform, s, *this);
 
   // The slider and its host.
@@ -196,9 +196,7 @@ void Central::GoTick() {
 void Central::GoRelease() {
   engine::SharedState& s = program_.state;
   if (s.ActiveOperation != 0) {
-    if (s.ActiveOperation == engine::mode::kEdit)
-      engine::EditAction(program_.session, engine::kEditStop);
-    s.ActiveOperation = 0;
+    engine::RequestStop(program_.session);
     DrawGoCaption();
     return;
   }

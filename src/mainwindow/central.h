@@ -8,6 +8,7 @@
 #include "controls/drag_pos.h"
 #include "controls/timed_wave.h"
 #include "engine/display.h"
+#include "engine/operation.h"
 #include "engine/outcome.h"
 #include "engine/sector_names.h"
 #include "mainwindow/panel_host.h"
@@ -122,21 +123,12 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   void CopyChart();
   void SetSliderToolTips();
   void FinishCloseIfRequested();
-  // The mode dispatch: GO in each mode starts its run, which returns how the operation ended
-  // (nothing for an EDIT run, which goes on after the dispatcher returns).
-  struct ModeRun {
-    int mode;
-    std::optional<engine::Outcome> (Central::*start)();
-  };
-  static const ModeRun kModeRuns[];
-  std::optional<engine::Outcome> RunScan();
-  std::optional<engine::Outcome> RunFormat();
-  std::optional<engine::Outcome> RunRecover();
-  std::optional<engine::Outcome> RunEdit();
-  // The one place an operation's end is handled, an EDIT run's too (when its stop has been
-  // carried out): its outcome kept, the held sectors forgotten after a disk change, the
-  // operation over, the GO caption back, a close that waited for it completed.
-  void EndOperation(const engine::Outcome& outcome);
+  // The mode dispatch: what GO starts in a mode, with the window's part in it (GO's caption,
+  // the slider's start, the option panel after the disk check); nothing for no mode.
+  std::optional<engine::Operation> OperationFor(int mode);
+  // The window's part of an operation's end, an EDIT run's too (when its stop has been carried
+  // out): the GO caption back, a close that waited for it completed.
+  void OperationEnded();
 
   Program& program_;
   std::unique_ptr<platform::Window> window_;

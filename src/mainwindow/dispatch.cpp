@@ -5,17 +5,11 @@
 
 #include "about/about_box.h"
 #include "app/program.h"
-#include "disk/fat.h"
 #include "disk/image_kind.h"
-#include "disk/sector_io.h"
 #include "engine/disk_check.h"
-#include "engine/edit.h"
-#include "engine/fat_access.h"
-#include "engine/format.h"
-#include "engine/load_image.h"
+#include "engine/operation.h"
+#include "engine/option_rows.h"
 #include "engine/recording.h"
-#include "engine/save_image.h"
-#include "engine/scan.h"
 #include "mainwindow/bar_layout.h"
 #include "mainwindow/central.h"
 #include "mainwindow/regions.h"
@@ -25,66 +19,45 @@
 
 namespace sx::mainwindow {
 
-// The mode dispatch: what GO starts in each mode.
-const Central::ModeRun Central::kModeRuns[] = {
-    {engine::mode::kScan, &Central::RunScan},
-    {engine::mode::kFormat, &Central::RunFormat},
-    {engine::mode::kRecover, &Central::RunRecover},
-    {engine::mode::kEdit, &Central::RunEdit},
-};
-
-std::optional<engine::Outcome> Central::RunScan() {
-  if (!engine::CheckDisk(program_.session)) return engine::Refused();
-  DrawModeOptions();
-  return engine::ScanDisk(program_.session);
-}
-
-std::optional<engine::Outcome> Central::RunFormat() {
-  engine::Outcome outcome;
-  if (program_.state.FormatOptions[engine::format_row::kFull]) {
-    outcome = engine::FullFormat(program_.session);
-  } else {
-    startEnd_.SetStartPosition(1);
-    // After a disk change the map is another disk's: start from an empty disk's map, so
-    // no bad mark of that disk is written onto this one.
-    if (disk::DiskChanged(program_.io)) engine::ResetSectorMap(program_.session);
-    outcome = engine::QuickFormat(program_.session);
+// The mode dispatch: what GO starts in each mode, by its option rows.
+std::optional<engine::Operation> Central::OperationFor(int mode) {
+  const engine::SharedState& s = program_.state;
+  engine::Operation operation;
+  switch (mode) {
+    case engine::mode::kScan:
+      operation.kind = engine::OperationKind::kScan;
+      break;
+    case engine::mode::kFormat:
+      operation.kind = s.FormatOptions[engine::format_row::kFull]
+                           ? engine::OperationKind::kFullFormat
+                           : engine::OperationKind::kQuickFormat;
+      break;
+    case engine::mode::kRecover:
+      operation.kind = s.RecoverOptions[engine::recover_row::kSave] ? engine::OperationKind::kSave
+                                                                    : engine::OperationKind::kLoad;
+      // The name says the image's kind as it does for the save: .img raw, any other saved.
+      operation.imageKind = disk::ImageKindOfName(s.SavedFileName, disk::ImageKind::kSaved);
+      break;
+    case engine::mode::kEdit:
+      operation.kind = engine::OperationKind::kEdit;
+      break;
+    default:
+      return std::nullopt;
   }
-  engine::ReloadDisk(program_.session);
-  return outcome;
-}
-
-std::optional<engine::Outcome> Central::RunRecover() {
-  startEnd_.SetStartPosition(1);
-  // Abort to the disk check ends a save and a load alike: the disk in the drive may be the
-  // failing source disk itself, and nothing is written over it.
-  if (!engine::CheckDisk(program_.session)) return engine::Refused();
-  DrawModeOptions();
-  if (program_.state.RecoverOptions[engine::recover_row::kSave])
-    return engine::SaveDiskImage(program_.session);
-  // The name says the image's kind as it does for the save: .img raw, any other saved.
-  const engine::Outcome outcome = engine::LoadImageToDisk(
-      program_.session,
-      disk::ImageKindOfName(program_.state.SavedFileName, disk::ImageKind::kSaved));
-  engine::ReloadDisk(program_.session);
-  return outcome;
-}
-
-std::optional<engine::Outcome> Central::RunEdit() {
-  if (!engine::CheckDisk(program_.session)) return engine::Refused();
-  DrawModeOptions();
-  // The dispatcher counts as returned from here: the run belongs to GO and the timer now.
-  --dispatchDepth_;
-  engine::EditAction(program_.session, engine::kEditStart);
-  return std::nullopt;  // the run goes on; its stop reports its end (EditRunEnded)
-}
-
-void Central::EndOperation(const engine::Outcome& outcome) {
-  program_.engine.LastOutcome = outcome;
-  engine::ForgetHeldAfterDiskChange(program_.session);
-  program_.state.ActiveOperation = 0;
-  DrawGoCaption();
-  FinishCloseIfRequested();
+  const engine::OperationKind kind = operation.kind;
+  operation.started = [this, kind] {
+    DrawGoCaption();
+    // A quick format, a save and a load start on track 1.
+    if (kind == engine::OperationKind::kQuickFormat || kind == engine::OperationKind::kSave ||
+        kind == engine::OperationKind::kLoad)
+      startEnd_.SetStartPosition(1);
+  };
+  operation.checked = [this, kind] {
+    DrawModeOptions();
+    // The dispatcher counts as returned from here: the EDIT run belongs to GO and the timer now.
+    if (kind == engine::OperationKind::kEdit) --dispatchDepth_;
+  };
+  return operation;
 }
 
 void Central::Dispatch(int mode, int action) {
@@ -102,21 +75,22 @@ void Central::Dispatch(int mode, int action) {
     return;
   }
   if (action != kModeStart || dispatchDepth_ > 0) return;
-  const ModeRun* run = nullptr;
-  for (const ModeRun& entry : kModeRuns)
-    if (entry.mode == mode) run = &entry;
-  if (!run) return;
+  const std::optional<engine::Operation> operation = OperationFor(mode);
+  if (!operation) return;
   ++dispatchDepth_;
-  s.ActiveOperation = mode;
-  DrawGoCaption();
-  const std::optional<engine::Outcome> outcome = (this->*run->start)();
+  const std::optional<engine::Outcome> outcome = engine::RunOperation(program_.session, *operation);
   if (!outcome) {
     // The EDIT run goes on after the dispatcher returns, until GO is pressed again.
     FinishCloseIfRequested();
     return;
   }
   --dispatchDepth_;
-  EndOperation(*outcome);
+  OperationEnded();
+}
+
+void Central::OperationEnded() {
+  DrawGoCaption();
+  FinishCloseIfRequested();
 }
 
 void Central::DiskButton() {
@@ -141,13 +115,10 @@ void Central::CloseButton() {
   // operation whose yield opened it cannot return to its dispatcher while the box runs.
   CloseAbout();
   program_.platform.EndDeviceWaits();
-  engine::SharedState& s = program_.state;
   if (OperationInProgress()) {
     // Stop what runs as STOP does; the close completes when its dispatcher has returned.
     closeRequested_ = true;
-    if (s.ActiveOperation == engine::mode::kEdit)
-      engine::EditAction(program_.session, engine::kEditStop);
-    s.ActiveOperation = 0;
+    engine::RequestStop(program_.session);
     if (dispatchDepth_ == 0) FinishCloseIfRequested();
     return;
   }
@@ -168,9 +139,7 @@ void Central::FinishCloseIfRequested() {
     return;
   }
   closed_ = true;
-  engine::WriteFatIfChanged(program_.session);
-  disk::CloseDevice(program_.io);
-  disk::ResetDrive(program_.io);
+  engine::EndSession(program_.session);
   program_.Quit();
 }
 
