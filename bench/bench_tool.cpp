@@ -83,7 +83,7 @@ void PrintCost(const OperationCost& cost) {
 // Sectors the program recorded good and bad after an operation.
 void PrintTestCounts(const engine::SharedState& s) {
   long good = 0, bad = 0;
-  for (int n = 1; n <= engine::kSectorCount; ++n) {
+  for (int n = 1; n <= disk::kGeometry1440.Sectors(); ++n) {
     if (s.SectorTest[n] == engine::SectorTestCode::kGood) ++good;
     if (s.SectorTest[n] == engine::SectorTestCode::kFailed) ++bad;
   }
@@ -105,8 +105,9 @@ int TestMap(const std::string& planPath, const std::string& out) {
   auto area = [&](long sectors, char status) {
     if (sectors <= 0) return;
     char line[80];
-    std::snprintf(line, sizeof line, "0x%08lX  0x%08lX  %c\n", pos * disk::kSectorBytes,
-                  sectors * disk::kSectorBytes, status);
+    std::snprintf(line, sizeof line, "0x%08lX  0x%08lX  %c\n",
+                  pos * disk::kGeometry1440.sectorBytes, sectors * disk::kGeometry1440.sectorBytes,
+                  status);
     map << line;
     pos += sectors;
   };
@@ -118,7 +119,7 @@ int TestMap(const std::string& planPath, const std::string& out) {
     area(n - 1 - pos, '+');
     area(1, '-');
   }
-  area(disk::kDiskSectors - pos, '+');
+  area(disk::kGeometry1440.Sectors() - pos, '+');
   return map ? 0 : 2;
 }
 
@@ -138,14 +139,16 @@ int Save(const std::vector<std::string>& a) {
   const std::vector<std::uint8_t> file = ReadBytes(target);
   long recovered = 0, wrong = 0;
   std::ofstream list(target + ".recovered", std::ios::trunc);
-  for (int n = 1; n <= engine::kSectorCount; ++n) {
+  for (int n = 1; n <= disk::kGeometry1440.Sectors(); ++n) {
     if (s.SectorTest[n] != engine::SectorTestCode::kGood) continue;
-    const std::size_t at = disk::kImageDataStart + std::size_t(n - 1) * disk::kSectorBytes;
-    const std::size_t from = std::size_t(n - 1) * disk::kSectorBytes;
-    const bool same = file.size() >= at + disk::kSectorBytes &&
-                      original.size() >= from + disk::kSectorBytes &&
-                      std::equal(file.begin() + at, file.begin() + at + disk::kSectorBytes,
-                                 original.begin() + from);
+    const std::size_t at =
+        disk::kImageDataStart + std::size_t(n - 1) * disk::kGeometry1440.sectorBytes;
+    const std::size_t from = std::size_t(n - 1) * disk::kGeometry1440.sectorBytes;
+    const bool same =
+        file.size() >= at + disk::kGeometry1440.sectorBytes &&
+        original.size() >= from + disk::kGeometry1440.sectorBytes &&
+        std::equal(file.begin() + at, file.begin() + at + disk::kGeometry1440.sectorBytes,
+                   original.begin() + from);
     ++(same ? recovered : wrong);
     if (same) list << n << "\n";
   }

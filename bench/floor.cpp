@@ -28,9 +28,9 @@ std::vector<ReplayRequest> FloorRequests(const disk::FaultPlan& plan, int retrie
     for (int i = 0; i < reads; ++i)
       (i < now ? out : later).push_back(ReadAt(n - 1, 1));
   };
-  for (int cylinder = 0; cylinder < disk::kTracks; ++cylinder) {
-    const int first = cylinder * disk::kSectorsPerCylinder + 1;
-    const int end = first + disk::kSectorsPerCylinder;
+  for (int cylinder = 0; cylinder < disk::kGeometry1440.tracks; ++cylinder) {
+    const int first = cylinder * disk::kGeometry1440.SectorsPerTrack() + 1;
+    const int end = first + disk::kGeometry1440.SectorsPerTrack();
     int runStart = first;
     for (int n = first; n <= end; ++n) {
       const int reads = n < end ? ReadsOf(plan, n, retries) : 0;

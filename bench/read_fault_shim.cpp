@@ -40,8 +40,8 @@ class Shim {
     const bool image = fstat(fd, &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
     errno = savedErrno;
     if (!image) return false;
-    const long first = offset / sx::disk::kSectorBytes;
-    const long last = (offset + static_cast<off_t>(size) - 1) / sx::disk::kSectorBytes;
+    const long first = offset / sx::disk::kGeometry1440.sectorBytes;
+    const long last = (offset + static_cast<off_t>(size) - 1) / sx::disk::kGeometry1440.sectorBytes;
     const std::lock_guard<std::mutex> hold(mutex_);
     return faults_.Read(static_cast<int>(first + 1), static_cast<int>(last - first + 1)) != 0;
   }

@@ -21,8 +21,8 @@ ReplayRequest ReadAt(long lba, int count) {
   r.function = bios::kRead;
   r.count = count;
   r.track = static_cast<int>(lba / kSectorsPerTrack);
-  r.head = static_cast<int>(lba / disk::kSectorsPerSide % 2);
-  r.sector = static_cast<int>(lba % disk::kSectorsPerSide) + 1;
+  r.head = static_cast<int>(lba / disk::kGeometry1440.sectorsPerSide % 2);
+  r.sector = static_cast<int>(lba % disk::kGeometry1440.sectorsPerSide) + 1;
   return r;
 }
 
@@ -39,8 +39,8 @@ bool ReadDdrescueLog(const std::string& path, std::vector<ReplayRequest>& out) {
     if (!(fields >> pos >> size) || size <= 0) continue;
     const bool outcome = static_cast<bool>(fields >> copied >> errors);
     const long long offset = std::stoll(pos, nullptr, 16);
-    const long long first = offset / disk::kSectorBytes;
-    const long long last = (offset + size - 1) / disk::kSectorBytes;
+    const long long first = offset / disk::kGeometry1440.sectorBytes;
+    const long long last = (offset + size - 1) / disk::kGeometry1440.sectorBytes;
     out.push_back(ReadAt(static_cast<long>(first), static_cast<int>(last - first + 1)));
     if (outcome) out.back().tracedFailed = errors > 0 ? 1 : 0;
   }
@@ -67,9 +67,10 @@ bool ReadTrace(const std::string& path, std::vector<ReplayRequest>& out) {
 
 std::vector<ReplayRequest> DdReads(int blockBytes) {
   std::vector<ReplayRequest> out;
-  const int perRead = blockBytes / disk::kSectorBytes;
-  for (long lba = 0; lba < disk::kDiskSectors; lba += perRead)
-    out.push_back(ReadAt(lba, static_cast<int>(std::min<long>(perRead, disk::kDiskSectors - lba))));
+  const int perRead = blockBytes / disk::kGeometry1440.sectorBytes;
+  for (long lba = 0; lba < disk::kGeometry1440.Sectors(); lba += perRead)
+    out.push_back(ReadAt(
+        lba, static_cast<int>(std::min<long>(perRead, disk::kGeometry1440.Sectors() - lba))));
   return out;
 }
 
@@ -88,13 +89,14 @@ ReplayResult Replay(const std::vector<ReplayRequest>& requests, const disk::Faul
     disk::Status status;
     if (r.function == bios::kFormat) {
       std::vector<std::uint8_t> fields;
-      for (int s = 1; s <= disk::kSectorsPerSide; ++s)
+      for (int s = 1; s <= disk::kGeometry1440.sectorsPerSide; ++s)
         fields.insert(fields.end(),
                       {static_cast<std::uint8_t>(r.track), static_cast<std::uint8_t>(r.head),
-                       static_cast<std::uint8_t>(s), disk::kSizeCode512});
+                       static_cast<std::uint8_t>(s), disk::SizeCode(disk::kGeometry1440)});
       status = drive->FormatSide(0, r.track, r.head, fields);
     } else {
-      buffer.assign(static_cast<std::size_t>(std::max(r.count, 1)) * disk::kSectorBytes, 0);
+      buffer.assign(
+          static_cast<std::size_t>(std::max(r.count, 1)) * disk::kGeometry1440.sectorBytes, 0);
       disk::BiosRequest request;
       request.function = r.function;
       request.count = r.count;
@@ -113,10 +115,10 @@ ReplayResult Replay(const std::vector<ReplayRequest>& requests, const disk::Faul
     if (r.tracedFailed >= 0 && (status != disk::Status::kOk) != (r.tracedFailed == 1))
       ++result.statusMismatches;
     if (each)
-      each->push_back(
-          ReplayedRequest{r.function, disk::SectorNumberAt(r.track, r.head, std::max(r.sector, 1)),
-                          r.count, r.function == bios::kFormat ? 0 : drive->LastTransferred(),
-                          status != disk::Status::kOk, static_cast<double>(clock.Now() - before)});
+      each->push_back(ReplayedRequest{
+          r.function, disk::kGeometry1440.SectorNumberAt(r.track, r.head, std::max(r.sector, 1)),
+          r.count, r.function == bios::kFormat ? 0 : drive->LastTransferred(),
+          status != disk::Status::kOk, static_cast<double>(clock.Now() - before)});
   }
   result.driveMs = static_cast<double>(clock.Now());
   return result;

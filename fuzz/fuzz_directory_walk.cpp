@@ -16,7 +16,7 @@ namespace {
 
 using namespace sx::disk;
 
-constexpr std::size_t kBitmapBytes = kDiskSectors / 8;
+constexpr std::size_t kBitmapBytes = sx::disk::kGeometry1440.Sectors() / 8;
 
 bool PrintablePart(const std::string& name) {
   return !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
@@ -28,23 +28,25 @@ bool PrintablePart(const std::string& name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   SectorConditions conditions;
-  for (int n = 0; n < kDiskSectors; ++n) {
+  for (int n = 0; n < sx::disk::kGeometry1440.Sectors(); ++n) {
     const std::size_t byte = std::size_t(n) / 8;
     const bool readable = byte >= size || (data[byte] >> (n % 8) & 1);
     conditions[n] = readable ? SectorCondition::kRead
                              : (n % 2 ? SectorCondition::kUnreadable : SectorCondition::kNotRead);
   }
-  std::vector<std::uint8_t> image(std::size_t(kDiskBytes), 0);
+  std::vector<std::uint8_t> image(std::size_t(sx::disk::kGeometry1440.Bytes()), 0);
   if (size > kBitmapBytes)
     std::copy_n(data + kBitmapBytes, std::min<std::size_t>(size - kBitmapBytes, image.size()),
                 image.begin());
-  const Layout layout = ReadLayout(std::span(image).first(kSectorBytes)).value_or(kStandardLayout);
+  const Layout layout = ReadLayout(std::span(image).first(sx::disk::kGeometry1440.sectorBytes),
+                                   sx::disk::kGeometry1440)
+                            .value_or(kStandardLayout);
 
   ImageSectorSource source(image, &conditions);
   const DirectoryWalk walk = WalkDirectories(layout, source);
   SX_FUZZ_CHECK(!walk.entries.empty() && walk.entries[0].directory);
 
-  std::vector<int> owner(kDiskSectors + 1, -1);
+  std::vector<int> owner(sx::disk::kGeometry1440.Sectors() + 1, -1);
   for (std::size_t i = 0; i < walk.entries.size(); ++i) {
     const WalkedEntry& entry = walk.entries[i];
     if (i > 0) {
@@ -63,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (i > 0 && !entry.directory) {
       SX_FUZZ_CHECK(entry.knownBytes >= 0 && entry.knownBytes <= entry.size);
       SX_FUZZ_CHECK(std::int64_t(entry.sectors.size()) ==
-                    (entry.knownBytes + kSectorBytes - 1) / kSectorBytes);
+                    (entry.knownBytes + sx::disk::kGeometry1440.sectorBytes - 1) /
+                        sx::disk::kGeometry1440.sectorBytes);
       SX_FUZZ_CHECK(entry.chain != ChainEnd::kComplete || entry.knownBytes == entry.size);
     }
   }

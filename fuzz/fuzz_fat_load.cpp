@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < kFlagBytes) return -1;
   const std::uint32_t bits = data[0] | data[1] << 8 | data[2] << 16;
 
-  std::vector<std::uint8_t> disk(engine::kDiskBytes, 0);
+  std::vector<std::uint8_t> disk(sx::disk::kGeometry1440.Bytes(), 0);
   std::copy_n(data + kFlagBytes, std::min(size - kFlagBytes, disk.size() - kSector),
               disk.begin() + kSector);
   sx::disk::FatImage fat1{}, fat2{};
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const engine::SharedState& state = bench.state;
   SX_FUZZ_CHECK(bench.engine.FatUnreadable == !complete);
   SX_FUZZ_CHECK(!bench.disk.IsOpen());
-  for (int n = 1; n <= engine::kSectorCount; ++n) {
+  for (int n = 1; n <= sx::disk::kGeometry1440.Sectors(); ++n) {
     SX_FUZZ_CHECK(state.SectorTest[n] == engine::SectorTestCode::kNotTested);
     if (n < engine::kFirstData) {
       SX_FUZZ_CHECK(state.SectorArea[n] == sx::disk::SystemAreaCode(n));
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto inUse = [](int e) { return e != 0 && !sx::disk::IsBadEntry(e); };
     const bool fat2Clean = (bits & 0x3FE00) == 0;
     bool differ = false;
-    for (int n = engine::kFirstData; n <= engine::kSectorCount; ++n) {
+    for (int n = engine::kFirstData; n <= sx::disk::kGeometry1440.Sectors(); ++n) {
       const int a = first[n], b = second[n], got = state.SectorFat[n];
       if (inUse(a) || !fat2Clean) {
         if (inUse(a)) SX_FUZZ_CHECK(got == a);
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const int expected = inUse(b) ? b : sx::disk::IsBadEntry(a) ? a : b;
       SX_FUZZ_CHECK(got == expected);
     }
-    for (int n = engine::kFirstData; n <= engine::kSectorCount && fat2Clean; ++n) {
+    for (int n = engine::kFirstData; n <= sx::disk::kGeometry1440.Sectors() && fat2Clean; ++n) {
       const int a = first[n], b = second[n];
       if (a != b && !(a == 0 && sx::disk::IsBadEntry(b)) && !(b == 0 && sx::disk::IsBadEntry(a)))
         differ = true;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   engine::PerSector<int> fat{};
   sx::disk::UnpackFat(image, fat);
-  for (int n = 1; n <= engine::kSectorCount; ++n) {
+  for (int n = 1; n <= sx::disk::kGeometry1440.Sectors(); ++n) {
     SX_FUZZ_CHECK(fat[n] >= 0 && fat[n] <= 0xFFF);
     if (n < engine::kFirstData) {
       const auto system = sx::disk::SystemAreaCode(n);
@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Classification of every sector from its entry, as a disk load does it.
   state->SectorFat = fat;
   int bad = 0, free = 0, used = 0;
-  for (int track = 0; track < engine::kTracks; ++track)
-    for (int head = 0; head < engine::kHeads; ++head)
-      for (int sector = 1; sector <= engine::kSectorsPerSide; ++sector) {
-        const int n = engine::SectorNumber(track, head, sector);
+  for (int track = 0; track < sx::disk::kGeometry1440.tracks; ++track)
+    for (int head = 0; head < sx::disk::kGeometry1440.heads; ++head)
+      for (int sector = 1; sector <= sx::disk::kGeometry1440.sectorsPerSide; ++sector) {
+        const int n = sx::disk::kGeometry1440.SectorNumberAt(track, head, sector);
         const engine::SectorAreaCode code = sx::disk::ClassifySector(*state, track, head, sector);
         SX_FUZZ_CHECK(IsAreaCode(code));
         if (n < engine::kFirstData) {
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         free += code == engine::SectorAreaCode::kFree;
         used += code == engine::SectorAreaCode::kUsed;
       }
-  SX_FUZZ_CHECK(bad + free + used == sx::disk::kDataSectors);
+  SX_FUZZ_CHECK(bad + free + used == sx::disk::kStandardLayout.ClusterCount());
 
   const sx::disk::SpaceCounts counts = sx::disk::CountSpace(*state);
   SX_FUZZ_CHECK(counts.markedBad == bad && counts.dataSectors == free + used);

@@ -71,13 +71,14 @@ bool SameFault(const SectorFault& a, const SectorFault& b) {
 
 void CheckPlan(const FaultPlan& plan) {
   for (const auto& [n, f] : plan.sectors) {
-    SX_FUZZ_CHECK(n >= 1 && n <= sx::engine::kSectorCount);
+    SX_FUZZ_CHECK(n >= 1 && n <= sx::disk::kGeometry1440.Sectors());
     SX_FUZZ_CHECK(f.status != sx::disk::Status::kOk);
     SX_FUZZ_CHECK(f.weakCount >= 0);
     SX_FUZZ_CHECK(f.weakCount > 0 || f.failRead || f.failWrite || f.failVerify);
   }
   for (int side : plan.unformattedSides)
-    SX_FUZZ_CHECK(side >= 0 && side < sx::engine::kTracks * sx::engine::kHeads);
+    SX_FUZZ_CHECK(side >= 0 &&
+                  side < sx::disk::kGeometry1440.tracks * sx::disk::kGeometry1440.heads);
   if (plan.changeAfter) SX_FUZZ_CHECK(*plan.changeAfter >= 1);
 }
 
@@ -98,7 +99,7 @@ int LineCount(std::string_view text) {
 }
 
 std::vector<std::uint8_t> PatternedDisk() {
-  std::vector<std::uint8_t> disk(sx::engine::kDiskBytes);
+  std::vector<std::uint8_t> disk(sx::disk::kGeometry1440.Bytes());
   for (std::size_t i = 0; i < disk.size(); ++i)
     disk[i] = static_cast<std::uint8_t>(i / kSector * 7 + i % 251);
   return disk;
@@ -128,7 +129,8 @@ bool UsbTakesAsItIs(const sx::disk::BiosRequest& r, int first) {
   const bool fits = r.function == bios::kVerify ||
                     static_cast<std::size_t>(r.count) * kSector <= sx::engine::kSectorBufferSize;
   return transfer && fits && r.count >= 1 && r.track >= 0 && r.head >= 0 && r.head <= 1 &&
-         r.sector >= 1 && r.sector <= 18 && first + r.count - 1 <= sx::engine::kSectorCount;
+         r.sector >= 1 && r.sector <= 18 &&
+         first + r.count - 1 <= sx::disk::kGeometry1440.Sectors();
 }
 
 void RunRequests(const FaultPlan& plan, std::span<const std::uint8_t> requests) {
@@ -161,7 +163,7 @@ void RunRequests(const FaultPlan& plan, std::span<const std::uint8_t> requests) 
     const int first = request.track * 36 + request.head * 18 + request.sector;
     std::vector<std::uint8_t> expected;
     if (request.function == sx::disk::bios::kRead && request.count >= 1 && first >= 1 &&
-        first + request.count - 1 <= sx::engine::kSectorCount) {
+        first + request.count - 1 <= sx::disk::kGeometry1440.Sectors()) {
       const auto disk = drive->Disk().subspan((first - 1) * kSector, request.count * kSector);
       expected.assign(disk.begin(), disk.end());
     }

@@ -52,7 +52,7 @@ void CheckFat(std::span<const std::uint8_t> file, ImageFile& image, SharedState&
   PerSector<int> unpacked{};
   sx::disk::UnpackFat(expected, unpacked);
   SX_FUZZ_CHECK(fat == unpacked);
-  for (int n = 1; n <= sx::engine::kSectorCount; ++n) {
+  for (int n = 1; n <= sx::disk::kGeometry1440.Sectors(); ++n) {
     if (n < sx::engine::kFirstData)
       SX_FUZZ_CHECK(fat[n] == ToDigit(*sx::disk::SystemAreaCode(n)));
     else
@@ -65,7 +65,7 @@ void CheckFat(std::span<const std::uint8_t> file, ImageFile& image, SharedState&
 void CheckSectors(std::span<const std::uint8_t> file, ImageFile& image, SharedState& state) {
   static constexpr int kCounts[] = {18, 9, 3, 1, 36};
   std::size_t at = kDataStart;
-  for (std::size_t step = 0; step < 2 * sx::engine::kSectorCount; ++step) {
+  for (std::size_t step = 0; step < 2 * sx::disk::kGeometry1440.Sectors(); ++step) {
     const int count = kCounts[(file.size() + step) % std::size(kCounts)];
     const std::size_t want = std::min(count * kSector, state.SectorBuffer.size());
     std::fill(state.SectorBuffer.begin(), state.SectorBuffer.end(), kUntouched);
@@ -87,13 +87,13 @@ void CheckExport(std::span<const std::uint8_t> file, const std::string& savedPat
   SX_FUZZ_CHECK((result.exitCode == 0) == HasMagic(file));
   if (result.exitCode != 0) return;
   const std::vector<std::uint8_t> out = raw.Contents();
-  SX_FUZZ_CHECK(out.size() == static_cast<std::size_t>(sx::engine::kDiskBytes));
+  SX_FUZZ_CHECK(out.size() == static_cast<std::size_t>(sx::disk::kGeometry1440.Bytes()));
   const std::size_t data = file.size() > kDataStart ? file.size() - kDataStart : 0;
   const std::size_t copied =
-      std::min<std::size_t>(data / kSector * kSector, sx::engine::kDiskBytes);
+      std::min<std::size_t>(data / kSector * kSector, sx::disk::kGeometry1440.Bytes());
   SX_FUZZ_CHECK(copied == 0 || std::memcmp(out.data(), file.data() + kDataStart, copied) == 0);
   // memcmp, not a loop: the comparisons of a loop over a whole disk would be traced one by one.
-  static const std::vector<std::uint8_t> kZeros(sx::engine::kDiskBytes, 0);
+  static const std::vector<std::uint8_t> kZeros(sx::disk::kGeometry1440.Bytes(), 0);
   SX_FUZZ_CHECK(std::memcmp(out.data() + copied, kZeros.data(), out.size() - copied) == 0);
 }
 

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const engine::SharedState& s = bench.state;
   SX_FUZZ_CHECK(!bench.disk.IsOpen());
-  for (int n = 1; n <= engine::kSectorCount; ++n) {
+  for (int n = 1; n <= sx::disk::kGeometry1440.Sectors(); ++n) {
     SX_FUZZ_CHECK(s.SectorArea[n] >= engine::SectorAreaCode::kBoot &&
                   s.SectorArea[n] <= engine::SectorAreaCode::kMarkedBad);
     SX_FUZZ_CHECK(s.SectorFat[n] >= 0 && s.SectorFat[n] <= 0xFFF);
@@ -78,11 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int firstData = engine::kFirstData;
   if (fileSectors >= 1) {
     const auto boot = std::span<const std::uint8_t>(data + sx::disk::kImageDataStart, kSector);
-    if (const auto layout = sx::disk::ReadLayout(boot)) firstData = layout->FirstDataSector();
+    if (const auto layout = sx::disk::ReadLayout(boot, sx::disk::kGeometry1440))
+      firstData = layout->FirstDataSector();
   }
   const std::size_t firstUntouched =
       std::max<std::size_t>(fileSectors, static_cast<std::size_t>(firstData - 1));
-  for (std::size_t i = firstUntouched; i < static_cast<std::size_t>(engine::kSectorCount); ++i)
+  for (std::size_t i = firstUntouched;
+       i < static_cast<std::size_t>(sx::disk::kGeometry1440.Sectors()); ++i)
     SX_FUZZ_CHECK(std::memcmp(bytes.data() + i * kSector, kZeros.data(), kSector) == 0);
   return 0;
 }

@@ -9,9 +9,6 @@
 #include "support.h"
 
 namespace {
-
-using sx::disk::kDiskSectors;
-using sx::disk::kSectorBytes;
 using sx::disk::Layout;
 
 void CheckAreas(const Layout& l) {
@@ -23,12 +20,13 @@ void CheckAreas(const Layout& l) {
   SX_FUZZ_CHECK(l.FirstFatSector(0) == l.reservedSectors + 1);
   SX_FUZZ_CHECK(l.FirstRootSector() == l.FirstFatSector(0) + l.fatCount * l.sectorsPerFat);
   SX_FUZZ_CHECK(l.FirstDataSector() == l.FirstRootSector() + l.RootSectors());
-  SX_FUZZ_CHECK(l.FirstSectorOfCluster(l.LastCluster()) + l.sectorsPerCluster - 1 <= kDiskSectors);
+  SX_FUZZ_CHECK(l.FirstSectorOfCluster(l.LastCluster()) + l.sectorsPerCluster - 1 <=
+                sx::disk::kGeometry1440.Sectors());
   SX_FUZZ_CHECK(l.ClusterCount() >= 1 && l.ClusterCount() <= 4084);
   SX_FUZZ_CHECK(3 * (l.LastCluster() + 1) <= 2 * l.FatBytes() + 1);  // 1.5 bytes an entry
 
   int previous = 0;
-  for (int n = 1; n <= kDiskSectors; ++n) {
+  for (int n = 1; n <= sx::disk::kGeometry1440.Sectors(); ++n) {
     const int cluster = l.ClusterOfSector(n);
     if (n < l.FirstDataSector()) {
       SX_FUZZ_CHECK(cluster == 0);
@@ -52,13 +50,14 @@ void CheckAreas(const Layout& l) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bootSector(data, size);
   std::string why;
-  const std::optional<Layout> layout = sx::disk::ReadLayout(bootSector, &why);
+  const std::optional<Layout> layout =
+      sx::disk::ReadLayout(bootSector, sx::disk::kGeometry1440, &why);
   // A refusal always says why; a layout read leaves the reason alone.
   SX_FUZZ_CHECK(layout.has_value() == why.empty());
-  SX_FUZZ_CHECK(sx::disk::ReadLayout(bootSector) == layout);
+  SX_FUZZ_CHECK(sx::disk::ReadLayout(bootSector, sx::disk::kGeometry1440) == layout);
   if (!layout) return 0;
   SX_FUZZ_CHECK(size >= 62);
-  SX_FUZZ_CHECK((data[11] | data[12] << 8) == kSectorBytes);
+  SX_FUZZ_CHECK((data[11] | data[12] << 8) == sx::disk::kGeometry1440.sectorBytes);
   CheckAreas(*layout);
   return 0;
 }

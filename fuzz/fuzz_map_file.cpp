@@ -13,7 +13,6 @@ namespace {
 using sx::disk::AllSectors;
 using sx::disk::CountStates;
 using sx::disk::FormatMapFile;
-using sx::disk::kMapSectors;
 using sx::disk::MapProgress;
 using sx::disk::MergeMapStates;
 using sx::disk::ParseMapFile;
@@ -30,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto counts = CountStates(*states);
-  SX_FUZZ_CHECK(counts.read + counts.unreadable + counts.notRead == kMapSectors);
+  SX_FUZZ_CHECK(counts.read + counts.unreadable + counts.notRead ==
+                sx::disk::kGeometry1440.Sectors());
   const auto again = ParseMapFile(FormatMapFile(*states, 0, MapProgress::kStopped));
   SX_FUZZ_CHECK(again && *again == *states);
   SX_FUZZ_CHECK(MergeMapStates(*states, *states) == *states);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/option_text.h"
+#include "disk/backends/backend.h"
 #include "engine/shared_state.h"
 #include "platform/drive_speed.h"
 
@@ -22,6 +23,10 @@ constexpr std::array<const char*, 7> kVerbs{"scan",  "save", "load", "format",
 // The commands as a mistyped one lists them.
 constexpr const char* kCommandList = "scan, save, load, format, files, map, merge";
 constexpr int kLastTrack = Tracks{}.last;
+// The command line is read before a drive is set up: its transfer sizes are those of the disk
+// every backend takes.
+constexpr const disk::Geometry& kDisk = disk::Backend::kTakenGeometry;
+constexpr int kSelectorItems = 4;
 
 // "A-B" (or "A") with 0 <= A <= B <= kLastTrack.
 std::optional<Tracks> ParseTracks(const std::string& text) {
@@ -47,9 +52,19 @@ std::optional<Tracks> ParseTracks(const std::string& text) {
 
 // The transfer-size choice 1..4 whose transfers are `step` sectors long; 0 for none.
 int SectorsPerReadFromStep(int step) {
-  for (int choice = 1; choice <= 4; ++choice)
-    if (engine::TransferLength(choice) == step) return choice;
+  for (int choice = 1; choice <= kSelectorItems; ++choice)
+    if (engine::TransferLength(kDisk, choice) == step) return choice;
   return 0;
+}
+
+// "18, 9, 3 or 1": the transfer sizes --step takes.
+std::string StepSizes() {
+  std::string text;
+  for (int choice = 1; choice <= kSelectorItems; ++choice) {
+    if (choice > 1) text += choice == kSelectorItems ? " or " : ", ";
+    text += std::to_string(engine::TransferLength(kDisk, choice));
+  }
+  return text;
 }
 
 // The option values the CLI11 options write into before they are resolved.
@@ -237,7 +252,7 @@ std::string Resolve(Verb verb, Raw& raw, BatchOptions& o) {
     if (!raw.step.empty()) {
       const std::optional<int> step = WholeNumberOf(raw.step);
       s.sectorsPerRead = step ? SectorsPerReadFromStep(*step) : 0;
-      if (s.sectorsPerRead == 0) return "--step must be 18, 9, 3 or 1";
+      if (s.sectorsPerRead == 0) return "--step must be " + StepSizes();
     }
   }
   if (verb == Verb::Save || verb == Verb::Load) {
@@ -328,8 +343,9 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   scan->add_flag("--search", raw.search, "narrow a failed transfer down to its bad sector");
   scan->add_flag("--keep", raw.keep, "keep good sectors' contents in memory");
   scan->add_option("--step", raw.step,
-                   "sectors a transfer: 18, 9, 3 or 1 (default " +
-                       std::to_string(engine::TransferLength(ScanChoice{}.sectorsPerRead)) + ")")
+                   "sectors a transfer: " + StepSizes() + " (default " +
+                       std::to_string(engine::TransferLength(kDisk, ScanChoice{}.sectorsPerRead)) +
+                       ")")
       ->type_name("N");
   AddTracks(*scan, raw);
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "disk/backends/backend.h"
 #include "disk/layout.h"
 #include "util/count_text.h"
 
@@ -56,7 +57,7 @@ nlohmann::json ImageFileJson(const ImageFileReport& f, bool written) {
 }
 
 nlohmann::json PositionJson(int sector) {
-  const disk::DiskPosition at = disk::PositionOfSector(sector);
+  const disk::DiskPosition at = disk::Backend::kTakenGeometry.PositionOfSector(sector);
   return {
       {"sector", sector}, {"track", at.track}, {"head", at.head}, {"sector_of_side", at.sector}};
 }
@@ -78,7 +79,8 @@ const char* BadStatusName(BadStatus status) {
 }
 
 DiskFormatReport DriveDiskFormat() {
-  return {"1.44 MB", disk::kTracks, disk::kHeads, disk::kSectorsPerSide, disk::kSectorBytes};
+  const disk::Geometry& g = disk::Backend::kTakenGeometry;
+  return {"1.44 MB", g.tracks, g.heads, g.sectorsPerSide, g.sectorBytes};
 }
 
 std::string SummaryText(const Report& r) {

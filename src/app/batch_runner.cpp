@@ -37,10 +37,10 @@ using disk::SectorConditions;
 
 namespace {
 
-constexpr int kSectorBytes = engine::kSectorSize;
-// A continued rescue with at most this many sectors left reads them one a request (step 1).
-constexpr int kFewSectorsLeft = 288;   // a tenth of the disk
-constexpr int kOneSectorEachRead = 4;  // SectorsPerRead 4: transfers of one sector
+// A continued rescue with at most this part of the disk's sectors left reads them one a request
+// (step 1).
+constexpr int kFewSectorsLeftDivisor = 10;  // a tenth of the disk
+constexpr int kOneSectorEachRead = 4;       // SectorsPerRead 4: transfers of one sector
 
 // The question before a format over a disk that holds files (OK / Cancel).
 constexpr const char* kFormatOverFilesText =
@@ -91,8 +91,8 @@ void ApplyOptions(engine::SharedState& s, const BatchOptions& o) {
   s.FormatOptions[format::kVerify] = o.format.verify;
 }
 
-bool InRange(const Tracks& tracks, int sector) {
-  const int track = disk::PositionOfSector(sector).track;
+bool InRange(const disk::Geometry& geometry, const Tracks& tracks, int sector) {
+  const int track = geometry.PositionOfSector(sector).track;
   return track >= tracks.first && track <= tracks.last;
 }
 
@@ -103,7 +103,7 @@ class HeldOrDrive final : public disk::SectorSource {
   HeldOrDrive(const engine::SharedState& state, disk::DeviceSectorSource& drive)
       : state_(state), drive_(drive) {}
   std::optional<disk::SectorBytes> Sector(int n) override {
-    if (n < 1 || n > engine::kSectorCount) return std::nullopt;
+    if (!state_.geometry.HoldsSector(n)) return std::nullopt;
     if (!state_.SectorHeld[n]) return drive_.Sector(n);
     disk::SectorBytes bytes{};
     std::span<const std::uint8_t> held = state_.MemoryImage(n);
@@ -119,16 +119,18 @@ class HeldOrDrive final : public disk::SectorSource {
 // A rescue's sectors inside the range; outside it what OUT holds, else `outside`.
 class RescueOrOutside final : public disk::SectorSource {
  public:
-  RescueOrOutside(disk::SectorSource& rescue, disk::SectorSource& outside, const Tracks& tracks)
-      : rescue_(rescue), outside_(outside), tracks_(tracks) {}
+  RescueOrOutside(const disk::Geometry& geometry, disk::SectorSource& rescue,
+                  disk::SectorSource& outside, const Tracks& tracks)
+      : geometry_(geometry), rescue_(rescue), outside_(outside), tracks_(tracks) {}
   std::optional<disk::SectorBytes> Sector(int n) override {
     std::optional<disk::SectorBytes> bytes = rescue_.Sector(n);
-    if (!bytes && n >= 1 && n <= engine::kSectorCount && !InRange(tracks_, n))
+    if (!bytes && geometry_.HoldsSector(n) && !InRange(geometry_, tracks_, n))
       bytes = outside_.Sector(n);
     return bytes;
   }
 
  private:
+  disk::Geometry geometry_;
   disk::SectorSource& rescue_;
   disk::SectorSource& outside_;
   Tracks tracks_;
@@ -225,6 +227,9 @@ class Command {
   }
 
  private:
+  // The geometry of the disk in the drive.
+  const disk::Geometry& DiskGeometry() const { return engine_.io.geometry; }
+
   // The summary, whole, or false: a full device or a closed pipe loses what a script reads.
   bool WriteSummary() {
     std::clearerr(out_);  // a progress line that could not be written is no lost summary
@@ -303,7 +308,8 @@ class Command {
     TakeOutcome(report_, outcome);
     // Of the good sectors, those the display saw read again after a failed read are recovered.
     for (const int n : display_.Retried())
-      if (InRange(options_.tracks, n) && tests[n] == engine::SectorTestCode::kGood) {
+      if (InRange(DiskGeometry(), options_.tracks, n) &&
+          tests[n] == engine::SectorTestCode::kGood) {
         --report_.sectors.good;
         ++report_.sectors.recovered;
       }
@@ -315,7 +321,7 @@ class Command {
       report_.sectors.inFailedTransfers = report_.sectors.unreadable;
       report_.sectors.unreadable = 0;
     }
-    for (int n = 1; n <= engine::kSectorCount; ++n)
+    for (int n = 1; n <= DiskGeometry().Sectors(); ++n)
       picture_.states[n - 1] = tests[n] == engine::SectorTestCode::kGood ? disk::SectorState::kRead
                                : tests[n] == engine::SectorTestCode::kFailed
                                    ? disk::SectorState::kUnreadable
@@ -323,7 +329,7 @@ class Command {
     picture_.retried = display_.Retried();
     picture_.areas = engine_.state.SectorArea;
     SectorConditions conditions;
-    for (int n = 1; n <= engine::kSectorCount; ++n)
+    for (int n = 1; n <= DiskGeometry().Sectors(); ++n)
       conditions[n - 1] = tests[n] == engine::SectorTestCode::kFailed ? SectorCondition::kUnreadable
                                                                       : SectorCondition::kRead;
     // A scan that write protection ended found nothing unreadable: the drive is not read
@@ -399,16 +405,16 @@ class Command {
     }
     // A run ended by SIGKILL (or a power cut) left its flushed work beside the image: a
     // continued rescue takes it in before anything is read; a new one throws it away.
-    for (int track = 0; track < engine::kTracks; ++track) {
+    for (int track = 0; track < DiskGeometry().tracks; ++track) {
       const std::string left = RunTarget(rescue->path, track);
       if (rescue->continued) {
-        const RunResult leftover = ReadEngineRun(left, engine::SectorNumber(track, 0, 1));
+        const RunResult leftover = ReadEngineRun(left, DiskGeometry().SectorNumberAt(track, 0, 1));
         if (!leftover.bytes.empty()) {
           // Only the work of OUT's own disk: its boot sector and FAT sectors must be OUT's.
           const SectorConditions conditions = disk::ConditionsOf(leftover.states);
           disk::ImageSectorSource leftoverSectors(leftover.bytes, &conditions);
           std::string error;
-          if (disk::CountStates(leftover.states).notRead < disk::kMapSectors &&
+          if (disk::CountStates(leftover.states).notRead < disk::kImageGeometry.Sectors() &&
               DiskDifference(*rescue, leftoverSectors).empty() &&
               !MergeRun(*rescue, leftover, 0, error)) {
             std::fprintf(err_, "sectorix: %s\n", error.c_str());
@@ -427,7 +433,10 @@ class Command {
   // checks the disk.
   int FirstTrackLacking(const RescueFile& rescue) const {
     for (int track = options_.tracks.first; track <= options_.tracks.last; ++track)
-      for (int n = engine::SectorNumber(track, 0, 1); n <= engine::SectorNumber(track, 1, 18); ++n)
+      for (int n = DiskGeometry().SectorNumberAt(track, 0, 1);
+           n <= DiskGeometry().SectorNumberAt(track, DiskGeometry().heads - 1,
+                                              DiskGeometry().sectorsPerSide);
+           ++n)
         if (rescue.states[n - 1] != disk::SectorState::kRead) return track;
     return options_.tracks.last;
   }
@@ -436,9 +445,12 @@ class Command {
   // map files.
   std::int64_t RunRoom(const RescueFile& rescue) const {
     constexpr std::int64_t kMapFilesRoom = 3 * 4096;
-    const int sectors = engine::SectorNumber(options_.tracks.last, 1, 18) -
-                        engine::SectorNumber(FirstTrackLacking(rescue), 0, 1) + 1;
-    return disk::kImageDataStart + std::int64_t{sectors} * kSectorBytes + kMapFilesRoom;
+    const int sectors =
+        DiskGeometry().SectorNumberAt(options_.tracks.last, DiskGeometry().heads - 1,
+                                      DiskGeometry().sectorsPerSide) -
+        DiskGeometry().SectorNumberAt(FirstTrackLacking(rescue), 0, 1) + 1;
+    return disk::kImageDataStart + std::int64_t{sectors} * DiskGeometry().sectorBytes +
+           kMapFilesRoom;
   }
 
   // One run of the engine's save over what the rescue lacks, merged into it.
@@ -472,19 +484,21 @@ class Command {
       // A rescue that lacks only a few sectors reads them one a request, so it reads nothing
       // else; one that lacks many keeps whole transfers, which a real drive reads far faster.
       const disk::MapCounts left = disk::CountStates(rescue.states);
-      if (rescue.continued && left.notRead + left.unreadable <= kFewSectorsLeft)
+      if (rescue.continued &&
+          left.notRead + left.unreadable <= DiskGeometry().Sectors() / kFewSectorsLeftDivisor)
         s.SectorsPerRead = kOneSectorEachRead;
       // What OUT already holds is the memory copy: the save takes it instead of reading it.
-      for (int n = 1; n <= engine::kSectorCount; ++n) {
+      for (int n = 1; n <= DiskGeometry().Sectors(); ++n) {
         if (rescue.states[n - 1] != disk::SectorState::kRead) continue;
         std::span<std::uint8_t> held = s.MemoryImage(n);
-        std::copy_n(rescue.bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSectorBytes,
-                    kSectorBytes, held.begin());
+        std::copy_n(
+            rescue.bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * DiskGeometry().sectorBytes,
+            DiskGeometry().sectorBytes, held.begin());
         s.SectorHeld[n] = true;
       }
       return true;
     };
-    const int firstSector = engine::SectorNumber(firstTrack, 0, 1);
+    const int firstSector = DiskGeometry().SectorNumberAt(firstTrack, 0, 1);
     s.RecoverOptions[engine::recover_row::kSave] = true;
     s.RecoverOptions[engine::recover_row::kLoad] = false;
     const engine::Outcome outcome = Run(operation);
@@ -498,7 +512,7 @@ class Command {
     const RunResult run = ReadEngineRun(target, firstSector);
     RemoveEngineRun(target);
     std::string error;
-    const std::int64_t currentPos = std::int64_t{s.CurrentSector - 1} * kSectorBytes;
+    const std::int64_t currentPos = std::int64_t{s.CurrentSector - 1} * DiskGeometry().sectorBytes;
     if (!MergeRun(rescue, run, currentPos, error)) {
       std::fprintf(err_, "sectorix: %s\n", error.c_str());
       FinishRescueRun(rescue, stopped);
@@ -533,8 +547,8 @@ class Command {
       if (std::string room = RoomShortfall(rescue.path, runRoom, RunRoom(rescue)); !room.empty())
         std::fprintf(err_, "sectorix: %s\n", room.c_str());
     if (outcome.ending == engine::Ending::kRefused) return kExitCannotUse;
-    for (int n = 1; n <= engine::kSectorCount; ++n) {
-      if (!InRange(options_.tracks, n)) continue;
+    for (int n = 1; n <= DiskGeometry().Sectors(); ++n) {
+      if (!InRange(DiskGeometry(), options_.tracks, n)) continue;
       switch (rescue.states[n - 1]) {
         case disk::SectorState::kRead:
           ++(display_.Retried().count(n) ? report_.sectors.recovered : report_.sectors.good);
@@ -568,8 +582,8 @@ class Command {
   // area) are taken from the memory copy or read from the drive once, for the report only.
   void AddRescueDamage(const RescueFile& rescue) {
     SectorConditions conditions = disk::ConditionsOf(rescue.states);
-    for (int n = 1; n <= engine::kSectorCount; ++n)
-      if (!InRange(options_.tracks, n)) conditions[n - 1] = SectorCondition::kRead;
+    for (int n = 1; n <= DiskGeometry().Sectors(); ++n)
+      if (!InRange(DiskGeometry(), options_.tracks, n)) conditions[n - 1] = SectorCondition::kRead;
     const SectorConditions held = disk::ConditionsOf(rescue.states);
     disk::ImageSectorSource image(rescue.bytes, &held);
     if (options_.tracks == Tracks{}) {
@@ -579,7 +593,7 @@ class Command {
     disk::OpenDevice(engine_.io);
     disk::DeviceSectorSource drive(engine_.disk, host_);
     HeldOrDrive outside(engine_.state, drive);
-    RescueOrOutside source(image, outside, options_.tracks);
+    RescueOrOutside source(DiskGeometry(), image, outside, options_.tracks);
     AddDamageOf(report_, source, conditions);
   }
 
@@ -587,13 +601,13 @@ class Command {
   // (`jumped` says which it did not reach): listed as skipped, in sector order with the rest.
   void AddSkipped(const std::function<bool(int)>& jumped) {
     std::vector<BadSector>& list = report_.badSectors;
-    for (int n = 1; n <= engine::kSectorCount; ++n) {
-      if (!InRange(options_.tracks, n) || !jumped(n) ||
+    for (int n = 1; n <= DiskGeometry().Sectors(); ++n) {
+      if (!InRange(DiskGeometry(), options_.tracks, n) || !jumped(n) ||
           engine_.state.SectorArea[n] != engine::SectorAreaCode::kMarkedBad)
         continue;
       if (std::any_of(list.begin(), list.end(), [n](const BadSector& b) { return b.sector == n; }))
         continue;
-      const disk::DiskPosition at = disk::PositionOfSector(n);
+      const disk::DiskPosition at = DiskGeometry().PositionOfSector(n);
       list.push_back({n, at.track, at.head, at.sector, "", BadStatus::kSkipped});
     }
     std::stable_sort(list.begin(), list.end(),
@@ -611,7 +625,7 @@ class Command {
         break;
       case RescueEnd::kReplaced:
         // The earlier rescue's leftovers are no longer of this one.
-        for (int track = 0; track < engine::kTracks; ++track)
+        for (int track = 0; track < DiskGeometry().tracks; ++track)
           RemoveEngineRun(RunTarget(rescue.out, track));
         break;
       case RescueEnd::kKept:
@@ -672,7 +686,8 @@ class Command {
     disk::OpenDevice(engine_.io);
     disk::DeviceSectorSource drive(engine_.disk, host_);
     const std::optional<disk::SectorBytes> boot = drive.Sector(1);
-    const std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
+    const std::optional<disk::Layout> layout =
+        boot ? disk::ReadLayout(*boot, DiskGeometry()) : std::nullopt;
     bool holds = false;
     if (layout) {
       const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, drive);
@@ -703,8 +718,8 @@ class Command {
       return host_.Aborted() ? GaveUp() : kExitCannotUse;
     const bool failed = outcome.ending == engine::Ending::kFailed;
     FormatCounts counts{outcome.formatted, outcome.verified, outcome.unreadable, outcome.notRead};
-    int sectors = (options_.tracks.last - options_.tracks.first + 1) * engine::kHeads *
-                  engine::kSectorsPerSide;
+    int sectors = (options_.tracks.last - options_.tracks.first + 1) * DiskGeometry().heads *
+                  DiskGeometry().sectorsPerSide;
     if (options_.format.quick) {
       // A quick format writes the system area alone; its one failure is an area not written.
       // A write-protected disk took none of it: nothing is counted written, nor failed.

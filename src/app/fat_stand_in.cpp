@@ -23,10 +23,11 @@ std::string StandInText(const disk::Layout& layout, int sector) {
 
 bool PutStandIns(RescueFile& rescue, const std::vector<int>& sectors,
                  const std::vector<std::uint8_t>& runBytes) {
-  constexpr std::size_t kSector = disk::kSectorBytes;
+  constexpr std::size_t kSector = disk::kImageGeometry.sectorBytes;
   std::vector<int> put;
   for (const int n : sectors)
-    if (n >= 1 && n <= disk::kDiskSectors && rescue.states[n - 1] != disk::SectorState::kRead &&
+    if (n >= 1 && n <= disk::kImageGeometry.Sectors() &&
+        rescue.states[n - 1] != disk::SectorState::kRead &&
         runBytes.size() >= std::size_t(n) * kSector)
       put.push_back(n);
   if (put.empty()) return true;

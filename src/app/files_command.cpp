@@ -129,10 +129,10 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorCond
   std::vector<std::vector<int>> otherOwners;
   for (const disk::DirectoryWalk& other : otherCopies)
     otherOwners.push_back(disk::SectorOwners(other));
-  for (int sector = 1; sector <= disk::kDiskSectors; ++sector) {
+  for (int sector = 1; sector <= disk::kImageGeometry.Sectors(); ++sector) {
     const SectorCondition c = conditions[sector - 1];
     if (c == SectorCondition::kRead) continue;
-    const disk::DiskPosition at = disk::PositionOfSector(sector);
+    const disk::DiskPosition at = disk::kImageGeometry.PositionOfSector(sector);
     // Without a layout every sector is data; with one, a sector not read in free space is no loss.
     std::string holder = walk ? SectorHolderName(*walk, owners, sector) : std::string("DATA");
     // Free by the first copy's chains: another copy's may hold a file there.
@@ -182,7 +182,8 @@ void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditi
   std::optional<disk::SectorBytes> boot = source.Sector(1);
   std::string why =
       conditions[0] == SectorCondition::kNotRead ? kBootSectorNotRead : disk::kBootSectorUnreadable;
-  std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot, &why) : std::nullopt;
+  std::optional<disk::Layout> layout =
+      boot ? disk::ReadLayout(*boot, disk::kImageGeometry, &why) : std::nullopt;
   if (layout) {
     const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, source);
     std::vector<int> differing;
@@ -197,10 +198,10 @@ void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditi
 }
 
 void AddMapSectors(Report& report, const SectorConditions& conditions) {
-  for (int sector = 1; sector <= disk::kDiskSectors; ++sector) {
+  for (int sector = 1; sector <= disk::kImageGeometry.Sectors(); ++sector) {
     const SectorCondition c = conditions[sector - 1];
     if (c == SectorCondition::kRead) continue;
-    const disk::DiskPosition at = disk::PositionOfSector(sector);
+    const disk::DiskPosition at = disk::kImageGeometry.PositionOfSector(sector);
     report.badSectors.push_back({sector, at.track, at.head, at.sector, "", StatusOf(c)});
   }
 }
@@ -260,7 +261,8 @@ bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
   StoppableSource source(drive, stopped);
   std::optional<disk::SectorBytes> boot = source.Sector(1);
   std::string why = disk::kBootSectorUnreadable;
-  std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot, &why) : std::nullopt;
+  std::optional<disk::Layout> layout =
+      boot ? disk::ReadLayout(*boot, disk::kImageGeometry, &why) : std::nullopt;
   std::optional<disk::DirectoryWalk> walk;
   std::vector<disk::DirectoryWalk> others;
   std::vector<int> differing;
@@ -288,7 +290,7 @@ bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
   // Every sector of every file was tried above: the list reads nothing more.
   if (listFiles) report.files = walk ? Listed(*walk, failures, drive) : std::vector<ListedFile>();
   if (picture) {
-    for (int n = 1; n <= disk::kDiskSectors; ++n)
+    for (int n = 1; n <= disk::kImageGeometry.Sectors(); ++n)
       picture->states[n - 1] = static_cast<disk::SectorState>(static_cast<char>(tried[n - 1]));
     picture->areas = AreasOf(source);
   }

@@ -90,12 +90,12 @@ ConvertResult ExportRawImage(const std::string& savedPath, const std::string& ra
   if (map.result == disk::MapRead::kRead)
     mapDone = disk::WriteMapFileText(
         rawMapPath,
-        disk::FormatMapFile(map.states, complete ? disk::kMapDiskBytes : 0,
+        disk::FormatMapFile(map.states, complete ? disk::kImageGeometry.Bytes() : 0,
                             complete ? disk::MapProgress::kFinished : disk::MapProgress::kStopped));
   else if (map.result == disk::MapRead::kMissing && earlierMap)
     mapDone = disk::RemoveMapFile(rawMapPath);
   if (!mapDone) return {2, "cannot write " + rawMapPath};
-  const int missing = engine::kSectorCount - saved->sectorsInFile;
+  const int missing = disk::kImageGeometry.Sectors() - saved->sectorsInFile;
   std::string message = "wrote " + rawPath;
   if (map.result == disk::MapRead::kRead) message += " and " + rawMapPath;
   if (missing > 0)
@@ -108,23 +108,24 @@ std::string RawImageRefusal(const std::string& rawPath) {
   struct stat st {};
   if (stat(rawPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return "cannot read the raw image " + rawPath;
-  if (st.st_size != engine::kDiskBytes)
-    return rawPath + " has " + std::to_string(st.st_size) +
-           " bytes; a 1.44 MB disk image has 1474560";
+  if (st.st_size != disk::kImageGeometry.Bytes())
+    return rawPath + " has " + std::to_string(st.st_size) + " bytes; a 1.44 MB disk image has " +
+           std::to_string(disk::kImageGeometry.Bytes());
   return {};
 }
 
 ConvertResult ImportRawImage(const std::string& rawPath, const std::string& savedPath) {
   if (std::string refused = RawImageRefusal(rawPath); !refused.empty()) return {2, refused};
   const std::optional<std::vector<std::uint8_t>> file = disk::ReadImageFileBytes(rawPath);
-  if (!file || file->size() != static_cast<std::size_t>(engine::kDiskBytes))
+  if (!file || file->size() != static_cast<std::size_t>(disk::kImageGeometry.Bytes()))
     return {2, "cannot read the raw image " + rawPath};
   const std::vector<std::uint8_t>& raw = *file;
   if (std::string refused = RefuseSameFile(rawPath, savedPath); !refused.empty())
     return {2, refused};
   if (std::string refused = RefuseOutput(savedPath); !refused.empty()) return {2, refused};
   // The raw image's own map file says what of it was read; without one every sector counts.
-  const disk::MapFileContents rawMap = engine::ReadImageMap(rawPath, engine::kSectorCount);
+  const disk::MapFileContents rawMap =
+      engine::ReadImageMap(rawPath, disk::kImageGeometry.Sectors());
   if (rawMap.result == disk::MapRead::kInvalid)
     return {2, "cannot use the map file " + engine::ImageMapPath(rawPath) + ": " + rawMap.error};
   std::vector<std::uint8_t> saved = disk::ImageHeader();
@@ -135,7 +136,7 @@ ConvertResult ImportRawImage(const std::string& rawPath, const std::string& save
   if (!WriteAll(savedPath, saved)) return {2, "cannot write " + savedPath};
   const bool complete = disk::CountStates(rawMap.states).notRead == 0;
   const std::string map =
-      disk::FormatMapFile(rawMap.states, complete ? disk::kMapDiskBytes : 0,
+      disk::FormatMapFile(rawMap.states, complete ? disk::kImageGeometry.Bytes() : 0,
                           complete ? disk::MapProgress::kFinished : disk::MapProgress::kStopped);
   if (!disk::WriteMapFileText(mapPath, map)) return {2, "cannot write " + mapPath};
   std::string message = "wrote " + savedPath + " and " + mapPath;

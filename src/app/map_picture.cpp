@@ -13,14 +13,9 @@ namespace sx::batch {
 
 namespace {
 
-constexpr int kTracks = disk::kTracks;
-constexpr int kHeads = 2;
-constexpr int kSectorsPerSide = 18;
+// The disk of the map pictured: a map file's.
+constexpr const disk::Geometry& kPictured = disk::kImageGeometry;
 constexpr const char* kRowLabelBlank = "        ";  // as wide as "h0 s01  "
-
-int SectorNumber(int track, int head, int sector) {
-  return (track * kHeads + head) * kSectorsPerSide + sector;
-}
 
 disk::SectorTestCode TestCodeOf(disk::SectorState state) {
   switch (state) {
@@ -45,10 +40,11 @@ disk::PerSector<disk::SectorAreaCode> MapPicture::FreeAreas() {
 disk::PerSector<disk::SectorAreaCode> AreasOf(disk::SectorSource& source) {
   disk::PerSector<disk::SectorAreaCode> areas = MapPicture::FreeAreas();
   const std::optional<disk::SectorBytes> boot = source.Sector(1);
-  const std::optional<disk::Layout> layout = boot ? disk::ReadLayout(*boot) : std::nullopt;
+  const std::optional<disk::Layout> layout =
+      boot ? disk::ReadLayout(*boot, kPictured) : std::nullopt;
   if (!layout) return areas;
   const disk::FatTable fat(*layout, source);
-  for (int n = 1; n <= disk::kDiskSectors; ++n) {
+  for (int n = 1; n <= kPictured.Sectors(); ++n) {
     if (const std::optional<disk::SectorAreaCode> system = disk::SystemAreaCode(*layout, n)) {
       areas[n] = *system;
       continue;
@@ -75,21 +71,21 @@ char SectorMark(const MapPicture& picture, int n) {
 
 std::string GridText(const MapPicture& picture) {
   std::string text = "track   ";
-  for (int track = 0; track < kTracks; ++track)
+  for (int track = 0; track < kPictured.tracks; ++track)
     text += track % 10 == 0 ? static_cast<char>('0' + track / 10) : ' ';
   text.erase(text.find_last_not_of(' ') + 1);
   text += "\n";
   text += kRowLabelBlank;
-  for (int track = 0; track < kTracks; ++track)
+  for (int track = 0; track < kPictured.tracks; ++track)
     text += static_cast<char>('0' + track % 10);
   text += "\n";
-  for (int head = 0; head < kHeads; ++head) {
-    for (int sector = 1; sector <= kSectorsPerSide; ++sector) {
-      char label[16];
+  for (int head = 0; head < kPictured.heads; ++head) {
+    for (int sector = 1; sector <= kPictured.sectorsPerSide; ++sector) {
+      char label[32];
       std::snprintf(label, sizeof label, "h%d s%02d  ", head, sector);
       text += label;
-      for (int track = 0; track < kTracks; ++track) {
-        text += SectorMark(picture, SectorNumber(track, head, sector));
+      for (int track = 0; track < kPictured.tracks; ++track) {
+        text += SectorMark(picture, kPictured.SectorNumberAt(track, head, sector));
       }
       text += "\n";
     }
@@ -99,7 +95,7 @@ std::string GridText(const MapPicture& picture) {
 
 std::string GridCountsText(const MapPicture& picture) {
   std::array<int, 128> counts{};
-  for (int n = 1; n <= kTracks * kHeads * kSectorsPerSide; ++n)
+  for (int n = 1; n <= kPictured.Sectors(); ++n)
     ++counts[static_cast<unsigned char>(SectorMark(picture, n))];
   std::string text =
       "legend: . read  r read after retries  - unreadable  ? not read  B marked bad\n";
@@ -111,15 +107,15 @@ std::string GridCountsText(const MapPicture& picture) {
 }
 
 Surface DrawMapPicture(const MapPicture& picture) {
-  const int width =
-      render::map_cell::Left(kTracks - 1) + render::map_cell::kSize + render::map_cell::kLeftBase;
-  const int height = render::map_cell::Top(kHeads - 1, kSectorsPerSide) + render::map_cell::kSize +
-                     render::map_cell::kLeftBase;
+  const int width = render::map_cell::Left(kPictured.tracks - 1) + render::map_cell::kSize +
+                    render::map_cell::kLeftBase;
+  const int height = render::map_cell::Top(kPictured.heads - 1, kPictured.sectorsPerSide) +
+                     render::map_cell::kSize + render::map_cell::kLeftBase;
   Surface surface(width, height, Rgb(0, 0, 0));
-  for (int track = 0; track < kTracks; ++track)
-    for (int head = 0; head < kHeads; ++head)
-      for (int sector = 1; sector <= kSectorsPerSide; ++sector) {
-        const int n = SectorNumber(track, head, sector);
+  for (int track = 0; track < kPictured.tracks; ++track)
+    for (int head = 0; head < kPictured.heads; ++head)
+      for (int sector = 1; sector <= kPictured.sectorsPerSide; ++sector) {
+        const int n = kPictured.SectorNumberAt(track, head, sector);
         render::DrawAreaCell(surface, picture.areas[n], track, head, sector);
         render::DrawTestCell(surface, track, head, sector, TestCodeOf(picture.states[n - 1]));
       }

@@ -16,8 +16,8 @@ namespace sx::batch {
 
 struct MapPicture {
   disk::SectorStates states = disk::AllSectors(disk::SectorState::kNotRead);
-  std::set<int> retried;  // sectors 1..2880 read good only after retries
-  // Index 1..2880; free where no FAT tells.
+  std::set<int> retried;  // sectors read good only after retries
+  // Index 1..the last sector; free where no FAT tells.
   disk::PerSector<disk::SectorAreaCode> areas = FreeAreas();
 
   static disk::PerSector<disk::SectorAreaCode> FreeAreas();
@@ -28,7 +28,7 @@ struct MapPicture {
 // available). All free when the boot sector is not available or declares no FAT12 layout.
 disk::PerSector<disk::SectorAreaCode> AreasOf(disk::SectorSource& source);
 
-// The character of sector n (1..2880): 'B' marked bad in the FAT, else '.' read, 'r' read after
+// The character of sector n: 'B' marked bad in the FAT, else '.' read, 'r' read after
 // retries, '-' unreadable, '?' not read.
 char SectorMark(const MapPicture& picture, int n);
 

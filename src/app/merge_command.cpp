@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using disk::SectorState;
-constexpr int kSector = disk::kMapSectorBytes;
+constexpr int kSector = disk::kImageGeometry.sectorBytes;
 
 // One of the rescues merged: its whole image and what its map file says of it.
 struct MergeInput {
@@ -72,9 +72,9 @@ struct Merged {
 
 Merged MergeInputs(const MergeInput& a, const MergeInput& b, bool preferB) {
   Merged m;
-  m.bytes.assign(static_cast<std::size_t>(disk::kMapDiskBytes), 0);
+  m.bytes.assign(static_cast<std::size_t>(disk::kImageGeometry.Bytes()), 0);
   m.states = disk::MergeMapStates(a.states, b.states);
-  for (int n = 1; n <= disk::kMapSectors; ++n) {
+  for (int n = 1; n <= disk::kImageGeometry.Sectors(); ++n) {
     const bool readA = a.states[n - 1] == SectorState::kRead;
     const bool readB = b.states[n - 1] == SectorState::kRead;
     if (!readA && !readB) continue;  // zeros, as a new rescue has them
@@ -112,7 +112,7 @@ bool WriteImage(const std::string& work, bool raw, const std::vector<std::uint8_
 }
 
 std::string ConflictLine(int n) {
-  const disk::DiskPosition at = disk::PositionOfSector(n);
+  const disk::DiskPosition at = disk::kImageGeometry.PositionOfSector(n);
   return "    sector " + std::to_string(n) + " (track " + std::to_string(at.track) + " head " +
          std::to_string(at.head) + " sector " + std::to_string(at.sector) + ")\n";
 }
@@ -149,7 +149,9 @@ class Merge {
     AddToReport(merged);
     std::fputs(SummaryText(merged).c_str(), stdout_);
     std::fflush(stdout_);
-    return disk::CountStates(merged.states).read == disk::kMapSectors ? 0 : kExitIncomplete;
+    return disk::CountStates(merged.states).read == disk::kImageGeometry.Sectors()
+               ? 0
+               : kExitIncomplete;
   }
 
  private:

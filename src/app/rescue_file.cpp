@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSector = disk::kMapSectorBytes;
+constexpr int kSector = disk::kImageGeometry.sectorBytes;
 
 std::int64_t DataStart(bool raw) {
   return raw ? 0 : disk::kImageDataStart;
@@ -50,7 +50,7 @@ bool CreateImage(const RescueFile& rescue) {
 }
 
 std::int64_t ImageBytes(bool raw) {
-  return DataStart(raw) + disk::kMapDiskBytes;
+  return DataStart(raw) + disk::kImageGeometry.Bytes();
 }
 
 // A file the rescue writes to may be new or a regular file, never anything else.
@@ -135,7 +135,7 @@ std::optional<RescueFile> OpenRescue(const std::string& path, disk::ImageKind ki
         return std::nullopt;
       }
   }
-  rescue.bytes.assign(static_cast<std::size_t>(disk::kMapDiskBytes), 0);
+  rescue.bytes.assign(static_cast<std::size_t>(disk::kImageGeometry.Bytes()), 0);
   rescue.states = disk::AllSectors(disk::SectorState::kNotRead);
   rescue.mapText = disk::FormatMapFile(rescue.states, 0, disk::MapProgress::kStopped);
   // The map file that claims nothing goes first: an image of zeros beside it is never taken
@@ -166,7 +166,7 @@ bool MergeRun(RescueFile& rescue, const RunResult& run, std::int64_t currentPos,
               std::string& error) {
   disk::SectorStates merged = rescue.states;
   std::vector<int> newlyRead;
-  for (int n = 1; n <= disk::kMapSectors; ++n) {
+  for (int n = 1; n <= disk::kImageGeometry.Sectors(); ++n) {
     const disk::SectorState now = run.states[n - 1];
     disk::SectorState& kept = merged[n - 1];
     if (kept == disk::SectorState::kRead) continue;

@@ -23,10 +23,10 @@ std::string OptionRow(const std::array<bool, M>& set) {
 }
 
 template <typename Code>
-std::string Digits(const engine::PerSector<Code>& values) {
+std::string Digits(const disk::Geometry& geometry, const engine::PerSector<Code>& values) {
   std::string out;
-  out.reserve(engine::kSectorCount);
-  for (int n = 1; n <= engine::kSectorCount; ++n) {
+  out.reserve(std::size_t(geometry.Sectors()));
+  for (int n = 1; n <= geometry.Sectors(); ++n) {
     const int v = ToDigit(values[n]);
     out += (v >= 0 && v <= 9) ? static_cast<char>('0' + v) : '?';
   }
@@ -56,15 +56,15 @@ std::string FormatStateDump(const engine::SharedState& s, TrackRange range,
   o << "EditTrack " << s.EditTrack << '\n';
   o << "EditHead " << s.EditHead << '\n';
   o << "EditSector " << s.EditSector << '\n';
-  o << "SectorArea " << Digits(s.SectorArea) << '\n';
-  o << "SectorTest " << Digits(s.SectorTest) << '\n';
+  o << "SectorArea " << Digits(s.geometry, s.SectorArea) << '\n';
+  o << "SectorTest " << Digits(s.geometry, s.SectorTest) << '\n';
   std::string held;
-  held.reserve(engine::kSectorCount);
-  for (int n = 1; n <= engine::kSectorCount; ++n)
+  held.reserve(std::size_t(s.geometry.Sectors()));
+  for (int n = 1; n <= s.geometry.Sectors(); ++n)
     held += s.SectorHeld[n] ? '1' : '0';
   o << "SectorHeld " << held << '\n';
   o << "SectorFat";
-  for (int n = 1; n <= engine::kSectorCount; ++n)
+  for (int n = 1; n <= s.geometry.Sectors(); ++n)
     o << ' ' << s.SectorFat[n];
   o << '\n';
   const engine::Outcome counts = lastOutcome.value_or(engine::Outcome{});

@@ -8,7 +8,7 @@ namespace sx::batch {
 
 void TerminalDisplay::DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) {
   if (code == engine::SectorTestCode::kReading)
-    attempt_.push_back(engine::SectorNumber(track, head, sector));
+    attempt_.push_back(state_.geometry.SectorNumberAt(track, head, sector));
 }
 
 void TerminalDisplay::ShowPosition(int track, int head, int sector) {
@@ -41,10 +41,10 @@ void TerminalDisplay::ShowReadsLeft(int count) {
 }
 
 Progress TerminalDisplay::Current() const {
-  const int sides = (tracks_.last - tracks_.first + 1) * engine::kHeads;
-  const int done = (track_ - tracks_.first) * engine::kHeads + head_;
+  const int sides = (tracks_.last - tracks_.first + 1) * state_.geometry.heads;
+  const int done = (track_ - tracks_.first) * state_.geometry.heads + head_;
   int failed = 0;
-  for (int n = 1; n <= engine::kSectorCount; ++n)
+  for (int n = 1; n <= state_.geometry.Sectors(); ++n)
     if (state_.SectorTest[n] == engine::SectorTestCode::kFailed) ++failed;
   Progress p;
   p.operation = operation_;
@@ -69,7 +69,8 @@ void TerminalDisplay::Redraw() {
 }
 
 void TerminalDisplay::ShowEnd() {
-  if (!walking_ || !state_.OperationDone || track_ != tracks_.last || head_ != engine::kHeads - 1)
+  if (!walking_ || !state_.OperationDone || track_ != tracks_.last ||
+      head_ != state_.geometry.heads - 1)
     return;
   Progress p = Current();
   p.percent = 100;

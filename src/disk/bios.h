@@ -71,10 +71,18 @@ constexpr bool EndsWriting(Status status) {
   return status == Status::kDiskChanged || status == Status::kWriteProtected;
 }
 
-// Track-side sizes of the drive's geometry (disk/layout.h).
-constexpr int kSideBytes = kSectorsPerSide * kSectorBytes;  // 9216
-constexpr int kSizeCode512 = 2;  // N of an address field for 512-byte sectors
-constexpr int kAddressFieldBytes = 4 * kSectorsPerSide;  // 72
+// A track format's address fields: four bytes (C, H, R, N) for each sector of the side.
+constexpr int kAddressFieldBytesPerSector = 4;
+constexpr int AddressFieldBytes(const Geometry& geometry) {
+  return kAddressFieldBytesPerSector * geometry.sectorsPerSide;
+}
+// N of an address field: the sector size as 128 << N.
+constexpr int SizeCode(const Geometry& geometry) {
+  int code = 0;
+  while ((128 << code) < geometry.sectorBytes)
+    ++code;
+  return code;
+}
 constexpr std::uint8_t kFormatFiller = 0xF6;
 
 }  // namespace sx::disk

@@ -92,12 +92,13 @@ BootSector BuildBootSector(DiskIo& io) {
   return BuildBootSector(io.clock.TickCount());
 }
 
-void WriteAddressFields(std::span<std::uint8_t> out, int track, int head) {
-  for (int i = 0; i < kSectorsPerSide; ++i) {
+void WriteAddressFields(std::span<std::uint8_t> out, const Geometry& geometry, int track,
+                        int head) {
+  for (int i = 0; i < geometry.sectorsPerSide; ++i) {
     out[4 * i + 0] = static_cast<std::uint8_t>(track);
     out[4 * i + 1] = static_cast<std::uint8_t>(head);
     out[4 * i + 2] = static_cast<std::uint8_t>(i + 1);
-    out[4 * i + 3] = kSizeCode512;
+    out[4 * i + 3] = static_cast<std::uint8_t>(SizeCode(geometry));
   }
 }
 

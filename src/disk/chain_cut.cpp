@@ -84,8 +84,8 @@ class Cutter {
     keptSectors_[std::size_t(index)] =
         std::size_t(std::find(entry.sectors.begin(), entry.sectors.end(), firstDropped) -
                     entry.sectors.begin());
-    const std::uint32_t keptBytes =
-        std::uint32_t(kept) * std::uint32_t(layout_.sectorsPerCluster) * kSectorBytes;
+    const std::uint32_t keptBytes = std::uint32_t(kept) * std::uint32_t(layout_.sectorsPerCluster) *
+                                    std::uint32_t(layout_.sectorBytes);
     if (!entry.directory && keptBytes < entry.size)
       if (const auto slot = Slot(entry.slot)) SetFileSize(*slot, keptBytes);
   }

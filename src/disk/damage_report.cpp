@@ -19,12 +19,13 @@ std::vector<int> HitSectors(const WalkedEntry& entry, const SectorConditions& co
 
 }  // namespace
 
-std::vector<ByteRange> HitByteRanges(const WalkedEntry& entry, const SectorConditions& conditions) {
+std::vector<ByteRange> HitByteRanges(const Layout& layout, const WalkedEntry& entry,
+                                     const SectorConditions& conditions) {
   std::vector<ByteRange> ranges;
   for (std::size_t i = 0; i < entry.sectors.size(); ++i) {
     if (!Hit(conditions, entry.sectors[i])) continue;
-    const std::int64_t first = std::int64_t(i) * kSectorBytes;
-    const std::int64_t end = std::min<std::int64_t>(first + kSectorBytes, entry.size);
+    const std::int64_t first = std::int64_t(i) * layout.sectorBytes;
+    const std::int64_t end = std::min<std::int64_t>(first + layout.sectorBytes, entry.size);
     if (!ranges.empty() && ranges.back().end == first)
       ranges.back().end = end;
     else
@@ -90,7 +91,7 @@ DamageReport AnalyseDamage(const DirectoryWalk& walk, const SectorConditions& co
     damaged.size = entry.size;
     damaged.chain = entry.chain;
     damaged.chainKnownBytes = entry.knownBytes;
-    damaged.lostRanges = HitByteRanges(entry, conditions);
+    damaged.lostRanges = HitByteRanges(layout, entry, conditions);
     damaged.sectors = HitSectors(entry, conditions);
     if (damaged.lostRanges.empty() && entry.chain != ChainEnd::kFatUnknown) continue;
     damaged.path = walk.PathOf(int(i));
@@ -98,7 +99,7 @@ DamageReport AnalyseDamage(const DirectoryWalk& walk, const SectorConditions& co
   }
 
   const std::vector<int> owners = SectorOwners(walk);
-  for (int sector = layout.FirstDataSector(); sector <= kDiskSectors; ++sector)
+  for (int sector = layout.FirstDataSector(); sector <= layout.diskSectors; ++sector)
     if (Hit(conditions, sector) && owners[sector - 1] < 0) report.otherSectorsHit.push_back(sector);
   return report;
 }

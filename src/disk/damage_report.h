@@ -47,9 +47,10 @@ struct DamageReport {
   bool Empty() const;
 };
 
-// The bytes of `entry` held by sectors hit (anything but kRead; index 0 is sector 1), neighbours
-// merged.
-std::vector<ByteRange> HitByteRanges(const WalkedEntry& entry, const SectorConditions& conditions);
+// The bytes of `entry` (a file of the layout's disk) held by sectors hit (anything but kRead;
+// index 0 is sector 1), neighbours merged.
+std::vector<ByteRange> HitByteRanges(const Layout& layout, const WalkedEntry& entry,
+                                     const SectorConditions& conditions);
 
 // The bytes from `knownBytes` to `size` added to `ranges` (merged with the last) where the chain
 // ends before the file does: they are lost with it.

@@ -12,9 +12,7 @@ namespace sx::demo {
 
 namespace {
 
-using disk::kDiskBytes;
 using disk::kEndOfChain;
-using disk::kSectorBytes;
 using disk::kStandardLayout;
 using disk::PerSector;
 
@@ -106,10 +104,9 @@ void Put16(std::uint8_t* p, int v) {
 }  // namespace
 
 std::vector<std::uint8_t> BuildDemoDisk() {
-  std::vector<std::uint8_t> disk(static_cast<std::size_t>(kDiskBytes), 0);
-  auto sectorAt = [&](int n) {
-    return disk.data() + static_cast<std::size_t>(n - 1) * kSectorBytes;
-  };
+  const disk::Geometry& g = disk::kImageGeometry;
+  std::vector<std::uint8_t> disk(static_cast<std::size_t>(g.Bytes()), 0);
+  auto sectorAt = [&](int n) { return disk.data() + g.OffsetOfSector(n); };
 
   disk::BootSector boot = disk::BuildBootSector(kDemoSerialTick);
   std::copy(boot.begin(), boot.end(), sectorAt(1));
@@ -121,7 +118,8 @@ std::vector<std::uint8_t> BuildDemoDisk() {
   int nextSector = kFirstDataSector;
   std::uint8_t* entry = sectorAt(kStandardLayout.FirstRootSector());
   for (const DemoFile& f : files) {
-    int sectors = static_cast<int>((f.bytes.size() + kSectorBytes - 1) / kSectorBytes);
+    const std::size_t sectorBytes = std::size_t(g.sectorBytes);
+    int sectors = static_cast<int>((f.bytes.size() + sectorBytes - 1) / sectorBytes);
     int first = nextSector;
     for (int i = 0; i < sectors; ++i) {
       int n = first + i;

@@ -8,12 +8,12 @@
 
 namespace sx::demo {
 
-// The 1,474,560 bytes of the demo disk.
+// The bytes of the demo disk, a raw image of a kImageGeometry disk.
 std::vector<std::uint8_t> BuildDemoDisk();
 // The fault plan of the demo drive, in the fault-plan language.
 std::string DemoFaultPlan();
 
-// Where the demo's files and faults lie (sector numbers 1..2880).
+// Where the demo's files and faults lie (sector numbers).
 constexpr int kReadmeFirstSector = 34;
 constexpr int kWeakSector = 35;       // in DISKLOG.TXT: fails its first four attempts
 constexpr int kBadUsedSector = 45;    // in DISKLOG.TXT

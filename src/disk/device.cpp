@@ -47,8 +47,10 @@ Status Device::Request(DeviceClock& clock, int operation, int drive, int count, 
   if (!reachable) {
     result = Failure(operation);
   } else if (volume) {
-    const std::int64_t offset = BlockIndexAt(track, head, sector) * kSectorBytes;
-    const std::size_t length = static_cast<std::size_t>(count > 0 ? count : 0) * kSectorBytes;
+    const Geometry& geometry = DiskGeometry();
+    const std::int64_t offset = geometry.BlockIndexAt(track, head, sector) * geometry.sectorBytes;
+    const std::size_t length =
+        static_cast<std::size_t>(count > 0 ? count : 0) * std::size_t(geometry.sectorBytes);
     if (operation != bios::kRead && operation != bios::kWrite && operation != bios::kVerify) {
       result = Status::kVolumeFailure;
     } else if (offset < 0 || length == 0 || length > buffer.size()) {
@@ -63,7 +65,7 @@ Status Device::Request(DeviceClock& clock, int operation, int drive, int count, 
       result = done == static_cast<long long>(length) ? Status::kOk : Status::kVolumeFailure;
       // A short read stops where the medium failed: its whole sectors came through.
       if (operation == bios::kRead && result != Status::kOk && done >= 0)
-        lastReadStop_ = ReadStop::At(static_cast<int>(done / kSectorBytes));
+        lastReadStop_ = ReadStop::At(static_cast<int>(done / geometry.sectorBytes));
     }
   } else {
     BiosRequest request{operation, count, track, sector, head, drive};
@@ -81,7 +83,8 @@ Status Device::Request(DeviceClock& clock, int operation, int drive, int count, 
 Status Device::Format(DeviceClock& clock, int drive, int track, int head,
                       std::span<const std::uint8_t> addressFields) {
   lastReadStop_ = ReadStop::NotKnown();
-  TraceLine line{clock.TickCount(), bios::kFormat, kSectorsPerSide, track, head, 0, Status::kOk};
+  TraceLine line{clock.TickCount(), bios::kFormat, DiskGeometry().sectorsPerSide, track, head, 0,
+                 Status::kOk};
   const bool reachable = Reachable();
   Status result;
   if (!reachable) {

@@ -33,6 +33,11 @@ class Device {
 
   // The path in force: BIOS status bytes or the volume path's byte ranges. Set by Attach.
   DevicePath Path() const { return path_; }
+  // The geometry of the disk the backend's requests are on (without a backend, the one every
+  // backend takes).
+  const Geometry& DiskGeometry() const {
+    return backend_ ? backend_->DiskGeometry() : Backend::kTakenGeometry;
+  }
 
   // OpenDevice / CloseDevice. Open is false when the backend could not be opened; requests
   // then fail until the next successful Open.

@@ -5,7 +5,7 @@
 namespace sx::disk {
 
 DeviceSectorSource::DeviceSectorSource(Device& device, DeviceClock& clock)
-    : device_(device), clock_(clock), cache_(kDiskSectors) {
+    : device_(device), clock_(clock), cache_(std::size_t(device.DiskGeometry().Sectors())) {
   conditions_.fill(SectorCondition::kNotRead);
 }
 
@@ -14,11 +14,11 @@ DeviceSectorSource::DeviceSectorSource(DiskIo& io) : DeviceSectorSource(io.devic
 }
 
 std::optional<SectorBytes> DeviceSectorSource::Sector(int sectorNumber) {
-  if (sectorNumber < 1 || sectorNumber > kDiskSectors) return std::nullopt;
+  if (!device_.DiskGeometry().HoldsSector(sectorNumber)) return std::nullopt;
   SectorCondition& condition = conditions_[sectorNumber - 1];
   SectorBytes& bytes = cache_[sectorNumber - 1];
   if (condition == SectorCondition::kNotRead) {
-    const DiskPosition at = PositionOfSector(sectorNumber);
+    const DiskPosition at = device_.DiskGeometry().PositionOfSector(sectorNumber);
     auto read = [&] {
       return device_.Request(clock_, bios::kRead, 0, 1, at.track, at.head, at.sector, bytes);
     };

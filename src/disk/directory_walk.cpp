@@ -8,8 +8,6 @@
 namespace sx::disk {
 namespace {
 
-constexpr int kEntriesPerSector = kSectorBytes / kDirEntryBytes;
-
 // A long-name part as met in a directory: where it lies and the checksum of the short name it
 // belongs to.
 struct LongPart {
@@ -33,7 +31,7 @@ class Walker {
     root.directory = true;
     for (int i = 0; i < layout_.RootSectors(); ++i)
       root.sectors.push_back(layout_.FirstRootSector() + i);
-    root.size = std::uint32_t(root.sectors.size()) * kSectorBytes;
+    root.size = std::uint32_t(root.sectors.size()) * std::uint32_t(layout_.sectorBytes);
     root.knownBytes = root.size;
     walk_.entries.push_back(std::move(root));
     ReadDirectory(0, 0);
@@ -57,16 +55,17 @@ class Walker {
     LongNameCollector longName;
     std::vector<LongPart> parts;  // the long-name parts since the last other entry
     const std::vector<int> sectors = walk_.entries[index].sectors;
+    const int entriesPerSector = layout_.sectorBytes / kDirEntryBytes;
     for (std::size_t s = 0; s < sectors.size(); ++s) {
-      const int firstEntry = int(s) * kEntriesPerSector;
+      const int firstEntry = int(s) * entriesPerSector;
       const std::optional<SectorBytes> bytes = source_.Sector(sectors[s]);
       if (!bytes) {
-        walk_.unknownEntries.push_back({index, firstEntry, kEntriesPerSector, sectors[s]});
+        walk_.unknownEntries.push_back({index, firstEntry, entriesPerSector, sectors[s]});
         longName.Reset();
         parts.clear();
         continue;
       }
-      for (int e = 0; e < kEntriesPerSector; ++e) {
+      for (int e = 0; e < entriesPerSector; ++e) {
         const DirEntry entry(bytes->data() + e * kDirEntryBytes, kDirEntryBytes);
         const EntrySlot slot{sectors[s], e * kDirEntryBytes};
         switch (KindOfEntry(entry)) {
@@ -120,7 +119,7 @@ class Walker {
   // The sectors of `walked` in byte order, as far as its chain goes. A file needs the clusters
   // its size fills, whatever the last one's entry holds; a directory runs to its end mark.
   void FollowChain(int index, WalkedEntry& walked) {
-    const std::int64_t clusterBytes = std::int64_t{layout_.sectorsPerCluster} * kSectorBytes;
+    const std::int64_t clusterBytes = std::int64_t{layout_.sectorsPerCluster} * layout_.sectorBytes;
     const std::int64_t needed =
         walked.directory ? layout_.ClusterCount() : (walked.size + clusterBytes - 1) / clusterBytes;
     int cluster = walked.firstCluster;
@@ -136,7 +135,7 @@ class Walker {
       owner_[cluster] = index;
       const int first = layout_.FirstSectorOfCluster(cluster);
       for (int i = 0; i < layout_.sectorsPerCluster; ++i) {
-        const std::int64_t start = k * clusterBytes + std::int64_t{i} * kSectorBytes;
+        const std::int64_t start = k * clusterBytes + std::int64_t{i} * layout_.sectorBytes;
         if (!walked.directory && start >= walked.size) break;
         walked.sectors.push_back(first + i);
       }
@@ -183,7 +182,7 @@ DirectoryWalk WalkDirectories(const Layout& layout, SectorSource& source, int fi
 }
 
 std::vector<int> SectorOwners(const DirectoryWalk& walk) {
-  std::vector<int> owners(kDiskSectors, -1);
+  std::vector<int> owners(std::size_t(walk.layout.diskSectors), -1);
   for (std::size_t i = 0; i < walk.entries.size(); ++i)
     for (const int sector : walk.entries[i].sectors)
       owners[sector - 1] = int(i);

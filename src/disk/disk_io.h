@@ -9,6 +9,7 @@
 
 #include "disk/device.h"
 #include "disk/device_clock.h"
+#include "disk/geometry.h"
 
 namespace sx::disk {
 
@@ -16,12 +17,15 @@ struct DiskIo {
   Device& device;
   DeviceClock& clock;
   std::span<std::uint8_t> buffer;  // the SectorBuffer
+  // The geometry of the disk in the drive; every position and sector number the layer takes
+  // or gives is on it.
+  Geometry geometry;
   // Called whenever a request or a track format answers 6 (disk changed).
   std::function<void()> onDiskChange;
   // Called whenever a write or a track format that reached the drive answers 3 (write
   // protected).
   std::function<void()> onWriteProtected;
-  // Called after every read that succeeded: its first sector number (1..2880), its count and
+  // Called after every read that succeeded: its first sector number, its count and
   // the bytes read.
   std::function<void(int first, int count, std::span<const std::uint8_t> bytes)> onGoodRead;
 };

@@ -53,7 +53,8 @@ std::string MissingDriveMessage(const std::string& path) {
   } else if (StartsWith(path, "/dev/")) {
     advice = "no such device: see lsblk for the drives there are";
   } else {
-    advice = "give a raw image file of 1474560 bytes, a floppy device, --sim IMAGE or --demo";
+    advice = "give a raw image file of " + std::to_string(Backend::kTakenGeometry.Bytes()) +
+             " bytes, a floppy device, --sim IMAGE or --demo";
   }
   return "cannot open " + path + ": " + std::strerror(ENOENT) + " (" + advice + ")";
 }

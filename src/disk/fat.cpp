@@ -34,12 +34,13 @@ void PutEntry(FatImage& image, int cluster, int entry) {
 // does not stop the later ones unless it ends writing (EndsWriting), a failed read does.
 Status ReadRun(DiskIo& io, int first, int count, std::span<std::uint8_t> bytes) {
   auto& buffer = io.buffer;
+  const Geometry& g = io.geometry;
   for (int done = 0; done < count;) {
-    const DiskPosition at = PositionOfSector(first + done);
-    const int run = std::min(count - done, kSectorsPerSide - at.sector + 1);
+    const DiskPosition at = g.PositionOfSector(first + done);
+    const int run = std::min(count - done, g.sectorsPerSide - at.sector + 1);
     const Status result = SectorIo(io, bios::kRead, 0, run, at.track, at.head, at.sector);
     if (result != Status::kOk) return result;
-    std::copy_n(buffer.begin(), run * kSectorBytes, bytes.begin() + done * kSectorBytes);
+    std::copy_n(buffer.begin(), run * g.sectorBytes, bytes.begin() + done * g.sectorBytes);
     done += run;
   }
   return Status::kOk;
@@ -48,10 +49,11 @@ Status ReadRun(DiskIo& io, int first, int count, std::span<std::uint8_t> bytes) 
 Status WriteRun(DiskIo& io, int first, int count, std::span<const std::uint8_t> bytes) {
   auto& buffer = io.buffer;
   Status failure = Status::kOk;
+  const Geometry& g = io.geometry;
   for (int done = 0; done < count;) {
-    const DiskPosition at = PositionOfSector(first + done);
-    const int run = std::min(count - done, kSectorsPerSide - at.sector + 1);
-    std::copy_n(bytes.begin() + done * kSectorBytes, run * kSectorBytes, buffer.begin());
+    const DiskPosition at = g.PositionOfSector(first + done);
+    const int run = std::min(count - done, g.sectorsPerSide - at.sector + 1);
+    std::copy_n(bytes.begin() + done * g.sectorBytes, run * g.sectorBytes, buffer.begin());
     const Status result = SectorIo(io, bios::kWrite, 0, run, at.track, at.head, at.sector);
     // Another disk may be in the drive now, or the disk refuses writes: nothing more is written.
     if (EndsWriting(result)) return result;
@@ -83,7 +85,7 @@ std::optional<SectorAreaCode> SystemAreaCode(int n) {
 }
 
 void UnpackFat(std::span<const std::uint8_t, kFatBytes> b, const Layout& l, PerSector<int>& fat) {
-  for (int n = 1; n <= kDiskSectors; ++n) {
+  for (int n = 1; n <= l.diskSectors; ++n) {
     const int cluster = l.ClusterOfSector(n);
     if (cluster != 0)
       fat[n] = EntryAt(b, cluster);
@@ -113,7 +115,7 @@ FatImage PackFat(const PerSector<int>& fat) {
 
 void MapAllData(SectorMap& state) {
   state.DiskLayout.reset();
-  for (int n = 1; n <= kDiskSectors; ++n) {
+  for (int n = 1; n <= state.geometry.Sectors(); ++n) {
     state.SectorArea[n] = SectorAreaCode::kUsed;
     state.SectorFat[n] = kAllDataEntry;
     state.SectorTest[n] = SectorTestCode::kNotTested;
@@ -133,10 +135,10 @@ bool ReadFatFromEitherCopy(DiskIo& io, const Layout& l, std::vector<int>* fromCo
   FatImage table{};
   if (fromCopy) fromCopy->assign(std::size_t(l.FatSectorsInUse()), -1);
   for (int i = 0; i < l.FatSectorsInUse(); ++i) {
-    const DiskPosition first = PositionOfSector(l.FirstFatSector(0) + i);
+    const DiskPosition first = io.geometry.PositionOfSector(l.FirstFatSector(0) + i);
     int copy = 0;
     if (SectorIo(io, bios::kRead, 0, 1, first.track, first.head, first.sector) != Status::kOk) {
-      const DiskPosition second = PositionOfSector(l.FirstFatSector(1) + i);
+      const DiskPosition second = io.geometry.PositionOfSector(l.FirstFatSector(1) + i);
       copy = 1;
       if (!twin || SectorIo(io, bios::kRead, 0, 1, second.track, second.head, second.sector) !=
                        Status::kOk) {
@@ -145,7 +147,8 @@ bool ReadFatFromEitherCopy(DiskIo& io, const Layout& l, std::vector<int>* fromCo
       }
     }
     if (fromCopy) (*fromCopy)[std::size_t(i)] = copy;
-    std::copy_n(io.buffer.begin(), kSectorBytes, table.begin() + i * kSectorBytes);
+    std::copy_n(io.buffer.begin(), io.geometry.sectorBytes,
+                table.begin() + i * io.geometry.sectorBytes);
   }
   std::copy(table.begin(), table.end(), io.buffer.begin());
   return complete;
@@ -156,19 +159,20 @@ FatCopy ReadFatCopyFromDisk(DiskIo& io, const Layout& l, int copy) {
   fat.bytes.assign(std::size_t(l.FatBytes()), 0);
   fat.known.assign(std::size_t(l.sectorsPerFat), false);
   const int first = l.FirstFatSector(copy);
+  const Geometry& g = io.geometry;
   for (int done = 0; done < l.FatSectorsInUse();) {
-    const DiskPosition at = PositionOfSector(first + done);
-    const int run = std::min(l.FatSectorsInUse() - done, kSectorsPerSide - at.sector + 1);
-    std::span<std::uint8_t> bytes(fat.bytes.data() + done * kSectorBytes,
-                                  std::size_t(run) * kSectorBytes);
+    const DiskPosition at = g.PositionOfSector(first + done);
+    const int run = std::min(l.FatSectorsInUse() - done, g.sectorsPerSide - at.sector + 1);
+    std::span<std::uint8_t> bytes(fat.bytes.data() + done * g.sectorBytes,
+                                  std::size_t(run) * g.sectorBytes);
     if (ReadRun(io, first + done, run, bytes) == Status::kOk) {
       std::fill_n(fat.known.begin() + done, run, true);
     } else {
       for (int i = done; i < done + run; ++i)
         fat.known[std::size_t(i)] =
             ReadRun(io, first + i, 1,
-                    std::span<std::uint8_t>(fat.bytes.data() + i * kSectorBytes,
-                                            std::size_t(kSectorBytes))) == Status::kOk;
+                    std::span<std::uint8_t>(fat.bytes.data() + i * g.sectorBytes,
+                                            std::size_t(g.sectorBytes))) == Status::kOk;
     }
     done += run;
   }
@@ -178,7 +182,7 @@ FatCopy ReadFatCopyFromDisk(DiskIo& io, const Layout& l, int copy) {
 void ClassifyFromFatImage(std::span<const std::uint8_t, kFatBytes> image, const Layout& l,
                           SectorMap& state) {
   UnpackFat(image, l, state.SectorFat);
-  for (int n = 1; n <= kDiskSectors; ++n) {
+  for (int n = 1; n <= l.diskSectors; ++n) {
     state.SectorArea[n] = SystemAreaCode(l, n).value_or(AreaFromEntry(state.SectorFat[n]));
     state.SectorTest[n] = SectorTestCode::kNotTested;
   }
@@ -186,7 +190,7 @@ void ClassifyFromFatImage(std::span<const std::uint8_t, kFatBytes> image, const 
 
 void ResetSectorMap(SectorMap& state) {
   state.DiskLayout = kStandardLayout;
-  for (int n = 1; n <= kDiskSectors; ++n) {
+  for (int n = 1; n <= state.geometry.Sectors(); ++n) {
     const std::optional<SectorAreaCode> code = SystemAreaCode(n);
     state.SectorArea[n] = code.value_or(SectorAreaCode::kFree);
     state.SectorFat[n] = code ? ToDigit(*code) : 0;
@@ -202,7 +206,7 @@ bool DiskFatDiffersOnlyByMarks(DiskIo& io, const SectorMap& state) {
   PerSector<int> onDisk{};
   UnpackFat(table, l, onDisk);
   const auto& inMap = state.SectorFat;
-  for (int n = l.FirstDataSector(); n <= kDiskSectors; ++n) {
+  for (int n = l.FirstDataSector(); n <= l.diskSectors; ++n) {
     const int disk = onDisk[n];
     const int map = inMap[n] & kEntryMask;
     const bool marked = disk == 0 && AreaFromEntry(map) == SectorAreaCode::kMarkedBad;
@@ -217,14 +221,14 @@ bool DiskFatEquals(DiskIo& io, const Layout& l, const PerSector<int>& fat) {
   if (ReadRun(io, l.FirstFatSector(0), l.FatSectorsInUse(), table) != Status::kOk) return false;
   PerSector<int> onDisk{};
   UnpackFat(table, l, onDisk);
-  for (int n = l.FirstDataSector(); n <= kDiskSectors; ++n)
+  for (int n = l.FirstDataSector(); n <= l.diskSectors; ++n)
     if (onDisk[n] != (fat[n] & kEntryMask)) return false;
   return true;
 }
 
 void ClearDataArea(SectorMap& state, bool keepBad) {
   state.DiskLayout = kStandardLayout;
-  for (int n = 1; n <= kDiskSectors; ++n) {
+  for (int n = 1; n <= state.geometry.Sectors(); ++n) {
     if (const std::optional<SectorAreaCode> code = SystemAreaCode(n)) {
       state.SectorArea[n] = *code;
       state.SectorFat[n] = ToDigit(*code);
@@ -236,7 +240,7 @@ void ClearDataArea(SectorMap& state, bool keepBad) {
 }
 
 SectorAreaCode ClassifySector(const SectorMap& state, int track, int head, int sector) {
-  const int n = SectorNumberAt(track, head, sector);
+  const int n = state.geometry.SectorNumberAt(track, head, sector);
   const int v = state.SectorFat[n];
   // A system code counts only in its own place; elsewhere it is a link to that cluster.
   const auto isSystemDigit = [v](SectorAreaCode code) { return v == ToDigit(code); };
@@ -263,7 +267,8 @@ bool WriteFatCopies(DiskIo& io, const SectorMap& state, bool alsoLastFat2Sector)
   for (int copy = 0; copy < l.fatCount; ++copy) {
     const int first = l.FirstFatSector(copy);
     int count = l.FatSectorsInUse();
-    if (!alsoLastFat2Sector) count = std::min(count, std::max(0, kSectorsPerSide - first + 1));
+    if (!alsoLastFat2Sector)
+      count = std::min(count, std::max(0, io.geometry.sectorsPerSide - first + 1));
     const Status result = WriteRun(io, first, count, image);
     if (EndsWriting(result)) return false;
     ok = result == Status::kOk && ok;
@@ -274,7 +279,7 @@ bool WriteFatCopies(DiskIo& io, const SectorMap& state, bool alsoLastFat2Sector)
 SpaceCounts CountSpace(const SectorMap& state) {
   SpaceCounts c;
   int free = 0;
-  for (int n = 1; n <= kDiskSectors; ++n) {
+  for (int n = 1; n <= state.geometry.Sectors(); ++n) {
     const SectorAreaCode a = state.SectorArea[n];
     if (a == SectorAreaCode::kMarkedBad) ++c.markedBad;
     if (a == SectorAreaCode::kFree || a == SectorAreaCode::kUsed) ++c.dataSectors;
@@ -282,8 +287,8 @@ SpaceCounts CountSpace(const SectorMap& state) {
   }
   const int dataArea = state.DiskLayout
                            ? state.DiskLayout->ClusterCount() * state.DiskLayout->sectorsPerCluster
-                           : kDiskSectors;
-  c.freeBytes = kSectorBytes * free;
+                           : state.geometry.Sectors();
+  c.freeBytes = state.geometry.sectorBytes * free;
   c.freePercent = std::min(free * 100 / dataArea, 100);
   return c;
 }

@@ -23,8 +23,6 @@ namespace sx::disk {
 constexpr int kFatBytes = 4608;      // 9 sectors
 constexpr int kFatPackedEnd = 4274;  // bytes 4274..4607 of the standard image are always 0
 constexpr int kFatSectors = 9;
-constexpr int kDataSectors = 2847;  // sectors 34..2880 of the standard layout
-constexpr int kLastCluster = 2848;
 // The entry every sector of a disk without a known FAT12 carries in the map: in use.
 constexpr int kAllDataEntry = kEndOfChain;
 
@@ -65,8 +63,8 @@ bool ReadFatFromEitherCopy(DiskIo& io, const Layout& layout, std::vector<int>* f
 // FAT copy `copy` of the layout read from the disk: its sectors in use in one transfer per track
 // side, sector by sector where such a transfer fails. Uses the buffer. The device must be open.
 FatCopy ReadFatCopyFromDisk(DiskIo& io, const Layout& layout, int copy);
-// Fills SectorFat and SectorArea for all 2880 sectors from a FAT image of the layout and sets
-// every SectorTest to 1. No I/O.
+// Fills SectorFat and SectorArea for every sector of the disk from a FAT image of the layout and
+// sets every SectorTest to 1. No I/O.
 void ClassifyFromFatImage(std::span<const std::uint8_t, kFatBytes> image, const Layout& layout,
                           SectorMap& state);
 
@@ -104,7 +102,7 @@ bool WriteFatCopies(DiskIo& io, const SectorMap& state, bool alsoLastFat2Sector)
 struct SpaceCounts {
   int markedBad = 0;    // sectors with area 7: marked bad in the FAT
   int dataSectors = 0;  // sectors with area 3 or 4
-  int freeBytes = 0;    // 512 x sectors with area 3
+  int freeBytes = 0;    // the bytes of the sectors with area 3
   int freePercent = 0;  // sectors with area 3 x 100 / the layout's data sectors, at most 100
 };
 SpaceCounts CountSpace(const SectorMap& state);

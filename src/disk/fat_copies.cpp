@@ -25,7 +25,7 @@ FatCopy ReadFatCopy(const Layout& layout, SectorSource& source, int copy, const 
       continue;
     const std::optional<SectorBytes> sector = source.Sector(layout.FirstFatSector(copy) + offset);
     if (!sector) continue;
-    std::copy(sector->begin(), sector->end(), fat.bytes.begin() + offset * kSectorBytes);
+    std::copy(sector->begin(), sector->end(), fat.bytes.begin() + offset * layout.sectorBytes);
     fat.known[std::size_t(offset)] = true;
   }
   return fat;
@@ -41,7 +41,8 @@ std::vector<FatCopy> ReadFatCopies(const Layout& layout, SectorSource& source) {
 std::optional<int> EntryOf(const FatCopy& copy, int cluster) {
   const std::size_t at = std::size_t(cluster) * 3 / 2;
   if (cluster < 0 || at + 1 >= copy.bytes.size()) return std::nullopt;
-  if (!copy.known[at / kSectorBytes] || !copy.known[(at + 1) / kSectorBytes]) return std::nullopt;
+  const std::size_t sectorBytes = copy.BytesPerSector();
+  if (!copy.known[at / sectorBytes] || !copy.known[(at + 1) / sectorBytes]) return std::nullopt;
   const int pair = copy.bytes[at] | copy.bytes[at + 1] << 8;
   return cluster % 2 == 0 ? pair & 0xFFF : pair >> 4;
 }
@@ -81,7 +82,8 @@ std::optional<int> FirstSectorDiffering(const Layout& layout, const FatCopy& a, 
   const int sectors = std::min(a.known.size(), b.known.size());
   for (int offset = 0; offset < sectors; ++offset) {
     if (!a.known[std::size_t(offset)] || !b.known[std::size_t(offset)]) continue;
-    for (int at = offset * kSectorBytes; at < (offset + 1) * kSectorBytes; ++at) {
+    const int sectorBytes = layout.sectorBytes;
+    for (int at = offset * sectorBytes; at < (offset + 1) * sectorBytes; ++at) {
       if (a.bytes[std::size_t(at)] == b.bytes[std::size_t(at)]) continue;
       for (const int cluster : ClustersAtByte(at)) {
         const std::optional<int> x = EntryOf(a, cluster), y = EntryOf(b, cluster);

@@ -18,6 +18,7 @@ namespace sx::disk {
 struct FatCopy {
   std::vector<std::uint8_t> bytes;  // the layout's FatBytes()
   std::vector<bool> known;          // per sector offset of the copy
+  std::size_t BytesPerSector() const { return known.empty() ? 0 : bytes.size() / known.size(); }
 };
 
 // True when two entries of one cluster agree but for a bad mark.

@@ -16,7 +16,7 @@ void TakeLayout(DiskIo& io, SectorMap& map, const LayoutSource& source) {
     case Kind::kMap:
       return;
     case Kind::kBootSector:
-      map.DiskLayout = ReadLayout(source.bootSector, &map.NoLayoutReason);
+      map.DiskLayout = ReadLayout(source.bootSector, io.geometry, &map.NoLayoutReason);
       return;
     case Kind::kNone:
       map.DiskLayout.reset();
@@ -24,7 +24,8 @@ void TakeLayout(DiskIo& io, SectorMap& map, const LayoutSource& source) {
       return;
     case Kind::kReadBootSector:
       if (SectorIo(io, bios::kRead, 0, 1, 0, 0, 1) == Status::kOk) {
-        map.DiskLayout = ReadLayout(io.buffer.first(kSectorBytes), &map.NoLayoutReason);
+        map.DiskLayout = ReadLayout(io.buffer.first(std::size_t(io.geometry.sectorBytes)),
+                                    io.geometry, &map.NoLayoutReason);
       } else {
         map.DiskLayout.reset();
         map.NoLayoutReason = kBootSectorUnreadable;

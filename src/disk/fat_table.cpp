@@ -13,7 +13,7 @@ FatTable::FatTable(const Layout& layout, SectorSource& source, int firstCopy)
       const int copy = (firstCopy + i) % layout.fatCount;
       const std::optional<SectorBytes> sector = source.Sector(layout.FirstFatSector(copy) + offset);
       if (!sector) continue;
-      std::copy(sector->begin(), sector->end(), bytes_.begin() + offset * kSectorBytes);
+      std::copy(sector->begin(), sector->end(), bytes_.begin() + offset * layout.sectorBytes);
       known_[offset] = true;
     }
     if (!known_[offset]) unknownSectors_.push_back(offset);
@@ -24,7 +24,8 @@ std::optional<int> FatTable::Entry(int cluster) const {
   if (cluster < 0 || cluster > layout_.LastCluster()) return std::nullopt;
   const int at = cluster * 3 / 2;
   if (at + 1 >= layout_.FatBytes()) return std::nullopt;
-  if (!known_[at / kSectorBytes] || !known_[(at + 1) / kSectorBytes]) return std::nullopt;
+  if (!known_[at / layout_.sectorBytes] || !known_[(at + 1) / layout_.sectorBytes])
+    return std::nullopt;
   const int pair = bytes_[at] | bytes_[at + 1] << 8;
   return cluster % 2 == 0 ? pair & 0xFFF : pair >> 4;
 }

@@ -7,20 +7,20 @@
 namespace sx::disk {
 namespace {
 
-std::string ContentsHash(const WalkedEntry& entry, SectorSource& contents) {
+std::string ContentsHash(const WalkedEntry& entry, int sectorBytes, SectorSource& contents) {
   util::Sha256 hash;
   std::int64_t done = 0;
   for (const int sector : entry.sectors) {
     if (done >= entry.size) break;
     SectorBytes bytes{};
     if (const std::optional<SectorBytes> read = contents.Sector(sector)) bytes = *read;
-    const std::int64_t take = std::min<std::int64_t>(kSectorBytes, entry.size - done);
+    const std::int64_t take = std::min<std::int64_t>(sectorBytes, entry.size - done);
     hash.Add(std::span(bytes.data(), std::size_t(take)));
     done += take;
   }
   const SectorBytes zeros{};
   while (done < entry.size) {
-    const std::int64_t take = std::min<std::int64_t>(kSectorBytes, entry.size - done);
+    const std::int64_t take = std::min<std::int64_t>(sectorBytes, entry.size - done);
     hash.Add(std::span(zeros.data(), std::size_t(take)));
     done += take;
   }
@@ -43,9 +43,9 @@ std::vector<ManifestEntry> ListAllFiles(const DirectoryWalk& walk,
     listed.modified = entry.modified;
     listed.firstCluster = entry.firstCluster;
     listed.chain = entry.chain;
-    listed.lostRanges = HitByteRanges(entry, conditions);
+    listed.lostRanges = HitByteRanges(walk.layout, entry, conditions);
     AddLostTail(listed.lostRanges, entry.chain, entry.knownBytes, entry.size);
-    if (!entry.directory) listed.sha256 = ContentsHash(entry, contents);
+    if (!entry.directory) listed.sha256 = ContentsHash(entry, walk.layout.sectorBytes, contents);
     list.push_back(std::move(listed));
   }
   return list;

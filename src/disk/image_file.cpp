@@ -14,8 +14,8 @@ namespace sx::disk {
 
 namespace {
 
-bool ValidAppendCount(int count) {
-  return count == 1 || count == 3 || count == 9 || count == 18;
+bool ValidAppendCount(const Geometry& g, int count) {
+  return count == 1 || count == 3 || count == g.sectorsPerSide / 2 || count == g.sectorsPerSide;
 }
 
 // The magic padded with spaces (or cut) to the header length.
@@ -85,8 +85,8 @@ int ImageFile::CreateRawImageFile(const std::string& path, std::int64_t firstByt
 }
 
 bool ImageFile::WriteImageSectors(std::span<const std::uint8_t> buffer, int count) {
-  if (fd_ < 0 || !ValidAppendCount(count)) return false;
-  const std::size_t length = static_cast<std::size_t>(count) * 512;
+  if (fd_ < 0 || !ValidAppendCount(geometry_, count)) return false;
+  const std::size_t length = static_cast<std::size_t>(count) * std::size_t(geometry_.sectorBytes);
   const long long done = WriteFully(fd_, buffer.data(), length, position_);
   position_ += done;
   return done == static_cast<long long>(length);
@@ -152,7 +152,7 @@ bool ImageFile::CheckImageSize(std::int64_t headerLength, std::int64_t unit,
 }
 
 bool ImageFile::ReadImageFat(std::span<std::uint8_t> buffer, PerSector<int>& fat) {
-  position_ = dataStart_ + 512;
+  position_ = dataStart_ + geometry_.sectorBytes;
   const long long got = fd_ < 0 ? 0 : ReadFully(fd_, buffer.data(), kFatBytes, position_);
   // A FAT the file does not hold in full is taken as free entries, never as stale bytes.
   std::fill(buffer.begin() + std::max<long long>(got, 0), buffer.begin() + kFatBytes, 0);
@@ -162,19 +162,20 @@ bool ImageFile::ReadImageFat(std::span<std::uint8_t> buffer, PerSector<int>& fat
 }
 
 std::optional<Layout> ImageFile::ReadImageLayout(std::span<std::uint8_t> buffer, std::string* why) {
-  const long long got = fd_ < 0 ? 0 : ReadFully(fd_, buffer.data(), 512, dataStart_);
+  const std::size_t sectorBytes = std::size_t(geometry_.sectorBytes);
+  const long long got = fd_ < 0 ? 0 : ReadFully(fd_, buffer.data(), sectorBytes, dataStart_);
   position_ = dataStart_;
-  if (got != 512) {
+  if (got != static_cast<long long>(sectorBytes)) {
     if (why) *why = kBootSectorNotInImage;
     return std::nullopt;
   }
-  return ReadLayout(std::span(buffer).first(512), why);
+  return ReadLayout(std::span(buffer).first(sectorBytes), geometry_, why);
 }
 
 bool ImageFile::ReadImageFat(std::span<std::uint8_t> buffer, const Layout& layout,
                              PerSector<int>& fat) {
-  const std::int64_t at = dataStart_ + std::int64_t{layout.FirstFatSector(0) - 1} * 512;
-  const long long want = std::int64_t{layout.FatSectorsInUse()} * 512;
+  const std::int64_t at = dataStart_ + geometry_.OffsetOfSector(layout.FirstFatSector(0));
+  const long long want = std::int64_t{layout.FatSectorsInUse()} * geometry_.sectorBytes;
   const long long got =
       fd_ < 0 ? 0 : ReadFully(fd_, buffer.data(), static_cast<std::size_t>(want), at);
   std::fill(buffer.begin() + std::max<long long>(got, 0), buffer.begin() + kFatBytes, 0);
@@ -185,17 +186,18 @@ bool ImageFile::ReadImageFat(std::span<std::uint8_t> buffer, const Layout& layou
 
 bool ImageFile::ReadImageSectors(std::span<std::uint8_t> buffer, int count) {
   if (fd_ < 0 || count < 0) return false;
-  const std::size_t length =
-      std::min<std::size_t>(static_cast<std::size_t>(count) * 512, buffer.size());
+  const std::size_t length = std::min<std::size_t>(
+      static_cast<std::size_t>(count) * std::size_t(geometry_.sectorBytes), buffer.size());
   const long long got = ReadFully(fd_, buffer.data(), length, position_);
   position_ += got;
   return got == static_cast<long long>(length);
 }
 
-bool ImageFile::ReadImageSectorAt(std::span<std::uint8_t, 512> out, int n) const {
+bool ImageFile::ReadImageSectorAt(std::span<std::uint8_t> out, int n) const {
   if (fd_ < 0 || n < 1) return false;
-  const std::int64_t at = dataStart_ + std::int64_t{n - 1} * 512;
-  return ReadFully(fd_, out.data(), out.size(), at) == static_cast<long long>(out.size());
+  const std::size_t length = std::min(out.size(), std::size_t(geometry_.sectorBytes));
+  const std::int64_t at = dataStart_ + geometry_.OffsetOfSector(n);
+  return ReadFully(fd_, out.data(), length, at) == static_cast<long long>(length);
 }
 
 bool ImageFile::SyncImageFile() {

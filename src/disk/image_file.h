@@ -1,7 +1,8 @@
 #pragma once
 // The saved image file: a 30-byte magic ("SCTRX-Saved Disk Image" and eight spaces), the byte
-// 1A, then whole 512-byte sectors from sector 1 on. One ImageFile is one open file (closed by
-// its destructor); appends and reads are sequential from where the previous call left off.
+// 1A, then whole sectors from sector 1 on (a disk of kImageGeometry). One ImageFile is one open
+// file (closed by its destructor); appends and reads are sequential from where the previous call
+// left off.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,7 +18,7 @@ constexpr const char* kImageMagic = "SCTRX-Saved Disk Image";
 constexpr int kImageHeaderLength = 30;
 constexpr int kImageDataStart = 31;  // header length + the 1A byte
 constexpr std::uint8_t kImageEndOfText = 0x1A;
-constexpr std::int64_t kFullImageBytes = kImageDataStart + std::int64_t{2880} * 512;
+constexpr std::int64_t kFullImageBytes = kImageDataStart + kImageGeometry.Bytes();
 
 // The header a saved image starts with: the magic padded with spaces to the header length,
 // then the byte 1A.
@@ -42,8 +43,9 @@ class ImageFile {
   // Creates (replaces) a raw image of the whole disk instead: no header, `diskBytes` long from
   // the start (zeros until written), the appends going from byte `firstByte` on. 0 ok, -1 error.
   int CreateRawImageFile(const std::string& path, std::int64_t firstByte, std::int64_t diskBytes);
-  // Appends the first count x 512 bytes of SectorBuffer; count must be 1, 3, 9 or 18 (any other
-  // count writes nothing and returns false). False when the block could not be written whole.
+  // Appends the first count sectors of SectorBuffer; count must be a transfer's length (a side,
+  // half a side, 3 or 1; any other count writes nothing and returns false). False when the block
+  // could not be written whole.
   bool WriteImageSectors(std::span<const std::uint8_t> buffer, int count);
 
   // Opens an existing file and tests its magic: 0 ok, -1 cannot be read or empty, -2 the magic
@@ -70,24 +72,27 @@ class ImageFile {
   // sectors in use) unpacked like SectorFat in that layout; leaves the position at the first
   // sector. False when the file does not hold it whole: the entries not in the file are 0.
   bool ReadImageFat(std::span<std::uint8_t> buffer, const Layout& layout, PerSector<int>& fat);
-  // Reads the next count x 512 bytes into SectorBuffer from byte 0. A short read stops there
+  // Reads the next count sectors into SectorBuffer from byte 0. A short read stops there
   // (the rest keeps its contents) and returns false.
   bool ReadImageSectors(std::span<std::uint8_t> buffer, int count);
 
   // Sector n (1 = the first after the header) into `out`, wherever the sequential position
   // is (it stays where it was). False when the file does not hold the whole sector.
-  bool ReadImageSectorAt(std::span<std::uint8_t, 512> out, int n) const;
+  bool ReadImageSectorAt(std::span<std::uint8_t> out, int n) const;
 
   // Flushes what was appended to the storage device; false when it could not be.
   bool SyncImageFile();
   void CloseImageFile();
 
   bool IsOpen() const { return fd_ >= 0; }
+  // The geometry of the disk the image holds.
+  const Geometry& DiskGeometry() const { return geometry_; }
   std::int64_t Length() const;  // current length of the open file, -1 when closed
   int ImageDataStart() const { return dataStart_; }
 
  private:
   int fd_ = -1;
+  Geometry geometry_ = kImageGeometry;
   int dataStart_ = kImageDataStart;
   std::int64_t position_ = 0;
 };

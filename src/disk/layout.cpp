@@ -69,7 +69,8 @@ std::string NoLayoutNote(const std::string& why) {
   return "(boot sector: " + why + ")";
 }
 
-std::optional<Layout> ReadLayout(std::span<const std::uint8_t> b, std::string* why) {
+std::optional<Layout> ReadLayout(std::span<const std::uint8_t> b, const Geometry& geometry,
+                                 std::string* why) {
   const auto refuse = [why](const std::string& reason) -> std::optional<Layout> {
     if (why) *why = reason;
     return std::nullopt;
@@ -77,17 +78,21 @@ std::optional<Layout> ReadLayout(std::span<const std::uint8_t> b, std::string* w
   const auto number = [](auto v) { return std::to_string(v); };
   if (b.size() < kParameterBlockEnd)
     return refuse("only " + number(b.size()) + " bytes, shorter than the parameter block");
-  if (Word(b, kBytesPerSectorAt) != kSectorBytes)
+  if (Word(b, kBytesPerSectorAt) != geometry.sectorBytes)
     return refuse("bytes per sector is " + number(Word(b, kBytesPerSectorAt)));
   const std::uint32_t total =
       Word(b, kTotalSectorsAt) != 0 ? Word(b, kTotalSectorsAt) : Long(b, kLargeTotalSectorsAt);
-  if (total != kDiskSectors)
-    return refuse("total sectors is " + number(total) + ", not " + number(kDiskSectors));
+  if (total != static_cast<std::uint32_t>(geometry.Sectors()))
+    return refuse("total sectors is " + number(total) + ", not " + number(geometry.Sectors()));
   if (!IsMediaDescriptor(b[kMediaAt])) return refuse("media descriptor is " + Hex(b[kMediaAt]));
   if (const std::optional<std::string_view> other = OtherFileSystemNamed(b))
     return refuse("file system type is " + std::string(*other));
 
   Layout layout;
+  layout.diskSectors = geometry.Sectors();
+  layout.sectorBytes = geometry.sectorBytes;
+  layout.diskSectors = geometry.Sectors();
+  layout.sectorBytes = geometry.sectorBytes;
   layout.sectorsPerCluster = b[kSectorsPerClusterAt];
   layout.reservedSectors = Word(b, kReservedSectorsAt);
   layout.fatCount = b[kFatCountAt];
@@ -107,8 +112,8 @@ std::optional<Layout> ReadLayout(std::span<const std::uint8_t> b, std::string* w
   // Every area inside the disk, with room for at least one cluster. The sums stay far below
   // the int range: each field is at most 65535.
   const int systemSectors = layout.reservedSectors + layout.fatCount * layout.sectorsPerFat +
-                            layout.rootEntries * kDirectoryEntryBytes / kSectorBytes;
-  if (systemSectors + layout.sectorsPerCluster > kDiskSectors || layout.ClusterCount() < 1)
+                            layout.rootEntries * kDirectoryEntryBytes / geometry.sectorBytes;
+  if (systemSectors + layout.sectorsPerCluster > geometry.Sectors() || layout.ClusterCount() < 1)
     return refuse("system area of " + number(systemSectors) +
                   " sectors leaves no room for a cluster");
 

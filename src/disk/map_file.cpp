@@ -68,9 +68,10 @@ struct SectorTally {
 
 void AddBlock(std::vector<SectorTally>& tally, std::int64_t pos, std::int64_t size, char status) {
   const std::int64_t end = pos + size;
-  for (std::int64_t s = pos / kMapSectorBytes; s * kMapSectorBytes < end; ++s) {
-    const std::int64_t from = std::max(pos, s * kMapSectorBytes);
-    const std::int64_t to = std::min(end, (s + 1) * kMapSectorBytes);
+  for (std::int64_t s = pos / kImageGeometry.sectorBytes; s * kImageGeometry.sectorBytes < end;
+       ++s) {
+    const std::int64_t from = std::max(pos, s * kImageGeometry.sectorBytes);
+    const std::int64_t to = std::min(end, (s + 1) * kImageGeometry.sectorBytes);
     SectorTally& t = tally[static_cast<std::size_t>(s)];
     if (status == '+') t.readBytes += static_cast<int>(to - from);
     if (status == '-' || status == '*' || status == '/') t.failed = true;
@@ -98,17 +99,18 @@ MapCounts CountStates(const SectorStates& states) {
 std::string FormatMapFile(const SectorStates& states, std::int64_t currentPos,
                           MapProgress progress) {
   std::string text =
-      "# Mapfile. Created by Sectorix\n"
-      "# Disk: 2880 sectors of 512 bytes; + read, - unreadable, ? not read\n"
+      "# Mapfile. Created by Sectorix\n# Disk: " + std::to_string(kImageGeometry.Sectors()) +
+      " sectors of " + std::to_string(kImageGeometry.sectorBytes) +
+      " bytes; + read, - unreadable, ? not read\n"
       "# current_pos  current_status  current_pass\n";
   text += Hex(currentPos) + "     " + static_cast<char>(progress) + "               1\n";
   text += "#      pos        size  status\n";
-  for (int first = 0; first < kMapSectors;) {
+  for (int first = 0; first < kImageGeometry.Sectors();) {
     int next = first + 1;
-    while (next < kMapSectors && states[next] == states[first])
+    while (next < kImageGeometry.Sectors() && states[next] == states[first])
       ++next;
-    text += Hex(std::int64_t{first} * kMapSectorBytes) + "  " +
-            Hex(std::int64_t{next - first} * kMapSectorBytes) + "  " +
+    text += Hex(std::int64_t{first} * kImageGeometry.sectorBytes) + "  " +
+            Hex(std::int64_t{next - first} * kImageGeometry.sectorBytes) + "  " +
             static_cast<char>(states[first]) + "\n";
     first = next;
   }
@@ -118,7 +120,7 @@ std::string FormatMapFile(const SectorStates& states, std::int64_t currentPos,
 std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* error,
                                          std::int64_t* currentPos) {
   std::istringstream in{std::string(text)};
-  std::vector<SectorTally> tally(kMapSectors);
+  std::vector<SectorTally> tally(kImageGeometry.Sectors());
   bool statusSeen = false;
   std::int64_t expectedPos = 0;
   int lineNumber = 0;
@@ -144,25 +146,25 @@ std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* err
     if (words[2].size() != 1 || std::string_view("?*/-+").find(words[2][0]) == std::string::npos)
       return Fail(error, lineNumber, "unknown block status");
     if (*pos != expectedPos) return Fail(error, lineNumber, "block does not follow the one before");
-    if (*size <= 0 || *size > kMapDiskBytes - *pos)
+    if (*size <= 0 || *size > kImageGeometry.Bytes() - *pos)
       return Fail(error, lineNumber, "block size outside the disk");
     AddBlock(tally, *pos, *size, words[2][0]);
     expectedPos = *pos + *size;
   }
   if (!statusSeen) return Fail(error, lineNumber, "no mapfile status line");
   SectorStates states;
-  for (int i = 0; i < kMapSectors; ++i) {
+  for (int i = 0; i < kImageGeometry.Sectors(); ++i) {
     const SectorTally& t = tally[static_cast<std::size_t>(i)];
-    states[i] = t.readBytes == kMapSectorBytes ? SectorState::kRead
-                : t.failed                     ? SectorState::kUnreadable
-                                               : SectorState::kNotRead;
+    states[i] = t.readBytes == kImageGeometry.sectorBytes ? SectorState::kRead
+                : t.failed                                ? SectorState::kUnreadable
+                                                          : SectorState::kNotRead;
   }
   return states;
 }
 
 SectorStates MergeMapStates(const SectorStates& a, const SectorStates& b) {
   SectorStates merged;
-  for (int i = 0; i < kMapSectors; ++i) {
+  for (int i = 0; i < kImageGeometry.Sectors(); ++i) {
     if (a[i] == SectorState::kRead || b[i] == SectorState::kRead)
       merged[i] = SectorState::kRead;
     else if (a[i] == SectorState::kUnreadable || b[i] == SectorState::kUnreadable)

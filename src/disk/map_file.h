@@ -1,8 +1,9 @@
 #pragma once
-// The map file beside a saved image: which of the disk's 2880 sectors the image holds, in GNU
+// The map file beside a saved image: which of the disk's sectors the image holds, in GNU
 // ddrescue's mapfile format (comment lines, the "current_pos current_status current_pass" line,
 // then "pos size status" lines in bytes, hex), so ddrescue and ddrescuelog read it too.
-// Positions are disk bytes: sector n starts at (n - 1) x 512, whatever the image's header.
+// Positions are disk bytes: sector n starts at (n - 1) x the sector size, whatever the image's
+// header. The disk is the image files' (kImageGeometry).
 //
 // A pure conversion between sector states and text, the merge of two maps, and the file I/O:
 // a map file is written to a temporary name, flushed and renamed into place, so a map file on
@@ -13,11 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace sx::disk {
+#include "disk/geometry.h"
 
-constexpr int kMapSectors = 2880;
-constexpr int kMapSectorBytes = 512;
-constexpr std::int64_t kMapDiskBytes = std::int64_t{kMapSectors} * kMapSectorBytes;
+namespace sx::disk {
 
 // The ddrescue status characters a sector can have.
 enum class SectorState : char {
@@ -27,7 +26,7 @@ enum class SectorState : char {
 };
 
 // Index 0 is sector 1.
-using SectorStates = std::array<SectorState, kMapSectors>;
+using SectorStates = std::array<SectorState, kImageGeometry.Sectors()>;
 
 SectorStates AllSectors(SectorState state);
 

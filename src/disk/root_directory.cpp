@@ -13,13 +13,12 @@ namespace {
 constexpr int kRootRunLength = 7;
 constexpr int kRootFirstRun = 2;   // sectors 20..26 at (0, 1, 2)
 constexpr int kRootSecondRun = 9;  // sectors 27..33 at (0, 1, 9)
-constexpr int kLastFat2SectorOffset = (kFatSectors - 1) * kSectorBytes;
 
 }  // namespace
 
 bool ClearRootDirectory(DiskIo& io) {
   auto& buffer = io.buffer;
-  std::fill_n(buffer.begin(), kRootRunLength * kSectorBytes, std::uint8_t{0});
+  std::fill_n(buffer.begin(), kRootRunLength * io.geometry.sectorBytes, std::uint8_t{0});
   const Status first = SectorIo(io, bios::kWrite, 0, kRootRunLength, 0, 1, kRootFirstRun);
   // After a disk change the zeros would empty another disk's directory; a write-protected disk
   // refuses the second run too.
@@ -32,7 +31,8 @@ void CompleteSystemAreaOnHead1(DiskIo& io, const SectorMap& state) {
   auto& buffer = io.buffer;
   const FatImage image = PackFat(state.DiskLayout.value_or(kStandardLayout), state.SectorFat);
   std::copy(image.begin(), image.end(), buffer.begin());
-  std::copy_n(buffer.begin() + kLastFat2SectorOffset, kSectorBytes, buffer.begin());
+  const int lastFat2SectorOffset = (kFatSectors - 1) * io.geometry.sectorBytes;
+  std::copy_n(buffer.begin() + lastFat2SectorOffset, io.geometry.sectorBytes, buffer.begin());
   if (EndsWriting(SectorIo(io, bios::kWrite, 0, 1, 0, 1, 1))) return;
   ClearRootDirectory(io);
 }

@@ -13,15 +13,14 @@ std::string DiskDifference(std::span<const std::uint8_t> image, const SectorStat
                            const std::string& driveName) {
   auto read = [&](int n) { return states[n - 1] == SectorState::kRead; };
   auto same = [&](int n, const SectorBytes& bytes) {
-    return std::equal(bytes.begin(), bytes.end(),
-                      image.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSectorBytes);
+    return std::equal(bytes.begin(), bytes.end(), image.begin() + kImageGeometry.OffsetOfSector(n));
   };
   // The layout the image's own boot sector gives, else the standard one.
   Layout layout = kStandardLayout;
   if (read(1)) {
     SectorBytes boot{};
-    std::copy_n(image.begin(), kSectorBytes, boot.begin());
-    if (std::optional<Layout> own = ReadLayout(boot)) layout = *own;
+    std::copy_n(image.begin(), kImageGeometry.sectorBytes, boot.begin());
+    if (std::optional<Layout> own = ReadLayout(boot, kImageGeometry)) layout = *own;
   }
   if (read(1))
     if (std::optional<SectorBytes> boot = drive.Sector(1); boot && !same(1, *boot)) {

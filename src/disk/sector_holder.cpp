@@ -5,7 +5,7 @@ namespace sx::disk {
 SectorHolder HolderOf(const DirectoryWalk& walk, const std::vector<int>& owners, int sector) {
   using Kind = SectorHolder::Kind;
   const Layout& layout = walk.layout;
-  if (sector < 1 || sector > kDiskSectors) return {};
+  if (sector < 1 || sector > layout.diskSectors) return {};
   if (sector == 1) return {Kind::kBootSector};
   if (sector < layout.FirstFatSector(0)) return {Kind::kReserved};
   if (sector < layout.FirstRootSector())

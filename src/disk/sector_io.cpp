@@ -31,9 +31,9 @@ Status SectorIo(DiskIo& io, int operation, int drive, int count, int track, int 
       Note(io, operation == bios::kWrite, reached,
            io.device.Request(io.clock, operation, drive, count, track, head, sector, io.buffer));
   if (operation == bios::kRead && result == Status::kOk && count > 0 && io.onGoodRead)
-    io.onGoodRead(
-        SectorNumberAt(track, head, sector), count,
-        std::span<const std::uint8_t>(io.buffer).first(std::size_t(count) * kSectorBytes));
+    io.onGoodRead(io.geometry.SectorNumberAt(track, head, sector), count,
+                  std::span<const std::uint8_t>(io.buffer).first(
+                      std::size_t(count) * std::size_t(io.geometry.sectorBytes)));
   return result;
 }
 
@@ -45,7 +45,8 @@ Status FormatRequest(DiskIo& io, int drive, int track, int head) {
   const bool reached = io.device.Reachable();
   return Note(io, true, reached,
               io.device.Format(io.clock, drive, track, head,
-                               std::span<const std::uint8_t>(io.buffer).first(kAddressFieldBytes)));
+                               std::span<const std::uint8_t>(io.buffer).first(
+                                   std::size_t(AddressFieldBytes(io.geometry)))));
 }
 
 void ResetDrive(DiskIo& io) {

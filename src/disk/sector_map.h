@@ -1,5 +1,5 @@
 #pragma once
-// The sector map the disk layer fills and reads: for every sector 1..2880 its area code (from
+// The sector map the disk layer fills and reads: for every sector of the disk its area code (from
 // the FAT), its 12-bit FAT entry (or system-area code) and its test state, and the FAT12 layout
 // the map follows. The engine's shared state is built on it; the disk layer sees nothing else
 // of that state.
@@ -12,8 +12,10 @@
 
 namespace sx::disk {
 
+// One value for every sector number 1..geometry.Sectors() of any disk; index 0 and the indexes
+// past the disk's last sector are unused.
 template <typename T>
-using PerSector = std::array<T, kDiskSectors + 1>;  // index 0 unused
+using PerSector = std::array<T, kMaxDiskSectors + 1>;
 
 // What a sector holds, as the FAT says: the SectorArea codes.
 enum class SectorAreaCode : std::uint8_t {
@@ -47,6 +49,8 @@ constexpr int ToDigit(SectorTestCode code) {
 }
 
 struct SectorMap {
+  // The geometry of the disk the map covers (the disk context's, given by the session).
+  Geometry geometry = kGeometry1440;
   // The FAT12 layout the map follows; none when the disk has no FAT12 file system the program
   // knows, and then every sector is data in use.
   std::optional<Layout> DiskLayout = kStandardLayout;

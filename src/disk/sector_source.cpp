@@ -4,8 +4,6 @@
 
 namespace sx::disk {
 
-static_assert(kMapSectors == kDiskSectors);
-
 SectorConditions ConditionsOf(const SectorStates& states) {
   SectorConditions conditions;
   std::transform(states.begin(), states.end(), conditions.begin(), [](SectorState state) {
@@ -26,13 +24,14 @@ ImageSectorSource::ImageSectorSource(std::span<const std::uint8_t> image,
     : image_(image), conditions_(conditions) {}
 
 std::optional<SectorBytes> ImageSectorSource::Sector(int sectorNumber) {
-  if (sectorNumber < 1 || sectorNumber > kDiskSectors) return std::nullopt;
+  const Geometry& g = kImageGeometry;
+  if (!g.HoldsSector(sectorNumber)) return std::nullopt;
   if (conditions_ && (*conditions_)[sectorNumber - 1] != SectorCondition::kRead)
     return std::nullopt;
-  const std::size_t start = std::size_t(sectorNumber - 1) * kSectorBytes;
-  if (image_.size() < start + kSectorBytes) return std::nullopt;
-  SectorBytes bytes;
-  std::copy_n(image_.begin() + start, kSectorBytes, bytes.begin());
+  const std::size_t start = std::size_t(g.OffsetOfSector(sectorNumber));
+  if (image_.size() < start + std::size_t(g.sectorBytes)) return std::nullopt;
+  SectorBytes bytes{};
+  std::copy_n(image_.begin() + start, g.sectorBytes, bytes.begin());
   return bytes;
 }
 

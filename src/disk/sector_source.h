@@ -13,7 +13,7 @@
 
 namespace sx::disk {
 
-using SectorBytes = std::array<std::uint8_t, kSectorBytes>;
+using SectorBytes = std::array<std::uint8_t, kMaxSectorBytes>;
 
 // The health of every sector as a rescue knows it, with the status characters of a ddrescue map
 // file so a map file's states convert one to one.
@@ -24,7 +24,7 @@ enum class SectorCondition : char {
 };
 
 // Index 0 is sector 1.
-using SectorConditions = std::array<SectorCondition, kDiskSectors>;
+using SectorConditions = std::array<SectorCondition, kImageGeometry.Sectors()>;
 
 // The conditions a map file's states give.
 SectorConditions ConditionsOf(const SectorStates& states);
@@ -32,12 +32,13 @@ SectorConditions ConditionsOf(const SectorStates& states);
 class SectorSource {
  public:
   virtual ~SectorSource() = default;
-  // The bytes of sector 1..2880, or nothing when they are not available.
+  // The bytes of a sector of the disk, or nothing when they are not available.
   virtual std::optional<SectorBytes> Sector(int sectorNumber) = 0;
 };
 
-// The sectors of a whole-disk image held in memory; a sector is available when the image holds
-// all of it and, with conditions given, when it was read good.
+// The sectors of a whole-disk image file's bytes held in memory (a disk of kImageGeometry); a
+// sector is available when the image holds all of it and, with conditions given, when it was read
+// good.
 class ImageSectorSource final : public SectorSource {
  public:
   explicit ImageSectorSource(std::span<const std::uint8_t> image,

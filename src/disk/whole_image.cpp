@@ -25,17 +25,18 @@ std::optional<std::vector<std::uint8_t>> ReadImageFileBytes(const std::string& p
 std::optional<WholeImage> SavedImageOf(std::span<const std::uint8_t> file, int firstSector) {
   if (!HasImageMagic(file)) return std::nullopt;
   WholeImage image;
-  image.bytes.assign(static_cast<std::size_t>(kDiskBytes), 0);
+  const Geometry& g = kImageGeometry;
+  image.bytes.assign(static_cast<std::size_t>(g.Bytes()), 0);
   image.saved = true;
-  image.firstSector = std::clamp(firstSector, 1, kDiskSectors);
+  image.firstSector = std::clamp(firstSector, 1, g.Sectors());
   const std::size_t data =
       file.size() > static_cast<std::size_t>(kImageDataStart) ? file.size() - kImageDataStart : 0;
-  const std::size_t sectors = std::min<std::size_t>(
-      data / kSectorBytes, static_cast<std::size_t>(kDiskSectors - image.firstSector + 1));
+  const std::size_t sectors =
+      std::min<std::size_t>(data / std::size_t(g.sectorBytes),
+                            static_cast<std::size_t>(g.Sectors() - image.firstSector + 1));
   if (sectors > 0)
-    std::copy_n(
-        file.begin() + kImageDataStart, sectors * kSectorBytes,
-        image.bytes.begin() + static_cast<std::ptrdiff_t>(image.firstSector - 1) * kSectorBytes);
+    std::copy_n(file.begin() + kImageDataStart, sectors * std::size_t(g.sectorBytes),
+                image.bytes.begin() + g.OffsetOfSector(image.firstSector));
   image.sectorsInFile = static_cast<int>(sectors);
   return image;
 }
@@ -47,19 +48,20 @@ std::optional<WholeImage> ReadWholeImage(const std::string& path, std::string& e
     return std::nullopt;
   }
   if (std::optional<WholeImage> saved = SavedImageOf(*file)) return saved;
-  if (file->size() != static_cast<std::size_t>(kDiskBytes)) {
+  if (file->size() != static_cast<std::size_t>(kImageGeometry.Bytes())) {
     error = path + " is neither a saved image nor a raw 1.44 MB disk image (" +
-            std::to_string(file->size()) + " bytes; a raw image has 1474560)";
+            std::to_string(file->size()) + " bytes; a raw image has " +
+            std::to_string(kImageGeometry.Bytes()) + ")";
     return std::nullopt;
   }
   WholeImage image;
   image.bytes = std::move(*file);
-  image.sectorsInFile = kDiskSectors;
+  image.sectorsInFile = kImageGeometry.Sectors();
   return image;
 }
 
 void ForgetSectorsNotHeld(const WholeImage& image, SectorStates& states) {
-  for (int n = 1; n <= kMapSectors; ++n)
+  for (int n = 1; n <= kImageGeometry.Sectors(); ++n)
     if (!image.Holds(n)) states[n - 1] = SectorState::kNotRead;
 }
 

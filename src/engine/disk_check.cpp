@@ -15,13 +15,14 @@ constexpr const char* kErrorReadingDisk = "Error Reading Disk";
 }  // namespace
 
 bool CheckDiskReadable(Session& session) {
+  const disk::Geometry& geometry = session.io.geometry;
   using BootCheck = EngineState::BootCheck;
   EngineState& engine = session.engine;
   for (;;) {
     const Status result = disk::ReadBootSector(session.io);
     if (result == disk::Status::kOk) {
       engine.LastBootCheck = BootCheck::kRead;
-      std::copy_n(session.io.buffer.begin(), disk::kSectorBytes, engine.BootSectorRead.begin());
+      std::copy_n(session.io.buffer.begin(), geometry.sectorBytes, engine.BootSectorRead.begin());
       return true;
     }
     if (result == disk::Status::kDiskChanged) {

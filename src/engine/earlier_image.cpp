@@ -27,18 +27,19 @@ class DriveSectors final : public disk::SectorSource {
  public:
   explicit DriveSectors(Session& session) : session_(session) {}
   std::optional<disk::SectorBytes> Sector(int n) override {
-    if (n < 1 || n > kSectorCount) return std::nullopt;
+    const disk::Geometry& geometry = session_.io.geometry;
+    if (!geometry.HoldsSector(n)) return std::nullopt;
     disk::SectorBytes bytes{};
     if (session_.state.SectorHeld[n]) {
       const std::span<const std::uint8_t> held = std::as_const(session_.state).MemoryImage(n);
       std::copy(held.begin(), held.end(), bytes.begin());
       return bytes;
     }
-    const disk::DiskPosition at = disk::PositionOfSector(n);
+    const disk::DiskPosition at = geometry.PositionOfSector(n);
     if (disk::SectorIo(session_.io, disk::bios::kRead, 0, 1, at.track, at.head, at.sector) !=
         Status::kOk)
       return std::nullopt;
-    std::copy_n(session_.state.SectorBuffer.begin(), kSectorSize, bytes.begin());
+    std::copy_n(session_.state.SectorBuffer.begin(), geometry.sectorBytes, bytes.begin());
     return bytes;
   }
 
@@ -53,6 +54,7 @@ std::string AnotherDiskText(const std::string& target) {
 }
 
 bool TakeEarlierImage(Session& session, const std::string& target) {
+  const disk::Geometry& geometry = session.io.geometry;
   const std::optional<std::vector<std::uint8_t>> file = disk::ReadImageFileBytes(target);
   const std::optional<disk::WholeImage> image = file ? disk::SavedImageOf(*file) : std::nullopt;
   if (!image) return true;
@@ -69,10 +71,10 @@ bool TakeEarlierImage(Session& session, const std::string& target) {
            MessageResult::Yes;
   if (map.result != disk::MapRead::kRead) return true;
   SharedState& s = session.state;
-  for (int n = 1; n <= kSectorCount; ++n) {
+  for (int n = 1; n <= geometry.Sectors(); ++n) {
     if (map.states[static_cast<std::size_t>(n - 1)] != disk::SectorState::kRead) continue;
-    std::copy_n(image->bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSectorSize,
-                kSectorSize, s.MemoryImage(n).begin());
+    std::copy_n(image->bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * geometry.sectorBytes,
+                geometry.sectorBytes, s.MemoryImage(n).begin());
     s.SectorHeld[n] = true;
   }
   return true;

@@ -22,7 +22,6 @@ namespace {
 
 // The byte a freshly formatted sector holds; the tick's buffer starts with it.
 constexpr std::uint8_t kFiller = 0xF6;
-constexpr int kTickBufferBytes = kSectorsPerSide * kSectorSize;
 
 // The cursor and the transfer length a request works on, taken when it starts.
 struct Cursor {
@@ -42,9 +41,10 @@ Status Transfer(Session& session, int operation, const Cursor& c) {
 // Draws the edit cursor where it is now. A realignment still held will draw it itself: until
 // then the cursor may not fit the new transfer length.
 void DrawCursor(Session& session) {
+  const disk::Geometry& geometry = session.io.geometry;
   if (session.engine.EditAlignHeld) return;
   const Cursor c = CurrentCursor(session);
-  if (c.count == 0 || c.pos.sector + c.count - 1 > kSectorsPerSide) return;
+  if (c.count == 0 || c.pos.sector + c.count - 1 > geometry.sectorsPerSide) return;
   DrawTransferCode(session, c.pos, c.count, SectorTestCode::kEditCursor);
 }
 
@@ -94,18 +94,19 @@ void EndRunAtProtection(Session& session, bool tell) {
 }
 
 void FormatCursorSide(Session& session, const Cursor& c) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   SetLamp(session, edit_row::kFormatTrack, true);
   // The whole side, drawn and recorded with its own length; the user's transfer size stays.
   const Position side{c.pos.track, c.pos.head, 1};
-  DrawTransferCode(session, side, kSectorsPerSide, SectorTestCode::kWriting);
+  DrawTransferCode(session, side, geometry.sectorsPerSide, SectorTestCode::kWriting);
   YieldToWindow(session);
   const bool keepBad = s.EditOptions[edit_row::kMarkBad];
   const ProtectWatch protect(session.engine);
   const Status result = FormatTrack(session, 0, side.track, side.head, keepBad);
   if (protect.Seen()) {
     // Nothing is recorded or marked for the side; the run ends.
-    DrawRecordedTests(session, side, kSectorsPerSide);
+    DrawRecordedTests(session, side, geometry.sectorsPerSide);
     SetLamp(session, edit_row::kFormatTrack, false);
     EndRunAtProtection(session, true);
     return;
@@ -118,15 +119,16 @@ void FormatCursorSide(Session& session, const Cursor& c) {
     if (result == Status::kOk || (backend && backend->CanFormatTracks()))
       disk::CompleteSystemAreaOnHead1(session.io, session.state);
   }
-  RecordTransferResult(session, side.track, side.head, 1, kSectorsPerSide, result);
+  RecordTransferResult(session, side.track, side.head, 1, geometry.sectorsPerSide, result);
   if (s.EditOptions[edit_row::kMarkBad] && disk::IsMediumFailure(result))
-    MarkTransferBadUnlessReached(session, side.track, side.head, 1, kSectorsPerSide);
+    MarkTransferBadUnlessReached(session, side.track, side.head, 1, geometry.sectorsPerSide);
   session.engine.Draw().DrawEditReadouts();
   SetLamp(session, edit_row::kFormatTrack, false);
   DrawCursor(session);
 }
 
 void OverwriteCursor(Session& session, const Cursor& c) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   SetLamp(session, edit_row::kOverwrite, true);
   DrawTransferCode(session, c.pos, c.count, SectorTestCode::kWriting);
@@ -135,7 +137,7 @@ void OverwriteCursor(Session& session, const Cursor& c) {
   const ProtectWatch protect(session.engine);
   const bool prepared =
       PrepareOverwrite(session, c.pos.track, c.pos.head, c.pos.sector, c.count, keepBad);
-  const int first = SectorNumber(c.pos.track, c.pos.head, c.pos.sector);
+  const int first = geometry.SectorNumberAt(c.pos.track, c.pos.head, c.pos.sector);
   const int last = first + c.count - 1;
   Status result = Status::kOk;
   if (prepared) {
@@ -144,7 +146,7 @@ void OverwriteCursor(Session& session, const Cursor& c) {
     if (first == kBootSector)
       result = disk::SectorIo(session.io, disk::bios::kWrite, 0, 1, c.pos.track, c.pos.head,
                               c.pos.sector);
-    else if (first > kSectorsPerSide)
+    else if (first > geometry.sectorsPerSide)
       result = Transfer(session, disk::bios::kWrite, c);
   }
   if (protect.Seen()) {
@@ -188,7 +190,8 @@ bool CursorLeft(const Session& session, const Cursor& c) {
 void TestCursor(Session& session, const Cursor& c) {
   SharedState& s = session.state;
   const auto& o = s.EditOptions;
-  std::fill_n(s.SectorBuffer.begin(), kTickBufferBytes, kFiller);
+  // The tick's buffer: a whole side of the filler.
+  std::fill_n(s.SectorBuffer.begin(), s.geometry.SideBytes(), kFiller);
   Status result = Status::kOk;
   bool readGood = false;
   if (o[edit_row::kRead]) {
@@ -240,23 +243,22 @@ void ShowCursor(Session& session, const Cursor& c) {
 }
 
 // The first sector of the transfer of `count` sectors that holds `sector`, so that the cursor
-// fits the transfer length.
-int AlignedSector(int sector, int count) {
-  switch (count) {
-    case 3:
-      return (sector - 1) / 3 * 3 + 1;
-    case 9:
-      return sector < 6 ? 1 : 10;
-    case 18:
-      return 1;
-    default:
-      return sector;
-  }
+// fits the transfer length: for three sectors the three that hold it, for half a side the first
+// half while the cursor is in its first five sectors and else the second, for a whole side the
+// side.
+int AlignedSector(const disk::Geometry& geometry, int sector, int count) {
+  constexpr int kThreeSectors = 3;
+  constexpr int kFirstHalfThrough = 5;
+  const int half = geometry.sectorsPerSide / 2;
+  if (count == kThreeSectors) return (sector - 1) / kThreeSectors * kThreeSectors + 1;
+  if (count == half) return sector <= kFirstHalfThrough ? 1 : half + 1;
+  if (count == geometry.sectorsPerSide) return 1;
+  return sector;
 }
 
 void AlignCursor(Session& session) {
   SharedState& s = session.state;
-  s.EditSector = AlignedSector(s.EditSector, SectorsPerTransfer(s));
+  s.EditSector = AlignedSector(s.geometry, s.EditSector, SectorsPerTransfer(s));
   ShowPosition(session, s.EditTrack, s.EditHead, s.EditSector);
 }
 
@@ -286,14 +288,14 @@ void ReportRunEnd(Session& session, const Outcome& outcome) {
 }
 
 // True when the cursor's transfer lies within its side (it always does once realigned).
-bool FitsSide(const Cursor& c) {
-  return c.count > 0 && c.pos.sector >= 1 && c.pos.sector + c.count - 1 <= kSectorsPerSide;
+bool FitsSide(const disk::Geometry& geometry, const Cursor& c) {
+  return c.count > 0 && c.pos.sector >= 1 && c.pos.sector + c.count - 1 <= geometry.sectorsPerSide;
 }
 
 void RunRequest(Session& session, int code, const Cursor& c) {
   const bool onCursor =
       code == kEditOverwrite || code == kEditSetBad || code == kEditSetGood || code == kEditTick;
-  if (onCursor && !FitsSide(c)) return;
+  if (onCursor && !FitsSide(session.io.geometry, c)) return;
   switch (code) {
     case kEditStart:
       StartRun(session);
@@ -332,7 +334,7 @@ bool IsCursorAction(int code) {
 void HoldAction(Session& session, int code) {
   EngineState& e = session.engine;
   Cursor c = CurrentCursor(session);
-  if (e.EditAlignHeld) c.pos.sector = AlignedSector(c.pos.sector, c.count);
+  if (e.EditAlignHeld) c.pos.sector = AlignedSector(session.io.geometry, c.pos.sector, c.count);
   e.EditActionsHeld.push_back({code, c.pos.track, c.pos.head, c.pos.sector, c.count});
 }
 

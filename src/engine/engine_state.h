@@ -80,7 +80,7 @@ struct EngineState {
   // read (its bytes in BootSectorRead), unreadable (also after Ignore), or a disk change.
   enum class BootCheck { kNone, kRead, kUnreadable, kChanged };
   BootCheck LastBootCheck = BootCheck::kNone;
-  std::array<std::uint8_t, 512> BootSectorRead{};
+  std::array<std::uint8_t, disk::kBootSectorBytes> BootSectorRead{};
   // The notice that the disk has no FAT12 file system the program knows was shown for this
   // disk; cleared by a disk change, the disk button and a disk with a known layout.
   bool NoFatNoticeShown = false;

@@ -15,7 +15,7 @@ namespace {
 
 void ReachCluster(const disk::Layout& layout, int cluster, PerSector<bool>& reached) {
   const int first = layout.FirstSectorOfCluster(cluster);
-  for (int n = first; n < first + layout.sectorsPerCluster && n <= kSectorCount; ++n)
+  for (int n = first; n < first + layout.sectorsPerCluster && n <= layout.diskSectors; ++n)
     reached[n] = true;
 }
 
@@ -26,23 +26,24 @@ class KnownOrDriveSource final : public disk::SectorSource {
   explicit KnownOrDriveSource(Session& session)
       : session_(session), held_(session.state, !session.engine.FatUnreadable) {}
   std::optional<disk::SectorBytes> Sector(int n) override {
-    if (n < 1 || n > kSectorCount) return std::nullopt;
+    const disk::Geometry& geometry = session_.io.geometry;
+    if (!geometry.HoldsSector(n)) return std::nullopt;
     if (std::optional<disk::SectorBytes> bytes = held_.Sector(n)) return bytes;
     const GoodReads& good = session_.engine.ReadSinceCheck;
     if (!good.Has(n)) {
       if (asked_[n]) return std::nullopt;
       asked_[n] = true;
-      const disk::DiskPosition at = disk::PositionOfSector(n);
+      const disk::DiskPosition at = geometry.PositionOfSector(n);
       if (disk::SectorIo(session_.io, disk::bios::kRead, 0, 1, at.track, at.head, at.sector) !=
           disk::Status::kOk)
         return std::nullopt;
       disk::SectorBytes bytes{};
-      std::copy_n(session_.state.SectorBuffer.begin(), kSectorSize, bytes.begin());
+      std::copy_n(session_.state.SectorBuffer.begin(), geometry.sectorBytes, bytes.begin());
       return bytes;
     }
     disk::SectorBytes bytes{};
     const std::span<const std::uint8_t> read = good.Bytes(n);
-    std::copy_n(read.begin(), kSectorSize, bytes.begin());
+    std::copy_n(read.begin(), geometry.sectorBytes, bytes.begin());
     return bytes;
   }
 
@@ -57,7 +58,7 @@ class KnownOrDriveSource final : public disk::SectorSource {
 PerSector<bool> SectorsEntriesReach(const disk::Layout& layout, disk::SectorSource& source) {
   PerSector<bool> reached{};
   const disk::DirectoryWalk walk = disk::WalkDirectories(layout, source);
-  const std::int64_t clusterBytes = std::int64_t{layout.sectorsPerCluster} * kSectorSize;
+  const std::int64_t clusterBytes = std::int64_t{layout.sectorsPerCluster} * layout.sectorBytes;
   for (const disk::WalkedEntry& entry : walk.entries) {
     for (const int n : entry.sectors)
       reached[n] = true;
@@ -78,24 +79,28 @@ PerSector<bool> SectorsEntriesReach(const SharedState& state, bool mapFatKnown) 
   return SectorsEntriesReach(*state.DiskLayout, source);
 }
 
-bool AnyReached(const PerSector<bool>& reached, int track, int head, int sector, int count) {
+bool AnyReached(const disk::Geometry& geometry, const PerSector<bool>& reached, int track, int head,
+                int sector, int count) {
   for (int i = 0; i < count; ++i)
-    if (reached[SectorNumber(track, head, sector + i)]) return true;
+    if (reached[geometry.SectorNumberAt(track, head, sector + i)]) return true;
   return false;
 }
 
 void MarkUnreachedBad(Session& session, const PerSector<bool>& reached, int track, int head,
                       int sector, int count) {
+  const disk::Geometry& geometry = session.io.geometry;
   for (int i = 0; i < count; ++i)
-    if (!reached[SectorNumber(track, head, sector + i)])
+    if (!reached[geometry.SectorNumberAt(track, head, sector + i)])
       MarkTransferBad(session, track, head, sector + i, 1);
 }
 
 void MarkTransferBadUnlessReached(Session& session, int track, int head, int sector, int count) {
+  const disk::Geometry& geometry = session.io.geometry;
   const SharedState& s = session.state;
   bool anyFree = false;
   for (int i = 0; i < count && !anyFree; ++i)
-    anyFree = s.SectorArea[SectorNumber(track, head, sector + i)] == SectorAreaCode::kFree;
+    anyFree =
+        s.SectorArea[geometry.SectorNumberAt(track, head, sector + i)] == SectorAreaCode::kFree;
   if (!anyFree || !s.DiskLayout) return MarkTransferBad(session, track, head, sector, count);
   std::optional<PerSector<bool>>& reached = session.engine.EntriesReach;
   if (!reached) {

@@ -21,7 +21,8 @@ PerSector<bool> SectorsEntriesReach(const disk::Layout& layout, disk::SectorSour
 PerSector<bool> SectorsEntriesReach(const SharedState& state, bool mapFatKnown);
 
 // True when any of the `count` sectors from (track, head, sector) is reached.
-bool AnyReached(const PerSector<bool>& reached, int track, int head, int sector, int count);
+bool AnyReached(const disk::Geometry& geometry, const PerSector<bool>& reached, int track, int head,
+                int sector, int count);
 
 // Marks bad the free clusters of the `count` sectors from (track, head, sector) that no entry
 // in `reached` reaches.

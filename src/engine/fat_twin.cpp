@@ -8,15 +8,16 @@
 namespace sx::engine {
 
 Status TakeFatSectorsFromTwins(Session& session, int track, int head, int sector, int count) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   // A copy that disagrees with the other elsewhere may be stale here too.
   if (!session.engine.FatCopiesDifferAt.empty()) return disk::Status::kOk;
   for (int i = 0; i < count; ++i) {
-    const int n = SectorNumber(track, head, sector + i);
+    const int n = geometry.SectorNumberAt(track, head, sector + i);
     const int twin = FatTwinSector(s, n);
     if (twin == 0 || s.SectorHeld[n]) continue;
     if (!s.SectorHeld[twin]) {
-      const disk::DiskPosition at = disk::PositionOfSector(twin);
+      const disk::DiskPosition at = geometry.PositionOfSector(twin);
       const Status result =
           disk::SectorIo(session.io, disk::bios::kRead, 0, 1, at.track, at.head, at.sector);
       if (result == disk::Status::kDiskChanged) return result;

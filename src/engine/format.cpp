@@ -73,8 +73,8 @@ class FormatWalk final : public WalkPolicy {
   bool ProtectSeen() const { return protect_.Seen(); }
 
   // The course: whole sides, the size selector left at one side.
-  int TransferSize(Session& /*session*/, const Position& /*at*/) override {
-    return kSectorsPerSide;
+  int TransferSize(Session& session, const Position& /*at*/) override {
+    return session.io.geometry.sectorsPerSide;
   }
   bool Advance(Session& session, Position& pos) override {
     const bool more = AdvancePosition(session, pos);
@@ -88,15 +88,16 @@ class FormatWalk final : public WalkPolicy {
     return TransferAllMarkedBad(s, t.at.track, t.at.head, 1, s.FormatOptions[format_row::kJumpBad]);
   }
   Step Do(Session& session, const Transfer& t) override {
+    const disk::Geometry& geometry = session.io.geometry;
     const Position& p = t.at;
-    DrawTransferCode(session, p, kSectorsPerSide, SectorTestCode::kWriting);
+    DrawTransferCode(session, p, geometry.sectorsPerSide, SectorTestCode::kWriting);
     YieldToWindow(session);
     Status result =
         FormatTrack(session, 0, p.track, p.head, session.state.FormatOptions[format_row::kKeepBad]);
     if (watch_.Seen()) return EndWalk(FormatWalkEnd::kDiskChanged);
     if (protect_.Seen()) {
       // Nothing of the side was written, and nothing more will be: no side is recorded bad.
-      DrawRecordedTests(session, p, kSectorsPerSide);
+      DrawRecordedTests(session, p, geometry.sectorsPerSide);
       return EndWalk(FormatWalkEnd::kWriteProtected);
     }
     // The drive refused the track format itself (a USB drive may): nothing was formatted, so
@@ -110,13 +111,13 @@ class FormatWalk final : public WalkPolicy {
     }
     if (p.track == 0 && p.head == 1) rootCleared_ = true;
     if (result == Status::kOk) {
-      formatted_ += kSectorsPerSide;
+      formatted_ += geometry.sectorsPerSide;
       // With the verify row (the terminal's format sets it) every side formatted is read back;
       // a side that fails it is recorded and marked as one whose format failed.
       if (verify_) {
-        result = VerifyWritten(session, p, kSectorsPerSide);
+        result = VerifyWritten(session, p, geometry.sectorsPerSide);
         if (watch_.Seen()) return EndWalk(FormatWalkEnd::kDiskChanged);
-        if (result == Status::kOk) verified_ += kSectorsPerSide;
+        if (result == Status::kOk) verified_ += geometry.sectorsPerSide;
       }
     }
     return Step::Result(result);
@@ -287,6 +288,7 @@ bool WriteSystemArea(Session& session, const ChangeWatch& watch, const ProtectWa
 }  // namespace
 
 Outcome QuickFormat(Session& session) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   // The marks kept are those of the disk in the drive, not of the map loaded last.
   if (s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(session);
@@ -311,8 +313,9 @@ Outcome QuickFormat(Session& session) {
   if (systemAreaWritten && s.FormatOptions[format_row::kVerify]) {
     // The verify row reads the system area back, each side's part as one request: its sectors
     // are then the outcome's.
-    for (const auto& [pos, count] : {std::pair{Position{0, 0, 1}, kSectorsPerSide},
-                                     std::pair{Position{0, 1, 1}, kLastRoot - kSectorsPerSide}}) {
+    for (const auto& [pos, count] :
+         {std::pair{Position{0, 0, 1}, geometry.sectorsPerSide},
+          std::pair{Position{0, 1, 1}, kLastRoot - geometry.sectorsPerSide}}) {
       const Status result = VerifyWritten(session, pos, count);
       RecordTransferResult(session, pos.track, pos.head, pos.sector, count, result);
       if (result == Status::kOk) outcome.verified += count;

@@ -6,14 +6,21 @@
 
 namespace sx::engine {
 
-void GoodReads::Note(int first, int count, std::span<const std::uint8_t> bytes) {
-  if (bytes_.empty()) bytes_.resize(std::size_t{disk::kDiskSectors} * disk::kSectorBytes);
+void GoodReads::Note(const disk::Geometry& geometry, int first, int count,
+                     std::span<const std::uint8_t> bytes) {
+  if (geometry != geometry_) {
+    Forget();
+    geometry_ = geometry;
+    bytes_.clear();
+  }
+  const std::size_t sectorBytes = std::size_t(geometry.sectorBytes);
+  if (bytes_.empty()) bytes_.resize(std::size_t(geometry.Bytes()));
   for (int i = 0; i < count; ++i) {
     const int n = first + i;
-    const std::size_t from = std::size_t(i) * disk::kSectorBytes;
-    if (n < 1 || n > disk::kDiskSectors || from + disk::kSectorBytes > bytes.size()) return;
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), disk::kSectorBytes,
-                bytes_.begin() + static_cast<std::ptrdiff_t>(n - 1) * disk::kSectorBytes);
+    const std::size_t from = std::size_t(i) * sectorBytes;
+    if (!geometry.HoldsSector(n) || from + sectorBytes > bytes.size()) return;
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), sectorBytes,
+                bytes_.begin() + geometry.OffsetOfSector(n));
     read_[n] = true;
   }
 }
@@ -23,8 +30,8 @@ void GoodReads::Forget() {
 }
 
 std::span<const std::uint8_t> GoodReads::Bytes(int n) const {
-  return std::span<const std::uint8_t>(bytes_).subspan(std::size_t(n - 1) * disk::kSectorBytes,
-                                                       disk::kSectorBytes);
+  return std::span<const std::uint8_t>(bytes_).subspan(std::size_t(geometry_.OffsetOfSector(n)),
+                                                       std::size_t(geometry_.sectorBytes));
 }
 
 }  // namespace sx::engine

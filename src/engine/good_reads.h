@@ -13,8 +13,10 @@ namespace sx::engine {
 
 class GoodReads {
  public:
-  // `bytes` holds `count` sectors from sector number `first` on, all read good.
-  void Note(int first, int count, std::span<const std::uint8_t> bytes);
+  // `bytes` holds `count` sectors from sector number `first` on of a disk of that geometry, all
+  // read good.
+  void Note(const disk::Geometry& geometry, int first, int count,
+            std::span<const std::uint8_t> bytes);
   void Forget();
   bool Has(int n) const { return n >= 1 && n < static_cast<int>(read_.size()) && read_[n]; }
   // The bytes of sector n; only when Has(n).
@@ -22,7 +24,8 @@ class GoodReads {
 
  private:
   disk::PerSector<bool> read_{};
-  std::vector<std::uint8_t> bytes_;  // 512 bytes a sector, allocated at the first note
+  disk::Geometry geometry_;          // the disk's, from the first note on
+  std::vector<std::uint8_t> bytes_;  // its sectors' bytes, allocated at the first note
 };
 
 }  // namespace sx::engine

@@ -8,24 +8,25 @@ HeldSectorSource::HeldSectorSource(const SharedState& state, bool mapFatKnown)
     : state_(state), useMapFat_(mapFatKnown && state.DiskLayout.has_value()) {}
 
 std::optional<disk::SectorBytes> HeldSectorSource::Sector(int sectorNumber) {
-  if (sectorNumber < 1 || sectorNumber > kSectorCount) return std::nullopt;
-  disk::SectorBytes bytes;
+  const disk::Geometry& geometry = state_.geometry;
+  if (!geometry.HoldsSector(sectorNumber)) return std::nullopt;
+  disk::SectorBytes bytes{};
   if (useMapFat_) {
     // The map's entries are the FAT as the program knows it now, marks made since included.
     const disk::Layout& layout = *state_.DiskLayout;
     const int first = layout.FirstFatSector(0);
     if (sectorNumber >= first && sectorNumber < layout.FirstRootSector()) {
-      const int offset = (sectorNumber - first) % layout.sectorsPerFat * kSectorSize;
-      if (offset + kSectorSize <= disk::kFatBytes) {
+      const int offset = (sectorNumber - first) % layout.sectorsPerFat * geometry.sectorBytes;
+      if (offset + geometry.sectorBytes <= disk::kFatBytes) {
         if (!mapFat_) mapFat_ = disk::PackFat(layout, state_.SectorFat);
-        std::copy_n(mapFat_->begin() + offset, kSectorSize, bytes.begin());
+        std::copy_n(mapFat_->begin() + offset, geometry.sectorBytes, bytes.begin());
         return bytes;
       }
     }
   }
   if (!state_.SectorHeld[sectorNumber]) return std::nullopt;
   const std::span<const std::uint8_t> held = state_.MemoryImage(sectorNumber);
-  std::copy_n(held.begin(), kSectorSize, bytes.begin());
+  std::copy_n(held.begin(), geometry.sectorBytes, bytes.begin());
   return bytes;
 }
 

@@ -13,15 +13,13 @@
 namespace sx::engine {
 namespace {
 
-// Track 0 is written whole by a load, zeros where the image ends inside it.
-constexpr int kZeroFilledThrough = 2 * kSectorsPerSide;
-
-// What the load put onto the disk: the image file's sectors, then zeros to the end of track 0;
-// beyond, nothing the loaded disk knows of.
+// What the load put onto the disk: the image file's sectors, then zeros to the end of track 0
+// (written whole by a load, zeros where the image ends inside it); beyond, nothing the loaded
+// disk knows of.
 class LoadedSectorSource final : public disk::SectorSource {
  public:
-  LoadedSectorSource(const disk::ImageFile& file, int imageSectors)
-      : file_(file), imageSectors_(imageSectors) {}
+  LoadedSectorSource(const disk::ImageFile& file, int imageSectors, int zeroFilledThrough)
+      : file_(file), imageSectors_(imageSectors), zeroFilledThrough_(zeroFilledThrough) {}
 
   std::optional<disk::SectorBytes> Sector(int n) override {
     disk::SectorBytes bytes{};
@@ -29,26 +27,28 @@ class LoadedSectorSource final : public disk::SectorSource {
       if (!file_.ReadImageSectorAt(bytes, n)) return std::nullopt;
       return bytes;
     }
-    if (n > imageSectors_ && n <= kZeroFilledThrough) return bytes;
+    if (n > imageSectors_ && n <= zeroFilledThrough_) return bytes;
     return std::nullopt;
   }
 
  private:
   const disk::ImageFile& file_;
   int imageSectors_;
+  int zeroFilledThrough_;
 };
 
 }  // namespace
 
 void CutChainsAtImageEnd(Session& session, const disk::ImageFile& file, int imageSectors) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
-  if (!s.DiskLayout || imageSectors >= kSectorCount) return;
+  if (!s.DiskLayout || imageSectors >= geometry.Sectors()) return;
   const disk::Layout& layout = *s.DiskLayout;
-  LoadedSectorSource source(file, imageSectors);
+  LoadedSectorSource source(file, imageSectors, geometry.SectorsPerTrack());
   const disk::ChainCut cut = disk::CutChainsBeyond(layout, source, imageSectors);
   for (const auto& [n, bytes] : cut.directorySectors) {
     std::copy(bytes.begin(), bytes.end(), s.SectorBuffer.begin());
-    const disk::DiskPosition at = disk::PositionOfSector(n);
+    const disk::DiskPosition at = geometry.PositionOfSector(n);
     const Status result =
         disk::SectorIo(session.io, disk::bios::kWrite, 0, 1, at.track, at.head, at.sector);
     // The disk now in the drive is another one, or it refuses every write: none of this goes

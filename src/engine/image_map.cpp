@@ -27,13 +27,13 @@ disk::MapFileContents ReadImageMap(const std::string& imagePath, int sectorsInFi
     map.states = disk::AllSectors(disk::SectorState::kRead);
   else if (map.result == disk::MapRead::kInvalid)
     map.states = disk::AllSectors(disk::SectorState::kNotRead);
-  for (int n = std::max(sectorsInFile, 0) + 1; n <= kSectorCount; ++n)
+  for (int n = std::max(sectorsInFile, 0) + 1; n <= disk::kImageGeometry.Sectors(); ++n)
     map.states[static_cast<std::size_t>(n - 1)] = disk::SectorState::kNotRead;
   return map;
 }
 
 bool LacksFileSystem(const disk::SectorStates& states, int lastSystemSector) {
-  for (int n = kBootSector; n <= lastSystemSector && n <= kSectorCount; ++n)
+  for (int n = kBootSector; n <= lastSystemSector && n <= disk::kImageGeometry.Sectors(); ++n)
     if (states[static_cast<std::size_t>(n - 1)] != disk::SectorState::kRead) return true;
   return false;
 }

@@ -34,6 +34,7 @@ int Fat12Entry(std::span<const std::uint8_t> table, int cluster) {
 // The layout the disk's boot sector declares; the program's own when it declares none or cannot
 // be read.
 disk::Layout DiskLayout(Session& session) {
+  const disk::Geometry& geometry = session.io.geometry;
   auto& buffer = session.state.SectorBuffer;
   Status result = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, 0, 0, 1);
   // A change the drive reports once: the disk now in it is the one to read.
@@ -41,7 +42,7 @@ disk::Layout DiskLayout(Session& session) {
     result = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, 0, 0, 1);
   if (result != disk::Status::kOk) return disk::kStandardLayout;
   const std::optional<disk::Layout> layout =
-      disk::ReadLayout(std::span<const std::uint8_t>(buffer).first(disk::kSectorBytes));
+      disk::ReadLayout(std::span<const std::uint8_t>(buffer).first(geometry.sectorBytes), geometry);
   return layout.value_or(disk::kStandardLayout);
 }
 
@@ -49,17 +50,18 @@ disk::Layout DiskLayout(Session& session) {
 // taken from the next copy. False when a sector failed in every copy.
 bool ReadOtherLayoutFat(Session& session, const disk::Layout& layout,
                         std::vector<std::uint8_t>& table) {
+  const disk::Geometry& geometry = session.io.geometry;
   auto& buffer = session.state.SectorBuffer;
   table.assign(static_cast<std::size_t>(layout.FatBytes()), 0);
   for (int i = 0; i < layout.sectorsPerFat; ++i) {
     bool read = false;
     for (int copy = 0; copy < layout.fatCount && !read; ++copy) {
-      const disk::DiskPosition at = disk::PositionOfSector(layout.FirstFatSector(copy) + i);
+      const disk::DiskPosition at = geometry.PositionOfSector(layout.FirstFatSector(copy) + i);
       read = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, at.track, at.head, at.sector) ==
              disk::Status::kOk;
     }
     if (!read) return false;
-    std::copy_n(buffer.begin(), disk::kSectorBytes, table.begin() + i * disk::kSectorBytes);
+    std::copy_n(buffer.begin(), geometry.sectorBytes, table.begin() + i * geometry.sectorBytes);
   }
   return true;
 }
@@ -90,6 +92,7 @@ const char* const kMarksNotKeptText =
     "Can't read disk File Allocation Table.\r\nBad marks will not be kept.";
 
 bool TakeDiskBadMarks(Session& session) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   disk::Layout layout;
   std::vector<std::uint8_t> table;
@@ -115,7 +118,7 @@ bool TakeDiskBadMarks(Session& session) {
     if (disk::AreaFromEntry(entry) != SectorAreaCode::kMarkedBad) continue;
     const int first = layout.FirstSectorOfCluster(cluster);
     for (int n = first; n < first + layout.sectorsPerCluster; ++n) {
-      if (n < kFirstData || n > kSectorCount) continue;
+      if (n < kFirstData || n > geometry.Sectors()) continue;
       s.SectorArea[n] = SectorAreaCode::kMarkedBad;
       s.SectorFat[n] = entry;
     }

@@ -32,7 +32,6 @@ namespace {
 
 // Tracks 0 and 1 are always written, whatever their clusters hold.
 constexpr int kFirstSkippableTrack = 2;
-constexpr int kBytesPerCylinder = 2 * kSectorsPerSide * kSectorSize;  // 18432
 // The file's second to tenth sectors are the saved disk's first FAT.
 constexpr int kSectorsHoldingFat = 10;
 
@@ -94,12 +93,13 @@ void JoinImageFatCopies(const disk::ImageFile& file, ImageFileSystem& image) {
 // The checks before anything is written; false when the load is refused or cancelled (the
 // message has been shown and the file closed).
 bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFileSystem& image) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   PerSector<int>& imageFat = image.fat;
   // A map built from a FAT that could not be read cannot tell that the disk holds no data; on
   // a map with a layout any cluster in use counts, on one without every sector is in use.
   bool holdsData = session.engine.FatUnreadable;
-  for (int n = 1; n <= kSectorCount && !holdsData; ++n) {
+  for (int n = 1; n <= geometry.Sectors() && !holdsData; ++n) {
     if (s.DiskLayout && s.DiskLayout->ClusterOfSector(n) == 0) continue;
     holdsData = s.SectorArea[n] == SectorAreaCode::kUsed;
   }
@@ -116,13 +116,14 @@ bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFi
   if (opened == -2) return refuse(kNotSavedWithSectorixText);
   if (opened != 0) return refuse(kCannotReadFileText);
   const int dataStart = file.ImageDataStart();
-  if (!file.CheckImageSize(dataStart, kSectorSize, 0)) return refuse(kSizeNotSectorsText);
-  const std::int64_t endLimit =
-      std::int64_t{session.engine.Draw().EndPosition()} * kBytesPerCylinder + dataStart;
+  if (!file.CheckImageSize(dataStart, geometry.sectorBytes, 0)) return refuse(kSizeNotSectorsText);
+  const std::int64_t endLimit = std::int64_t{session.engine.Draw().EndPosition()} *
+                                    geometry.SectorsPerTrack() * geometry.sectorBytes +
+                                dataStart;
   if (!file.CheckImageSize(0, 0, endLimit)) return refuse(kSizeBeyondEndText);
   // An image too short to hold its own FAT cannot be carried over; one without a FAT12 is
   // copied as it is.
-  const std::int64_t sectorsInFile = (file.Length() - dataStart) / kSectorSize;
+  const std::int64_t sectorsInFile = (file.Length() - dataStart) / geometry.sectorBytes;
   image.layout = file.ReadImageLayout(s.SectorBuffer, &image.noLayoutReason);
   if (image.layout) {
     const int holdingFat = image.layout->FirstFatSector(0) + image.layout->FatSectorsInUse() - 1;
@@ -134,7 +135,7 @@ bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFi
     if (sectorsInFile < 1) return refuse(kSizeNotSectorsText);
     imageFat.fill(disk::kAllDataEntry);
   }
-  for (int n = 1; n <= kSectorCount; ++n) {
+  for (int n = 1; n <= geometry.Sectors(); ++n) {
     if (s.SectorArea[n] != SectorAreaCode::kMarkedBad || disk::IsBadEntry(imageFat[n])) continue;
     if (s.RecoverOptions[recover_row::kJumpBad] && EntryFree(imageFat[n])) continue;
     return refuse(kBadWhereDataText + std::to_string(n) + ")");
@@ -147,7 +148,7 @@ bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFi
   // Without a map file nothing says a sector was not read: the image counts as read in full,
   // and the user is told so.
   const disk::MapFileContents map = ReadImageMap(
-      s.SavedFileName, static_cast<int>(std::min<std::int64_t>(sectorsInFile, kSectorCount)));
+      s.SavedFileName, static_cast<int>(std::min<std::int64_t>(sectorsInFile, geometry.Sectors())));
   if (map.result == disk::MapRead::kMissing) ShowWarning(session, NoMapFileText(s.SavedFileName));
   if (LacksFileSystem(map.states, lastSystemSector) &&
       AskWarning(session, kImageLacksFileSystemText, MessageButtons::OkCancel) !=
@@ -156,7 +157,7 @@ bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFi
     return false;
   }
   // Beyond the image's end the disk is left without files: the user agrees to that first.
-  if (sectorsInFile < kSectorCount) {
+  if (sectorsInFile < geometry.Sectors()) {
     const auto answer = AskWarning(session, ShortImageText(static_cast<int>(sectorsInFile)),
                                    MessageButtons::OkCancel);
     if (answer != MessageResult::Ok) {
@@ -170,9 +171,10 @@ bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFi
 // Clusters with a sector beyond the image's end hold nothing the loaded disk knows of in full:
 // free, but for the bad marks this disk has.
 void FreeBeyondImage(SharedState& s, std::int64_t sectorsInFile) {
+  const disk::Geometry& geometry = s.geometry;
   if (!s.DiskLayout) return;
   const disk::Layout& l = *s.DiskLayout;
-  for (int n = l.FirstDataSector(); n <= kSectorCount; ++n) {
+  for (int n = l.FirstDataSector(); n <= geometry.Sectors(); ++n) {
     const int cluster = l.ClusterOfSector(n);
     const int lastOfCluster = l.FirstSectorOfCluster(cluster) + l.sectorsPerCluster - 1;
     if (cluster && lastOfCluster > sectorsInFile && s.SectorArea[n] != SectorAreaCode::kMarkedBad)
@@ -180,19 +182,21 @@ void FreeBeyondImage(SharedState& s, std::int64_t sectorsInFile) {
   }
 }
 
-bool SideHoldsData(const PerSector<int>& imageFat, int track, int head) {
-  for (int j = 1; j <= kSectorsPerSide; ++j)
-    if (EntryInUse(imageFat[SectorNumber(track, head, j)])) return true;
+bool SideHoldsData(const disk::Geometry& geometry, const PerSector<int>& imageFat, int track,
+                   int head) {
+  for (int j = 1; j <= geometry.sectorsPerSide; ++j)
+    if (EntryInUse(imageFat[geometry.SectorNumberAt(track, head, j)])) return true;
   return false;
 }
 
 // Takes the image's FAT entries of the count sectors from (track, head, 1) over into the map.
 void TakeOverEntries(Session& session, const PerSector<int>& imageFat, int track, int head,
                      int count) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   if (!s.DiskLayout) return;  // no FAT is kept for a disk without one
   for (int j = 1; j <= count; ++j) {
-    const int n = SectorNumber(track, head, j);
+    const int n = geometry.SectorNumberAt(track, head, j);
     const int entry = imageFat[n];
     const bool diskFree = s.SectorArea[n] == SectorAreaCode::kFree;
     if (diskFree && !s.RecoverOptions[recover_row::kMarkBad] && disk::IsBadEntry(entry)) continue;
@@ -210,13 +214,14 @@ void TakeOverEntries(Session& session, const PerSector<int>& imageFat, int track
 // leaves free. False when the disk keeps a layout other than the image's: its FAT then stays
 // as it is, and the image's data is copied without one.
 bool AdoptImageLayout(Session& session, const ImageFileSystem& image, bool writesTrackZero) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   if (writesTrackZero) s.NoLayoutReason = image.noLayoutReason;
   if (s.DiskLayout == image.layout) return true;
   if (!writesTrackZero) return false;
   PerSector<int> fat = image.fat;
   if (image.layout) {
-    for (int n = 1; n <= kSectorCount; ++n) {
+    for (int n = 1; n <= geometry.Sectors(); ++n) {
       const int cluster = image.layout->ClusterOfSector(n);
       if (s.SectorArea[n] != SectorAreaCode::kMarkedBad || cluster == 0 || !EntryFree(image.fat[n]))
         continue;
@@ -226,9 +231,9 @@ bool AdoptImageLayout(Session& session, const ImageFileSystem& image, bool write
     }
   }
   s.DiskLayout = image.layout;
-  for (int n = 1; n <= kSectorCount; ++n) {
+  for (int n = 1; n <= geometry.Sectors(); ++n) {
     s.SectorFat[n] = fat[n];
-    const disk::DiskPosition at = disk::PositionOfSector(n);
+    const disk::DiskPosition at = geometry.PositionOfSector(n);
     s.SectorArea[n] = disk::ClassifySector(s, at.track, at.head, at.sector);
   }
   session.engine.Draw().RedrawSectorMap();
@@ -268,6 +273,7 @@ const char* const kBadWhereDataText =
     "The floppy disk has bad sectors where data should be. (Sector ";
 
 Outcome LoadImageToDisk(Session& session, ImageKind kind) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   session.engine.SidesNotWritten.clear();
@@ -289,7 +295,7 @@ Outcome LoadImageToDisk(Session& session, ImageKind kind) {
   const PerSector<int>& imageFat = image.fat;
 
   // Sectors the file holds: an image shorter than the range ends the walk at its end.
-  const std::int64_t imageSectors = (file.Length() - file.ImageDataStart()) / kSectorSize;
+  const std::int64_t imageSectors = (file.Length() - file.ImageDataStart()) / geometry.sectorBytes;
   std::int64_t sectorsLeftInFile = imageSectors;
   bool readFailed = false;
 
@@ -311,21 +317,21 @@ Outcome LoadImageToDisk(Session& session, ImageKind kind) {
   while (s.ActiveOperation == mode::kRecover && !s.OperationDone) {
     ShowPosition(session, pos.track, pos.head, 1);
     const int present =
-        static_cast<int>(std::min<std::int64_t>(sectorsLeftInFile, kSectorsPerSide));
+        static_cast<int>(std::min<std::int64_t>(sectorsLeftInFile, geometry.sectorsPerSide));
     // Track 0 is written whole, zeros where the image ends early, so no directory entry of the
     // old disk survives the load.
-    const int count = pos.track == 0 ? kSectorsPerSide : present;
-    const bool written = pos.track < kFirstSkippableTrack ||
-                         !s.RecoverOptions[recover_row::kJumpBad] ||
-                         SideHoldsData(imageFat, pos.track, pos.head) ||
-                         AnyReached(image.reached, pos.track, pos.head, 1, kSectorsPerSide);
+    const int count = pos.track == 0 ? geometry.sectorsPerSide : present;
+    const bool written =
+        pos.track < kFirstSkippableTrack || !s.RecoverOptions[recover_row::kJumpBad] ||
+        SideHoldsData(geometry, imageFat, pos.track, pos.head) ||
+        AnyReached(geometry, image.reached, pos.track, pos.head, 1, geometry.sectorsPerSide);
     // Every side takes the data of its own place in the file, written or not.
     if (!file.ReadImageSectors(s.SectorBuffer, present)) {
       readFailed = true;
       break;
     }
-    std::fill(s.SectorBuffer.begin() + present * kSectorSize,
-              s.SectorBuffer.begin() + count * kSectorSize, std::uint8_t{0});
+    std::fill(s.SectorBuffer.begin() + present * geometry.sectorBytes,
+              s.SectorBuffer.begin() + count * geometry.sectorBytes, std::uint8_t{0});
     sectorsLeftInFile -= present;
     Status result = Status::kOk;
     if (written) {
@@ -353,7 +359,7 @@ Outcome LoadImageToDisk(Session& session, ImageKind kind) {
     if (written) RecordTransferResult(session, pos.track, pos.head, 1, count, result);
     YieldToWindow(session);
     if (!AdvancePosition(session, pos)) s.OperationDone = true;
-    s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
+    s.CurrentSector = geometry.SectorNumberAt(pos.track, pos.head, pos.sector);
     if (sectorsLeftInFile == 0 && pos.track > 0 && !s.OperationDone) {
       // The image ends before the range: the walk is done.
       s.OperationDone = true;

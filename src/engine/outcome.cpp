@@ -21,10 +21,11 @@ std::string_view EndingName(Ending ending) {
 namespace {
 
 Outcome CountRange(const SharedState& s, Ending ending, int first, int last) {
+  const disk::Geometry& geometry = s.geometry;
   Outcome o;
   o.ending = ending;
   first = std::max(first, 1);
-  last = std::min(last, kSectorCount);
+  last = std::min(last, geometry.Sectors());
   for (int n = first; n <= last; ++n) {
     if (s.SectorTest[n] == SectorTestCode::kGood)
       ++o.good;
@@ -45,7 +46,8 @@ Outcome WalkOutcome(const SharedState& s, Ending ending, int recovered) {
 }
 
 Outcome WholeDiskOutcome(const SharedState& s, Ending ending) {
-  return CountRange(s, ending, 1, kSectorCount);
+  const disk::Geometry& geometry = s.geometry;
+  return CountRange(s, ending, 1, geometry.Sectors());
 }
 
 Ending WalkEnding(const SharedState& s) {

@@ -50,6 +50,7 @@ void ShowTimes(Session& session) {
 }
 
 void BeginOperation(Session& session) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   s.OperationDone = false;
@@ -59,8 +60,8 @@ void BeginOperation(Session& session) {
   s.SectorTest.fill(SectorTestCode::kNotTested);
   s.SectorTest[0] = {};
   d.RedrawSectorMap();
-  s.StartSector = s.CurrentSector = SectorNumber(d.StartPosition() - 1, 0, 1);
-  s.EndSector = SectorNumber(d.EndPosition() - 1, 1, kSectorsPerSide);
+  s.StartSector = s.CurrentSector = geometry.SectorNumberAt(d.StartPosition() - 1, 0, 1);
+  s.EndSector = geometry.SectorNumberAt(d.EndPosition() - 1, 1, geometry.sectorsPerSide);
   d.ClearChart();
   disk::OpenDevice(session.io);
   YieldToWindow(session);

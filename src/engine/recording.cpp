@@ -14,26 +14,28 @@ namespace {
 
 // Shows the area of a sector whose area changed.
 void DrawChangedArea(Session& session, int track, int head, int sector) {
-  session.engine.Draw().DrawAreaCell(session.state.SectorArea[SectorNumber(track, head, sector)],
-                                     track, head, sector);
+  const disk::Geometry& geometry = session.io.geometry;
+  session.engine.Draw().DrawAreaCell(
+      session.state.SectorArea[geometry.SectorNumberAt(track, head, sector)], track, head, sector);
 }
 
 }  // namespace
 
 void RecordSectorTests(Session& session, int track, int head, int sector,
                        std::span<const SectorTestCode> tests) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   for (std::size_t i = 0; i < tests.size(); ++i) {
     const int at = sector + static_cast<int>(i);
-    s.SectorTest[SectorNumber(track, head, at)] = tests[i];
+    s.SectorTest[geometry.SectorNumberAt(track, head, at)] = tests[i];
     d.DrawTestCell(track, head, at, tests[i]);
   }
 }
 
 void RecordTransferResult(Session& session, int track, int head, int sector, int count,
                           Status error) {
-  std::array<SectorTestCode, kSectorsPerSide> tests{};
+  std::array<SectorTestCode, disk::kMaxSectorsPerSide> tests{};
   tests.fill(error == Status::kOk ? SectorTestCode::kGood : SectorTestCode::kFailed);
   RecordSectorTests(session, track, head, sector,
                     std::span<const SectorTestCode>(tests).first(static_cast<std::size_t>(count)));
@@ -44,6 +46,7 @@ namespace {
 // Every sector of the cluster sector n belongs to takes the area and entry given, and is
 // redrawn. Sectors outside the clusters of the map's layout are left alone.
 void SetCluster(Session& session, int n, SectorAreaCode areaCode, int entry) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   const disk::Layout& l = *s.DiskLayout;
   const int cluster = l.ClusterOfSector(n);
@@ -51,7 +54,7 @@ void SetCluster(Session& session, int n, SectorAreaCode areaCode, int entry) {
   for (int m = first; m < first + l.sectorsPerCluster; ++m) {
     s.SectorArea[m] = areaCode;
     s.SectorFat[m] = entry;
-    const disk::DiskPosition at = disk::PositionOfSector(m);
+    const disk::DiskPosition at = geometry.PositionOfSector(m);
     DrawChangedArea(session, at.track, at.head, at.sector);
   }
   s.FatChanged = true;
@@ -65,9 +68,10 @@ bool InCluster(const SharedState& s, int n) {
 }  // namespace
 
 void MarkTransferBad(Session& session, int track, int head, int sector, int count) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   for (int i = 0; i < count; ++i) {
-    const int n = SectorNumber(track, head, sector + i);
+    const int n = geometry.SectorNumberAt(track, head, sector + i);
     // A cluster is free only when all its sectors are (they share its entry).
     if (s.SectorArea[n] != SectorAreaCode::kFree || !InCluster(s, n)) continue;
     SetCluster(session, n, SectorAreaCode::kMarkedBad, kFatBadMark);
@@ -75,9 +79,10 @@ void MarkTransferBad(Session& session, int track, int head, int sector, int coun
 }
 
 void MarkTransferGood(Session& session, int track, int head, int sector, int count) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   for (int i = 0; i < count; ++i) {
-    const int n = SectorNumber(track, head, sector + i);
+    const int n = geometry.SectorNumberAt(track, head, sector + i);
     if (s.SectorArea[n] != SectorAreaCode::kMarkedBad || !InCluster(s, n)) continue;
     SetCluster(session, n, SectorAreaCode::kFree, 0);
   }
@@ -116,6 +121,7 @@ void ForgetHeldAfterDiskChange(Session& session) {
 }
 
 void ReloadDisk(Session& session) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   disk::ResetDrive(session.io);
   s.SectorHeld.fill(false);
@@ -123,8 +129,8 @@ void ReloadDisk(Session& session) {
   LoadDiskFat(session);
   // Sides a load could not write stay recorded bad, so the rebuilt map does not look clean.
   for (const auto& [track, head] : session.engine.SidesNotWritten)
-    for (int sector = 1; sector <= kSectorsPerSide; ++sector)
-      s.SectorTest[SectorNumber(track, head, sector)] = SectorTestCode::kFailed;
+    for (int sector = 1; sector <= geometry.sectorsPerSide; ++sector)
+      s.SectorTest[geometry.SectorNumberAt(track, head, sector)] = SectorTestCode::kFailed;
   session.engine.SidesNotWritten.clear();
   session.engine.Draw().RedrawSectorMap();
 }

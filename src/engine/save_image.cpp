@@ -69,17 +69,18 @@ bool PartialUsable(const std::string& partial) {
 // in the buffer. The map records held sectors as read and the others as `missing`.
 void PrepareTransferForFile(SharedState& s, const std::vector<int>& standIns, const Position& pos,
                             int count, disk::SectorStates& states, disk::SectorState missing) {
+  const disk::Geometry& geometry = s.geometry;
   for (int i = 0; i < count; ++i) {
-    const int n = SectorNumber(pos.track, pos.head, pos.sector + i);
-    std::uint8_t* out = s.SectorBuffer.data() + i * kSectorSize;
+    const int n = geometry.SectorNumberAt(pos.track, pos.head, pos.sector + i);
+    std::uint8_t* out = s.SectorBuffer.data() + i * geometry.sectorBytes;
     if (s.SectorHeld[n]) {
-      std::memcpy(out, s.MemoryImage(n).data(), kSectorSize);
+      std::memcpy(out, s.MemoryImage(n).data(), geometry.sectorBytes);
       states[n - 1] = disk::SectorState::kRead;
     } else if (std::find(standIns.begin(), standIns.end(), n) != standIns.end()) {
-      std::memcpy(out, s.MemoryImage(n).data(), kSectorSize);
+      std::memcpy(out, s.MemoryImage(n).data(), geometry.sectorBytes);
       states[n - 1] = missing;
     } else {
-      std::memset(out, 0, kSectorSize);
+      std::memset(out, 0, geometry.sectorBytes);
       states[n - 1] = missing;
     }
   }
@@ -88,10 +89,11 @@ void PrepareTransferForFile(SharedState& s, const std::vector<int>& standIns, co
 // A transfer given up still loses nothing that a request read good since the disk check (the
 // check's boot sector, the FAT load's sectors): those sectors are held from that read.
 void KeepSectorsReadBefore(Session& session, const Position& pos, int count) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   const GoodReads& reads = session.engine.ReadSinceCheck;
   for (int i = 0; i < count; ++i) {
-    const int n = SectorNumber(pos.track, pos.head, pos.sector + i);
+    const int n = geometry.SectorNumberAt(pos.track, pos.head, pos.sector + i);
     if (s.SectorHeld[n] || !reads.Has(n)) continue;
     std::span<const std::uint8_t> bytes = reads.Bytes(n);
     std::copy(bytes.begin(), bytes.end(), s.MemoryImage(n).begin());
@@ -104,9 +106,10 @@ void KeepSectorsReadBefore(Session& session, const Position& pos, int count) {
 // the map on screen, the counts and the map file say the same.
 void RecordAsFiled(Session& session, const Position& pos, int count,
                    const disk::SectorStates& states) {
-  std::array<SectorTestCode, kSectorsPerSide> tests{};
+  const disk::Geometry& geometry = session.io.geometry;
+  std::array<SectorTestCode, disk::kMaxSectorsPerSide> tests{};
   for (int i = 0; i < count; ++i) {
-    switch (states[SectorNumber(pos.track, pos.head, pos.sector + i) - 1]) {
+    switch (states[geometry.SectorNumberAt(pos.track, pos.head, pos.sector + i) - 1]) {
       case disk::SectorState::kRead:
         tests[i] = SectorTestCode::kGood;
         break;
@@ -178,6 +181,7 @@ struct SaveFiles {
 // tells whether a disk change was met while the earlier image and `beforeWalk` read the disk.
 bool OpenSaveFiles(Session& session, SaveFiles& files, const std::function<bool()>& beforeWalk,
                    bool& changed) {
+  const disk::Geometry& geometry = session.io.geometry;
   const SharedState& s = session.state;
   files.target = ResolveTarget(s.SavedFileName);
   files.partial = files.target.empty() ? std::string() : PartialImagePath(files.target);
@@ -192,7 +196,8 @@ bool OpenSaveFiles(Session& session, SaveFiles& files, const std::function<bool(
     }
   }
   files.rangeStart =
-      std::int64_t{SectorNumber(session.engine.Draw().StartPosition() - 1, 0, 1) - 1} * kSectorSize;
+      std::int64_t{geometry.SectorNumberAt(session.engine.Draw().StartPosition() - 1, 0, 1) - 1} *
+      geometry.sectorBytes;
   files.raw = disk::ImageKindOfName(files.target, disk::ImageKind::kSaved) == disk::ImageKind::kRaw;
   files.headerBytes = files.raw ? 0 : disk::kImageDataStart;
   if (files.target.empty() || !PartialUsable(files.partial) || !PartialUsable(files.partialMap)) {
@@ -206,7 +211,7 @@ bool OpenSaveFiles(Session& session, SaveFiles& files, const std::function<bool(
   if (beforeWalk && !beforeWalk()) return false;
   changed = change.Seen();
   const int created =
-      files.raw ? files.file.CreateRawImageFile(files.partial, files.rangeStart, kDiskBytes)
+      files.raw ? files.file.CreateRawImageFile(files.partial, files.rangeStart, geometry.Bytes())
                 : files.file.CreateImageFile(files.partial);
   if (created != 0 ||
       !disk::WriteMapFileText(files.partialMap,
@@ -243,7 +248,7 @@ class SaveWalk final : public WalkPolicy {
     const Position& p = t.at;
     return (TransferHoldsNoData(s, p.track, p.head, p.sector, jump_) ||
             TransferAllMarkedBad(s, p.track, p.head, p.sector, jump_)) &&
-           !AnyReached(reached_, p.track, p.head, p.sector, t.count);
+           !AnyReached(session.io.geometry, reached_, p.track, p.head, p.sector, t.count);
   }
   void Skipped(Session& session, const Transfer& t) override {
     // Nothing worth reading: saved as zeros (or as held), not held and not tested, so a later
@@ -304,15 +309,16 @@ class SaveWalk final : public WalkPolicy {
     MarkUnreachedBad(session, reached_, t.at.track, t.at.head, t.at.sector, t.count);
   }
   bool Keep(Session& session, const Transfer& t) override {
+    const disk::Geometry& geometry = session.io.geometry;
     if (!files_.file.WriteImageSectors(session.state.SectorBuffer, t.count)) {
       // The map file claims none of a transfer the file may hold only in part.
       for (int i = 0; i < t.count; ++i)
-        states_[SectorNumber(t.at.track, t.at.head, t.at.sector + i) - 1] =
+        states_[geometry.SectorNumberAt(t.at.track, t.at.head, t.at.sector + i) - 1] =
             disk::SectorState::kNotRead;
       fileFailed_ = true;
       return false;  // ends as STOP ends it; the earlier image stays as it was
     }
-    bytesWritten_ += std::int64_t{t.count} * kSectorSize;
+    bytesWritten_ += std::int64_t{t.count} * geometry.sectorBytes;
     return true;
   }
   bool Arrived(Session& session, const Position& pos) override {
@@ -356,6 +362,7 @@ class SaveWalk final : public WalkPolicy {
 };
 
 Outcome SaveWalk::Finish(Session& session) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   // Marks a write-protected disk refuses fail the save (the image is kept all the same).
   const ProtectWatch protect(session.engine);
@@ -369,7 +376,7 @@ Outcome SaveWalk::Finish(Session& session) {
   if (!fileFailed_) {
     const auto size = fs::file_size(files_.partial, ec);
     fileFailed_ =
-        ec || static_cast<std::int64_t>(size) != (files_.raw ? kDiskBytes : bytesWritten_);
+        ec || static_cast<std::int64_t>(size) != (files_.raw ? geometry.Bytes() : bytesWritten_);
   }
   const std::int64_t walked = bytesWritten_ - files_.headerBytes;
   const bool finished = s.OperationDone && !diskChanged_ && !fileFailed_;

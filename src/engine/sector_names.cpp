@@ -71,13 +71,14 @@ const SectorNames::Known& SectorNames::Current(const SharedState& state, bool ma
 }
 
 std::string SectorNames::HolderName(const SharedState& state, bool mapFatKnown, int sector) {
+  const disk::Geometry& geometry = state.geometry;
   const Known& known = Current(state, mapFatKnown);
   if (known.walk) {
     const disk::SectorHolder holder = disk::HolderOf(*known.walk, known.owners, sector);
     if (holder.kind == disk::SectorHolder::Kind::kEntry)
       return known.walk->entries[static_cast<std::size_t>(holder.entry)].shortName;
   }
-  if (sector < 1 || sector > kSectorCount) return "";
+  if (sector < 1 || sector > geometry.Sectors()) return "";
   return std::string(AreaName(state.SectorArea[sector]));
 }
 

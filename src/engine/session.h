@@ -11,18 +11,21 @@
 namespace sx::engine {
 
 struct Session {
-  // Listens to the disk context: a disk change seen by any request raises the engine's flags, a
-  // write refused as write-protected is counted, every good read is noted for a save to keep.
+  // Lays the map out for the disk context's geometry and listens to the context: a disk change
+  // seen by any request raises the engine's flags, a write refused as write-protected is counted,
+  // every good read is noted for a save to keep.
   Session(SharedState& sharedState, EngineState& engineState, disk::DiskIo& diskIo, Host& hostRef)
       : state(sharedState), engine(engineState), io(diskIo), host(hostRef) {
+    state.AdoptGeometry(io.geometry);
     io.onDiskChange = [&e = engine] {
       e.ChangeSinceFatLoad = e.ChangeSinceHeldChecked = true;
       ++e.DiskChangesSeen;
       e.ReadSinceCheck.Forget();
       e.EntriesReach.reset();
     };
-    io.onGoodRead = [&e = engine](int first, int count, std::span<const std::uint8_t> bytes) {
-      e.ReadSinceCheck.Note(first, count, bytes);
+    io.onGoodRead = [&e = engine, &g = io.geometry](int first, int count,
+                                                    std::span<const std::uint8_t> bytes) {
+      e.ReadSinceCheck.Note(g, first, count, bytes);
     };
     io.onWriteProtected = [&e = engine] { ++e.WriteProtectsSeen; };
   }

@@ -11,8 +11,13 @@ namespace sx::engine {
 const std::array<bool, 7> kScanPreset1 = {true, false, false, true, true, false, true};
 const std::array<bool, 7> kScanPreset2 = {true, true, true, false, false, true, true};
 
-SharedState::SharedState()
-    : MemoryImageBytes(static_cast<std::size_t>(kSectorCount) * kSectorSize) {
+SharedState::SharedState() {
+  Reset();
+}
+
+void SharedState::AdoptGeometry(const Geometry& diskGeometry) {
+  if (diskGeometry == geometry) return;
+  geometry = diskGeometry;
   Reset();
 }
 
@@ -46,32 +51,28 @@ void SharedState::Reset() {
   SectorHeld.fill(false);
   SectorArea[0] = {};
   SectorTest[0] = {};
-  std::fill(MemoryImageBytes.begin(), MemoryImageBytes.end(), 0);
+  MemoryImageBytes.assign(static_cast<std::size_t>(geometry.Bytes()), 0);
   SectorBuffer.fill(0);
 }
 
 std::span<std::uint8_t> SharedState::MemoryImage(int sector) {
-  if (sector < 1 || sector > kSectorCount) throw std::out_of_range("MemoryImage sector");
-  return {MemoryImageBytes.data() + static_cast<std::size_t>(sector - 1) * kSectorSize,
-          static_cast<std::size_t>(kSectorSize)};
+  if (!geometry.HoldsSector(sector)) throw std::out_of_range("MemoryImage sector");
+  return {MemoryImageBytes.data() + geometry.OffsetOfSector(sector),
+          static_cast<std::size_t>(geometry.sectorBytes)};
 }
 
 std::span<const std::uint8_t> SharedState::MemoryImage(int sector) const {
-  if (sector < 1 || sector > kSectorCount) throw std::out_of_range("MemoryImage sector");
-  return {MemoryImageBytes.data() + static_cast<std::size_t>(sector - 1) * kSectorSize,
-          static_cast<std::size_t>(kSectorSize)};
+  if (!geometry.HoldsSector(sector)) throw std::out_of_range("MemoryImage sector");
+  return {MemoryImageBytes.data() + geometry.OffsetOfSector(sector),
+          static_cast<std::size_t>(geometry.sectorBytes)};
 }
 
-int SectorNumber(int track, int head, int sector) {
-  return disk::SectorNumberAt(track, head, sector);
-}
-
-int TransferLength(int sectorsPerRead) {
+int TransferLength(const Geometry& geometry, int sectorsPerRead) {
   switch (sectorsPerRead) {
     case 1:
-      return 18;
+      return geometry.sectorsPerSide;
     case 2:
-      return 9;
+      return geometry.sectorsPerSide / 2;
     case 3:
       return 3;
     case 4:
@@ -82,7 +83,7 @@ int TransferLength(int sectorsPerRead) {
 }
 
 int SectorsPerTransfer(const SharedState& s) {
-  return TransferLength(s.SectorsPerRead);
+  return TransferLength(s.geometry, s.SectorsPerRead);
 }
 
 // The sectors first..last of one side that a transfer starting at `sector` covers, clipped to
@@ -92,10 +93,10 @@ static void TransferSpan(const SharedState& s, int sector, int& first, int& last
   last = sector + SectorsPerTransfer(s) - 1;
   if (sector == 0) {
     first = 1;
-    last = kSectorsPerSide;
+    last = s.geometry.sectorsPerSide;
   }
   first = std::max(first, 1);
-  last = std::min(last, kSectorsPerSide);
+  last = std::min(last, s.geometry.sectorsPerSide);
 }
 
 SectorAreaCode HighestAreaCode(const SharedState& s, int track, int head, int sector) {
@@ -103,14 +104,14 @@ SectorAreaCode HighestAreaCode(const SharedState& s, int track, int head, int se
   TransferSpan(s, sector, first, last);
   SectorAreaCode highest{};
   for (int i = first; i <= last; ++i)
-    highest = std::max(highest, s.SectorArea[SectorNumber(track, head, i)]);
+    highest = std::max(highest, s.SectorArea[s.geometry.SectorNumberAt(track, head, i)]);
   return highest;
 }
 
 SectorTestCode HighestTestState(const SharedState& s, int track, int head) {
   SectorTestCode highest{};
-  for (int i = 1; i <= kSectorsPerSide; ++i)
-    highest = std::max(highest, s.SectorTest[SectorNumber(track, head, i)]);
+  for (int i = 1; i <= s.geometry.sectorsPerSide; ++i)
+    highest = std::max(highest, s.SectorTest[s.geometry.SectorNumberAt(track, head, i)]);
   return highest;
 }
 
@@ -120,7 +121,8 @@ bool TransferAllMarkedBad(const SharedState& s, int track, int head, int sector,
   TransferSpan(s, sector, first, last);
   if (first > last) return false;
   for (int i = first; i <= last; ++i)
-    if (s.SectorArea[SectorNumber(track, head, i)] != SectorAreaCode::kMarkedBad) return false;
+    if (s.SectorArea[s.geometry.SectorNumberAt(track, head, i)] != SectorAreaCode::kMarkedBad)
+      return false;
   return true;
 }
 
@@ -129,7 +131,7 @@ bool TransferHoldsNoData(const SharedState& s, int track, int head, int sector, 
   int first, last;
   TransferSpan(s, sector, first, last);
   for (int i = first; i <= last; ++i) {
-    const SectorAreaCode a = s.SectorArea[SectorNumber(track, head, i)];
+    const SectorAreaCode a = s.SectorArea[s.geometry.SectorNumberAt(track, head, i)];
     if (a != SectorAreaCode::kFree && a != SectorAreaCode::kMarkedBad) return false;
   }
   return true;
@@ -137,25 +139,25 @@ bool TransferHoldsNoData(const SharedState& s, int track, int head, int sector, 
 
 bool TransferAllHeld(const SharedState& s, int track, int head, int sector, int count) {
   for (int i = 0; i < count; ++i)
-    if (!s.SectorHeld[SectorNumber(track, head, sector + i)]) return false;
+    if (!s.SectorHeld[s.geometry.SectorNumberAt(track, head, sector + i)]) return false;
   return true;
 }
 
 void HoldTransferData(SharedState& s, int track, int head, int sector, int count) {
   for (int i = 1; i <= count; ++i) {
-    int n = SectorNumber(track, head, sector + i - 1);
+    int n = s.geometry.SectorNumberAt(track, head, sector + i - 1);
     if (s.SectorHeld[n]) continue;
-    std::memcpy(s.MemoryImage(n).data(), s.SectorBuffer.data() + (i - 1) * kSectorSize,
-                kSectorSize);
+    std::memcpy(s.MemoryImage(n).data(), s.SectorBuffer.data() + (i - 1) * s.geometry.sectorBytes,
+                s.geometry.sectorBytes);
     s.SectorHeld[n] = true;
   }
 }
 
 void FetchHeldData(SharedState& s, int track, int head, int sector, int count) {
   for (int i = 1; i <= count; ++i) {
-    int n = SectorNumber(track, head, sector + i - 1);
-    std::memcpy(s.SectorBuffer.data() + (i - 1) * kSectorSize, s.MemoryImage(n).data(),
-                kSectorSize);
+    int n = s.geometry.SectorNumberAt(track, head, sector + i - 1);
+    std::memcpy(s.SectorBuffer.data() + (i - 1) * s.geometry.sectorBytes, s.MemoryImage(n).data(),
+                s.geometry.sectorBytes);
   }
 }
 
@@ -171,13 +173,13 @@ int FatTwinSector(const SharedState& s, int n) {
 int SubstituteFatCopy(SharedState& s, int n) {
   const int twin = FatTwinSector(s, n);
   if (twin == 0 || !s.SectorHeld[twin]) return 1;
-  std::memcpy(s.MemoryImage(n).data(), s.MemoryImage(twin).data(), kSectorSize);
+  std::memcpy(s.MemoryImage(n).data(), s.MemoryImage(twin).data(), s.geometry.sectorBytes);
   return 0;
 }
 
 int CountSectorsNotHeld(const SharedState& s) {
   int count = 0;
-  for (int n = 1; n <= kSectorCount; ++n)
+  for (int n = 1; n <= s.geometry.Sectors(); ++n)
     if (!s.SectorHeld[n]) ++count;
   return count;
 }
@@ -191,15 +193,15 @@ int CountSectorsLeftToRead(const SharedState& s, bool jump) {
   // A save reads what an entry reaches even where the FAT calls it free.
   const PerSector<bool> reached = jump ? SectorsEntriesReach(s, true) : PerSector<bool>{};
   int left = 0;
-  for (int track = 0; track < kTracks; ++track)
-    for (int head = 0; head < kHeads; ++head)
-      for (int sector = 1; sector <= kSectorsPerSide; sector += count) {
+  for (int track = 0; track < s.geometry.tracks; ++track)
+    for (int head = 0; head < s.geometry.heads; ++head)
+      for (int sector = 1; sector <= s.geometry.sectorsPerSide; sector += count) {
         if ((TransferHoldsNoData(s, track, head, sector, jump) ||
              TransferAllMarkedBad(s, track, head, sector, jump)) &&
-            !AnyReached(reached, track, head, sector, count))
+            !AnyReached(s.geometry, reached, track, head, sector, count))
           continue;
         for (int i = 0; i < count; ++i)
-          if (!s.SectorHeld[SectorNumber(track, head, sector + i)]) ++left;
+          if (!s.SectorHeld[s.geometry.SectorNumberAt(track, head, sector + i)]) ++left;
       }
   return left;
 }

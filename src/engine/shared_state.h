@@ -1,7 +1,8 @@
 #pragma once
 // The program's one model of the diskette under test and of the user's choices: the sector map,
 // the memory copy, the transfer buffer, the option sets, retry settings and edit cursor.
-// Per-sector arrays are indexed 1..2880 by SectorNumber; option arrays from 1 by panel row.
+// Per-sector arrays are indexed 1..geometry.Sectors() by SectorNumber; option arrays from 1 by
+// panel row.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -18,13 +19,8 @@
 
 namespace sx::engine {
 
-// Disk geometry: the drive's own (disk/layout.h), under the engine's names.
-using disk::kHeads;
-using disk::kSectorsPerSide;
-using disk::kTracks;
-constexpr int kSectorSize = disk::kSectorBytes;
-constexpr int kSectorCount = disk::kDiskSectors;
-constexpr int kDiskBytes = static_cast<int>(disk::kDiskBytes);
+using disk::DiskPosition;
+using disk::Geometry;
 constexpr int kSectorBufferSize = 19217;
 
 // The standard FAT12 layout, as sector numbers.
@@ -74,6 +70,8 @@ struct SharedState : disk::SectorMap {
   SharedState();
   // Sets every variable to its start value.
   void Reset();
+  // The map and the memory copy laid out for a disk of this geometry (reset when it differs).
+  void AdoptGeometry(const Geometry& diskGeometry);
 
   // Operation and mode.
   int ActiveOperation = 0;
@@ -113,7 +111,7 @@ struct SharedState : disk::SectorMap {
   // Which sectors the memory copy holds.
   PerSector<bool> SectorHeld{};
 
-  // Memory copy of sector contents, 512 bytes per sector 1..2880.
+  // Memory copy of sector contents, geometry.sectorBytes per sector 1..geometry.Sectors().
   std::vector<std::uint8_t> MemoryImageBytes;
   std::span<std::uint8_t> MemoryImage(int sector);
   std::span<const std::uint8_t> MemoryImage(int sector) const;
@@ -123,9 +121,9 @@ struct SharedState : disk::SectorMap {
 };
 
 // Procedures over the shared state.
-int SectorNumber(int track, int head, int sector);
 int SectorsPerTransfer(const SharedState& s);
-int TransferLength(int sectorsPerRead);  // 18, 9, 3, 1 for 1..4, else 0
+// Sectors a transfer for SectorsPerRead 1..4: the whole side, half a side, 3, 1; else 0.
+int TransferLength(const Geometry& geometry, int sectorsPerRead);
 SectorAreaCode HighestAreaCode(const SharedState& s, int track, int head, int sector);
 SectorTestCode HighestTestState(const SharedState& s, int track, int head);
 bool TransferAllMarkedBad(const SharedState& s, int track, int head, int sector, bool enabled);

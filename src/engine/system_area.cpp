@@ -22,7 +22,7 @@ constexpr int kRootRunLength = 7;
 Status FormatTrack(Session& session, int drive, int track, int head, bool keepBad) {
   using namespace disk;
   auto& buffer = session.io.buffer;
-  WriteAddressFields(buffer, track, head);
+  WriteAddressFields(buffer, session.io.geometry, track, head);
   const Status result = FormatRequest(session.io, drive, track, head);
   if (result != Status::kOk) SectorIo(session.io, bios::kReset, drive, 0, 0, 0, 0);
   // A drive that has just refused the track format as such (not a failing side) formatted
@@ -55,9 +55,10 @@ Status FormatTrack(Session& session, int drive, int track, int head, bool keepBa
 }
 
 bool PrepareOverwrite(Session& session, int track, int head, int sector, int count, bool keepBad) {
+  const disk::Geometry& geometry = session.io.geometry;
   auto& buffer = session.io.buffer;
-  std::fill_n(buffer.begin(), disk::kSideBytes, disk::kFormatFiller);
-  const int first = SectorNumber(track, head, sector);
+  std::fill_n(buffer.begin(), geometry.SideBytes(), disk::kFormatFiller);
+  const int first = geometry.SectorNumberAt(track, head, sector);
   const int last = first + count - 1;
   if (first <= kLastRoot && last >= kFirstFat1) {
     disk::ClearDataArea(session.state, keepBad);
@@ -68,7 +69,7 @@ bool PrepareOverwrite(Session& session, int track, int head, int sector, int cou
     if (!WriteFat(session, true) && protect.Seen()) return false;
     // No directory entry may point at the clusters the empty FAT has just freed.
     disk::ClearRootDirectory(session.io);
-    std::fill_n(buffer.begin(), disk::kSideBytes, 0);
+    std::fill_n(buffer.begin(), geometry.SideBytes(), 0);
   }
   if (first == kBootSector) {
     const disk::BootSector boot = disk::BuildBootSector(session.io);

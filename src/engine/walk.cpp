@@ -17,29 +17,31 @@ void DrawTransferCode(Session& session, const Position& pos, int count, SectorTe
 }
 
 void DrawRecordedTests(Session& session, const Position& pos, int count) {
+  const disk::Geometry& geometry = session.io.geometry;
   Display& d = session.engine.Draw();
   const SharedState& s = session.state;
   for (int i = 0; i < count; ++i)
     d.DrawTestCell(pos.track, pos.head, pos.sector + i,
-                   s.SectorTest[SectorNumber(pos.track, pos.head, pos.sector + i)]);
+                   s.SectorTest[geometry.SectorNumberAt(pos.track, pos.head, pos.sector + i)]);
 }
 
 bool AdvancePosition(Session& session, Position& pos) {
+  const disk::Geometry& geometry = session.io.geometry;
   const int count = SectorsPerTransfer(session.state);
   Display& d = session.engine.Draw();
   pos.sector += count;
-  if (count < kSectorsPerSide) d.AddChartPoint();
-  if (pos.sector > kSectorsPerSide) {
+  if (count < geometry.sectorsPerSide) d.AddChartPoint();
+  if (pos.sector > geometry.sectorsPerSide) {
     pos.sector = 1;
     pos.head += 1;
   }
-  if (pos.head == kHeads) {
+  if (pos.head == geometry.heads) {
     pos.head = 0;
     pos.track += 1;
-    if (count == kSectorsPerSide) d.AddChartPoint();
+    if (count == geometry.sectorsPerSide) d.AddChartPoint();
   }
-  if (pos.track == d.EndPosition() || pos.track == kTracks) {
-    pos = Position{pos.track - 1, 1, kSectorsPerSide};
+  if (pos.track == d.EndPosition() || pos.track == geometry.tracks) {
+    pos = Position{pos.track - 1, 1, geometry.sectorsPerSide};
     return false;
   }
   return true;
@@ -103,6 +105,7 @@ void WalkPolicy::Mark(Session& session, const Transfer& transfer) {
 }
 
 void RunWalk(Session& session, WalkPolicy& policy) {
+  const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   Position pos = policy.First(session);
   // The last result a transfer gave: a skipped transfer leaves it for the size's growing back.
@@ -128,7 +131,7 @@ void RunWalk(Session& session, WalkPolicy& policy) {
     if (!policy.Advance(session, pos)) s.OperationDone = true;
     if (!policy.Arrived(session, pos)) return;
     if (policy.FollowsSizeSelector()) RestoreTransferSize(session, result, pos.sector);
-    s.CurrentSector = SectorNumber(pos.track, pos.head, pos.sector);
+    s.CurrentSector = geometry.SectorNumberAt(pos.track, pos.head, pos.sector);
     ShowTimes(session);
   }
 }

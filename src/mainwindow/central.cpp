@@ -252,7 +252,7 @@ void Central::ShowPosition(int track, int head, int sector) {
   DrawPanelNumber(position::kTrack, track, 2);
   DrawPanelNumber(position::kHead, head, 1);
   DrawPanelNumber(position::kSector, sector, 2);
-  DrawPanelNumber(position::kNumber, engine::SectorNumber(track, head, sector), 4);
+  DrawPanelNumber(position::kNumber, program_.io.geometry.SectorNumberAt(track, head, sector), 4);
 }
 
 void Central::ShowClocks(const engine::Clocks& clocks) {

@@ -16,8 +16,7 @@ namespace {
 
 constexpr int kScanRows = 10;
 constexpr int kPresetFirstRow = 4;  // presets set rows 4..10
-constexpr int kWholeSideStep = 1;   // SectorsPerRead 1: 18 sectors per transfer
-constexpr int kLastTrack = engine::kTracks - 1;
+constexpr int kWholeSideStep = 1;   // SectorsPerRead 1: a whole side per transfer
 
 bool InRange(int value, int first, int last) {
   return value >= first && value <= last;
@@ -100,14 +99,16 @@ bool ApplyViewLimits(engine::SharedState& s) {
 }
 
 bool MoveEditCursor(engine::SharedState& s, int keyCode) {
+  const disk::Geometry& geometry = s.geometry;
   const int step = engine::SectorsPerTransfer(s);
   if (step <= 0) return false;
+  const int lastTrack = geometry.tracks - 1;
   switch (keyCode) {
     case platform::key::kLeft:
-      s.EditTrack = s.EditTrack <= 0 ? kLastTrack : s.EditTrack - 1;
+      s.EditTrack = s.EditTrack <= 0 ? lastTrack : s.EditTrack - 1;
       return true;
     case platform::key::kRight:
-      s.EditTrack = s.EditTrack >= kLastTrack ? 0 : s.EditTrack + 1;
+      s.EditTrack = s.EditTrack >= lastTrack ? 0 : s.EditTrack + 1;
       return true;
     case platform::key::kUp:
       // From the first block of a side to the last block of the other side.
@@ -115,11 +116,11 @@ bool MoveEditCursor(engine::SharedState& s, int keyCode) {
         s.EditSector -= step;
       } else {
         s.EditHead = 1 - s.EditHead;
-        s.EditSector = engine::kSectorsPerSide + 1 - step;
+        s.EditSector = geometry.sectorsPerSide + 1 - step;
       }
       return true;
     case platform::key::kDown:
-      if (s.EditSector + step > engine::kSectorsPerSide) {
+      if (s.EditSector + step > geometry.sectorsPerSide) {
         s.EditHead = 1 - s.EditHead;
         s.EditSector = 1;
       } else {
@@ -305,8 +306,9 @@ void PanelInput::PressSelector(int item) {
   if (WalkRunsOrUnwinds()) return;
   const bool editRuns = state_.ActiveOperation == kEdit;
   if (editRuns) {
-    const int first = engine::SectorNumber(state_.EditTrack, state_.EditHead, state_.EditSector);
-    const engine::SectorTestCode code = first >= 1 && first <= engine::kSectorCount
+    const int first =
+        state_.geometry.SectorNumberAt(state_.EditTrack, state_.EditHead, state_.EditSector);
+    const engine::SectorTestCode code = state_.geometry.HoldsSector(first)
                                             ? state_.SectorTest[first]
                                             : engine::SectorTestCode::kNotTested;
     host_.DrawTransferCells(state_.EditTrack, state_.EditHead, state_.EditSector, code);
@@ -379,8 +381,9 @@ void PanelInput::AskSavedFileName() {
 
 void PanelInput::KeyUp(int keyCode) {
   if (state_.ActiveOperation != kEdit) return;
-  const int first = engine::SectorNumber(state_.EditTrack, state_.EditHead, state_.EditSector);
-  const engine::SectorTestCode code = first >= 1 && first <= engine::kSectorCount
+  const int first =
+      state_.geometry.SectorNumberAt(state_.EditTrack, state_.EditHead, state_.EditSector);
+  const engine::SectorTestCode code = state_.geometry.HoldsSector(first)
                                           ? state_.SectorTest[first]
                                           : engine::SectorTestCode::kNotTested;
   host_.DrawTransferCells(state_.EditTrack, state_.EditHead, state_.EditSector, code);

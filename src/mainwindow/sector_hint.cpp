@@ -37,12 +37,12 @@ std::optional<disk::DiskPosition> MapCellAt(Point client, int view) {
   const int column = client.x - kLeftBase;
   if (column < 0) return std::nullopt;
   const int track = column / kPitch;
-  if (track >= disk::kTracks) return std::nullopt;
-  for (int head = 0; head < disk::kHeads; ++head) {
+  if (track >= kDrawnGeometry.tracks) return std::nullopt;
+  for (int head = 0; head < kDrawnGeometry.heads; ++head) {
     const int row = client.y - Top(head, 1);
     if (row < 0) continue;
     const int sector = row / kPitch + 1;
-    if (sector <= disk::kSectorsPerSide) return disk::DiskPosition{track, head, sector};
+    if (sector <= kDrawnGeometry.sectorsPerSide) return disk::DiskPosition{track, head, sector};
   }
   return std::nullopt;
 }
@@ -63,7 +63,7 @@ std::optional<std::string> SectorHintLineAt(Point client, const engine::SharedSt
   if (!state.MainWindowActive) return std::nullopt;
   const std::optional<disk::DiskPosition> cell = MapCellAt(client, state.CurrentView);
   if (!cell) return std::nullopt;
-  const int sector = disk::SectorNumberAt(cell->track, cell->head, cell->sector);
+  const int sector = state.geometry.SectorNumberAt(cell->track, cell->head, cell->sector);
   return CenterHintText(SectorHintText(*cell, names.HolderName(state, mapFatKnown, sector)));
 }
 

@@ -39,14 +39,15 @@ void DrawTransferCells(Surface& target, const engine::SharedState& s, int track,
 }
 
 void RedrawSectorMap(Surface& target, const engine::SharedState& s, const MapBackdrop& backdrop) {
+  const disk::Geometry& geometry = s.geometry;
   if (backdrop.paintBackground) backdrop.paintBackground(target, s.CurrentView);
   if (backdrop.drawCursors) backdrop.drawCursors();
   const bool perSector = PerSectorView(s.CurrentView);
-  for (int track = 0; track < engine::kTracks; ++track) {
-    for (int head = 0; head < engine::kHeads; ++head) {
+  for (int track = 0; track < geometry.tracks; ++track) {
+    for (int head = 0; head < geometry.heads; ++head) {
       if (perSector) {
-        for (int sector = 1; sector <= engine::kSectorsPerSide; ++sector) {
-          const int n = engine::SectorNumber(track, head, sector);
+        for (int sector = 1; sector <= geometry.sectorsPerSide; ++sector) {
+          const int n = geometry.SectorNumberAt(track, head, sector);
           if (s.SectorArea[n] != engine::SectorAreaCode::kFree)
             DrawAreaCell(target, s.SectorArea[n], track, head, sector);
           if (s.SectorTest[n] != engine::SectorTestCode::kNotTested)

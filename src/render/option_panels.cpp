@@ -37,8 +37,9 @@ void DigitText(Surface& t, const resources::Skin& skin, int y0, Point at, const 
 }  // namespace
 
 SpaceCounts CountMapSpace(const engine::SharedState& state) {
+  const disk::Geometry& geometry = state.geometry;
   int markedBad = 0, data = 0, free = 0;
-  for (int n = 1; n <= engine::kSectorCount; ++n) {
+  for (int n = 1; n <= geometry.Sectors(); ++n) {
     const engine::SectorAreaCode a = state.SectorArea[static_cast<std::size_t>(n)];
     if (a == engine::SectorAreaCode::kMarkedBad) ++markedBad;
     if (a == engine::SectorAreaCode::kFree || a == engine::SectorAreaCode::kUsed) ++data;
@@ -47,7 +48,7 @@ SpaceCounts CountMapSpace(const engine::SharedState& state) {
   SpaceCounts c;
   c.markedBad = markedBad;
   c.dataSectors = data;
-  c.freeBytes = free * engine::kSectorSize;
+  c.freeBytes = free * geometry.sectorBytes;
   c.freePercent = std::min(100, free * 100 / kDataSectorTotal);
   return c;
 }
@@ -137,7 +138,7 @@ void DrawEditCounts(Surface& target, const resources::Skin& skin, const engine::
                     const SpaceCounts& space) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
-  const long long sector = engine::kSectorSize;
+  const long long sector = state.geometry.sectorBytes;
   DigitText(target, skin, y0, L::edit::kFreeSectors,
             ZeroPad(space.dataSectors, L::edit::kCountWidth));
   DigitText(target, skin, y0, L::edit::kFreeSpaceBytes,

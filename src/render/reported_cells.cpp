@@ -25,13 +25,13 @@ Rect DrawReportedTestCell(Surface& target, int view, const engine::SharedState& 
 
 Rect ReportedAreas::Draw(Surface& target, int view, engine::SectorAreaCode areaCode, int track,
                          int head, int sector) {
-  areas_[engine::SectorNumber(track, head, sector)] = areaCode;
+  areas_[geometry_.SectorNumberAt(track, head, sector)] = areaCode;
   if (PerSectorView(view)) {
     DrawAreaCell(target, areaCode, track, head, sector);
   } else {
     engine::SectorAreaCode highest{};
-    for (int i = 1; i <= engine::kSectorsPerSide; ++i)
-      highest = std::max(highest, areas_[engine::SectorNumber(track, head, i)]);
+    for (int i = 1; i <= geometry_.sectorsPerSide; ++i)
+      highest = std::max(highest, areas_[geometry_.SectorNumberAt(track, head, i)]);
     DrawAreaCell(target, highest, track, 0, head + 1);
   }
   return ReportedCell(view, track, head, sector);

@@ -6,6 +6,7 @@
 #include "engine/shared_state.h"
 #include "render/geometry.h"
 #include "render/surface.h"
+#include "render/views.h"
 
 namespace sx::render {
 
@@ -23,7 +24,10 @@ Rect DrawReportedTestCell(Surface& target, int view, const engine::SharedState& 
 // areas while the map keeps the disk's until the reload). The whole map's redraw starts it afresh.
 class ReportedAreas {
  public:
-  void Reset(const engine::SharedState& s) { areas_ = s.SectorArea; }
+  void Reset(const engine::SharedState& s) {
+    areas_ = s.SectorArea;
+    geometry_ = s.geometry;
+  }
   // Notes a sector's area and draws it: its own inner square in the per-sector views, the
   // side's in the compact views with the highest area noted for the side. Returns the cell drawn.
   Rect Draw(Surface& target, int view, engine::SectorAreaCode areaCode, int track, int head,
@@ -31,6 +35,7 @@ class ReportedAreas {
 
  private:
   engine::PerSector<engine::SectorAreaCode> areas_{};
+  disk::Geometry geometry_ = map_cell::kDrawnGeometry;  // the map's, from the last Reset
 };
 
 }  // namespace sx::render

@@ -1,6 +1,7 @@
 #pragma once
 // The four views of the main window: which client rows the top part, the button bar and the
 // control panel take, the empty map backgrounds and the window shape built from the mask.
+#include "disk/geometry.h"
 #include "render/geometry.h"
 #include "render/surface.h"
 
@@ -40,6 +41,8 @@ Size ClientSize(int view);
 // Sector-map cell geometry: the outline of (track, head, sector) has its top-left at
 // (7 track + 7, 130 head + 7 sector + 10); the compact views draw a side as (track, 0, head + 1).
 namespace map_cell {
+// The map is drawn for the 1.44 MB disk: one cell for each of its sectors.
+inline constexpr const disk::Geometry& kDrawnGeometry = disk::kGeometry1440;
 constexpr int kPitch = 7;
 constexpr int kLeftBase = 7;
 constexpr int kTopBase = 10;

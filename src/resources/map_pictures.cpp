@@ -14,7 +14,7 @@ namespace cell = render::map_cell;
 constexpr int kMapWidth = 572;
 constexpr int kSurfaceHeight = 284;
 constexpr int kStripHeight = 32;
-constexpr int kTracks = 80;
+constexpr int kTracks = cell::kDrawnGeometry.tracks;
 constexpr int kLabelEvery = 10;
 constexpr int kLabelTop = 1;          // track labels above the slider rows
 constexpr int kMidRulerTop = 142;     // between the heads
@@ -67,7 +67,7 @@ Surface MakeSurfaceMap() {
   DrawSmallCaption(s, kHeadLabelX, kHeadLabelY[0], "0", palette::kRuler);
   DrawSmallCaption(s, kHeadLabelX, kHeadLabelY[1], "1", palette::kRuler);
   for (int h = 0; h < 2; ++h)
-    for (int sector = 1; sector <= 18; ++sector)
+    for (int sector = 1; sector <= cell::kDrawnGeometry.sectorsPerSide; ++sector)
       for (int t = 0; t < kTracks; ++t)
         EmptyCell(s, cell::Left(t), cell::Top(h, sector));
   return s;

@@ -32,8 +32,8 @@ namespace {
 using disk::LinuxFloppy;
 using disk::Status;
 namespace bios = disk::bios;
-constexpr int kSectorBytes = disk::kSectorBytes;
-constexpr int kSideBytes = disk::kSideBytes;
+constexpr int kSectorBytes = disk::kGeometry1440.sectorBytes;
+constexpr int kSideBytes = disk::kGeometry1440.SideBytes();
 
 // The sector blkdebug fails every write of in the write_errors group (track 12, head 0,
 // sector 10, index 441); the host's drive configuration names it.
@@ -103,12 +103,12 @@ struct Bench {
 };
 
 std::vector<std::uint8_t> AddressFields(int track, int head) {
-  std::vector<std::uint8_t> fields(disk::kAddressFieldBytes);
-  for (int r = 1; r <= disk::kSectorsPerSide; ++r) {
+  std::vector<std::uint8_t> fields(disk::AddressFieldBytes(disk::kGeometry1440));
+  for (int r = 1; r <= disk::kGeometry1440.sectorsPerSide; ++r) {
     fields[4 * (r - 1)] = static_cast<std::uint8_t>(track);
     fields[4 * (r - 1) + 1] = static_cast<std::uint8_t>(head);
     fields[4 * (r - 1) + 2] = static_cast<std::uint8_t>(r);
-    fields[4 * (r - 1) + 3] = disk::kSizeCode512;
+    fields[4 * (r - 1) + 3] = disk::SizeCode(disk::kGeometry1440);
   }
   return fields;
 }
@@ -262,7 +262,7 @@ std::string FailedWrite(Bench& b) {
   // sectors after the failing one may have been written.)
   SX_CHECK(Expect(b.Io(bios::kRead, kFailTrack, 0, 1, 18), Status::kOk, "read after it"));
   std::string written;
-  for (int r = 1; r <= disk::kSectorsPerSide; ++r) {
+  for (int r = 1; r <= disk::kGeometry1440.sectorsPerSide; ++r) {
     written += b.buffer[static_cast<std::size_t>(r - 1) * kSectorBytes] == 0x3C ? 'w' : '-';
   }
   b.channel.Say("info sectors written by the failed write: " + written);

@@ -113,8 +113,9 @@ inline std::string Holds(std::span<const std::uint8_t> buffer, int from, int cou
                          int track, int head, int sector) {
   const int first = SectorIndex(track, head, sector);
   for (int i = 0; i < count; ++i) {
-    for (int j = 0; j < disk::kSectorBytes; ++j) {
-      const std::uint8_t got = buffer[static_cast<std::size_t>(from + i) * disk::kSectorBytes + j];
+    for (int j = 0; j < disk::kGeometry1440.sectorBytes; ++j) {
+      const std::uint8_t got =
+          buffer[static_cast<std::size_t>(from + i) * disk::kGeometry1440.sectorBytes + j];
       if (got != DiskPattern(seed, first + i, j)) {
         return "sector index " + std::to_string(first + i) + " byte " + std::to_string(j) + " is " +
                Hex(got) + ", disk " + std::to_string(seed) + " holds " +
@@ -128,7 +129,8 @@ inline std::string Holds(std::span<const std::uint8_t> buffer, int from, int cou
 // Empty when `count` sectors of `buffer` from sector `from` hold only `value`.
 inline std::string AllBytes(std::span<const std::uint8_t> buffer, int from, int count,
                             std::uint8_t value) {
-  for (int i = from * disk::kSectorBytes; i < (from + count) * disk::kSectorBytes; ++i) {
+  for (int i = from * disk::kGeometry1440.sectorBytes;
+       i < (from + count) * disk::kGeometry1440.sectorBytes; ++i) {
     if (buffer[static_cast<std::size_t>(i)] != value) {
       return "buffer byte " + std::to_string(i) + " is " +
              Hex(buffer[static_cast<std::size_t>(i)]) + ", expected " + Hex(value);

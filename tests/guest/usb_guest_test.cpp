@@ -37,7 +37,7 @@ namespace {
 using disk::Status;
 using disk::UsbFloppy;
 namespace bios = disk::bios;
-constexpr int kSectorBytes = disk::kSectorBytes;
+constexpr int kSectorBytes = disk::kGeometry1440.sectorBytes;
 
 // The sector whose reads fail (track 12, head 0, sector 10, index 441); the host's blkdebug
 // configuration names it.
@@ -49,13 +49,14 @@ struct Bench {
   std::string protectedDevice;  // the drive with a write-protected disk, if any
   Channel& channel;
   std::unique_ptr<UsbFloppy> floppy;
-  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(2 * disk::kSideBytes);
+  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(2 * disk::kGeometry1440.SideBytes());
 
   Status Io(int function, int track, int head, int sector, int count) {
     return floppy->Request(Request(function, track, head, sector, count), buffer);
   }
   Status Format(int track, int head) {
-    return floppy->FormatSide(0, track, head, std::vector<std::uint8_t>(disk::kAddressFieldBytes));
+    return floppy->FormatSide(
+        0, track, head, std::vector<std::uint8_t>(disk::AddressFieldBytes(disk::kGeometry1440)));
   }
 };
 
@@ -524,7 +525,7 @@ std::string EngineScanAndSave(Bench& b) {
   const char result = dump[at + std::strlen("\nSectorTest ") + bad];
   if (result != '3') return std::string("sector 442 recorded as ") + result + ", not bad (3)";
   const std::string saved = ReadAll("/tmp/SCTRX.SAV");
-  if (saved.size() < static_cast<std::size_t>(disk::kDiskBytes)) {
+  if (saved.size() < static_cast<std::size_t>(disk::kGeometry1440.Bytes())) {
     return "the saved image has " + std::to_string(saved.size()) + " bytes";
   }
   if (saved.compare(0, 22, "SCTRX-Saved Disk Image") != 0) return "no saved-image magic";
@@ -554,9 +555,9 @@ std::string ReadDisk(const std::string& device) {
   if (fd < 0) return {};
   void* memory = nullptr;
   std::string disk;
-  if (::posix_memalign(&memory, 4096, disk::kDiskBytes) == 0 &&
-      ::pread(fd, memory, disk::kDiskBytes, 0) == disk::kDiskBytes) {
-    disk.assign(static_cast<const char*>(memory), disk::kDiskBytes);
+  if (::posix_memalign(&memory, 4096, disk::kGeometry1440.Bytes()) == 0 &&
+      ::pread(fd, memory, disk::kGeometry1440.Bytes(), 0) == disk::kGeometry1440.Bytes()) {
+    disk.assign(static_cast<const char*>(memory), disk::kGeometry1440.Bytes());
   }
   std::free(memory);
   ::close(fd);
@@ -637,7 +638,8 @@ std::string EngineLoad(Bench& b) {
   SX_CHECK(Finish(pid, "load"));
   const std::vector<TraceLine> trace = ReadTrace("/tmp/load.trace");
   int writes = 0;
-  constexpr int kAlwaysWritten = 4 * disk::kSectorsPerSide;  // tracks 0 and 1, both sides
+  constexpr int kAlwaysWritten =
+      4 * disk::kGeometry1440.sectorsPerSide;  // tracks 0 and 1, both sides
   std::vector<bool> written(kAlwaysWritten, false);
   for (const TraceLine& t : trace) {
     if (t.status != Status::kOk) return "a request failed:" + TraceFailures(trace);
@@ -699,7 +701,7 @@ std::string EngineQuickFormat(Bench& b) {
 // happened; the host runs fsck.fat on the result.
 std::string EngineFullFormat(Bench& b) {
   constexpr int kMarked = 2200;
-  if (!FillSectors(b.device, kMarked, disk::kSideBytes / kSectorBytes, 0x5C)) {
+  if (!FillSectors(b.device, kMarked, disk::kGeometry1440.SideBytes() / kSectorBytes, 0x5C)) {
     return "cannot mark a data track";
   }
   // The FATs and the root directory too: the program's own writes after the format of track 0
@@ -724,12 +726,14 @@ std::string EngineFullFormat(Bench& b) {
                 " refused, " + std::to_string(writes) + " writes, failed:" + TraceFailures(trace) +
                 "; output: " + Output("full"));
   b.channel.Sync("snapshot quick fullformatted");
-  if (formatFailures != 0 || formats != 2 * disk::kTracks) return "not every side was formatted";
+  if (formatFailures != 0 || formats != 2 * disk::kGeometry1440.tracks)
+    return "not every side was formatted";
   // The drive did not touch the data: the marked track keeps its bytes (a real format would
   // have filled it with F6). Either is sound; anything else would be corruption.
   const std::string disk = ReadDisk(b.device);
   if (disk.empty()) return "cannot read the disk back";
-  const std::string marked = disk.substr(std::size_t{kMarked} * kSectorBytes, disk::kSideBytes);
+  const std::string marked =
+      disk.substr(std::size_t{kMarked} * kSectorBytes, disk::kGeometry1440.SideBytes());
   const bool kept = marked == std::string(marked.size(), '\x5c');
   const bool filled = marked == std::string(marked.size(), '\xf6');
   b.channel.Say(std::string("info full format: the marked data track ") +

@@ -26,8 +26,10 @@ class HandMadeDisk {
 
   void Link(int cluster, int next) {
     for (int copy = 0; copy < 2; ++copy) {
-      std::uint8_t* at = bytes_.data() + (kStandardLayout.FirstFatSector(copy) - 1) * kSectorBytes +
-                         cluster * 3 / 2;
+      std::uint8_t* at =
+          bytes_.data() +
+          (kStandardLayout.FirstFatSector(copy) - 1) * disk::kGeometry1440.sectorBytes +
+          cluster * 3 / 2;
       if (cluster % 2 == 0) {
         at[0] = std::uint8_t(next);
         at[1] = std::uint8_t((at[1] & 0xF0) | (next >> 8 & 0x0F));
@@ -44,7 +46,7 @@ class HandMadeDisk {
   // Entry `index` of directory sector `sector`: an 11-byte 8.3 name as stored.
   void Entry(int sector, int index, const char* name, std::uint8_t attributes, int cluster,
              std::uint32_t size) {
-    std::uint8_t* at = bytes_.data() + (sector - 1) * kSectorBytes + index * 32;
+    std::uint8_t* at = bytes_.data() + (sector - 1) * disk::kGeometry1440.sectorBytes + index * 32;
     std::fill(at, at + 32, 0);
     std::copy(name, name + 11, at);
     at[11] = attributes;
@@ -55,7 +57,8 @@ class HandMadeDisk {
   }
   void Apply(const ChainCut& cut) {
     for (const auto& [sector, bytes] : cut.directorySectors)
-      std::copy(bytes.begin(), bytes.end(), bytes_.begin() + (sector - 1) * kSectorBytes);
+      std::copy(bytes.begin(), bytes.end(),
+                bytes_.begin() + (sector - 1) * disk::kGeometry1440.sectorBytes);
     for (const ClusterEntry& change : cut.fatEntries)
       Link(change.cluster, change.entry);
   }
@@ -64,7 +67,8 @@ class HandMadeDisk {
     for (int cluster = kStandardLayout.ClusterOfSector(kLastSector) + 1;
          cluster <= kStandardLayout.LastCluster(); ++cluster)
       Link(cluster, 0);
-    std::fill(bytes_.begin() + kLastSector * kSectorBytes, bytes_.end(), std::uint8_t{0xF6});
+    std::fill(bytes_.begin() + kLastSector * disk::kGeometry1440.sectorBytes, bytes_.end(),
+              std::uint8_t{0xF6});
   }
   std::vector<std::uint8_t>& Bytes() { return bytes_; }
 
@@ -99,7 +103,7 @@ TEST(ChainCut, ChainsLeavingAndComingBackAreCutWhereTheyFirstLeave) {
 
   // What the disk holds: its first sectors; nothing beyond.
   SectorConditions conditions;
-  for (int n = 1; n <= kDiskSectors; ++n)
+  for (int n = 1; n <= disk::kGeometry1440.Sectors(); ++n)
     conditions[std::size_t(n - 1)] =
         n <= kLastSector ? SectorCondition::kRead : SectorCondition::kNotRead;
   {

@@ -69,8 +69,9 @@ class DirectoryWalkOnTools : public ::testing::TestWithParam<Volume> {
     Fill(image, GetParam());
     if (HasFatalFailure()) return;
     bytes = image.Bytes();
-    ASSERT_EQ(bytes.size(), std::size_t(kDiskBytes));
-    const std::optional<Layout> read = ReadLayout(std::span(bytes).first(kSectorBytes));
+    ASSERT_EQ(bytes.size(), std::size_t(disk::kGeometry1440.Bytes()));
+    const std::optional<Layout> read =
+        ReadLayout(std::span(bytes).first(disk::kGeometry1440.sectorBytes), disk::kGeometry1440);
     ASSERT_TRUE(read);
     layout = *read;
   }
@@ -79,7 +80,7 @@ class DirectoryWalkOnTools : public ::testing::TestWithParam<Volume> {
     ImageSectorSource source(bytes, &conditions);
     return WalkDirectories(layout, source);
   }
-  int ClusterBytes() const { return layout.sectorsPerCluster * kSectorBytes; }
+  int ClusterBytes() const { return layout.sectorsPerCluster * disk::kGeometry1440.sectorBytes; }
   int IndexOf(const DirectoryWalk& walk, const std::string& path) {
     for (std::size_t i = 0; i < walk.entries.size(); ++i)
       if (walk.PathOf(int(i)) == path) return int(i);
@@ -128,8 +129,8 @@ TEST_P(DirectoryWalkOnTools, ListsWhatMdirListsWithTheBytesMcopyGives) {
     EXPECT_EQ(entry.knownBytes, entry.size) << path;
     std::vector<std::uint8_t> read;
     for (const int sector : entry.sectors)
-      read.insert(read.end(), bytes.begin() + (sector - 1) * kSectorBytes,
-                  bytes.begin() + sector * kSectorBytes);
+      read.insert(read.end(), bytes.begin() + (sector - 1) * disk::kGeometry1440.sectorBytes,
+                  bytes.begin() + sector * disk::kGeometry1440.sectorBytes);
     ASSERT_GE(read.size(), entry.size) << path;
     read.resize(entry.size);
     EXPECT_TRUE(read == extracted.at(path)) << path << " differs from mcopy's copy";
@@ -156,7 +157,9 @@ TEST_P(DirectoryWalkOnTools, ListsWhatMdirListsWithTheBytesMcopyGives) {
 TEST_P(DirectoryWalkOnTools, EachEntryNamesWhereItsBytesLie) {
   const DirectoryWalk walk = Walk(AllRead());
   auto at = [&](const EntrySlot& slot) {
-    return DirEntry(bytes.data() + (slot.sector - 1) * kSectorBytes + slot.offset, kDirEntryBytes);
+    return DirEntry(
+        bytes.data() + (slot.sector - 1) * disk::kGeometry1440.sectorBytes + slot.offset,
+        kDirEntryBytes);
   };
   int longNames = 0;
   for (std::size_t i = 1; i < walk.entries.size(); ++i) {
@@ -192,7 +195,7 @@ TEST_P(DirectoryWalkOnTools, EachSectorIsNamedByWhatHoldsIt) {
       {layout.FirstDataSector() - 1, {Kind::kRootDirectory}},
       {walk.entries[frag].sectors.back(), {Kind::kEntry, 0, frag}},
       {walk.entries[docs].sectors.front(), {Kind::kEntry, 0, docs}},
-      {kDiskSectors, {}},  // free
+      {disk::kGeometry1440.Sectors(), {}},  // free
   };
   for (const auto& [sector, holder] : cases)
     EXPECT_TRUE(HolderOf(walk, owners, sector) == holder) << "sector " << sector;
@@ -208,19 +211,20 @@ TEST_P(DirectoryWalkOnTools, DataSectorsHitGiveTheFilesAndTheirLostBytes) {
   conditions[report.sectors[3] - 1] = SectorCondition::kNotRead;
   conditions[readme.sectors[0] - 1] = SectorCondition::kNotRead;
   conditions[big.sectors.back() - 1] = SectorCondition::kUnreadable;
-  conditions[kDiskSectors - 1] = SectorCondition::kUnreadable;  // free: the disk is not full
+  conditions[disk::kGeometry1440.Sectors() - 1] =
+      SectorCondition::kUnreadable;  // free: the disk is not full
 
   const DamageReport damage = AnalyseDamage(Walk(conditions), conditions);
   ASSERT_EQ(damage.files.size(), 3u);
   EXPECT_EQ(damage.files[0].path, "/readme.txt");
   EXPECT_EQ(damage.files[0].lostRanges, (std::vector<ByteRange>{{0, 300}}));
   EXPECT_EQ(damage.files[1].path, "/BIG.BIN");
-  const std::int64_t lastStart = (big.sectors.size() - 1) * kSectorBytes;
+  const std::int64_t lastStart = (big.sectors.size() - 1) * disk::kGeometry1440.sectorBytes;
   EXPECT_EQ(damage.files[1].lostRanges, (std::vector<ByteRange>{{lastStart, 300000}}));
   EXPECT_EQ(damage.files[2].path, "/DOCS/report.doc");
   EXPECT_EQ(damage.files[2].lostRanges, (std::vector<ByteRange>{{1024, 2048}}));
   EXPECT_EQ(damage.files[2].sectors, (std::vector<int>{report.sectors[2], report.sectors[3]}));
-  EXPECT_EQ(damage.otherSectorsHit, std::vector<int>{kDiskSectors});
+  EXPECT_EQ(damage.otherSectorsHit, std::vector<int>{disk::kGeometry1440.Sectors()});
   EXPECT_TRUE(damage.unknownEntries.empty() && damage.reservedSectorsHit.empty());
 
   const auto lines = DescribeDamage(damage, conditions);
@@ -316,7 +320,8 @@ TEST_P(DirectoryWalkOnTools, FatSectorLostInEveryCopyMakesChainsUnknownFromThere
       const std::vector<int> chain = image.Clusters(path);
       for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
         const int at = chain[k] * 3 / 2;
-        if (at / kSectorBytes == lostOffset || (at + 1) / kSectorBytes == lostOffset) {
+        if (at / disk::kGeometry1440.sectorBytes == lostOffset ||
+            (at + 1) / disk::kGeometry1440.sectorBytes == lostOffset) {
           expected[path] = std::int64_t(k + 1) * ClusterBytes();
           break;
         }
@@ -381,7 +386,8 @@ TEST(DirectoryWalkShortNames, CodePageNamesAsMdirShowsThem) {
   ASSERT_TRUE(image.Put("::/UBUNG.TXT", 10, 1));
   ASSERT_TRUE(image.Put("::/XAVER.DOC", 10, 2));
   std::vector<std::uint8_t> bytes = image.Bytes();
-  const std::size_t root = std::size_t(kStandardLayout.FirstRootSector() - 1) * kSectorBytes;
+  const std::size_t root =
+      std::size_t(kStandardLayout.FirstRootSector() - 1) * disk::kGeometry1440.sectorBytes;
   ASSERT_EQ(bytes[root], 'U');
   ASSERT_EQ(bytes[root + 32], 'X');
   bytes[root] = 0x9A;       // U-umlaut

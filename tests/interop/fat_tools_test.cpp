@@ -88,7 +88,7 @@ class FatTools : public ::testing::Test {
   }
   void SaveDisk() {
     std::ofstream(image, std::ios::binary)
-        .write(reinterpret_cast<const char*>(sim->Disk().data()), kDiskBytes);
+        .write(reinterpret_cast<const char*>(sim->Disk().data()), disk::kGeometry1440.Bytes());
   }
   std::vector<std::uint8_t> LoadImage() {
     std::ifstream in(image, std::ios::binary);
@@ -129,7 +129,7 @@ class FatTools : public ::testing::Test {
 };
 
 TEST_F(FatTools, FullFormatGivesAVolumeFsckAndMdirAccept) {
-  Attach(std::vector<std::uint8_t>(kDiskBytes, 0));
+  Attach(std::vector<std::uint8_t>(disk::kGeometry1440.Bytes(), 0));
   bench.state.ActiveOperation = engine::mode::kFormat;
   engine::FullFormat(bench.session);
   SaveDisk();

@@ -31,18 +31,20 @@ class SectorNamesOnTools : public ::testing::Test {
     ASSERT_TRUE(image.Put("::/A long file name.text", 1200, 2));
     ASSERT_TRUE(image.Put("::/DOCS/report.doc", 20000, 3));
     const std::vector<std::uint8_t> bytes = image.Bytes();
-    ASSERT_EQ(bytes.size(), std::size_t(kDiskBytes));
+    ASSERT_EQ(bytes.size(), std::size_t(disk::kGeometry1440.Bytes()));
     state.MemoryImageBytes = bytes;
     state.SectorHeld.fill(false);
     // The map as the disk check leaves it: the boot sector's layout, the FAT's entries, areas.
-    state.DiskLayout = disk::ReadLayout(std::span(bytes).first(kSectorSize));
+    state.DiskLayout = disk::ReadLayout(std::span(bytes).first(disk::kGeometry1440.sectorBytes),
+                                        disk::kGeometry1440);
     ASSERT_TRUE(state.DiskLayout);
     layout = *state.DiskLayout;
     disk::UnpackFat(
         std::span<const std::uint8_t, disk::kFatBytes>(
-            bytes.data() + std::size_t(layout.reservedSectors) * kSectorSize, disk::kFatBytes),
+            bytes.data() + std::size_t(layout.reservedSectors) * disk::kGeometry1440.sectorBytes,
+            disk::kFatBytes),
         layout, state.SectorFat);
-    for (int n = 1; n <= kSectorCount; ++n) {
+    for (int n = 1; n <= disk::kGeometry1440.Sectors(); ++n) {
       state.SectorArea[n] =
           disk::SystemAreaCode(layout, n).value_or(disk::AreaFromEntry(state.SectorFat[n]));
     }
@@ -67,7 +69,7 @@ class SectorNamesOnTools : public ::testing::Test {
 };
 
 TEST_F(SectorNamesOnTools, HeldDirectoriesNameTheFilesAndTheMapNamesTheRest) {
-  Hold(1, kSectorCount);
+  Hold(1, disk::kGeometry1440.Sectors());
   const int readme = SectorOf("/readme.txt", 0);
   const int longName = SectorOf("/A long file name.text", 2);
   const int report = SectorOf("/DOCS/report.doc", 30);
@@ -87,14 +89,14 @@ TEST_F(SectorNamesOnTools, HeldDirectoriesNameTheFilesAndTheMapNamesTheRest) {
       {11, "FAT 2"},
       {20, "ROOT"},
       {33, "ROOT"},
-      {kSectorCount, "FREE"},
+      {disk::kGeometry1440.Sectors(), "FREE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sector);
     EXPECT_EQ(names.HolderName(state, true, c.sector), c.name);
   }
-  state.SectorArea[kSectorCount] = SectorAreaCode::kMarkedBad;
-  EXPECT_EQ(names.HolderName(state, true, kSectorCount), "BAD");
+  state.SectorArea[disk::kGeometry1440.Sectors()] = SectorAreaCode::kMarkedBad;
+  EXPECT_EQ(names.HolderName(state, true, disk::kGeometry1440.Sectors()), "BAD");
   EXPECT_EQ(names.Walks(), 1);
 }
 
@@ -117,7 +119,7 @@ TEST_F(SectorNamesOnTools, WithoutTheDirectorySectorsOnlyTheAreaIsKnown) {
 }
 
 TEST_F(SectorNamesOnTools, WalksAgainOnlyWhenASectorItReadChanged) {
-  Hold(1, kSectorCount);
+  Hold(1, disk::kGeometry1440.Sectors());
   const int readme = SectorOf("/readme.txt", 0);
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(names.HolderName(state, true, readme), "README.TXT");

@@ -61,7 +61,7 @@ class TempImage {
 };
 
 TEST(VolumeLoopDevice, DirectExclusiveTransfersOnABlockDevice) {
-  const TempImage image("loop", std::string(kDiskBytes, '\0'));
+  const TempImage image("loop", std::string(disk::kGeometry1440.Bytes(), '\0'));
   {
     LoopDevice loop(image.Path());
     if (loop.Path().empty()) GTEST_SKIP() << "no loop device available";
@@ -100,7 +100,7 @@ TEST(VolumeLoopDevice, DirectExclusiveTransfersOnABlockDevice) {
 // A read-only loop device is a write-protected disk: reads work, a write answers 3 and the file
 // behind the device keeps its bytes.
 TEST(VolumeLoopDevice, AReadOnlyDeviceIsAWriteProtectedDisk) {
-  std::string bytes(kDiskBytes, '\0');
+  std::string bytes(disk::kGeometry1440.Bytes(), '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i)
     bytes[i] = static_cast<char>(i / 512);
   const TempImage image("loop_ro", bytes);

@@ -44,7 +44,8 @@ TEST(EngineEdit, DefaultTicksReadTheCursorAndWriteNothing) {
   for (const auto& r : reads)
     EXPECT_EQ(r, "18@20/0/1:0");
   EXPECT_TRUE(h.Requests(kWrite).empty());
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(20, 0, 7)], SectorTestCode::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(20, 0, 7)],
+            SectorTestCode::kGood);
   PressStop(h);
   EXPECT_FALSE(h.platform.TimerRunning(kEditTimerId));
   EXPECT_FALSE(h.program.disk.IsOpen());
@@ -56,7 +57,7 @@ TEST(EngineEdit, SetBadAndGoodChangeTheMapAtOnceAndTheDiskAtStop) {
   h.program.state.EditOptions[3] = false;  // no ticks' reads
   StartEdit(h, 20);
   EditAction(h.program.session, kEditSetBad);
-  const int first = SectorNumber(20, 0, 1);
+  const int first = disk::kGeometry1440.SectorNumberAt(20, 0, 1);
   EXPECT_EQ(h.program.state.SectorArea[first + 17], SectorAreaCode::kMarkedBad);
   EXPECT_TRUE(h.program.state.FatChanged);
   EXPECT_EQ(FatOf(h.Disk())[first], 0);
@@ -122,11 +123,13 @@ TEST(EngineEdit, FormatTrackFormatsTheCursorsSideAndKeepsTheTransferSize) {
   EditAction(h.program.session, kEditFormatTrack);
   EXPECT_EQ(h.Requests(disk::bios::kFormat), (std::vector<std::string>{"18@30/1/0:0"}));
   EXPECT_EQ(h.program.state.SectorsPerRead, 3);
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(30, 1, 1)], SectorTestCode::kGood);
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(30, 1, 18)], SectorTestCode::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(30, 1, 1)],
+            SectorTestCode::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(30, 1, 18)],
+            SectorTestCode::kGood);
   EXPECT_FALSE(h.program.state.EditOptions[6]);
   PressStop(h);
-  EXPECT_EQ(testing::SectorOf(h.Disk(), SectorNumber(30, 1, 5)),
+  EXPECT_EQ(testing::SectorOf(h.Disk(), disk::kGeometry1440.SectorNumberAt(30, 1, 5)),
             std::vector<std::uint8_t>(512, 0xF6));
 }
 
@@ -143,7 +146,7 @@ TEST(EngineEdit, WriteTicksOnlyOverSectorsWithoutData) {
   ASSERT_FALSE(writes.empty());
   EXPECT_EQ(writes[0], "18@40/0/1:0");
   PressStop(h);
-  EXPECT_EQ(testing::SectorOf(h.Disk(), SectorNumber(40, 0, 9)),
+  EXPECT_EQ(testing::SectorOf(h.Disk(), disk::kGeometry1440.SectorNumberAt(40, 0, 9)),
             std::vector<std::uint8_t>(512, 0xF6));
 }
 
@@ -181,7 +184,7 @@ TEST(EngineEdit, StopWhileATickIsBusyIsCarriedOutWhenItEnds) {
   EXPECT_FALSE(h.program.engine.EditRunning);
   EXPECT_FALSE(h.platform.TimerRunning(kEditTimerId));
   EXPECT_FALSE(h.program.disk.IsOpen());
-  EXPECT_EQ(FatOf(h.Disk())[SectorNumber(20, 0, 1)], 4087);
+  EXPECT_EQ(FatOf(h.Disk())[disk::kGeometry1440.SectorNumberAt(20, 0, 1)], 4087);
   // The tick that was busy finished its read first; nothing ran after the stop.
   const auto reads = h.Requests(kRead);
   ASSERT_FALSE(reads.empty());
@@ -238,9 +241,12 @@ TEST(EngineEdit, RealignWhileBusyIsHeldAndTheTickKeepsItsOwnCursor) {
   h.platform.RunFor(60);
   ASSERT_TRUE(changed);
   EXPECT_EQ(h.program.state.EditSector, 1);
-  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 1)], SectorAreaCode::kMarkedBad);
-  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 9)], SectorAreaCode::kMarkedBad);
-  EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 10)], SectorAreaCode::kFree);
+  EXPECT_EQ(h.program.state.SectorArea[disk::kGeometry1440.SectorNumberAt(20, 0, 1)],
+            SectorAreaCode::kMarkedBad);
+  EXPECT_EQ(h.program.state.SectorArea[disk::kGeometry1440.SectorNumberAt(20, 0, 9)],
+            SectorAreaCode::kMarkedBad);
+  EXPECT_EQ(h.program.state.SectorArea[disk::kGeometry1440.SectorNumberAt(20, 0, 10)],
+            SectorAreaCode::kFree);
   h.platform.RunFor(400);
   const auto reads = h.Requests(kRead);
   ASSERT_GE(reads.size(), 2u);
@@ -268,17 +274,19 @@ TEST(EngineEdit, ActionsPressedDuringATickAreCarriedOutOnceEachInOrderAtTheirCur
     EditAction(h.program.session, kEditFormatTrack);
     EditAction(h.program.session, kEditSetBad);
     EditAction(h.program.session, kEditSetGood);
-    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, 1)],
+    EXPECT_EQ(h.program.state.SectorArea[disk::kGeometry1440.SectorNumberAt(20, 0, 1)],
               SectorAreaCode::kFree);  // not yet
   });
   h.platform.RunFor(60);
   ASSERT_TRUE(pressed);
   EXPECT_TRUE(h.program.engine.EditActionsHeld.empty());
   for (int sector : {1, 18}) {
-    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(20, 0, sector)], SectorAreaCode::kMarkedBad)
+    EXPECT_EQ(h.program.state.SectorArea[disk::kGeometry1440.SectorNumberAt(20, 0, sector)],
+              SectorAreaCode::kMarkedBad)
         << sector;
     // Marked, then set good again: the order pressed.
-    EXPECT_EQ(h.program.state.SectorArea[SectorNumber(22, 0, sector)], SectorAreaCode::kFree)
+    EXPECT_EQ(h.program.state.SectorArea[disk::kGeometry1440.SectorNumberAt(22, 0, sector)],
+              SectorAreaCode::kFree)
         << sector;
   }
   // The tick whose cursor moved during its yield read nothing; the actions came, with exactly
@@ -288,8 +296,8 @@ TEST(EngineEdit, ActionsPressedDuringATickAreCarriedOutOnceEachInOrderAtTheirCur
   ASSERT_EQ(formats.size(), 1u);
   EXPECT_EQ(formats.front(), "18@22/0/0:0");  // a track format names no sector
   PressStop(h);
-  EXPECT_EQ(FatOf(h.Disk())[SectorNumber(20, 0, 1)], 4087);
-  EXPECT_NE(FatOf(h.Disk())[SectorNumber(22, 0, 1)], 4087);
+  EXPECT_EQ(FatOf(h.Disk())[disk::kGeometry1440.SectorNumberAt(20, 0, 1)], 4087);
+  EXPECT_NE(FatOf(h.Disk())[disk::kGeometry1440.SectorNumberAt(22, 0, 1)], 4087);
 }
 
 }  // namespace

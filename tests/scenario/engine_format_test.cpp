@@ -72,7 +72,7 @@ TEST(EngineFormat, FullFormatOfAProtectedDiskStopsAtItsFirstSide) {
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
   EXPECT_EQ(h.platform.Dialogs()[0].text, "The disk is write-protected.");
   EXPECT_EQ(h.outcome.ending, engine::Ending::kFailed);
-  for (int n = 1; n <= kSectorCount; ++n)
+  for (int n = 1; n <= disk::kGeometry1440.Sectors(); ++n)
     ASSERT_NE(h.program.state.SectorTest[n], SectorTestCode::kFailed) << "sector " << n;
   EXPECT_EQ(h.Disk(), before);
 }
@@ -143,7 +143,7 @@ TEST(EngineFormat, QuickFormatOfAProtectedOrMissingDiskChangesNothingAndWarns) {
 TEST(EngineFormat, StopEndsTheFullFormatAndStillWritesTheFat) {
   EngineHarness h(MakeTestDisk());
   h.platform.OnEveryYield([&](int) {
-    if (h.program.state.CurrentSector >= SectorNumber(3, 0, 1))
+    if (h.program.state.CurrentSector >= disk::kGeometry1440.SectorNumberAt(3, 0, 1))
       h.program.state.ActiveOperation = mode::kNone;
   });
   h.RunFullFormat();

@@ -164,7 +164,8 @@ TEST_F(FatLayouts, SaveThenExportAndLoadOntoAFormattedDiskGiveEveryFileBack) {
     std::string fsck;
     EXPECT_EQ(FsckStatus(loaded, &fsck), 0) << c.format << "\n" << fsck;
     ExpectFilesOn(loaded, tree, std::string(c.format) + " (loaded)");
-    EXPECT_EQ(blank.program.state.DiskLayout, disk::ReadLayout(disk)) << c.format;
+    EXPECT_EQ(blank.program.state.DiskLayout, disk::ReadLayout(disk, disk::kGeometry1440))
+        << c.format;
   }
 }
 

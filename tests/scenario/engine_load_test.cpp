@@ -213,10 +213,13 @@ TEST(EngineLoad, SidesThatFailedAreReportedOnceAndStayBadAfterTheReload) {
   EXPECT_EQ(h.platform.Dialogs()[0].text,
             "Can't write all the image to the floppy disk.\r\n(Track sides not written: 2)");
   for (int s = 1; s <= 18; ++s) {
-    EXPECT_EQ(h.program.state.SectorTest[SectorNumber(1, 0, s)], SectorTestCode::kFailed);
-    EXPECT_EQ(h.program.state.SectorTest[SectorNumber(2, 0, s)], SectorTestCode::kFailed);
+    EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(1, 0, s)],
+              SectorTestCode::kFailed);
+    EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(2, 0, s)],
+              SectorTestCode::kFailed);
   }
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(1, 1, 1)], SectorTestCode::kNotTested);
+  EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(1, 1, 1)],
+            SectorTestCode::kNotTested);
   // The entries were taken over anyway.
   EXPECT_EQ(FatOf(h.Disk())[50], FatOf(MakeTestDisk())[50]);
 }
@@ -229,7 +232,7 @@ TEST(EngineLoad, AReadErrorInTheMiddleStopsWithAWarning) {
   h.program.state.RecoverOptions[4] = false;
   // The file loses its tail while the walk is on track 3.
   h.platform.OnEveryYield([&](int) {
-    if (h.program.state.CurrentSector >= SectorNumber(3, 0, 1)) {
+    if (h.program.state.CurrentSector >= disk::kGeometry1440.SectorNumberAt(3, 0, 1)) {
       ASSERT_EQ(truncate(path.c_str(), 31 + 5 * 18432), 0);
     }
   });
@@ -248,7 +251,7 @@ TEST(EngineLoad, StopLeavesTheSidesWrittenAndWritesTheFat) {
   WriteSavedImage(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
   h.program.state.SavedFileName = h.dir.Path("IN.SAV");
   h.platform.OnEveryYield([&](int) {
-    if (h.program.state.CurrentSector >= SectorNumber(2, 0, 1))
+    if (h.program.state.CurrentSector >= disk::kGeometry1440.SectorNumberAt(2, 0, 1))
       h.program.state.ActiveOperation = mode::kNone;
   });
   h.RunLoad();

@@ -19,7 +19,7 @@ using testing::MakeTestDisk;
 // STOP pressed once the walk has passed track 2.
 void StopAfterTrackTwo(EngineHarness& h) {
   h.platform.OnEveryYield([&h](int) {
-    if (h.program.state.CurrentSector > SectorNumber(2, 0, 1))
+    if (h.program.state.CurrentSector > disk::kGeometry1440.SectorNumberAt(2, 0, 1))
       h.program.state.ActiveOperation = mode::kNone;
   });
 }

@@ -22,7 +22,7 @@ TEST(EngineRecording, MarksTouchOnlyFreeOrBadSectors) {
   EXPECT_FALSE(s.FatChanged);
   EXPECT_TRUE(h.display.areaCells.empty());
   // One free sector.
-  const int n = SectorNumber(30, 1, 7);
+  const int n = disk::kGeometry1440.SectorNumberAt(30, 1, 7);
   MarkTransferBad(h.program.session, 30, 1, 7, 1);
   EXPECT_EQ(s.SectorArea[n], SectorAreaCode::kMarkedBad);
   EXPECT_EQ(s.SectorFat[n], kFatBadMark);
@@ -44,7 +44,7 @@ TEST(EngineRecording, ResultsAreReportedPerSectorInEveryView) {
   SharedState& s = h.program.state;
   RecordTransferResult(h.program.session, 5, 1, 1, 18, Status::kCrcError);
   for (int i = 1; i <= 18; ++i)
-    EXPECT_EQ(s.SectorTest[SectorNumber(5, 1, i)], SectorTestCode::kFailed);
+    EXPECT_EQ(s.SectorTest[disk::kGeometry1440.SectorNumberAt(5, 1, i)], SectorTestCode::kFailed);
   EXPECT_EQ(h.display.testCells.size(), 18u);
 
   h.display.testCells.clear();
@@ -129,8 +129,8 @@ namespace {
 
 // Whether the disk in the drive is the one the map's FAT was read from, but for the marks.
 TEST(EngineRecording, DiskFatMatchesTheMapOnlyWhenItDiffersByMarks) {
-  const int kFree = SectorNumber(30, 1, 7);  // free on the test disk
-  constexpr int kUsed = 40;                  // a cluster of B.BIN
+  const int kFree = disk::kGeometry1440.SectorNumberAt(30, 1, 7);  // free on the test disk
+  constexpr int kUsed = 40;                                        // a cluster of B.BIN
   struct Case {
     const char* what;
     int sector, diskEntry, mapEntry;  // sector 0: both as read
@@ -151,7 +151,8 @@ TEST(EngineRecording, DiskFatMatchesTheMapOnlyWhenItDiffersByMarks) {
     PerSector<int> onDisk = testing::FatOf(h.Disk());
     if (c.sector && c.diskEntry >= 0) onDisk[c.sector] = c.diskEntry;
     const disk::FatImage image = disk::PackFat(onDisk);
-    std::copy(image.begin(), image.end(), h.drive->MutableDisk().begin() + kSectorSize);
+    std::copy(image.begin(), image.end(),
+              h.drive->MutableDisk().begin() + disk::kGeometry1440.sectorBytes);
     h.program.state.SectorFat = testing::FatOf(h.Disk());
     if (c.sector) h.program.state.SectorFat[c.sector] = c.mapEntry;
     disk::OpenDevice(h.program.io);

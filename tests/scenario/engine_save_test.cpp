@@ -115,7 +115,7 @@ TEST(EngineSave, StopKeepsTheEarlierImageAndTheSectorsWalkedInThePartialFile) {
   EngineHarness h;
   h.program.state.SavedFileName = h.dir.Path("B.SAV");
   h.platform.OnEveryYield([&](int) {
-    if (h.program.state.CurrentSector > SectorNumber(2, 0, 1))
+    if (h.program.state.CurrentSector > disk::kGeometry1440.SectorNumberAt(2, 0, 1))
       h.program.state.ActiveOperation = mode::kNone;
   });
   const std::vector<std::uint8_t> earlier(1000, 0x5A);
@@ -151,7 +151,7 @@ TEST(EngineSave, AnImgNameGetsTheWholeDiskRawWithWhatTheRangeLeftAsZeros) {
   ASSERT_TRUE(h.RunSave());
   const auto file = ReadEngineFile(h.dir.Path("PART.IMG"));
   ASSERT_EQ(file.size(), 1474560u);
-  const int first = 1, last = SectorNumber(19, 1, 18);
+  const int first = 1, last = disk::kGeometry1440.SectorNumberAt(19, 1, 18);
   for (int n = 1; n <= 2880; ++n) {
     const auto at = file.begin() + static_cast<std::ptrdiff_t>(n - 1) * 512;
     const std::vector<std::uint8_t> held(at, at + 512);
@@ -171,7 +171,7 @@ TEST(EngineSave, AnImgNameGetsTheWholeDiskRawWithWhatTheRangeLeftAsZeros) {
   stopped.program.state.SavedFileName = stopped.dir.Path("STOP.img");
   stopped.program.state.RecoverOptions[recover_row::kJumpBad] = false;
   stopped.platform.OnEveryYield([&](int) {
-    if (stopped.program.state.CurrentSector > SectorNumber(1, 1, 1))
+    if (stopped.program.state.CurrentSector > disk::kGeometry1440.SectorNumberAt(1, 1, 1))
       stopped.program.state.ActiveOperation = mode::kNone;
   });
   ASSERT_TRUE(stopped.RunSave());
@@ -294,9 +294,10 @@ TEST(EngineSave, SkippedTransfersAreZerosAndNotTested) {
   // and not tested: the map on screen, the outcome and the map file agree.
   for (const auto& r : reads)
     EXPECT_EQ(r.find("@9/"), std::string::npos) << r;
-  EXPECT_FALSE(h.program.state.SectorHeld[SectorNumber(9, 0, 1)]);
+  EXPECT_FALSE(h.program.state.SectorHeld[disk::kGeometry1440.SectorNumberAt(9, 0, 1)]);
   const auto file = ReadEngineFile(h.dir.Path("Z.SAV"));
-  EXPECT_EQ(FileSector(file, SectorNumber(9, 0, 1)), std::vector<std::uint8_t>(512, 0));
+  EXPECT_EQ(FileSector(file, disk::kGeometry1440.SectorNumberAt(9, 0, 1)),
+            std::vector<std::uint8_t>(512, 0));
   const auto map = disk::ReadMapFile(h.dir.Path("Z.SAV.map"));
   ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
   EXPECT_EQ(map.states[0], disk::SectorState::kRead);
@@ -311,8 +312,10 @@ TEST(EngineSave, SkippedTransfersAreZerosAndNotTested) {
     ASSERT_EQ(h.program.state.SectorHeld[n], state == disk::SectorState::kRead) << "sector " << n;
     ++(state == disk::SectorState::kRead ? read : notRead);
   }
-  EXPECT_EQ(map.states[SectorNumber(9, 1, 18) - 1], disk::SectorState::kNotRead);
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(9, 1, 18)], SectorTestCode::kNotTested);
+  EXPECT_EQ(map.states[disk::kGeometry1440.SectorNumberAt(9, 1, 18) - 1],
+            disk::SectorState::kNotRead);
+  EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(9, 1, 18)],
+            SectorTestCode::kNotTested);
   // The cell drawn last for it says the same.
   const auto drawn =
       std::find_if(h.display.testCells.rbegin(), h.display.testCells.rend(),
@@ -389,7 +392,7 @@ TEST(EngineSave, AMapFromAnUnreadableFatReadsEveryTransfer) {
   const auto reads = h.Requests(kRead);
   EXPECT_EQ(CountRequests(reads, "18@5/0/1:0"), 1);
   EXPECT_EQ(CountRequests(reads, "18@5/1/1:0"), 1);
-  EXPECT_TRUE(h.program.state.SectorHeld[SectorNumber(5, 1, 18)]);
+  EXPECT_TRUE(h.program.state.SectorHeld[disk::kGeometry1440.SectorNumberAt(5, 1, 18)]);
 }
 
 TEST(EngineSave, ADiskChangeStopsTheSaveAndKeepsWhatWasRead) {
@@ -417,7 +420,7 @@ TEST(EngineSave, ADiskChangeStopsTheSaveAndKeepsWhatWasRead) {
   EXPECT_EQ(disk::CountStates(map.states).read, static_cast<int>((partial.size() - 31) / 512));
   // The memory copy is forgotten when the operation ends.
   ForgetHeldAfterDiskChange(h.program.session);
-  EXPECT_EQ(CountSectorsNotHeld(h.program.state), kSectorCount);
+  EXPECT_EQ(CountSectorsNotHeld(h.program.state), disk::kGeometry1440.Sectors());
 }
 
 TEST(EngineSave, SkippedSidesAreNotHeldAndSectorsLeftCountsWhatASaveWouldRead) {

@@ -159,15 +159,17 @@ TEST(EngineScan, JumpsSidesThatAreAllBad) {
   ScanOnlyTrack(h, 20);
   engine::CheckDisk(h.program.session);
   for (int s = 1; s <= 18; ++s) {
-    h.program.state.SectorArea[SectorNumber(20, 0, s)] = SectorAreaCode::kMarkedBad;
-    h.program.state.SectorArea[SectorNumber(20, 1, s)] =
+    h.program.state.SectorArea[disk::kGeometry1440.SectorNumberAt(20, 0, s)] =
+        SectorAreaCode::kMarkedBad;
+    h.program.state.SectorArea[disk::kGeometry1440.SectorNumberAt(20, 1, s)] =
         s == 1 ? SectorAreaCode::kMarkedBad : SectorAreaCode::kFree;
   }
   h.ClearTrace();
   h.program.state.ActiveOperation = mode::kScan;
   ScanDisk(h.program.session);
   EXPECT_EQ(h.Requests(kRead), (std::vector<std::string>{"18@20/1/1:0"}));
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(20, 0, 1)], SectorTestCode::kNotTested);
+  EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(20, 0, 1)],
+            SectorTestCode::kNotTested);
 }
 
 TEST(EngineScan, StopWritesTheMarksMadeSoFarAndClosesTheDevice) {
@@ -177,14 +179,16 @@ TEST(EngineScan, StopWritesTheMarksMadeSoFarAndClosesTheDevice) {
   h.program.state.ScanOptions[7] = true;
   // STOP when the walk has reached track 12.
   h.platform.OnEveryYield([&](int) {
-    if (h.program.state.CurrentSector >= SectorNumber(12, 0, 1))
+    if (h.program.state.CurrentSector >= disk::kGeometry1440.SectorNumberAt(12, 0, 1))
       h.program.state.ActiveOperation = mode::kNone;
   });
   ASSERT_TRUE(h.RunScan());
   EXPECT_EQ(FatOf(h.Disk())[kBadSector], 4087);
   EXPECT_FALSE(h.program.disk.IsOpen());
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(13, 0, 1)], SectorTestCode::kNotTested);
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(11, 1, 18)], SectorTestCode::kGood);
+  EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(13, 0, 1)],
+            SectorTestCode::kNotTested);
+  EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(11, 1, 18)],
+            SectorTestCode::kGood);
   EXPECT_FALSE(h.program.state.OperationDone);
 }
 
@@ -238,8 +242,9 @@ TEST(EngineScan, EndMovedBackDuringTheWalkKeepsTimeLeftAtZeroOrMore) {
   h.display.endOverride = [&] { return moved ? 70 : 79; };
   h.platform.OnEveryYield([&](int) { moved = h.program.state.StartSector != 0; });
   ASSERT_TRUE(h.RunScan());
-  EXPECT_EQ(h.program.state.EndSector, SectorNumber(78, 1, 18));
-  EXPECT_EQ(h.program.state.SectorTest[SectorNumber(79, 1, 18)], SectorTestCode::kGood);
+  EXPECT_EQ(h.program.state.EndSector, disk::kGeometry1440.SectorNumberAt(78, 1, 18));
+  EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(79, 1, 18)],
+            SectorTestCode::kGood);
   ASSERT_TRUE(h.display.clocks);
   EXPECT_EQ(h.display.lowestTimeLeft, 0);
   EXPECT_EQ(h.display.clocks->timeLeft, 0);

@@ -101,7 +101,7 @@ TEST_F(EngineWalk, GoesThroughEachTransferInItsOrder) {
   EXPECT_TRUE(program.state.OperationDone);
   EXPECT_EQ(display.positionShows, 2);
   EXPECT_EQ(display.clockShows, 2);
-  EXPECT_EQ(program.state.CurrentSector, SectorNumber(4, 1, 18));
+  EXPECT_EQ(program.state.CurrentSector, disk::kGeometry1440.SectorNumberAt(4, 1, 18));
 }
 
 TEST_F(EngineWalk, TriesAFailedTransferAgainAtTheSamePosition) {

@@ -83,9 +83,9 @@ const char* Name(Fault f) {
 constexpr int kBadUsed = 45;
 constexpr int kBadFree = 1500;
 constexpr int kWeakUsed = 35;
-constexpr int kEditSide = SectorNumber(79, 0, 1);  // 2845..2862
+constexpr int kEditSide = disk::kGeometry1440.SectorNumberAt(79, 0, 1);  // 2845..2862
 constexpr int kEditFault = 2850;
-constexpr int kUnformattedFree = SectorNumber(10, 1, 1);
+constexpr int kUnformattedFree = disk::kGeometry1440.SectorNumberAt(10, 1, 1);
 // The short image's end: DISKLOG.TXT (sectors 35..49) is cut, FLOPPY.BMP (50..68) lies beyond.
 constexpr int kShortImageEnd = 45;
 
@@ -609,8 +609,10 @@ enum class Drive { kFloppy, kUsb };
 
 // The disk whose saved image a load writes: the demo disk, or track 0 of an empty one.
 Image LoadedImage(Op op, const Image& demo) {
-  if (op == Op::kLoadShort) return demo.substr(0, kShortImageEnd * kSectorBytes);
-  return op == Op::kLoadOverData ? EmptiedImage(demo).substr(0, 36 * kSectorBytes) : demo;
+  if (op == Op::kLoadShort) return demo.substr(0, kShortImageEnd * disk::kGeometry1440.sectorBytes);
+  return op == Op::kLoadOverData
+             ? EmptiedImage(demo).substr(0, 36 * disk::kGeometry1440.sectorBytes)
+             : demo;
 }
 
 RowRun Execute(const Row& row, Drive drive, const Image& demo, bool tools) {

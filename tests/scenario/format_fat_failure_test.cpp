@@ -40,7 +40,8 @@ struct Case {
 // Another disk once the walk has passed track 60.
 void SwapDuringTheWalk(EngineHarness& h, const std::string& other) {
   h.platform.OnEveryYield([&h, other, done = false](int) mutable {
-    if (done || h.program.state.CurrentSector <= SectorNumber(60, 0, 1)) return;
+    if (done || h.program.state.CurrentSector <= disk::kGeometry1440.SectorNumberAt(60, 0, 1))
+      return;
     done = true;
     h.drive->ChangeDisk(other);
   });
@@ -49,7 +50,8 @@ void SwapDuringTheWalk(EngineHarness& h, const std::string& other) {
 // The same disk again during the walk: the program cannot tell it from another one.
 void SameDiskDuringTheWalk(EngineHarness& h, const std::string&) {
   h.platform.OnEveryYield([&h, done = false](int) mutable {
-    if (done || h.program.state.CurrentSector <= SectorNumber(60, 0, 1)) return;
+    if (done || h.program.state.CurrentSector <= disk::kGeometry1440.SectorNumberAt(60, 0, 1))
+      return;
     done = true;
     h.drive->ChangeDisk("");
   });

@@ -155,7 +155,7 @@ TEST(GuideFacts, TheDemoDisksReadoutsAreThoseTheGuideGives) {
   const std::string areas = DumpField(dir.Read("map.txt"), "SectorArea");
   ASSERT_EQ(areas.size(), 2880u);
   engine::SharedState state;
-  for (int n = 1; n <= engine::kSectorCount; ++n)
+  for (int n = 1; n <= disk::kGeometry1440.Sectors(); ++n)
     state.SectorArea[static_cast<std::size_t>(n)] =
         static_cast<engine::SectorAreaCode>(areas[static_cast<std::size_t>(n - 1)] - '0');
   const render::SpaceCounts space = render::CountMapSpace(state);

@@ -31,7 +31,7 @@ const char* Name(Cut c) {
   return kNames[static_cast<int>(c)];
 }
 
-constexpr int kEditSide = SectorNumber(79, 0, 1);
+constexpr int kEditSide = disk::kGeometry1440.SectorNumberAt(79, 0, 1);
 // The map file of the earlier image: every sector read.
 const std::string kEarlierMap = "0 +\n0 0x168000 +\n";
 constexpr int kMidWalkMs = 10000;
@@ -134,7 +134,7 @@ void ExpectSavedPrefix(const std::string& file, const Image& disk) {
   const std::string whole = SavedImageOf(disk);
   ASSERT_GT(file.size(), 31u);
   EXPECT_LT(file.size(), whole.size()) << "the save ran to its end: not cut in the middle";
-  EXPECT_EQ((file.size() - 31) % kSectorBytes, 0u);
+  EXPECT_EQ((file.size() - 31) % disk::kGeometry1440.sectorBytes, 0u);
   EXPECT_TRUE(file == whole.substr(0, file.size())) << "the file is not the disk's sectors";
 }
 
@@ -183,7 +183,8 @@ TEST_P(Interrupted, LeavesFilesAndDiskWhole) {
       ExpectSavedPrefix(o.partial, demo);
       ASSERT_EQ(o.partialMap.result, disk::MapRead::kRead) << o.partialMap.error;
       {
-        const int held = static_cast<int>((o.partial.size() - 31) / kSectorBytes);
+        const int held =
+            static_cast<int>((o.partial.size() - 31) / disk::kGeometry1440.sectorBytes);
         const disk::MapCounts counts = disk::CountStates(o.partialMap.states);
         // A killed save's map file claims what was flushed before the kill: some of what the
         // file holds (the side under way may be missing), never more.
@@ -199,8 +200,8 @@ TEST_P(Interrupted, LeavesFilesAndDiskWhole) {
         EXPECT_EQ(static_cast<int>(o.partialListedRead.size()), counts.read);
         for (const int n : o.partialListedRead) {
           ASSERT_LE(n, held) << "sector " << n << " claimed but not in the file";
-          EXPECT_TRUE(o.partial.substr(31 + std::size_t(n - 1) * kSectorBytes, kSectorBytes) ==
-                      SectorOf(demo, n))
+          EXPECT_TRUE(o.partial.substr(31 + std::size_t(n - 1) * disk::kGeometry1440.sectorBytes,
+                                       disk::kGeometry1440.sectorBytes) == SectorOf(demo, n))
               << "sector " << n;
         }
       }
@@ -309,8 +310,8 @@ TEST_P(InterruptedForcedSave, LeavesTheEarlierRescueWhole) {
     const std::string partial = dir.Read("OUT.SAV.partial");
     int claimed = 0;
     for (int block; listed >> block; ++claimed)
-      EXPECT_TRUE(partial.substr(31 + std::size_t(block) * kSectorBytes, kSectorBytes) ==
-                  SectorOf(demo, block + 1))
+      EXPECT_TRUE(partial.substr(31 + std::size_t(block) * disk::kGeometry1440.sectorBytes,
+                                 disk::kGeometry1440.sectorBytes) == SectorOf(demo, block + 1))
           << "sector " << block + 1;
     EXPECT_GT(claimed, 0);
   }

@@ -242,7 +242,9 @@ TEST(BatchCommandLine, TheDefaultsAndLimitsTheTextsPrintAreTheParsersOwn) {
   const Default defaults[] = {
       {"save", "(default " + std::to_string(save.recover.retries) + ")"},
       {"scan",
-       "(default " + std::to_string(engine::TransferLength(scan.scan.sectorsPerRead)) + ")"},
+       "(default " +
+           std::to_string(engine::TransferLength(disk::kGeometry1440, scan.scan.sectorsPerRead)) +
+           ")"},
       {"scan", "(default " + NumberText(scan.drive.speed) + ";"},
       {"scan", "0-" + std::to_string(scan.tracks.last) + " (default the whole disk)"},
   };

@@ -30,7 +30,7 @@ TEST(BenchReadFaults, FailWhereTheSimulatedDriveFails) {
   auto drive = disk::SimulatedDrive::Blank(platform);
   drive->SetFaultPlan(plan);
   ASSERT_TRUE(drive->Open());
-  std::vector<std::uint8_t> buffer(128 * disk::kSectorBytes);
+  std::vector<std::uint8_t> buffer(128 * disk::kGeometry1440.sectorBytes);
   const std::vector<std::pair<int, int>> reads = {
       {1, 18},   // the write-only fault at 12 lets reads through
       {19, 18},  // stops at the dead 20: weak 25 and 30 are not reached
@@ -43,7 +43,7 @@ TEST(BenchReadFaults, FailWhereTheSimulatedDriveFails) {
   const std::vector<int> expected = {0, 20, 25, 25, 30, 0, 0, 100, 101, 0, 20};
   for (std::size_t i = 0; i < reads.size(); ++i) {
     const auto [first, count] = reads[i];
-    const disk::DiskPosition at = disk::PositionOfSector(first);
+    const disk::DiskPosition at = disk::kGeometry1440.PositionOfSector(first);
     disk::BiosRequest request;
     request.function = disk::bios::kRead;
     request.count = count;
@@ -74,7 +74,7 @@ using Runs = std::vector<std::pair<int, int>>;  // first sector number, count
 Runs RunsOf(const std::vector<ReplayRequest>& requests) {
   Runs runs;
   for (const ReplayRequest& r : requests)
-    runs.emplace_back(disk::SectorNumberAt(r.track, r.head, r.sector), r.count);
+    runs.emplace_back(disk::kGeometry1440.SectorNumberAt(r.track, r.head, r.sector), r.count);
   return runs;
 }
 
@@ -89,8 +89,9 @@ TEST(BenchFloor, ReadsGoodRunsWholeAndFaultySectorsAlone) {
   for (int i = 0; i < 4; ++i)
     inPlace.emplace_back(40, 1);
   inPlace.insert(inPlace.end(), cylinderOne.begin(), cylinderOne.end());
-  for (int cylinder = 3; cylinder < disk::kTracks; ++cylinder)
-    inPlace.emplace_back(cylinder * disk::kSectorsPerCylinder + 1, disk::kSectorsPerCylinder);
+  for (int cylinder = 3; cylinder < disk::kGeometry1440.tracks; ++cylinder)
+    inPlace.emplace_back(cylinder * disk::kGeometry1440.SectorsPerTrack() + 1,
+                         disk::kGeometry1440.SectorsPerTrack());
   EXPECT_EQ(RunsOf(FloorRequests(plan, 3, FloorOrder::kInPlace)), inPlace);
 
   const Runs retryAfter = RunsOf(FloorRequests(plan, 3, FloorOrder::kRetryAfter));

@@ -66,7 +66,7 @@ TEST(BootSector, BootProgramJumpsLandWhereTheCodeIs) {
 
 TEST(TrackFormat, AddressFields) {
   std::array<std::uint8_t, 72> fields{};
-  WriteAddressFields(fields, 5, 1);
+  WriteAddressFields(fields, disk::kGeometry1440, 5, 1);
   for (int i = 0; i < 18; ++i) {
     EXPECT_EQ(fields[4 * i], 5);
     EXPECT_EQ(fields[4 * i + 1], 1);
@@ -78,8 +78,8 @@ TEST(TrackFormat, AddressFields) {
 class FormatOnSim : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto made =
-        SimulatedDrive::FromImageBytes(platform, std::vector<std::uint8_t>(kDiskBytes, 0x33));
+    auto made = SimulatedDrive::FromImageBytes(
+        platform, std::vector<std::uint8_t>(disk::kGeometry1440.Bytes(), 0x33));
     sim = made.get();
     bench.disk.Attach(std::move(made));
     OpenDevice(bench.io);

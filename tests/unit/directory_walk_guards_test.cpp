@@ -15,7 +15,7 @@ constexpr Layout kLayout = kStandardLayout;
 
 class BrokenDisk {
  public:
-  BrokenDisk() : image_(std::size_t(kDiskBytes), 0) {}
+  BrokenDisk() : image_(std::size_t(disk::kGeometry1440.Bytes()), 0) {}
 
   void Link(int cluster, int value) {
     for (int copy = 0; copy < kLayout.fatCount; ++copy) {
@@ -41,7 +41,9 @@ class BrokenDisk {
     for (int i = 0; i < 4; ++i)
       entry[28 + i] = std::uint8_t(size >> (8 * i));
   }
-  std::uint8_t* Sector(int sector) { return image_.data() + (sector - 1) * kSectorBytes; }
+  std::uint8_t* Sector(int sector) {
+    return image_.data() + (sector - 1) * disk::kGeometry1440.sectorBytes;
+  }
   DirectoryWalk Walk() {
     ImageSectorSource source(image_);
     return WalkDirectories(kLayout, source);

@@ -45,9 +45,9 @@ TEST_F(DriveSetup, BackendsForTheOptions) {
   DriveChoice demo;
   demo.demo = true;
   DriveChoice sim;
-  sim.simImage = File("sim.img", kDiskBytes);
+  sim.simImage = File("sim.img", disk::kGeometry1440.Bytes());
   DriveChoice image;
-  image.drive = File("raw.img", kDiskBytes);
+  image.drive = File("raw.img", disk::kGeometry1440.Bytes());
   const Case cases[] = {{"--demo", demo, DevicePath::Bios},
                         {"--sim", sim, DevicePath::Bios},
                         {"an image file", image, DevicePath::Volume}};
@@ -75,7 +75,7 @@ TEST_F(DriveSetup, RefusalsSayWhatIsWrongWithTheirExitCode) {
   DriveChoice shortSim;
   shortSim.simImage = File("short.img", 1000);
   DriveChoice wrongSize;
-  wrongSize.drive = File("big.img", kDiskBytes + 512);
+  wrongSize.drive = File("big.img", disk::kGeometry1440.Bytes() + 512);
   DriveChoice missing;
   missing.drive = (dir / "fd7").string();
   DriveChoice forcedCharDevice;
@@ -99,7 +99,7 @@ TEST_F(DriveSetup, RefusalsSayWhatIsWrongWithTheirExitCode) {
 
 TEST_F(DriveSetup, FaultPlanReachesTheDriveAndTheTraceOpens) {
   DriveChoice options;
-  options.simImage = File("sim.img", kDiskBytes);
+  options.simImage = File("sim.img", disk::kGeometry1440.Bytes());
   options.faultPlan = Text("plan", "nodisk\n");
   options.traceFile = (dir / "trace").string();
   testing::DiskBench bench{platform};
@@ -116,7 +116,7 @@ TEST_F(DriveSetup, FaultPlanReachesTheDriveAndTheTraceOpens) {
 // at exit still reach the simulated drive.
 TEST_F(DriveSetup, SimulatedUsbDriveWritesBackThroughTheUsbBackend) {
   DriveChoice options;
-  options.simImage = File("sim.img", kDiskBytes);
+  options.simImage = File("sim.img", disk::kGeometry1440.Bytes());
   options.simUsb = true;
   testing::DiskBench bench{platform};
   ASSERT_EQ(SetUpDrive(bench.disk, platform, options).exitCode, 0);
@@ -124,7 +124,7 @@ TEST_F(DriveSetup, SimulatedUsbDriveWritesBackThroughTheUsbBackend) {
   EXPECT_TRUE(bench.disk.GetBackend()->ModelsTime());
   ASSERT_TRUE(bench.disk.Simulated());
   ASSERT_TRUE(bench.disk.Open());
-  std::vector<std::uint8_t> sector(kSectorBytes, 0x5A);
+  std::vector<std::uint8_t> sector(disk::kGeometry1440.sectorBytes, 0x5A);
   EXPECT_EQ(bench.disk.Request(platform, bios::kWrite, 0, 1, 79, 1, 18, sector), Status::kOk);
   EXPECT_EQ(bench.disk.DiskEvent("protect", ""), "");
   EXPECT_EQ(bench.disk.Request(platform, bios::kWrite, 0, 1, 0, 0, 1, sector),
@@ -132,12 +132,14 @@ TEST_F(DriveSetup, SimulatedUsbDriveWritesBackThroughTheUsbBackend) {
   EXPECT_EQ(bench.disk.Finish(), "");
   std::ifstream in(*options.simImage, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_EQ(bytes, std::string(kDiskBytes - kSectorBytes, '\0') + std::string(kSectorBytes, 'Z'));
+  EXPECT_EQ(bytes,
+            std::string(disk::kGeometry1440.Bytes() - disk::kGeometry1440.sectorBytes, '\0') +
+                std::string(disk::kGeometry1440.sectorBytes, 'Z'));
 }
 
 TEST_F(DriveSetup, MalformedPlanLeavesTheSimImageAloneAndUnlocked) {
   DriveChoice options;
-  options.simImage = File("sim.img", kDiskBytes, 'x');
+  options.simImage = File("sim.img", disk::kGeometry1440.Bytes(), 'x');
   options.faultPlan = Text("plan", "protect\nbad 3 status zz\n");
   SetupResult made = MakeBackend(options, platform);
   EXPECT_EQ(made.exitCode, 1);
@@ -146,7 +148,7 @@ TEST_F(DriveSetup, MalformedPlanLeavesTheSimImageAloneAndUnlocked) {
   EXPECT_TRUE(SimulatedDrive::FromImageFile(platform, *options.simImage, error)) << error;
   std::ifstream in(*options.simImage, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_EQ(bytes, std::string(kDiskBytes, 'x'));
+  EXPECT_EQ(bytes, std::string(disk::kGeometry1440.Bytes(), 'x'));
 }
 
 TEST_F(DriveSetup, UnwritableTraceIsRefused) {

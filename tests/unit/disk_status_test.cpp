@@ -139,7 +139,8 @@ TEST(DiskTrace, VolumeResetWritesNothingAndRealRequestsAreCounted) {
       (std::filesystem::temp_directory_path() / ("vtrace_" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
   const std::string image = dir + "/disk.img", trace = dir + "/trace";
-  std::ofstream(image, std::ios::binary).write(std::string(kDiskBytes, '\0').data(), kDiskBytes);
+  std::ofstream(image, std::ios::binary)
+      .write(std::string(disk::kGeometry1440.Bytes(), '\0').data(), disk::kGeometry1440.Bytes());
   testing::FakePlatform platform;
   testing::DiskBench bench{platform};
   bench.disk.Attach(std::make_unique<Volume>(image, false));

@@ -26,7 +26,7 @@ std::vector<std::uint8_t> BootSectorMadeBy(const std::string& command) {
   std::string output;
   EXPECT_EQ(RunEngineCommand(withPath, &output), 0) << withPath << "\n" << output;
   std::vector<std::uint8_t> bytes = ReadEngineFile(image);
-  bytes.resize(kSectorBytes);
+  bytes.resize(disk::kGeometry1440.sectorBytes);
   return bytes;
 }
 
@@ -48,13 +48,13 @@ TEST(LayoutReading, LayoutsMadeByTheFormattingTools) {
       {"mformat -C -f 1440 -r 7 -i IMG ::", {1, 1, 2, 9, 112}},
   };
   for (const MadeLayout& c : cases) {
-    const std::optional<Layout> read = ReadLayout(BootSectorMadeBy(c.command));
+    const std::optional<Layout> read = ReadLayout(BootSectorMadeBy(c.command), disk::kGeometry1440);
     ASSERT_TRUE(read.has_value()) << c.command;
     EXPECT_EQ(*read, c.layout) << c.command << ": " << read->sectorsPerCluster << " "
                                << read->reservedSectors << " " << read->fatCount << " "
                                << read->sectorsPerFat << " " << read->rootEntries;
   }
-  EXPECT_EQ(ReadLayout(BuildBootSector(0x12345678u)), kStandardLayout);
+  EXPECT_EQ(ReadLayout(BuildBootSector(0x12345678u), disk::kGeometry1440), kStandardLayout);
 }
 
 void PutWord(std::vector<std::uint8_t>& b, std::size_t at, int value) {
@@ -66,7 +66,7 @@ void PutWord(std::vector<std::uint8_t>& b, std::size_t at, int value) {
 TEST(LayoutReading, ParameterBlocksOfNoFat12LayoutOfThisDiskAreRefusedWithTheReason) {
   const std::vector<std::uint8_t> good = BootSectorMadeBy("mkfs.fat -C IMG 1440");
   std::string why = "untouched";
-  ASSERT_TRUE(ReadLayout(good, &why).has_value());
+  ASSERT_TRUE(ReadLayout(good, disk::kGeometry1440, &why).has_value());
   EXPECT_EQ(why, "untouched");
   struct Patch {
     const char* what;
@@ -104,37 +104,40 @@ TEST(LayoutReading, ParameterBlocksOfNoFat12LayoutOfThisDiskAreRefusedWithTheRea
     else
       b[p.at] = static_cast<std::uint8_t>(p.value);
     why.clear();
-    EXPECT_FALSE(ReadLayout(b, &why).has_value()) << p.what;
+    EXPECT_FALSE(ReadLayout(b, disk::kGeometry1440, &why).has_value()) << p.what;
     EXPECT_EQ(why, p.reason) << p.what;
-    EXPECT_FALSE(ReadLayout(b).has_value()) << p.what << ", asked without a reason";
+    EXPECT_FALSE(ReadLayout(b, disk::kGeometry1440).has_value())
+        << p.what << ", asked without a reason";
   }
 
   // The largest reserved area that leaves one cluster.
   std::vector<std::uint8_t> oneCluster = good;
   PutWord(oneCluster, 14, 2847);
-  ASSERT_TRUE(ReadLayout(oneCluster).has_value());
-  EXPECT_EQ(ReadLayout(oneCluster)->ClusterCount(), 1);
+  ASSERT_TRUE(ReadLayout(oneCluster, disk::kGeometry1440).has_value());
+  EXPECT_EQ(ReadLayout(oneCluster, disk::kGeometry1440)->ClusterCount(), 1);
 
   // The total in the 32-bit field is read when the 16-bit one is 0.
   std::vector<std::uint8_t> large = good;
   PutWord(large, 19, 0);
-  PutWord(large, 32, kDiskSectors);
-  EXPECT_EQ(ReadLayout(large), kStandardLayout);
+  PutWord(large, 32, disk::kGeometry1440.Sectors());
+  EXPECT_EQ(ReadLayout(large, disk::kGeometry1440), kStandardLayout);
   PutWord(large, 32, 0);
-  EXPECT_FALSE(ReadLayout(large, &why).has_value());
+  EXPECT_FALSE(ReadLayout(large, disk::kGeometry1440, &why).has_value());
   EXPECT_EQ(why, "total sectors is 0, not 2880");
 
   // A parameter block that names FAT16 (mkfs.fat does not make one at this size).
   std::vector<std::uint8_t> fat16 = good;
   std::memcpy(&fat16[54], "FAT16   ", 8);
   PutWord(fat16, 22, 12);  // room for 16-bit entries
-  EXPECT_FALSE(ReadLayout(fat16, &why).has_value());
+  EXPECT_FALSE(ReadLayout(fat16, disk::kGeometry1440, &why).has_value());
   EXPECT_EQ(why, "file system type is FAT16");
 
   // A sector of zeros, and one cut short of the parameter block.
-  EXPECT_FALSE(ReadLayout(std::vector<std::uint8_t>(kSectorBytes, 0), &why).has_value());
+  EXPECT_FALSE(ReadLayout(std::vector<std::uint8_t>(disk::kGeometry1440.sectorBytes, 0),
+                          disk::kGeometry1440, &why)
+                   .has_value());
   EXPECT_EQ(why, "bytes per sector is 0");
-  EXPECT_FALSE(ReadLayout(std::span(good).first(40), &why).has_value());
+  EXPECT_FALSE(ReadLayout(std::span(good).first(40), disk::kGeometry1440, &why).has_value());
   EXPECT_EQ(why, "only 40 bytes, shorter than the parameter block");
 }
 
@@ -163,7 +166,7 @@ TEST(LayoutAreas, StandardAndTwoSectorClusterLayouts) {
   EXPECT_EQ(two.ClusterOfSector(2879), 1428);
   EXPECT_EQ(two.ClusterOfSector(2880), 0);
   EXPECT_EQ(two.FirstSectorOfCluster(1428), 2878);
-  for (int n = two.FirstDataSector(); n <= kDiskSectors; ++n) {
+  for (int n = two.FirstDataSector(); n <= disk::kGeometry1440.Sectors(); ++n) {
     const int c = two.ClusterOfSector(n);
     if (c == 0) continue;
     ASSERT_GE(n, two.FirstSectorOfCluster(c)) << n;
@@ -173,16 +176,17 @@ TEST(LayoutAreas, StandardAndTwoSectorClusterLayouts) {
 
 TEST(LayoutPositions, EverySectorNumberAndItsPosition) {
   int expected = 1;
-  for (int track = 0; track < kTracks; ++track)
-    for (int head = 0; head < kHeads; ++head)
-      for (int sector = 1; sector <= kSectorsPerSide; ++sector, ++expected) {
-        ASSERT_EQ(SectorNumberAt(track, head, sector), expected);
-        ASSERT_EQ(BlockIndexAt(track, head, sector), expected - 1);
-        ASSERT_EQ(PositionOfSector(expected), (DiskPosition{track, head, sector}));
+  for (int track = 0; track < disk::kGeometry1440.tracks; ++track)
+    for (int head = 0; head < disk::kGeometry1440.heads; ++head)
+      for (int sector = 1; sector <= disk::kGeometry1440.sectorsPerSide; ++sector, ++expected) {
+        ASSERT_EQ(disk::kGeometry1440.SectorNumberAt(track, head, sector), expected);
+        ASSERT_EQ(disk::kGeometry1440.BlockIndexAt(track, head, sector), expected - 1);
+        ASSERT_EQ(disk::kGeometry1440.PositionOfSector(expected),
+                  (DiskPosition{track, head, sector}));
       }
-  EXPECT_EQ(expected - 1, kDiskSectors);
-  EXPECT_EQ(PositionOfSector(19), (DiskPosition{0, 1, 1}));
-  EXPECT_EQ(BlockIndexAt(1000000000, 1, 18), 36000000035);
+  EXPECT_EQ(expected - 1, disk::kGeometry1440.Sectors());
+  EXPECT_EQ(disk::kGeometry1440.PositionOfSector(19), (DiskPosition{0, 1, 1}));
+  EXPECT_EQ(disk::kGeometry1440.BlockIndexAt(1000000000, 1, 18), 36000000035);
 }
 
 }  // namespace

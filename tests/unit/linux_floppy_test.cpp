@@ -43,7 +43,7 @@ struct RawAnswer {
 // the last side touched (including the data of a failed write) until the next flush.
 class FakeDriver final : public FloppyDriver {
  public:
-  FakeDriver() : disk(kDiskBytes), trackBuffer(kSideBytes) {
+  FakeDriver() : disk(disk::kGeometry1440.Bytes()), trackBuffer(disk::kGeometry1440.SideBytes()) {
     for (std::size_t i = 0; i < disk.size(); ++i)
       disk[i] = static_cast<std::uint8_t>(i * 7 / 512);
     nodes["/dev/fd0"] = makedev(2, 0);
@@ -199,12 +199,13 @@ class FakeDriver final : public FloppyDriver {
     auto* out = static_cast<std::uint8_t*>(data);
     for (std::size_t done = 0; done < bytes; done += 512) {
       const std::size_t at = offset + done;
-      const int side = static_cast<int>(at / kSideBytes);
+      const int side = static_cast<int>(at / disk::kGeometry1440.SideBytes());
       if (side != bufferedSide) {
-        std::memcpy(trackBuffer.data(), &disk[side * kSideBytes], kSideBytes);
+        std::memcpy(trackBuffer.data(), &disk[side * disk::kGeometry1440.SideBytes()],
+                    disk::kGeometry1440.SideBytes());
         bufferedSide = side;
       }
-      std::memcpy(out + done, &trackBuffer[at % kSideBytes], 512);
+      std::memcpy(out + done, &trackBuffer[at % disk::kGeometry1440.SideBytes()], 512);
     }
     return static_cast<long long>(bytes);
   }
@@ -214,12 +215,14 @@ class FakeDriver final : public FloppyDriver {
     if (!writable) return -writeErrno;
     const auto* in = static_cast<const std::uint8_t*>(data);
     // The data goes through the track buffer, which keeps it even when the disk refuses it.
-    const int side = static_cast<int>(offset / kSideBytes);
+    const int side = static_cast<int>(offset / disk::kGeometry1440.SideBytes());
     if (side != bufferedSide) {
-      std::memcpy(trackBuffer.data(), &disk[side * kSideBytes], kSideBytes);
+      std::memcpy(trackBuffer.data(), &disk[side * disk::kGeometry1440.SideBytes()],
+                  disk::kGeometry1440.SideBytes());
       bufferedSide = side;
     }
-    std::memcpy(&trackBuffer[offset % kSideBytes], in, std::min<std::size_t>(bytes, kSideBytes));
+    std::memcpy(&trackBuffer[offset % disk::kGeometry1440.SideBytes()], in,
+                std::min<std::size_t>(bytes, disk::kGeometry1440.SideBytes()));
     for (std::size_t s = offset / 512; s < (offset + bytes) / 512; ++s) {
       if (badWrites.count(static_cast<int>(s))) return -writeErrno;
     }
@@ -265,7 +268,7 @@ class FakeDriver final : public FloppyDriver {
 
 class LinuxFloppyTest : public ::testing::Test {
  protected:
-  LinuxFloppyTest() : buffer(2 * kSideBytes, 0xAA) {
+  LinuxFloppyTest() : buffer(2 * disk::kGeometry1440.SideBytes(), 0xAA) {
     auto owned = std::make_unique<FakeDriver>();
     fake = owned.get();
     floppy = std::make_unique<LinuxFloppy>("/dev/fd0", std::move(owned));
@@ -333,7 +336,7 @@ TEST_F(LinuxFloppyTest, VerifyReachesTheMediumAndMovesNoData) {
   const int read = fake->CallIndex("pread 36352 512");
   ASSERT_GT(read, 0);
   EXPECT_EQ(fake->calls[read - 1], "flush");
-  EXPECT_EQ(buffer, std::vector<std::uint8_t>(2 * kSideBytes, 0xAA));
+  EXPECT_EQ(buffer, std::vector<std::uint8_t>(2 * disk::kGeometry1440.SideBytes(), 0xAA));
   fake->badReads = {(1 * 2 + 1) * 18 + 17};
   EXPECT_EQ(Io(bios::kVerify, 1, 1, 18, 1), Status::kCrcError);
 }
@@ -342,7 +345,7 @@ TEST_F(LinuxFloppyTest, FailedReadLeavesTheBufferAlone) {
   ASSERT_TRUE(floppy->Open());
   fake->badReads = {3 * 36 + 4};
   EXPECT_EQ(Io(bios::kRead, 3, 0, 1, 18), Status::kCrcError);
-  EXPECT_EQ(buffer, std::vector<std::uint8_t>(2 * kSideBytes, 0xAA));
+  EXPECT_EQ(buffer, std::vector<std::uint8_t>(2 * disk::kGeometry1440.SideBytes(), 0xAA));
   // The block interface fails the whole read (EIO) without saying where.
   EXPECT_EQ(floppy->LastReadStop(), ReadStop::NotKnown());
 }
@@ -375,7 +378,7 @@ TEST_F(LinuxFloppyTest, FailedWriteDoesNotShowInLaterReads) {
   ASSERT_TRUE(floppy->Open());
   const auto before = DiskBytes(4, 0, 1, 18);
   fake->badWrites = {4 * 36 + 10};
-  std::fill_n(buffer.begin(), kSideBytes, 0x33);
+  std::fill_n(buffer.begin(), disk::kGeometry1440.SideBytes(), 0x33);
   EXPECT_EQ(Io(bios::kWrite, 4, 0, 1, 18), Status::kCrcError);
   const int write = fake->CallIndex("pwrite 73728 9216");
   ASSERT_GE(write, 0);
@@ -389,7 +392,7 @@ TEST_F(LinuxFloppyTest, WriteProtectedDiskFailsWritesAndFormatsOnly) {
   fake->writable = false;
   EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), Status::kWriteProtected);
   EXPECT_EQ(fake->Count("pwrite 0 512"), 0);
-  std::vector<std::uint8_t> fields(kAddressFieldBytes);
+  std::vector<std::uint8_t> fields(disk::AddressFieldBytes(disk::kGeometry1440));
   EXPECT_EQ(floppy->FormatSide(0, 3, 0, fields), Status::kWriteProtected);
   EXPECT_EQ(fake->Count("fmtbeg"), 0);
   EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kOk);
@@ -437,7 +440,7 @@ TEST_F(LinuxFloppyTest, EmptyDriveAnswersSixThenNoDiskUntilADiskIsInserted) {
   EXPECT_EQ(Io(bios::kRead, 0, 0, 1, 1), Status::kTimeout);
   EXPECT_EQ(Io(bios::kWrite, 0, 0, 1, 1), Status::kTimeout);
   EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), Status::kTimeout);
-  std::vector<std::uint8_t> fields(kAddressFieldBytes);
+  std::vector<std::uint8_t> fields(disk::AddressFieldBytes(disk::kGeometry1440));
   EXPECT_EQ(floppy->FormatSide(0, 1, 0, fields), Status::kTimeout);
   fake->Insert();
   EXPECT_EQ(Io(bios::kVerify, 0, 0, 1, 1), Status::kDiskChanged);
@@ -456,7 +459,7 @@ TEST_F(LinuxFloppyTest, ChangeSeenWhileClosedIsReportedAfterTheNextOpen) {
 
 TEST_F(LinuxFloppyTest, FormatSideThroughTheDriver) {
   ASSERT_TRUE(floppy->Open());
-  std::vector<std::uint8_t> fields(kAddressFieldBytes);
+  std::vector<std::uint8_t> fields(disk::AddressFieldBytes(disk::kGeometry1440));
   ASSERT_EQ(floppy->FormatSide(0, 7, 1, fields), Status::kOk);
   const int begin = fake->CallIndex("fmtbeg");
   ASSERT_GE(begin, 0);
@@ -693,7 +696,7 @@ TEST_F(LinuxFloppyTest, RawFormatLaysTheGivenAddressFields) {
   second.rawAvailable = true;
   LinuxFloppy drive("/dev/fd1", std::move(owned));
   ASSERT_TRUE(drive.Open());
-  std::vector<std::uint8_t> fields(kAddressFieldBytes);
+  std::vector<std::uint8_t> fields(disk::AddressFieldBytes(disk::kGeometry1440));
   for (int i = 0; i < 18; ++i) {
     fields[4 * i] = 9, fields[4 * i + 1] = 1, fields[4 * i + 2] = static_cast<std::uint8_t>(i + 1);
     fields[4 * i + 3] = 2;

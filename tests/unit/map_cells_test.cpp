@@ -122,13 +122,13 @@ TEST(MapCellsCompact, SideSummaryTakesTheHighestCodes) {
   SharedState st = CompactState();
   // Side (5, 1): used sectors with one bad one, tested good with one bad.
   for (int sector = 1; sector <= 18; ++sector) {
-    st.SectorArea[SectorNumber(5, 1, sector)] = SectorAreaCode::kUsed;
-    st.SectorTest[SectorNumber(5, 1, sector)] = SectorTestCode::kGood;
+    st.SectorArea[disk::kGeometry1440.SectorNumberAt(5, 1, sector)] = SectorAreaCode::kUsed;
+    st.SectorTest[disk::kGeometry1440.SectorNumberAt(5, 1, sector)] = SectorTestCode::kGood;
   }
-  st.SectorArea[SectorNumber(5, 1, 7)] = SectorAreaCode::kMarkedBad;
-  st.SectorTest[SectorNumber(5, 1, 9)] = SectorTestCode::kFailed;
+  st.SectorArea[disk::kGeometry1440.SectorNumberAt(5, 1, 7)] = SectorAreaCode::kMarkedBad;
+  st.SectorTest[disk::kGeometry1440.SectorNumberAt(5, 1, 9)] = SectorTestCode::kFailed;
   // Side (6, 0): used, untested.
-  st.SectorArea[SectorNumber(6, 0, 3)] = SectorAreaCode::kUsed;
+  st.SectorArea[disk::kGeometry1440.SectorNumberAt(6, 0, 3)] = SectorAreaCode::kUsed;
   Surface s = Ground();
   RedrawSectorMap(s, st, {});
   const CellPixels side51 = CellAt(s, 42, 24);
@@ -161,7 +161,7 @@ TEST(MapCellsCompact, SystemSidesSummariseAsFirstFatAndRoot) {
 
 TEST(MapCellsCompact, TransferShowsTheStoredStateNotTheCode) {
   SharedState st = CompactState();
-  st.SectorTest[SectorNumber(3, 1, 2)] = SectorTestCode::kGood;
+  st.SectorTest[disk::kGeometry1440.SectorNumberAt(3, 1, 2)] = SectorTestCode::kGood;
   Surface s = Ground();
   DrawTransferCells(s, st, 3, 1, 1, SectorTestCode::kReading);
   EXPECT_TRUE(All(CellAt(s, 28, 24).ring, *TestColor(SectorTestCode::kGood)));
@@ -211,7 +211,7 @@ TEST(MapCellsSurface, RedrawPaintsBackdropThenCursorsThenChangedCells) {
 // The engine reports every sector; the compact views draw the side's one cell.
 TEST(MapCellsCompact, ReportedTestShowsTheSidesHighestStoredState) {
   SharedState st = CompactState();
-  st.SectorTest[SectorNumber(6, 1, 4)] = SectorTestCode::kFailed;
+  st.SectorTest[disk::kGeometry1440.SectorNumberAt(6, 1, 4)] = SectorTestCode::kFailed;
   Surface s = Ground();
   const Rect cell = DrawReportedTestCell(s, view::kCentral, st, 6, 1, 5, SectorTestCode::kReading);
   EXPECT_EQ(cell, Rect::FromSize(49, 24, 6, 6));  // side (6, 1): the cell of (6, 0, 2)
@@ -228,7 +228,7 @@ TEST(MapCellsCompact, ReportedTestShowsTheSidesHighestStoredState) {
 TEST(MapCellsCompact, ReportedAreasShowTheHighestReportedOfTheSide) {
   SharedState st = CompactState();
   for (int sector = 1; sector <= 18; ++sector)
-    st.SectorArea[SectorNumber(5, 1, sector)] = SectorAreaCode::kUsed;
+    st.SectorArea[disk::kGeometry1440.SectorNumberAt(5, 1, sector)] = SectorAreaCode::kUsed;
   ReportedAreas areas;
   areas.Reset(st);
   Surface s = Ground();

@@ -84,7 +84,7 @@ TEST(MapFile, HeaderSaysWhatTheDiskAndTheStatesAre) {
     const auto symbol = [](S state) { return std::string(1, static_cast<char>(state)); };
     const std::vector<std::string> header = {
         "# Mapfile. Created by Sectorix",
-        "# Disk: " + std::to_string(kDiskSectors) + " sectors of " + std::to_string(kSectorBytes) +
+        "# Disk: " + std::to_string(disk::kGeometry1440.Sectors()) + " sectors of " + std::to_string(disk::kGeometry1440.sectorBytes) +
             " bytes; " + symbol(S::kRead) + " read, " + symbol(S::kUnreadable) + " unreadable, " +
             symbol(S::kNotRead) + " not read",
         "# current_pos  current_status  current_pass",

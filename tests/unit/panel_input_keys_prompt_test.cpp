@@ -51,7 +51,7 @@ TEST(EditKeys, KeyReleaseRedrawsOldCellsThenShowsTheCursorOnlyDuringEdit) {
   s.EditTrack = 2;
   s.EditHead = 0;
   s.EditSector = 1;
-  s.SectorTest[engine::SectorNumber(2, 0, 1)] = engine::SectorTestCode::kGood;
+  s.SectorTest[disk::kGeometry1440.SectorNumberAt(2, 0, 1)] = engine::SectorTestCode::kGood;
   rig.input.KeyUp(key::kRight);
   EXPECT_EQ(s.EditTrack, 2);
   EXPECT_TRUE(rig.host.calls.empty());

@@ -229,7 +229,7 @@ TEST_F(PanelOptions, SelectorDuringEditRemovesRealignsAndRedrawsTheCursor) {
   s.EditTrack = 5;
   s.EditHead = 1;
   s.EditSector = 7;
-  s.SectorTest[engine::SectorNumber(5, 1, 7)] = engine::SectorTestCode::kFailed;
+  s.SectorTest[disk::kGeometry1440.SectorNumberAt(5, 1, 7)] = engine::SectorTestCode::kFailed;
   ClickPanel({70, 110});
   EXPECT_EQ(s.SectorsPerRead, 2);
   const std::vector<std::string> expected = {"cells 5 1 7 3", "selector", "edit 8", "edit 7"};

@@ -18,9 +18,9 @@ namespace {
 
 // A disk whose sector n holds the byte n mod 251.
 std::vector<std::uint8_t> PatternDisk() {
-  std::vector<std::uint8_t> bytes(kDiskBytes);
-  for (int n = 1; n <= kDiskSectors; ++n)
-    std::fill_n(bytes.begin() + (n - 1) * kSectorBytes, kSectorBytes,
+  std::vector<std::uint8_t> bytes(disk::kGeometry1440.Bytes());
+  for (int n = 1; n <= disk::kGeometry1440.Sectors(); ++n)
+    std::fill_n(bytes.begin() + (n - 1) * disk::kGeometry1440.sectorBytes, disk::kGeometry1440.sectorBytes,
                 static_cast<std::uint8_t>(n % 251));
   return bytes;
 }
@@ -97,8 +97,8 @@ TEST_P(ReadStopThroughTheDevice, KeptOnlyUntilTheNextRequestAndTheSectorsBeforeA
   ASSERT_EQ(LastReadStop(bench.io), ReadStop::At(9));
   const auto buffer = std::span<const std::uint8_t>(bench.state.SectorBuffer);
   for (int i = 0; i < 9; ++i)
-    EXPECT_EQ(buffer[static_cast<std::size_t>(i) * kSectorBytes], (433 + i) % 251) << i;
-  EXPECT_EQ(buffer[9 * kSectorBytes], 0xAA) << "the failing sector keeps its bytes";
+    EXPECT_EQ(buffer[static_cast<std::size_t>(i) * disk::kGeometry1440.sectorBytes], (433 + i) % 251) << i;
+  EXPECT_EQ(buffer[9 * disk::kGeometry1440.sectorBytes], 0xAA) << "the failing sector keeps its bytes";
 
   // Each of these requests forgets the stop of the read before it.
   const std::vector<std::pair<int, int>> next = {

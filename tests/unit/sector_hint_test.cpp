@@ -64,7 +64,7 @@ TEST(SectorHintTest, TextIsInTheLinesCharactersAndCutToForty) {
 TEST(SectorHintTest, OnlyACellInFullViewWithTheWindowActiveGetsTheCellsText) {
   engine::SharedState s;
   s.CurrentView = engine::view::kFull;
-  s.SectorArea[disk::SectorNumberAt(12, 0, 6)] = engine::SectorAreaCode::kUsed;
+  s.SectorArea[disk::kGeometry1440.SectorNumberAt(12, 0, 6)] = engine::SectorAreaCode::kUsed;
   engine::SectorNames names;
   EXPECT_EQ(SectorHintLineAt({91, 52}, s, true, names), CenterHintText("T12 H0 S06 USED"));
   EXPECT_EQ(SectorHintLineAt({7, 143}, s, true, names), std::nullopt);  // the surface's own hint

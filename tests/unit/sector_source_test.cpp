@@ -9,17 +9,17 @@ namespace sx::disk {
 namespace {
 
 TEST(SectorSource, ImageSectorsAreAvailableOnlyWholeInRangeAndReadGood) {
-  std::vector<std::uint8_t> image(3 * kSectorBytes + 100);
+  std::vector<std::uint8_t> image(3 * disk::kGeometry1440.sectorBytes + 100);
   for (std::size_t i = 0; i < image.size(); ++i)
-    image[i] = std::uint8_t(i / kSectorBytes + 1);
+    image[i] = std::uint8_t(i / disk::kGeometry1440.sectorBytes + 1);
   ImageSectorSource whole(image);
   for (const int sector : {1, 2, 3}) {
     const auto bytes = whole.Sector(sector);
     ASSERT_TRUE(bytes) << sector;
     EXPECT_EQ((*bytes)[0], sector);
-    EXPECT_EQ((*bytes)[kSectorBytes - 1], sector);
+    EXPECT_EQ((*bytes)[disk::kGeometry1440.sectorBytes - 1], sector);
   }
-  for (const int sector : {0, 4, -1, kDiskSectors + 1})
+  for (const int sector : {0, 4, -1, disk::kGeometry1440.Sectors() + 1})
     EXPECT_FALSE(whole.Sector(sector));
 
   SectorConditions conditions;
@@ -43,7 +43,7 @@ TEST(SectorSource, MapFileStatesBecomeConditions) {
   EXPECT_EQ(conditions[0], SectorCondition::kRead);
   EXPECT_EQ(conditions[1], SectorCondition::kUnreadable);
   EXPECT_EQ(conditions[2], SectorCondition::kNotRead);  // half read
-  EXPECT_EQ(conditions[kDiskSectors - 1], SectorCondition::kNotRead);
+  EXPECT_EQ(conditions[disk::kGeometry1440.Sectors() - 1], SectorCondition::kNotRead);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ TEST(SharedState, SectorNumbersOfKnownPositions) {
   };
   for (Case c : {Case{0, 0, 1, 1}, Case{0, 0, 18, 18}, Case{0, 1, 1, 19}, Case{1, 0, 1, 37},
                  Case{79, 1, 18, 2880}})
-    EXPECT_EQ(SectorNumber(c.track, c.head, c.sector), c.number);
+    EXPECT_EQ(disk::kGeometry1440.SectorNumberAt(c.track, c.head, c.sector), c.number);
 }
 
 TEST(SharedState, TransferLengthPerStep) {
@@ -71,9 +71,9 @@ TEST(SharedState, HighestAreaCodeOverSidesAndTransfers) {
   EXPECT_EQ(HighestAreaCode(s, 0, 0, 1), SectorAreaCode::kFat1);
   EXPECT_EQ(HighestAreaCode(s, 0, 1, 1), SectorAreaCode::kRoot);
   EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), SectorAreaCode::kFree);
-  s.SectorArea[SectorNumber(5, 0, 7)] = SectorAreaCode::kUsed;
+  s.SectorArea[disk::kGeometry1440.SectorNumberAt(5, 0, 7)] = SectorAreaCode::kUsed;
   EXPECT_EQ(HighestAreaCode(s, 5, 0, 0), SectorAreaCode::kUsed);
-  s.SectorArea[SectorNumber(5, 0, 9)] = SectorAreaCode::kMarkedBad;
+  s.SectorArea[disk::kGeometry1440.SectorNumberAt(5, 0, 9)] = SectorAreaCode::kMarkedBad;
   EXPECT_EQ(HighestAreaCode(s, 5, 0, 1), SectorAreaCode::kMarkedBad);
   s.SectorArea[35] = SectorAreaCode::kMarkedBad;
   EXPECT_EQ(HighestAreaCode(s, 0, 1, 1), SectorAreaCode::kMarkedBad);
@@ -88,18 +88,18 @@ TEST(SharedState, HighestAreaCodeOverSidesAndTransfers) {
 TEST(SharedState, TransferSummaries) {
   SharedState s = FormattedMap();
   for (int i = 1; i <= 18; ++i)
-    s.SectorArea[SectorNumber(9, 1, i)] = SectorAreaCode::kMarkedBad;
+    s.SectorArea[disk::kGeometry1440.SectorNumberAt(9, 1, i)] = SectorAreaCode::kMarkedBad;
   EXPECT_TRUE(TransferAllMarkedBad(s, 9, 1, 1, true));
   EXPECT_FALSE(TransferAllMarkedBad(s, 9, 1, 1, false));
-  s.SectorArea[SectorNumber(9, 1, 18)] = SectorAreaCode::kFree;
+  s.SectorArea[disk::kGeometry1440.SectorNumberAt(9, 1, 18)] = SectorAreaCode::kFree;
   EXPECT_FALSE(TransferAllMarkedBad(s, 9, 1, 1, true));
   EXPECT_TRUE(TransferHoldsNoData(s, 9, 1, 1, true));
   EXPECT_FALSE(TransferHoldsNoData(s, 9, 1, 1, false));
-  s.SectorArea[SectorNumber(9, 1, 3)] = SectorAreaCode::kUsed;
+  s.SectorArea[disk::kGeometry1440.SectorNumberAt(9, 1, 3)] = SectorAreaCode::kUsed;
   EXPECT_FALSE(TransferHoldsNoData(s, 9, 1, 1, true));
-  s.SectorTest[SectorNumber(9, 1, 4)] = SectorTestCode::kGood;
+  s.SectorTest[disk::kGeometry1440.SectorNumberAt(9, 1, 4)] = SectorTestCode::kGood;
   EXPECT_EQ(HighestTestState(s, 9, 1), SectorTestCode::kGood);
-  s.SectorTest[SectorNumber(9, 1, 5)] = SectorTestCode::kFailed;
+  s.SectorTest[disk::kGeometry1440.SectorNumberAt(9, 1, 5)] = SectorTestCode::kFailed;
   EXPECT_EQ(HighestTestState(s, 9, 1), SectorTestCode::kFailed);
 }
 
@@ -109,7 +109,7 @@ TEST(SharedState, HeldDataKeepsEarlierContents) {
   HoldTransferData(s, 2, 0, 1, 2);
   s.SectorBuffer.fill(0xBB);
   HoldTransferData(s, 2, 0, 1, 3);
-  int first = SectorNumber(2, 0, 1);
+  int first = disk::kGeometry1440.SectorNumberAt(2, 0, 1);
   EXPECT_EQ(s.MemoryImage(first)[0], 0xAA);
   EXPECT_EQ(s.MemoryImage(first + 1)[511], 0xAA);
   EXPECT_EQ(s.MemoryImage(first + 2)[0], 0xBB);

@@ -19,8 +19,8 @@ using Buffer = std::array<std::uint8_t, 19217>;
 
 // A disk whose sector n is filled with the byte n mod 251.
 std::vector<std::uint8_t> PatternDisk() {
-  std::vector<std::uint8_t> bytes(kDiskBytes);
-  for (int n = 1; n <= kDiskSectors; ++n)
+  std::vector<std::uint8_t> bytes(disk::kGeometry1440.Bytes());
+  for (int n = 1; n <= disk::kGeometry1440.Sectors(); ++n)
     std::fill_n(bytes.begin() + (n - 1) * 512, 512, static_cast<std::uint8_t>(n % 251));
   return bytes;
 }
@@ -41,8 +41,8 @@ class SimDrive : public ::testing::Test {
     return drive->Request({function, count, track, sector, head, 0}, buffer);
   }
   Status Format(int track, int head) {
-    std::array<std::uint8_t, kAddressFieldBytes> fields{};
-    WriteAddressFields(fields, track, head);
+    std::array<std::uint8_t, disk::AddressFieldBytes(disk::kGeometry1440)> fields{};
+    WriteAddressFields(fields, disk::kGeometry1440, track, head);
     return drive->FormatSide(0, track, head, fields);
   }
   // Device time charged by one call.
@@ -214,7 +214,7 @@ TEST_F(SimImageFile, WrittenBackAtomicallyAndLockedAgainstASecondInstance) {
   EXPECT_EQ(Read(path)[512], 2);  // nothing written before the end
   EXPECT_EQ(drive->WriteBack(), "");
   const auto bytes = Read(path);
-  ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), kDiskBytes);
+  ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), disk::kGeometry1440.Bytes());
   EXPECT_EQ(bytes[512], 0x77);
   EXPECT_EQ(bytes[1024], 3);
   int files = 0;
@@ -225,7 +225,7 @@ TEST_F(SimImageFile, WrittenBackAtomicallyAndLockedAgainstASecondInstance) {
 
 TEST_F(SimImageFile, ChangedDiskIsNotWrittenOverTheImage) {
   const std::string other = (dir / "other.img").string();
-  Write(other, std::vector<std::uint8_t>(kDiskBytes, 0x11));
+  Write(other, std::vector<std::uint8_t>(disk::kGeometry1440.Bytes(), 0x11));
   std::string error;
   auto drive = SimulatedDrive::FromImageFile(platform, path, error);
   ASSERT_TRUE(drive);
@@ -255,8 +255,8 @@ TEST_F(SimImageFile, DiskOnlyReadIsNotRewrittenAndAWrittenOneIsAtTheEnd) {
     auto drive = SimulatedDrive::FromImageFile(platform, path, error);
     ASSERT_TRUE(drive);
     drive->Open();
-    std::array<std::uint8_t, kAddressFieldBytes> fields{};
-    WriteAddressFields(fields, 3, 0);
+    std::array<std::uint8_t, disk::AddressFieldBytes(disk::kGeometry1440)> fields{};
+    WriteAddressFields(fields, disk::kGeometry1440, 3, 0);
     EXPECT_EQ(drive->FormatSide(0, 3, 0, fields), Status::kOk);
   }  // no explicit write-back: the drive writes its disk back when it goes
   EXPECT_EQ(Read(path)[3 * 36 * 512], kFormatFiller);

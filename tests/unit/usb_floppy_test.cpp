@@ -32,9 +32,9 @@ struct SenseCode {
 // protected disk.
 class FakeUfiDrive final : public scsi::ScsiTransport {
  public:
-  FakeUfiDrive() : disk(kDiskBytes) {
+  FakeUfiDrive() : disk(disk::kGeometry1440.Bytes()) {
     for (std::size_t i = 0; i < disk.size(); ++i)
-      disk[i] = static_cast<std::uint8_t>(i / kSectorBytes * 13 + i % 251);
+      disk[i] = static_cast<std::uint8_t>(i / disk::kGeometry1440.sectorBytes * 13 + i % 251);
   }
 
   std::vector<std::uint8_t> disk;
@@ -53,7 +53,7 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
   std::uint64_t sequence = 1;
   scsi::Reply transportFailure;  // used when failTransport is set
   bool failTransport = false;
-  std::uint64_t capacity = kDiskBytes;
+  std::uint64_t capacity = disk::kGeometry1440.Bytes();
   std::array<std::uint8_t, 2> inquiry{0x00, 0x80};
   std::string mounts, group = "disk";
 
@@ -129,13 +129,14 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
         for (int i = 0; i < blocks; ++i) {
           if (badBlocks.count(lba + i)) {
             scsi::Reply r = Check({3, writing ? 0x0C : 0x11, 0}, lba + i + namedBlockShift);
-            r.residual = reportResidual ? (blocks - i + residualExtra) * kSectorBytes : 0;
+            r.residual =
+                reportResidual ? (blocks - i + residualExtra) * disk::kGeometry1440.sectorBytes : 0;
             return r;
           }
-          auto at = disk.begin() + static_cast<long>(lba + i) * kSectorBytes;
-          auto in = data.begin() + static_cast<long>(i) * kSectorBytes;
-          if (writing) std::copy_n(in, kSectorBytes, at);
-          if (code == scsi::opcode::kRead10) std::copy_n(at, kSectorBytes, in);
+          auto at = disk.begin() + static_cast<long>(lba + i) * disk::kGeometry1440.sectorBytes;
+          auto in = data.begin() + static_cast<long>(i) * disk::kGeometry1440.sectorBytes;
+          if (writing) std::copy_n(in, disk::kGeometry1440.sectorBytes, at);
+          if (code == scsi::opcode::kRead10) std::copy_n(at, disk::kGeometry1440.sectorBytes, in);
         }
         return {};
       }
@@ -209,21 +210,24 @@ class UsbFloppyTest : public ::testing::Test {
     return floppy->Request(r, buffer);
   }
   Status Format(int track, int head) {
-    return floppy->FormatSide(0, track, head, std::vector<std::uint8_t>(kAddressFieldBytes));
+    return floppy->FormatSide(
+        0, track, head, std::vector<std::uint8_t>(disk::AddressFieldBytes(disk::kGeometry1440)));
   }
   bool BufferHoldsDisk(int fromSector, int lba, int count) const {
-    return std::equal(buffer.begin() + fromSector * kSectorBytes,
-                      buffer.begin() + (fromSector + count) * kSectorBytes,
-                      drive->disk.begin() + static_cast<long>(lba) * kSectorBytes);
+    return std::equal(
+        buffer.begin() + fromSector * disk::kGeometry1440.sectorBytes,
+        buffer.begin() + (fromSector + count) * disk::kGeometry1440.sectorBytes,
+        drive->disk.begin() + static_cast<long>(lba) * disk::kGeometry1440.sectorBytes);
   }
   bool BufferHolds(int fromSector, int count, std::uint8_t value) const {
-    return std::all_of(buffer.begin() + fromSector * kSectorBytes,
-                       buffer.begin() + (fromSector + count) * kSectorBytes,
+    return std::all_of(buffer.begin() + fromSector * disk::kGeometry1440.sectorBytes,
+                       buffer.begin() + (fromSector + count) * disk::kGeometry1440.sectorBytes,
                        [&](std::uint8_t b) { return b == value; });
   }
   FakeUfiDrive* drive;
   std::unique_ptr<UsbFloppy> floppy;
-  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(kSideBytes, 0xAA);
+  std::vector<std::uint8_t> buffer =
+      std::vector<std::uint8_t>(disk::kGeometry1440.SideBytes(), 0xAA);
 };
 
 TEST_F(UsbFloppyTest, OpensExclusivelyWithoutWaitingForADisk) {
@@ -246,10 +250,11 @@ TEST_F(UsbFloppyTest, GoodDiskReadsWritesAndVerifiesWholeTransfers) {
   EXPECT_EQ(Io(bios::kWrite, 11, 1, 5, 3), Status::kOk);  // LBA 418..420
   EXPECT_EQ(drive->cdbs.back(),
             (std::vector<std::uint8_t>{0x2A, 0x08, 0, 0, 0x01, 0xA2, 0, 0, 3, 0}));
-  EXPECT_EQ(drive->disk[417 * kSectorBytes + 511], FakeUfiDrive().disk[417 * kSectorBytes + 511]);
-  EXPECT_EQ(drive->disk[418 * kSectorBytes], 0x5A);
-  EXPECT_EQ(drive->disk[421 * kSectorBytes - 1], 0x5A);
-  EXPECT_NE(drive->disk[421 * kSectorBytes], 0x5A);
+  EXPECT_EQ(drive->disk[417 * disk::kGeometry1440.sectorBytes + 511],
+            FakeUfiDrive().disk[417 * disk::kGeometry1440.sectorBytes + 511]);
+  EXPECT_EQ(drive->disk[418 * disk::kGeometry1440.sectorBytes], 0x5A);
+  EXPECT_EQ(drive->disk[421 * disk::kGeometry1440.sectorBytes - 1], 0x5A);
+  EXPECT_NE(drive->disk[421 * disk::kGeometry1440.sectorBytes], 0x5A);
 
   std::fill(buffer.begin(), buffer.end(), 0xAA);
   EXPECT_EQ(Io(bios::kVerify, 79, 1, 1, 18), Status::kOk);
@@ -409,7 +414,7 @@ TEST_F(UsbFloppyTest, WriteProtectedDiskIsHeldReadOnly) {
   EXPECT_EQ(Io(bios::kWrite, 2, 0, 1, 1), Status::kDiskChanged);
   EXPECT_EQ(Io(bios::kWrite, 2, 0, 1, 1), Status::kOk);
   EXPECT_FALSE(floppy->HeldReadOnly());
-  EXPECT_EQ(drive->disk[2 * 36 * kSectorBytes], 0x77);
+  EXPECT_EQ(drive->disk[2 * 36 * disk::kGeometry1440.sectorBytes], 0x77);
   EXPECT_EQ(drive->openFds, 1);
 }
 
@@ -565,10 +570,10 @@ TEST_F(UsbFloppyTest, DetectsARemovableDiskOfTheFloppySize) {
     bool floppy;
   };
   const Case cases[] = {
-      {"removable 1.44 MB", {0x00, 0x80}, kDiskBytes, true},
+      {"removable 1.44 MB", {0x00, 0x80}, disk::kGeometry1440.Bytes(), true},
       {"removable 16 MB", {0x00, 0x80}, 16u << 20, false},
-      {"fixed 1.44 MB", {0x00, 0x00}, kDiskBytes, false},
-      {"removable optical", {0x05, 0x80}, kDiskBytes, false},
+      {"fixed 1.44 MB", {0x00, 0x00}, disk::kGeometry1440.Bytes(), false},
+      {"removable optical", {0x05, 0x80}, disk::kGeometry1440.Bytes(), false},
   };
   for (const Case& c : cases) {
     drive->inquiry = c.inquiry;

@@ -219,7 +219,7 @@ class VolumeFile : public ::testing::Test {
 };
 
 TEST_F(VolumeFile, ImageFileFormatsASideWithTheFiller) {
-  Make(kDiskBytes);
+  Make(disk::kGeometry1440.Bytes());
   EXPECT_EQ(Volume::CheckVolume(path, false), "");
   Volume volume(path, false);
   ASSERT_TRUE(volume.Open());

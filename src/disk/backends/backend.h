@@ -44,7 +44,7 @@ class Backend {
 
   // BIOS path: one request of function 0, 2, 3 or 4. `buffer` is the transfer buffer; a read
   // fills it sector by sector from byte 0 up to the first failing sector (that one and the rest
-  // keep their contents), a write takes the first count x 512 bytes, a verify and a reset move
+  // keep their contents), a write takes the first count sectors' bytes, a verify and a reset move
   // no data. Returns the status byte (Status::kOk on success). Called only while open.
   virtual Status Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
     (void)buffer;
@@ -71,8 +71,8 @@ class Backend {
     return -1;
   }
 
-  // Formats one track side (18 sectors of 512 bytes) with the 18 address fields (C, H, R, N),
-  // kAddressFieldBytes bytes. Returns the status byte. Called only while open.
+  // Formats one track side with the side's address fields (C, H, R, N), one for each sector,
+  // AddressFieldBytes bytes. Returns the status byte. Called only while open.
   virtual Status FormatSide(int drive, int track, int head,
                             std::span<const std::uint8_t> addressFields) = 0;
   // False when this device has no track format at all (FormatSide then fails with
@@ -89,9 +89,18 @@ class Backend {
   // request that reached it.
   virtual bool ModelsTime() const { return false; }
 
+  // The geometry of the disk the backend's requests are on.
+  const Geometry& DiskGeometry() const { return geometry_; }
+  // The disk every backend takes: the 3.5-inch 1.44 MB one. A backend that found another disk
+  // would hold that disk's geometry in geometry_.
+  static constexpr const Geometry& kTakenGeometry = kGeometry1440;
+
   // The simulated drive behind this backend (itself, or the one a simulated USB drive plays),
   // for the script's disk events and the write-back at exit; nullptr for real devices.
   virtual SimulatedDrive* Simulation() { return nullptr; }
+
+ protected:
+  Geometry geometry_ = kTakenGeometry;
 };
 
 }  // namespace sx::disk

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "disk/backends/backend.h"
 #include "util/text_file.h"
 
 namespace sx::disk {
@@ -10,7 +11,7 @@ namespace sx::disk {
 namespace {
 
 constexpr int kFirstSector = 1;
-constexpr int kLastSector = 2880;
+constexpr int kLastSector = Backend::kTakenGeometry.Sectors();  // the simulated disk's
 constexpr Status kDefaultFailure = Status::kCrcError;
 constexpr int kLargestCount = 999999999;
 

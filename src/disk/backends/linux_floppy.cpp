@@ -27,14 +27,25 @@ constexpr int kOpenFlags = O_RDWR | O_EXCL | O_NDELAY | O_DIRECT;
 constexpr int kQueryFlags = O_RDONLY | O_NDELAY;
 constexpr std::size_t kBufferAlignment = 4096;
 
-// The 1.44 MB format as the driver describes it: 2880 sectors, 18 per side, 2 heads, 80 tracks,
-// no stretch, read/write gap 1Bh, 500 kbit/s, step rate and head unload CFh, format gap 6Ch.
+// The high-density format as the driver describes it: the geometry's sectors, sectors a side,
+// heads and tracks, no stretch, read/write gap 1Bh, 500 kbit/s, step rate and head unload CFh,
+// format gap 6Ch.
 constexpr unsigned kGapReadWrite = 0x1B;
 constexpr unsigned kGapFormat = 0x6C;
 constexpr unsigned char kRate500k = 0x00;
 constexpr unsigned kSpec1 = 0xCF;
-constexpr floppy_struct kGeometry1440{kDiskSectors,  kSectorsPerSide, kHeads, kTracks,    0,
-                                      kGapReadWrite, kRate500k,       kSpec1, kGapFormat, "H1440"};
+floppy_struct DriverFormat(const Geometry& g) {
+  return {static_cast<unsigned>(g.Sectors()),
+          static_cast<unsigned>(g.sectorsPerSide),
+          static_cast<unsigned>(g.heads),
+          static_cast<unsigned>(g.tracks),
+          0,
+          kGapReadWrite,
+          kRate500k,
+          kSpec1,
+          kGapFormat,
+          "H1440"};
+}
 // Data length byte of a read or write command with a size code (unused, always FFh).
 constexpr std::uint8_t kDataLengthUnused = 0xFF;
 
@@ -162,7 +173,7 @@ void LinuxFloppy::Close() {
 }
 
 bool LinuxFloppy::ApplyGeometry() {
-  return driver_->SetGeometry(fd_, kGeometry1440) == 0;
+  return driver_->SetGeometry(fd_, DriverFormat(geometry_)) == 0;
 }
 
 // One request is one attempt, as with the BIOS: the driver gives up at the first error (the
@@ -204,10 +215,10 @@ void LinuxFloppy::Revalidate() {
 }
 
 bool LinuxFloppy::DiskPresentAfterSeek(std::int64_t offset) {
-  std::uint8_t* scratch = Bounce(kSectorBytes);
+  std::uint8_t* scratch = Bounce(geometry_.sectorBytes);
   if (scratch == nullptr) return false;
   driver_->Flush(fd_);
-  driver_->PRead(fd_, scratch, kSectorBytes, offset);  // only the seek matters
+  driver_->PRead(fd_, scratch, geometry_.sectorBytes, offset);  // only the seek matters
   floppy_drive_struct state{};
   return driver_->PollDriveState(fd_, state) == 0 && !(state.flags & kChangeFlags);
 }
@@ -272,26 +283,26 @@ Status LinuxFloppy::Reset() {
 
 Status LinuxFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
   const int function = request.function;
-  if (request.count < 1 || request.sector < 1 || request.sector > kSectorsPerSide ||
-      request.head < 0 || request.head >= kHeads || request.track < 0) {
+  if (request.count < 1 || request.sector < 1 || request.sector > geometry_.sectorsPerSide ||
+      request.head < 0 || request.head >= geometry_.heads || request.track < 0) {
     return Status::kBadCommand;
   }
-  const std::int64_t first = BlockIndexAt(request.track, request.head, request.sector);
-  if (first + request.count > kDiskSectors) return Status::kSectorNotFound;
-  const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
+  const std::int64_t first = geometry_.BlockIndexAt(request.track, request.head, request.sector);
+  if (first + request.count > geometry_.Sectors()) return Status::kSectorNotFound;
+  const std::size_t bytes = static_cast<std::size_t>(request.count) * geometry_.sectorBytes;
   if (function != bios::kVerify && buffer.size() < bytes) return Status::kBadCommand;
 
-  if (const Status medium = CheckMedium(function == bios::kWrite, first * kSectorBytes);
+  if (const Status medium = CheckMedium(function == bios::kWrite, first * geometry_.sectorBytes);
       medium != Status::kOk) {
     return medium;
   }
   if (rawCommands_ == RawCommands::Available) return RawTransfer(request, buffer);
-  return BlockTransfer(function, first * kSectorBytes, request.count, buffer);
+  return BlockTransfer(function, first * geometry_.sectorBytes, request.count, buffer);
 }
 
 Status LinuxFloppy::BlockTransfer(int function, std::int64_t offset, int count,
                                   std::span<std::uint8_t> buffer) {
-  const std::size_t bytes = static_cast<std::size_t>(count) * kSectorBytes;
+  const std::size_t bytes = static_cast<std::size_t>(count) * geometry_.sectorBytes;
   std::uint8_t* data = Bounce(bytes);
   if (data == nullptr) return Status::kControllerFailure;
   const floppy::Transfer kind = TransferOf(function);
@@ -319,15 +330,15 @@ Status LinuxFloppy::BlockTransfer(int function, std::int64_t offset, int count,
   if (done < 0) return floppy::StatusFromErrno(static_cast<int>(-done), kind);
   const bool whole = done == static_cast<long long>(bytes);
   if (function == bios::kRead) {
-    const int sectors = static_cast<int>(done / kSectorBytes);
-    std::memcpy(buffer.data(), data, static_cast<std::size_t>(sectors) * kSectorBytes);
+    const int sectors = static_cast<int>(done / geometry_.sectorBytes);
+    std::memcpy(buffer.data(), data, static_cast<std::size_t>(sectors) * geometry_.sectorBytes);
     if (!whole) lastReadStop_ = ReadStop::At(sectors);  // a short read stops at the failing one
   }
   return whole ? Status::kOk : Status::kSectorNotFound;
 }
 
 Status LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
-  const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
+  const std::size_t bytes = static_cast<std::size_t>(request.count) * geometry_.sectorBytes;
   std::uint8_t* data = Bounce(bytes);
   if (data == nullptr) return Status::kControllerFailure;
   if (request.function == bios::kWrite) std::memcpy(data, buffer.data(), bytes);
@@ -337,11 +348,12 @@ Status LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8
   int left = request.count, moved = 0;
   Status result = Status::kOk;
   while (left > 0) {
-    const int count = std::min(left, kSectorsPerSide - sector + 1);
+    const int count = std::min(left, geometry_.sectorsPerSide - sector + 1);
     int sideMoved = 0;
     bool named = false;
-    result = RawSide(request.function, track, head, sector, count,
-                     data + static_cast<std::size_t>(moved) * kSectorBytes, sideMoved, named);
+    result =
+        RawSide(request.function, track, head, sector, count,
+                data + static_cast<std::size_t>(moved) * geometry_.sectorBytes, sideMoved, named);
     moved += sideMoved;
     if (result != Status::kOk) {
       if (named && request.function == bios::kRead) lastReadStop_ = ReadStop::At(moved);
@@ -349,10 +361,10 @@ Status LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8
     }
     left -= count;
     sector = 1;
-    if (++head == kHeads) head = 0, ++track;
+    if (++head == geometry_.heads) head = 0, ++track;
   }
   if (request.function == bios::kRead) {
-    std::memcpy(buffer.data(), data, static_cast<std::size_t>(moved) * kSectorBytes);
+    std::memcpy(buffer.data(), data, static_cast<std::size_t>(moved) * geometry_.sectorBytes);
   }
   if (request.function == bios::kWrite && result != Status::kOk) driver_->Flush(fd_);
   return result;
@@ -364,7 +376,7 @@ Status LinuxFloppy::RawSide(int function, int track, int head, int sector, int c
   floppy_raw_cmd command{};
   command.flags = writing ? kRawWriteFlags : kRawReadFlags;
   command.data = data;
-  command.length = static_cast<long>(count) * kSectorBytes;
+  command.length = static_cast<long>(count) * geometry_.sectorBytes;
   command.rate = kRate500k;
   command.track = track;
   const std::uint8_t commandBytes[] = {
@@ -373,7 +385,7 @@ Status LinuxFloppy::RawSide(int function, int track, int head, int sector, int c
       static_cast<std::uint8_t>(track),
       static_cast<std::uint8_t>(head),
       static_cast<std::uint8_t>(sector),
-      static_cast<std::uint8_t>(kSizeCode512),
+      static_cast<std::uint8_t>(SizeCode(geometry_)),
       static_cast<std::uint8_t>(sector + count - 1),  // last sector of the command
       static_cast<std::uint8_t>(kGapReadWrite),
       kDataLengthUnused};
@@ -381,9 +393,10 @@ Status LinuxFloppy::RawSide(int function, int track, int head, int sector, int c
   std::memcpy(command.cmd, commandBytes, sizeof commandBytes);
 
   const int rc = driver_->RawCommand(fd_, command);
-  const long remaining = std::clamp(command.length, 0L, static_cast<long>(count) * kSectorBytes);
-  const int arrived =
-      static_cast<int>((static_cast<long>(count) * kSectorBytes - remaining) / kSectorBytes);
+  const long remaining =
+      std::clamp(command.length, 0L, static_cast<long>(count) * geometry_.sectorBytes);
+  const int arrived = static_cast<int>(
+      (static_cast<long>(count) * geometry_.sectorBytes - remaining) / geometry_.sectorBytes);
   named = false;
   const Status result = RawResult(rc, command, function);
   if (result == Status::kOk) {
@@ -431,12 +444,12 @@ Status LinuxFloppy::FormatSide(int drive, int track, int head,
                                std::span<const std::uint8_t> addressFields) {
   (void)drive;  // the request's drive is this device
   if (fd_ < 0) return DeadCallStatus(bios::kFormat);
-  if (track < 0 || track >= kTracks || head < 0 || head >= kHeads ||
-      addressFields.size() < static_cast<std::size_t>(kAddressFieldBytes)) {
+  if (track < 0 || track >= geometry_.tracks || head < 0 || head >= geometry_.heads ||
+      addressFields.size() < static_cast<std::size_t>(AddressFieldBytes(geometry_))) {
     return Status::kBadCommand;
   }
-  const std::int64_t sideOffset =
-      (std::int64_t{track} * kHeads + head) * kSectorsPerSide * kSectorBytes;
+  const std::int64_t sideOffset = (std::int64_t{track} * geometry_.heads + head) *
+                                  geometry_.sectorsPerSide * geometry_.sectorBytes;
   if (const Status medium = CheckMedium(true, sideOffset); medium != Status::kOk) return medium;
   const Status result = rawCommands_ == RawCommands::Available
                             ? RawFormat(track, head, addressFields)
@@ -463,19 +476,21 @@ Status LinuxFloppy::BlockFormat(int track, int head) {
 }
 
 Status LinuxFloppy::RawFormat(int track, int head, std::span<const std::uint8_t> addressFields) {
-  std::uint8_t* data = Bounce(kAddressFieldBytes);
+  std::uint8_t* data = Bounce(AddressFieldBytes(geometry_));
   if (data == nullptr) return Status::kControllerFailure;
-  std::memcpy(data, addressFields.data(), kAddressFieldBytes);
+  std::memcpy(data, addressFields.data(), AddressFieldBytes(geometry_));
   floppy_raw_cmd command{};
   command.flags = kRawWriteFlags;
   command.data = data;
-  command.length = kAddressFieldBytes;
+  command.length = AddressFieldBytes(geometry_);
   command.rate = kRate500k;
   command.track = track;
-  const std::uint8_t commandBytes[] = {
-      static_cast<std::uint8_t>(FD_FORMAT),    static_cast<std::uint8_t>((head << 2) | unit_),
-      static_cast<std::uint8_t>(kSizeCode512), static_cast<std::uint8_t>(kSectorsPerSide),
-      static_cast<std::uint8_t>(kGapFormat),   kFormatFiller};
+  const std::uint8_t commandBytes[] = {static_cast<std::uint8_t>(FD_FORMAT),
+                                       static_cast<std::uint8_t>((head << 2) | unit_),
+                                       static_cast<std::uint8_t>(SizeCode(geometry_)),
+                                       static_cast<std::uint8_t>(geometry_.sectorsPerSide),
+                                       static_cast<std::uint8_t>(kGapFormat),
+                                       kFormatFiller};
   command.cmd_count = sizeof commandBytes;
   std::memcpy(command.cmd, commandBytes, sizeof commandBytes);
   const int rc = driver_->RawCommand(fd_, command);

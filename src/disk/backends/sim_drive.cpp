@@ -23,19 +23,17 @@ int SideKey(int track, int head) {
   return track * 2 + head;
 }
 
-std::int64_t SectorOffset(int n) {
-  return std::int64_t{n - 1} * kSectorBytes;
-}
-
 // Reads a whole raw image; an error text when it is not one.
-std::string ReadRawImage(int fd, const std::string& path, std::vector<std::uint8_t>& bytes) {
+std::string ReadRawImage(int fd, const std::string& path, const Geometry& geometry,
+                         std::vector<std::uint8_t>& bytes) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return "cannot read " + path + ": " + std::strerror(errno);
   if (!S_ISREG(st.st_mode)) return path + " is not a regular file";
-  if (st.st_size != kDiskBytes)
+  if (st.st_size != geometry.Bytes())
     return path + " has " + std::to_string(st.st_size) +
-           " bytes; a raw image of a 1.44 MB disk has 1474560 bytes";
-  bytes.assign(static_cast<std::size_t>(kDiskBytes), 0);
+           " bytes; a raw image of a 1.44 MB disk has " + std::to_string(geometry.Bytes()) +
+           " bytes";
+  bytes.assign(static_cast<std::size_t>(geometry.Bytes()), 0);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got =
@@ -71,12 +69,12 @@ SimulatedDrive::~SimulatedDrive() {
 
 std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageBytes(DeviceClock& clock,
                                                                std::vector<std::uint8_t> bytes) {
-  if (static_cast<std::int64_t>(bytes.size()) != kDiskBytes) return nullptr;
+  if (static_cast<std::int64_t>(bytes.size()) != kTakenGeometry.Bytes()) return nullptr;
   return std::unique_ptr<SimulatedDrive>(new SimulatedDrive(clock, std::move(bytes)));
 }
 
 std::unique_ptr<SimulatedDrive> SimulatedDrive::Blank(DeviceClock& clock) {
-  return FromImageBytes(clock, std::vector<std::uint8_t>(kDiskBytes, 0));
+  return FromImageBytes(clock, std::vector<std::uint8_t>(kTakenGeometry.Bytes(), 0));
 }
 
 std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(DeviceClock& clock,
@@ -90,7 +88,7 @@ std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(DeviceClock& clock
   std::unique_ptr<ImageLock> lock = ImageLock::Take(path, error);
   if (!lock) return nullptr;
   std::vector<std::uint8_t> bytes;
-  error = ReadRawImage(lock->Descriptor(), path, bytes);
+  error = ReadRawImage(lock->Descriptor(), path, kTakenGeometry, bytes);
   if (!error.empty()) return nullptr;
   // The disk goes back to the image on exit. An image this user may only read is a
   // write-protected disk, so that nothing needs to go back.
@@ -131,7 +129,7 @@ std::string SimulatedDrive::ChangeDisk(const std::string& file) {
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "cannot open " + file + ": " + std::strerror(errno);
     auto medium = std::make_unique<Medium>();
-    std::string error = ReadRawImage(fd, file, medium->bytes);
+    std::string error = ReadRawImage(fd, file, geometry_, medium->bytes);
     close(fd);
     if (!error.empty()) return error;
     swapped_ = std::move(medium);
@@ -277,18 +275,20 @@ Status SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8
                                 double& ms) {
   const bool movesData = request.function != bios::kVerify;
   if (request.count < 1) return Status::kBadCommand;
-  if (movesData && static_cast<std::size_t>(request.count) * kSectorBytes > buffer.size())
+  if (movesData && static_cast<std::size_t>(request.count) * geometry_.sectorBytes > buffer.size())
     return Status::kDmaBoundary;
-  if (request.track < 0 || request.track >= kTracks || request.head < 0 || request.head >= kHeads ||
-      request.sector < 1 || request.sector > kSectorsPerSide) {
-    if (request.track >= 0 && request.track < kTracks) ms += mechanics_.Seek(request.track);
+  if (request.track < 0 || request.track >= geometry_.tracks || request.head < 0 ||
+      request.head >= geometry_.heads || request.sector < 1 ||
+      request.sector > geometry_.sectorsPerSide) {
+    if (request.track >= 0 && request.track < geometry_.tracks)
+      ms += mechanics_.Seek(request.track);
     ms += mechanics_.Spin(kGiveUpMs);
     return Status::kSectorNotFound;
   }
   ms += mechanics_.Seek(request.track);
   ms += mechanics_.WaitForSector(request.sector);
   Medium& disk = Current();
-  const int first = SectorNumberAt(request.track, request.head, request.sector);
+  const int first = geometry_.SectorNumberAt(request.track, request.head, request.sector);
   for (int i = 0; i < request.count; ++i) {
     const int n = first + i;
     // The drive gives up on sector n: a read keeps the i sectors before it.
@@ -297,19 +297,19 @@ Status SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8
       if (request.function == bios::kRead) lastReadStop_ = ReadStop::At(i);
       return failure;
     };
-    if (n > kDiskSectors) return stop(Status::kSectorNotFound);
-    const DiskPosition at = PositionOfSector(n);
+    if (n > geometry_.Sectors()) return stop(Status::kSectorNotFound);
+    const DiskPosition at = geometry_.PositionOfSector(n);
     ms += mechanics_.Seek(at.track);  // a run that goes on to the next track steps there
     if (disk.unformattedSides.count(SideKey(at.track, at.head)))
       return stop(Status::kSectorNotFound);
     if (const Status failure = SectorAttempt(n, request.function); failure != Status::kOk)
       return stop(failure);
     if (movesData) {  // a verify may come without a buffer
-      std::uint8_t* sector = disk.bytes.data() + SectorOffset(n);
-      std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * kSectorBytes;
-      if (request.function == bios::kRead) std::memcpy(slot, sector, kSectorBytes);
+      std::uint8_t* sector = disk.bytes.data() + geometry_.OffsetOfSector(n);
+      std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * geometry_.sectorBytes;
+      if (request.function == bios::kRead) std::memcpy(slot, sector, geometry_.sectorBytes);
       if (request.function == bios::kWrite) {
-        std::memcpy(sector, slot, kSectorBytes);
+        std::memcpy(sector, slot, geometry_.sectorBytes);
         dirty_ = dirty_ || &disk == &simMedium_;
       }
     }
@@ -328,13 +328,13 @@ Status SimulatedDrive::FormatSide(int drive, int track, int head,
     ms += mechanics_.Spin(kRefusedMs);
     result = Status::kTimeout;
   } else if (result = Refusal(true, ms); result == Status::kOk) {
-    if (track < 0 || track >= kTracks || head < 0 || head >= kHeads) {
+    if (track < 0 || track >= geometry_.tracks || head < 0 || head >= geometry_.heads) {
       ms += mechanics_.Spin(kGiveUpMs);
       result = Status::kSectorNotFound;
     } else {
       ms += mechanics_.Seek(track);
       ms += mechanics_.WaitForIndex();
-      ms += mechanics_.Pass(kSectorsPerSide);
+      ms += mechanics_.Pass(geometry_.sectorsPerSide);
       result = LayDownSide(track, head, addressFields);
     }
   }
@@ -344,20 +344,21 @@ Status SimulatedDrive::FormatSide(int drive, int track, int head,
 
 Status SimulatedDrive::LayDownSide(int track, int head, std::span<const std::uint8_t> fields) {
   Medium& disk = Current();
-  // The side gets readable sectors 1..18 only when the address fields name them.
-  bool wellFormed = fields.size() >= static_cast<std::size_t>(kAddressFieldBytes);
-  std::array<bool, kSectorsPerSide + 1> named{};
-  for (int i = 0; wellFormed && i < kSectorsPerSide; ++i) {
+  // The side gets readable sectors 1..sectorsPerSide only when the address fields name them.
+  bool wellFormed = fields.size() >= static_cast<std::size_t>(AddressFieldBytes(geometry_));
+  std::array<bool, kMaxSectorsPerSide + 1> named{};
+  for (int i = 0; wellFormed && i < geometry_.sectorsPerSide; ++i) {
     const std::uint8_t* f = fields.data() + 4 * i;
-    if (f[0] != track || f[1] != head || f[2] < 1 || f[2] > kSectorsPerSide ||
-        f[3] != kSizeCode512 || named[f[2]]) {
+    if (f[0] != track || f[1] != head || f[2] < 1 || f[2] > geometry_.sectorsPerSide ||
+        f[3] != SizeCode(geometry_) || named[f[2]]) {
       wellFormed = false;
     } else {
       named[f[2]] = true;
     }
   }
-  const int first = SectorNumberAt(track, head, 1);
-  std::fill_n(disk.bytes.begin() + SectorOffset(first), kSideBytes, kFormatFiller);
+  const int first = geometry_.SectorNumberAt(track, head, 1);
+  std::fill_n(disk.bytes.begin() + geometry_.OffsetOfSector(first), geometry_.SideBytes(),
+              kFormatFiller);
   dirty_ = dirty_ || &disk == &simMedium_;
   if (!wellFormed) {
     disk.unformattedSides.insert(SideKey(track, head));
@@ -365,7 +366,7 @@ Status SimulatedDrive::LayDownSide(int track, int head, std::span<const std::uin
   }
   disk.unformattedSides.erase(SideKey(track, head));
   // A sector that cannot be written fails the format; it stays bad.
-  for (int s = 0; s < kSectorsPerSide; ++s) {
+  for (int s = 0; s < geometry_.sectorsPerSide; ++s) {
     const auto it = plan_.sectors.find(first + s);
     if (it != plan_.sectors.end() && it->second.weakCount == 0 && it->second.failWrite)
       return it->second.status;

@@ -109,7 +109,7 @@ class SimulatedDrive final : public Backend {
   Status SectorAttempt(int n, int function);
 
   DeviceClock& clock_;
-  SimMechanics mechanics_;
+  SimMechanics mechanics_{geometry_.sectorsPerSide};
   Medium simMedium_;                 // the disk of the image file (or generated)
   std::unique_ptr<Medium> swapped_;  // another disk put in by ChangeDisk(FILE)
   FaultPlan plan_;

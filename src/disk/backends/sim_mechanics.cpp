@@ -26,7 +26,7 @@ double SimMechanics::Seek(int track) {
 }
 
 double SimMechanics::WaitForSector(int sector) {
-  const double start = (sector - 1) * kSectorMs;
+  const double start = (sector - 1) * sectorMs_;
   double wait = std::fmod(start - angleMs_ + kRevolutionMs, kRevolutionMs);
   if (wait < kSamePositionMs || kRevolutionMs - wait < kSamePositionMs) wait = 0.0;
   Idle(wait);
@@ -34,7 +34,7 @@ double SimMechanics::WaitForSector(int sector) {
 }
 
 double SimMechanics::Pass(double sectors) {
-  const double ms = sectors * kSectorMs;
+  const double ms = sectors * sectorMs_;
   Idle(ms);
   return ms;
 }

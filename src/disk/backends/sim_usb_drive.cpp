@@ -134,19 +134,20 @@ scsi::Reply SimulatedUsbDrive::Transfer(std::span<const std::uint8_t> cdb,
   const auto lba = static_cast<std::uint32_t>(scsi::GetBig(cdb.subspan(2, 4)));
   const auto blocks = static_cast<int>(scsi::GetBig(cdb.subspan(7, 2)));
   if (blocks == 0) return {};
-  if (std::uint64_t{lba} + static_cast<std::uint64_t>(blocks) > kDiskSectors)
+  if (std::uint64_t{lba} + static_cast<std::uint64_t>(blocks) >
+      static_cast<std::uint64_t>(drive_->DiskGeometry().Sectors()))
     return Check(scsi::sense_key::kIllegalRequest, kAscLbaOutOfRange);
   const int function = cdb[0] == scsi::opcode::kRead10    ? bios::kRead
                        : cdb[0] == scsi::opcode::kWrite10 ? bios::kWrite
                                                           : bios::kVerify;
   const bool movesData = function != bios::kVerify;
-  const std::size_t bytes = static_cast<std::size_t>(blocks) * kSectorBytes;
+  const std::size_t bytes = static_cast<std::size_t>(blocks) * drive_->DiskGeometry().sectorBytes;
   if (movesData && data.size() < bytes)
     return Check(scsi::sense_key::kIllegalRequest, scsi::asc::kInvalidFieldInCdb);
   BiosRequest request;
   request.function = function;
   request.count = blocks;
-  const DiskPosition at = PositionOfSector(static_cast<int>(lba) + 1);
+  const DiskPosition at = drive_->DiskGeometry().PositionOfSector(static_cast<int>(lba) + 1);
   request.track = at.track;
   request.head = at.head;
   request.sector = at.sector;
@@ -154,7 +155,7 @@ scsi::Reply SimulatedUsbDrive::Transfer(std::span<const std::uint8_t> cdb,
   if (status == Status::kOk) return {};
   const int moved = drive_->LastTransferred();
   scsi::Reply reply = Answer(status, static_cast<long>(lba) + moved, function == bios::kWrite);
-  if (movesData) reply.residual = (blocks - moved) * kSectorBytes;
+  if (movesData) reply.residual = (blocks - moved) * drive_->DiskGeometry().sectorBytes;
   return reply;
 }
 
@@ -164,14 +165,15 @@ scsi::Reply SimulatedUsbDrive::Format(std::span<const std::uint8_t> cdb,
     return Check(scsi::sense_key::kIllegalRequest, scsi::asc::kInvalidFieldInParameters);
   const int track = cdb[2];
   const int head = parameters[1] & kSideBit;
-  std::uint8_t fields[kAddressFieldBytes];
-  WriteAddressFields(fields, track, head);
-  const long first = static_cast<long>(BlockIndexAt(track, head, 1));
+  const Geometry& geometry = drive_->DiskGeometry();
+  std::vector<std::uint8_t> fields(std::size_t(AddressFieldBytes(geometry)));
+  WriteAddressFields(fields, geometry, track, head);
+  const long first = static_cast<long>(drive_->DiskGeometry().BlockIndexAt(track, head, 1));
   return Answer(drive_->FormatSide(0, track, head, fields), first, true);
 }
 
 int SimulatedUsbDrive::CapacityBytes(int, std::uint64_t& bytes) {
-  bytes = drive_->DiskPresent() ? static_cast<std::uint64_t>(kDiskBytes) : 0;
+  bytes = drive_->DiskPresent() ? static_cast<std::uint64_t>(drive_->DiskGeometry().Bytes()) : 0;
   return 0;
 }
 

@@ -37,8 +37,9 @@ constexpr int kRepeatedAttentions = 3;
 constexpr std::uint8_t kSenseAllocation = 32;
 constexpr std::uint16_t kModeSenseAllocation = 192;
 
-std::uint32_t LbaOf(const BiosRequest& request) {
-  return static_cast<std::uint32_t>(BlockIndexAt(request.track, request.head, request.sector));
+std::uint32_t LbaOf(const Geometry& geometry, const BiosRequest& request) {
+  return static_cast<std::uint32_t>(
+      geometry.BlockIndexAt(request.track, request.head, request.sector));
 }
 
 std::string ReadSysfsLine(const std::string& path) {
@@ -253,13 +254,13 @@ Status UsbFloppy::EnsureWritable() {
 
 Status UsbFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
   const int function = request.function;
-  if (request.count < 1 || request.sector < 1 || request.sector > kSectorsPerSide ||
-      request.head < 0 || request.head >= kHeads || request.track < 0) {
+  if (request.count < 1 || request.sector < 1 || request.sector > geometry_.sectorsPerSide ||
+      request.head < 0 || request.head >= geometry_.heads || request.track < 0) {
     return Status::kBadCommand;
   }
-  const std::uint32_t lba = LbaOf(request);
-  if (std::int64_t{lba} + request.count > kDiskSectors) return Status::kSectorNotFound;
-  const std::size_t bytes = static_cast<std::size_t>(request.count) * kSectorBytes;
+  const std::uint32_t lba = LbaOf(geometry_, request);
+  if (std::int64_t{lba} + request.count > geometry_.Sectors()) return Status::kSectorNotFound;
+  const std::size_t bytes = static_cast<std::size_t>(request.count) * geometry_.sectorBytes;
   if (function != bios::kVerify && buffer.size() < bytes) return Status::kBadCommand;
   FollowDiskSequence();
   if (changePending_) {
@@ -276,7 +277,7 @@ Status UsbFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> b
 Status UsbFloppy::ReadWrite(int function, std::uint32_t lba, int count,
                             std::span<std::uint8_t> buffer) {
   const auto blocks = static_cast<std::uint16_t>(count);
-  const std::size_t bytes = static_cast<std::size_t>(count) * kSectorBytes;
+  const std::size_t bytes = static_cast<std::size_t>(count) * geometry_.sectorBytes;
   if (function == bios::kVerify) {
     return Command(scsi::Verify10(lba, blocks), DataDirection::None, {}, kTransferTimeoutMs).status;
   }
@@ -304,13 +305,14 @@ Status UsbFloppy::ReadWrite(int function, std::uint32_t lba, int count,
       // The sectors before the failing one, as far as the transport says they arrived (a
       // failed command without a residual count may have moved anything).
       const std::size_t before =
-          static_cast<std::size_t>(outcome.sense.information - lba) * kSectorBytes;
+          static_cast<std::size_t>(outcome.sense.information - lba) * geometry_.sectorBytes;
       const std::size_t arrived =
           outcome.residual > 0 ? bytes - std::min(bytes, static_cast<std::size_t>(outcome.residual))
                                : 0;
-      good = std::min(before, arrived / kSectorBytes * kSectorBytes);
+      good = std::min(before, arrived / geometry_.sectorBytes * geometry_.sectorBytes);
       // Known when every sector before the failing one arrived (none did before the first).
-      if (good == before) lastReadStop_ = ReadStop::At(static_cast<int>(before / kSectorBytes));
+      if (good == before)
+        lastReadStop_ = ReadStop::At(static_cast<int>(before / geometry_.sectorBytes));
     }
     std::copy_n(data_.begin(), good, buffer.begin());
     return outcome.status;
@@ -322,7 +324,8 @@ Status UsbFloppy::FormatSide(int drive, int track, int head,
   (void)drive;          // the request's drive is this device
   (void)addressFields;  // the drive lays down sectors 1..18 of 512 bytes itself
   if (fd_ < 0) return DeadCallStatus(bios::kFormat);
-  if (track < 0 || track >= kTracks || head < 0 || head >= kHeads) return Status::kBadCommand;
+  if (track < 0 || track >= geometry_.tracks || head < 0 || head >= geometry_.heads)
+    return Status::kBadCommand;
   if (!canFormat_) return Status::kResetFailed;
   FollowDiskSequence();
   if (changePending_) {
@@ -331,8 +334,8 @@ Status UsbFloppy::FormatSide(int drive, int track, int head,
     return Status::kDiskChanged;
   }
   if (const Status writable = EnsureWritable(); writable != Status::kOk) return writable;
-  auto parameters =
-      scsi::FormatTrackParameters(static_cast<std::uint8_t>(head), kDiskSectors, kSectorBytes);
+  auto parameters = scsi::FormatTrackParameters(static_cast<std::uint8_t>(head),
+                                                geometry_.Sectors(), geometry_.sectorBytes);
   const Outcome outcome = Command(scsi::FormatTrack(static_cast<std::uint8_t>(track)),
                                   DataDirection::ToDevice, parameters, kFormatTimeoutMs);
   if (scsi::IsRefused(outcome.sense)) {
@@ -378,7 +381,7 @@ bool IsUsbFloppyDrive(scsi::ScsiTransport& transport, const std::string& path) {
     if (sysfs.empty() || !OnUsbBus(sysfs) || ReadSysfsLine(sysfs + "/removable") != "1")
       return false;
     const std::string size = ReadSysfsLine(sysfs + "/size");
-    return size == std::to_string(kDiskSectors) || size == "0";
+    return size == std::to_string(Backend::kTakenGeometry.Sectors()) || size == "0";
   }
   std::uint8_t inquiry[scsi::kInquiryBytes] = {};
   const auto cdb = scsi::Inquiry(static_cast<std::uint8_t>(sizeof inquiry));
@@ -394,7 +397,7 @@ bool IsUsbFloppyDrive(scsi::ScsiTransport& transport, const std::string& path) {
     return false;
   }
   if (!sized) return false;
-  if (capacity == static_cast<std::uint64_t>(kDiskBytes)) return true;
+  if (capacity == static_cast<std::uint64_t>(Backend::kTakenGeometry.Bytes())) return true;
   // A drive without a disk in it has no size yet: a USB one is taken for a floppy drive.
   return capacity == 0 && OnUsbBus(sysfs);
 }

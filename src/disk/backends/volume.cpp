@@ -130,10 +130,11 @@ std::string Volume::CheckVolume(const std::string& path, bool blockDevice) {
     }
   }
   close(fd);
-  if (size != kDiskBytes) {
+  if (size != kTakenGeometry.Bytes()) {
     return path + " is " +
            (size < 0 ? std::string("of unknown size") : std::to_string(size) + " bytes") +
-           ", not a 1.44 MB disk (1474560 bytes); give a 1.44 MB raw image or floppy device";
+           ", not a 1.44 MB disk (" + std::to_string(kTakenGeometry.Bytes()) +
+           " bytes); give a 1.44 MB raw image or floppy device";
   }
   return {};
 }
@@ -198,14 +199,14 @@ long long Volume::WriteBytes(std::int64_t offset, std::span<const std::uint8_t> 
 Status Volume::FormatSide(int drive, int track, int head,
                           std::span<const std::uint8_t> addressFields) {
   (void)addressFields;
-  if (blockDevice_ || fd_ < 0 || drive != 0 || track < 0 || track >= kTracks || head < 0 ||
-      head >= kHeads)
+  if (blockDevice_ || fd_ < 0 || drive != 0 || track < 0 || track >= geometry_.tracks || head < 0 ||
+      head >= geometry_.heads)
     return Status::kResetFailed;
   if (readOnly_) return Status::kWriteProtected;
   // A regular image file can be formatted: the side is written with the format filler.
-  const std::vector<std::uint8_t> side(kSideBytes, kFormatFiller);
-  const std::int64_t offset = BlockIndexAt(track, head, 1) * kSectorBytes;
-  return WriteBytes(offset, side) == kSideBytes ? Status::kOk : Status::kResetFailed;
+  const std::vector<std::uint8_t> side(geometry_.SideBytes(), kFormatFiller);
+  const std::int64_t offset = geometry_.BlockIndexAt(track, head, 1) * geometry_.sectorBytes;
+  return WriteBytes(offset, side) == geometry_.SideBytes() ? Status::kOk : Status::kResetFailed;
 }
 
 }  // namespace sx::disk
