@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "disk/backends/backend.h"
 #include "disk/layout.h"
 #include "util/count_text.h"
 
@@ -57,7 +56,7 @@ nlohmann::json ImageFileJson(const ImageFileReport& f, bool written) {
 }
 
 nlohmann::json PositionJson(int sector) {
-  const disk::DiskPosition at = disk::Backend::kTakenGeometry.PositionOfSector(sector);
+  const disk::DiskPosition at = disk::kImageGeometry.PositionOfSector(sector);
   return {
       {"sector", sector}, {"track", at.track}, {"head", at.head}, {"sector_of_side", at.sector}};
 }
@@ -78,9 +77,15 @@ const char* BadStatusName(BadStatus status) {
   return "";
 }
 
-DiskFormatReport DriveDiskFormat() {
-  const disk::Geometry& g = disk::Backend::kTakenGeometry;
-  return {"1.44 MB", g.tracks, g.heads, g.sectorsPerSide, g.sectorBytes};
+DiskFormatReport DiskFormatOf(const disk::Geometry& g) {
+  // The names disks are sold by: 720 KB, 1.44 MB (1440 KiB), 2.88 MB.
+  const std::int64_t kib = g.Bytes() / 1024;
+  std::ostringstream name;
+  if (kib >= 1000)
+    name << kib / 1000 << "." << std::setw(2) << std::setfill('0') << kib % 1000 / 10 << " MB";
+  else
+    name << kib << " KB";
+  return {name.str(), g.tracks, g.heads, g.sectorsPerSide, g.sectorBytes};
 }
 
 std::string SummaryText(const Report& r) {

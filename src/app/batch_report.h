@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "disk/geometry.h"
+
 #include "engine/outcome.h"
 
 namespace sx::batch {
@@ -134,7 +136,7 @@ struct Report {
 };
 
 // The format of the disk in the drive, from the drive's geometry.
-DiskFormatReport DriveDiskFormat();
+DiskFormatReport DiskFormatOf(const disk::Geometry& geometry);
 
 // How the operation ended and its counts, as the engine's outcome says: `outcome` its ending's
 // name, `sectors` its counts (good at the first attempt apart from the recovered ones).

@@ -203,6 +203,7 @@ class Command {
         std::fprintf(err_, "sectorix: %s\n", drive.message.c_str());
         return drive.exitCode;
       }
+      report_.diskFormat = DiskFormatOf(DiskGeometry());
       status = OnDrive();
       // The disk refused a write as write-protected (the engine said so): the command did not
       // do what it was asked, whatever it did before.
@@ -792,7 +793,7 @@ int RunEngineCommand(const BatchOptions& options, std::FILE* out, std::FILE* err
   MessageLog messages(err);
   Report report;
   report.operation = VerbName(options.verb);
-  report.diskFormat = DriveDiskFormat();
+  report.diskFormat = DiskFormatOf(disk::kImageGeometry);
   int status = 0;
   if (options.verb == Verb::Map) {
     status = RunMapCommand(options, summary, messages.Stream(), report);
@@ -824,7 +825,7 @@ bool WriteUsageReport(const std::string& path, const std::string& operation,
   report.outcome = "refused";
   report.exitStatus = kExitUsage;
   report.reason = reason;
-  report.diskFormat = DriveDiskFormat();
+  report.diskFormat = DiskFormatOf(disk::kImageGeometry);
   if (!reportFile || !reportFile->Write(report)) {
     std::fprintf(err, "sectorix: %s\n",
                  reportFile ? ("cannot write the report " + path).c_str() : error.c_str());

@@ -230,5 +230,19 @@ TEST(BatchReport, LoadsAndScansWithoutTheSearchSayWhatHappened) {
   EXPECT_EQ(SummaryText(DamagedSave()).find("possibly"), std::string::npos);
 }
 
+TEST(BatchReport, TheDiskFormatIsNamedFromItsGeometry) {
+  const std::vector<std::pair<disk::Geometry, std::string>> cases{
+      {disk::kGeometry1440, "1.44 MB"},
+      {{80, 2, 9, 512}, "720 KB"},
+      {{80, 2, 36, 512}, "2.88 MB"},
+  };
+  for (const auto& [geometry, name] : cases) {
+    const DiskFormatReport f = DiskFormatOf(geometry);
+    EXPECT_EQ(f.name, name);
+    EXPECT_EQ(f.sectorsPerSide, geometry.sectorsPerSide);
+    EXPECT_EQ(f.tracks, geometry.tracks);
+  }
+}
+
 }  // namespace
 }  // namespace sx::batch
