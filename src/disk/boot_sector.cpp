@@ -105,7 +105,7 @@ void WriteAddressFields(std::span<std::uint8_t> out, const Geometry& geometry, i
 Status WriteBootSector(DiskIo& io) {
   const BootSector boot = BuildBootSector(io);
   std::copy(boot.begin(), boot.end(), io.buffer.begin());
-  return SectorIo(io, bios::kWrite, 0, 1, 0, 0, 1);
+  return SectorIo(io, Op::kWrite, {0, 0, 1}, 1);
 }
 
 }  // namespace sx::disk

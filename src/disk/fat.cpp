@@ -38,7 +38,7 @@ Status ReadRun(DiskIo& io, int first, int count, std::span<std::uint8_t> bytes) 
   for (int done = 0; done < count;) {
     const DiskPosition at = g.PositionOfSector(first + done);
     const int run = std::min(count - done, g.sectorsPerSide - at.sector + 1);
-    const Status result = SectorIo(io, bios::kRead, 0, run, at.track, at.head, at.sector);
+    const Status result = SectorIo(io, Op::kRead, at, run);
     if (result != Status::kOk) return result;
     std::copy_n(buffer.begin(), run * g.sectorBytes, bytes.begin() + done * g.sectorBytes);
     done += run;
@@ -54,7 +54,7 @@ Status WriteRun(DiskIo& io, int first, int count, std::span<const std::uint8_t> 
     const DiskPosition at = g.PositionOfSector(first + done);
     const int run = std::min(count - done, g.sectorsPerSide - at.sector + 1);
     std::copy_n(bytes.begin() + done * g.sectorBytes, run * g.sectorBytes, buffer.begin());
-    const Status result = SectorIo(io, bios::kWrite, 0, run, at.track, at.head, at.sector);
+    const Status result = SectorIo(io, Op::kWrite, at, run);
     // Another disk may be in the drive now, or the disk refuses writes: nothing more is written.
     if (EndsWriting(result)) return result;
     if (failure == Status::kOk) failure = result;
@@ -137,11 +137,10 @@ bool ReadFatFromEitherCopy(DiskIo& io, const Layout& l, std::vector<int>* fromCo
   for (int i = 0; i < l.FatSectorsInUse(); ++i) {
     const DiskPosition first = io.geometry.PositionOfSector(l.FirstFatSector(0) + i);
     int copy = 0;
-    if (SectorIo(io, bios::kRead, 0, 1, first.track, first.head, first.sector) != Status::kOk) {
+    if (SectorIo(io, Op::kRead, first, 1) != Status::kOk) {
       const DiskPosition second = io.geometry.PositionOfSector(l.FirstFatSector(1) + i);
       copy = 1;
-      if (!twin || SectorIo(io, bios::kRead, 0, 1, second.track, second.head, second.sector) !=
-                       Status::kOk) {
+      if (!twin || SectorIo(io, Op::kRead, second, 1) != Status::kOk) {
         complete = false;
         copy = -1;
       }

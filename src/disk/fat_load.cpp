@@ -23,7 +23,7 @@ void TakeLayout(DiskIo& io, SectorMap& map, const LayoutSource& source) {
       map.NoLayoutReason = kBootSectorUnreadable;
       return;
     case Kind::kReadBootSector:
-      if (SectorIo(io, bios::kRead, 0, 1, 0, 0, 1) == Status::kOk) {
+      if (SectorIo(io, Op::kRead, {0, 0, 1}, 1) == Status::kOk) {
         map.DiskLayout = ReadLayout(io.buffer.first(std::size_t(io.geometry.sectorBytes)),
                                     io.geometry, &map.NoLayoutReason);
       } else {

@@ -19,11 +19,11 @@ constexpr int kRootSecondRun = 9;  // sectors 27..33 at (0, 1, 9)
 bool ClearRootDirectory(DiskIo& io) {
   auto& buffer = io.buffer;
   std::fill_n(buffer.begin(), kRootRunLength * io.geometry.sectorBytes, std::uint8_t{0});
-  const Status first = SectorIo(io, bios::kWrite, 0, kRootRunLength, 0, 1, kRootFirstRun);
+  const Status first = SectorIo(io, Op::kWrite, {0, 1, kRootFirstRun}, kRootRunLength);
   // After a disk change the zeros would empty another disk's directory; a write-protected disk
   // refuses the second run too.
   if (EndsWriting(first)) return false;
-  const Status second = SectorIo(io, bios::kWrite, 0, kRootRunLength, 0, 1, kRootSecondRun);
+  const Status second = SectorIo(io, Op::kWrite, {0, 1, kRootSecondRun}, kRootRunLength);
   return first == Status::kOk && second == Status::kOk;
 }
 
@@ -33,7 +33,7 @@ void CompleteSystemAreaOnHead1(DiskIo& io, const SectorMap& state) {
   std::copy(image.begin(), image.end(), buffer.begin());
   const int lastFat2SectorOffset = (kFatSectors - 1) * io.geometry.sectorBytes;
   std::copy_n(buffer.begin() + lastFat2SectorOffset, io.geometry.sectorBytes, buffer.begin());
-  if (EndsWriting(SectorIo(io, bios::kWrite, 0, 1, 0, 1, 1))) return;
+  if (EndsWriting(SectorIo(io, Op::kWrite, {0, 1, 1}, 1))) return;
   ClearRootDirectory(io);
 }
 

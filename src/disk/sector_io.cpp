@@ -1,5 +1,7 @@
 #include "disk/sector_io.h"
 
+#include <array>
+
 #include "disk/bios.h"
 #include "disk/layout.h"
 
@@ -25,13 +27,21 @@ Status Note(DiskIo& io, bool writes, bool reached, Status result) {
 }
 }  // namespace
 
-Status SectorIo(DiskIo& io, int operation, int drive, int count, int track, int head, int sector) {
+int BiosFunction(Op op) {
+  // One entry per Op, in its order.
+  constexpr std::array<int, 4> kFunctions = {bios::kReset, bios::kRead, bios::kWrite,
+                                             bios::kVerify};
+  return kFunctions[static_cast<std::size_t>(op)];
+}
+
+Status SectorIo(DiskIo& io, Op op, DiskPosition at, int count) {
+  constexpr int kDrive = 0;  // drive A:
   const bool reached = io.device.Reachable();
-  const Status result =
-      Note(io, operation == bios::kWrite, reached,
-           io.device.Request(io.clock, operation, drive, count, track, head, sector, io.buffer));
-  if (operation == bios::kRead && result == Status::kOk && count > 0 && io.onGoodRead)
-    io.onGoodRead(io.geometry.SectorNumberAt(track, head, sector), count,
+  const Status result = Note(io, op == Op::kWrite, reached,
+                             io.device.Request(io.clock, BiosFunction(op), kDrive, count, at.track,
+                                               at.head, at.sector, io.buffer));
+  if (op == Op::kRead && result == Status::kOk && count > 0 && io.onGoodRead)
+    io.onGoodRead(io.geometry.SectorNumberAt(at), count,
                   std::span<const std::uint8_t>(io.buffer).first(
                       std::size_t(count) * std::size_t(io.geometry.sectorBytes)));
   return result;
@@ -51,7 +61,7 @@ Status FormatRequest(DiskIo& io, int drive, int track, int head) {
 
 void ResetDrive(DiskIo& io) {
   OpenDevice(io);
-  SectorIo(io, bios::kReset, 0, 0, 0, 0, 0);
+  SectorIo(io, Op::kReset, {0, 0, 0}, 0);
   CloseDevice(io);
 }
 
@@ -61,7 +71,7 @@ bool DiskChanged(DiskIo& io) {
 
 Status ReadBootSector(DiskIo& io) {
   OpenDevice(io);
-  const Status result = SectorIo(io, bios::kRead, 0, 1, 0, 0, 1);
+  const Status result = SectorIo(io, Op::kRead, {0, 0, 1}, 1);
   CloseDevice(io);
   return result;
 }

@@ -13,10 +13,15 @@ namespace sx::disk {
 
 void OpenDevice(DiskIo& io);
 void CloseDevice(DiskIo& io);
-// operation: 0 reset, 2 read, 3 write, 4 verify; the first count x 512 bytes of the buffer.
+// What a transfer does with the drive (drive A:, the only one).
+enum class Op { kReset, kRead, kWrite, kVerify };
+// The BIOS disk-service function of each operation (bios::kReset .. bios::kVerify).
+int BiosFunction(Op op);
+
+// `count` sectors from `at` through the first count sectors of the buffer (a reset moves none).
 // A status 6 is also told to the context's onDiskChange, a write answered 3 by the drive to its
 // onWriteProtected, a good read to its onGoodRead.
-Status SectorIo(DiskIo& io, int operation, int drive, int count, int track, int head, int sector);
+Status SectorIo(DiskIo& io, Op op, DiskPosition at, int count);
 // For the request SectorIo (or FormatRequest) made last: when it was a read that failed, how
 // many of its leading sectors came through whole into the buffer before the failing one, as
 // far as the device can tell (disk::ReadStop); not known otherwise.

@@ -36,9 +36,7 @@ class DriveSectors final : public disk::SectorSource {
       return bytes;
     }
     const disk::DiskPosition at = geometry.PositionOfSector(n);
-    if (disk::SectorIo(session_.io, disk::bios::kRead, 0, 1, at.track, at.head, at.sector) !=
-        Status::kOk)
-      return std::nullopt;
+    if (disk::SectorIo(session_.io, disk::Op::kRead, at, 1) != Status::kOk) return std::nullopt;
     std::copy_n(session_.state.SectorBuffer.begin(), geometry.sectorBytes, bytes.begin());
     return bytes;
   }

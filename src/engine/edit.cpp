@@ -34,8 +34,8 @@ Cursor CurrentCursor(const Session& session) {
   return {{s.EditTrack, s.EditHead, s.EditSector}, SectorsPerTransfer(s)};
 }
 
-Status Transfer(Session& session, int operation, const Cursor& c) {
-  return disk::SectorIo(session.io, operation, 0, c.count, c.pos.track, c.pos.head, c.pos.sector);
+Status Transfer(Session& session, disk::Op operation, const Cursor& c) {
+  return disk::SectorIo(session.io, operation, c.pos, c.count);
 }
 
 // Draws the edit cursor where it is now. A realignment still held will draw it itself: until
@@ -144,10 +144,9 @@ void OverwriteCursor(Session& session, const Cursor& c) {
     if (first <= kLastRoot && last >= kFirstFat1) NoteDataAreaCleared(session);
     // Sectors 2..18 are the FATs, already rewritten by the preparation.
     if (first == kBootSector)
-      result = disk::SectorIo(session.io, disk::bios::kWrite, 0, 1, c.pos.track, c.pos.head,
-                              c.pos.sector);
+      result = disk::SectorIo(session.io, disk::Op::kWrite, c.pos, 1);
     else if (first > geometry.sectorsPerSide)
-      result = Transfer(session, disk::bios::kWrite, c);
+      result = Transfer(session, disk::Op::kWrite, c);
   }
   if (protect.Seen()) {
     // Nothing is recorded or marked; the run ends (the FAT's refusal was told already).
@@ -203,7 +202,7 @@ void TestCursor(Session& session, const Cursor& c) {
       DrawCursor(session);
       return;
     }
-    result = Transfer(session, disk::bios::kRead, c);
+    result = Transfer(session, disk::Op::kRead, c);
     readGood = result == Status::kOk;
     if (o[edit_row::kKeepInMemory] && readGood)
       HoldTransferData(s, c.pos.track, c.pos.head, c.pos.sector, c.count);
@@ -214,7 +213,7 @@ void TestCursor(Session& session, const Cursor& c) {
     DrawTransferCode(session, c.pos, c.count, SectorTestCode::kWriting);
     YieldToWindow(session);
     const ProtectWatch protect(session.engine);
-    result = Transfer(session, disk::bios::kWrite, c);
+    result = Transfer(session, disk::Op::kWrite, c);
     if (protect.Seen()) {
       // The transfer is not recorded, nothing under it marked; the run ends.
       DrawRecordedTests(session, c.pos, c.count);
@@ -225,7 +224,7 @@ void TestCursor(Session& session, const Cursor& c) {
   if (o[edit_row::kVerify] && result == Status::kOk) {
     DrawTransferCode(session, c.pos, c.count, SectorTestCode::kVerifying);
     YieldToWindow(session);
-    result = Transfer(session, disk::bios::kVerify, c);
+    result = Transfer(session, disk::Op::kVerify, c);
   }
   if (o[edit_row::kMarkBad] && disk::IsMediumFailure(result))
     MarkTransferBadUnlessReached(session, c.pos.track, c.pos.head, c.pos.sector, c.count);

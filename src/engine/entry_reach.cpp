@@ -34,8 +34,7 @@ class KnownOrDriveSource final : public disk::SectorSource {
       if (asked_[n]) return std::nullopt;
       asked_[n] = true;
       const disk::DiskPosition at = geometry.PositionOfSector(n);
-      if (disk::SectorIo(session_.io, disk::bios::kRead, 0, 1, at.track, at.head, at.sector) !=
-          disk::Status::kOk)
+      if (disk::SectorIo(session_.io, disk::Op::kRead, at, 1) != disk::Status::kOk)
         return std::nullopt;
       disk::SectorBytes bytes{};
       std::copy_n(session_.state.SectorBuffer.begin(), geometry.sectorBytes, bytes.begin());

@@ -18,8 +18,7 @@ Status TakeFatSectorsFromTwins(Session& session, int track, int head, int sector
     if (twin == 0 || s.SectorHeld[n]) continue;
     if (!s.SectorHeld[twin]) {
       const disk::DiskPosition at = geometry.PositionOfSector(twin);
-      const Status result =
-          disk::SectorIo(session.io, disk::bios::kRead, 0, 1, at.track, at.head, at.sector);
+      const Status result = disk::SectorIo(session.io, disk::Op::kRead, at, 1);
       if (result == disk::Status::kDiskChanged) return result;
       if (result != disk::Status::kOk) continue;  // both copies failed: the sector is lost
       HoldTransferData(s, at.track, at.head, at.sector, 1);

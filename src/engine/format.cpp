@@ -38,7 +38,7 @@ bool DriveFormatsTracks(const Session& session) {
 Status VerifyWritten(Session& session, const Position& pos, int count) {
   DrawTransferCode(session, pos, count, SectorTestCode::kVerifying);
   YieldToWindow(session);
-  return disk::SectorIo(session.io, disk::bios::kVerify, 0, count, pos.track, pos.head, pos.sector);
+  return disk::SectorIo(session.io, disk::Op::kVerify, pos, count);
 }
 
 // A walk's outcome with what the format wrote and what its verify read back.

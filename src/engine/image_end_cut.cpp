@@ -49,8 +49,7 @@ void CutChainsAtImageEnd(Session& session, const disk::ImageFile& file, int imag
   for (const auto& [n, bytes] : cut.directorySectors) {
     std::copy(bytes.begin(), bytes.end(), s.SectorBuffer.begin());
     const disk::DiskPosition at = geometry.PositionOfSector(n);
-    const Status result =
-        disk::SectorIo(session.io, disk::bios::kWrite, 0, 1, at.track, at.head, at.sector);
+    const Status result = disk::SectorIo(session.io, disk::Op::kWrite, at, 1);
     // The disk now in the drive is another one, or it refuses every write: none of this goes
     // onto it.
     if (disk::EndsWriting(result)) return;

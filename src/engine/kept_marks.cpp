@@ -36,10 +36,10 @@ int Fat12Entry(std::span<const std::uint8_t> table, int cluster) {
 disk::Layout DiskLayout(Session& session) {
   const disk::Geometry& geometry = session.io.geometry;
   auto& buffer = session.state.SectorBuffer;
-  Status result = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, 0, 0, 1);
+  Status result = disk::SectorIo(session.io, disk::Op::kRead, {0, 0, 1}, 1);
   // A change the drive reports once: the disk now in it is the one to read.
   if (result == disk::Status::kDiskChanged)
-    result = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, 0, 0, 1);
+    result = disk::SectorIo(session.io, disk::Op::kRead, {0, 0, 1}, 1);
   if (result != disk::Status::kOk) return disk::kStandardLayout;
   const std::optional<disk::Layout> layout =
       disk::ReadLayout(std::span<const std::uint8_t>(buffer).first(geometry.sectorBytes), geometry);
@@ -57,8 +57,7 @@ bool ReadOtherLayoutFat(Session& session, const disk::Layout& layout,
     bool read = false;
     for (int copy = 0; copy < layout.fatCount && !read; ++copy) {
       const disk::DiskPosition at = geometry.PositionOfSector(layout.FirstFatSector(copy) + i);
-      read = disk::SectorIo(session.io, disk::bios::kRead, 0, 1, at.track, at.head, at.sector) ==
-             disk::Status::kOk;
+      read = disk::SectorIo(session.io, disk::Op::kRead, at, 1) == disk::Status::kOk;
     }
     if (!read) return false;
     std::copy_n(buffer.begin(), geometry.sectorBytes, table.begin() + i * geometry.sectorBytes);

@@ -337,7 +337,7 @@ Outcome LoadImageToDisk(Session& session, ImageKind kind) {
     if (written) {
       DrawTransferCode(session, pos, count, SectorTestCode::kWriting);
       YieldToWindow(session);
-      result = disk::SectorIo(session.io, disk::bios::kWrite, 0, count, pos.track, pos.head, 1);
+      result = disk::SectorIo(session.io, disk::Op::kWrite, {pos.track, pos.head, 1}, count);
       if (watch.Seen()) {
         // Another disk is in the drive: nothing more of the image, and no FAT, goes onto it.
         changed = true;

@@ -263,8 +263,7 @@ class SaveWalk final : public WalkPolicy {
     if (TransferAllHeld(s, p.track, p.head, p.sector, t.count)) return Step::Result(Status::kOk);
     DrawTransferCode(session, p, t.count, SectorTestCode::kReading);
     YieldToWindow(session);
-    const Status result =
-        disk::SectorIo(session.io, disk::bios::kRead, 0, t.count, p.track, p.head, p.sector);
+    const Status result = disk::SectorIo(session.io, disk::Op::kRead, p, t.count);
     readSinceCheckpoint_ = true;
     if (result == disk::Status::kDiskChanged) {
       diskChanged_ = true;  // another disk: nothing more of it goes into this image

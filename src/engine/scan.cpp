@@ -14,8 +14,8 @@ namespace sx::engine {
 
 namespace {
 
-Status Request(Session& session, int operation, int count, const Position& pos) {
-  return disk::SectorIo(session.io, operation, 0, count, pos.track, pos.head, pos.sector);
+Status Request(Session& session, disk::Op operation, int count, const Position& pos) {
+  return disk::SectorIo(session.io, operation, pos, count);
 }
 
 // Tests one transfer as the options ask; returns the result of its last device request.
@@ -27,7 +27,7 @@ Status TestTransfer(Session& session, const Position& pos, int count) {
   if (options[scan_row::kRead]) {
     DrawTransferCode(session, pos, count, SectorTestCode::kReading);
     YieldToWindow(session);
-    result = Request(session, disk::bios::kRead, count, pos);
+    result = Request(session, disk::Op::kRead, count, pos);
     readFailed = result != Status::kOk;
     if (options[scan_row::kKeepInMemory] && result == Status::kOk)
       HoldTransferData(s, pos.track, pos.head, pos.sector, count);
@@ -37,18 +37,18 @@ Status TestTransfer(Session& session, const Position& pos, int count) {
     if (!readFailed || TransferHoldsNoData(s, pos.track, pos.head, pos.sector, true)) {
       DrawTransferCode(session, pos, count, SectorTestCode::kWriting);
       YieldToWindow(session);
-      result = Request(session, disk::bios::kWrite, count, pos);
+      result = Request(session, disk::Op::kWrite, count, pos);
       if (result == Status::kOk) {
         DrawTransferCode(session, pos, count, SectorTestCode::kReading);
         YieldToWindow(session);
-        result = Request(session, disk::bios::kRead, count, pos);
+        result = Request(session, disk::Op::kRead, count, pos);
       }
     }
   }
   if (options[scan_row::kVerify] && result == Status::kOk) {
     DrawTransferCode(session, pos, count, SectorTestCode::kVerifying);
     YieldToWindow(session);
-    result = Request(session, disk::bios::kVerify, count, pos);
+    result = Request(session, disk::Op::kVerify, count, pos);
   }
   return result;
 }

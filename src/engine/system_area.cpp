@@ -24,7 +24,7 @@ Status FormatTrack(Session& session, int drive, int track, int head, bool keepBa
   auto& buffer = session.io.buffer;
   WriteAddressFields(buffer, session.io.geometry, track, head);
   const Status result = FormatRequest(session.io, drive, track, head);
-  if (result != Status::kOk) SectorIo(session.io, bios::kReset, drive, 0, 0, 0, 0);
+  if (result != Status::kOk) SectorIo(session.io, disk::Op::kReset, {0, 0, 0}, 0);
   // A drive that has just refused the track format as such (not a failing side) formatted
   // nothing: no system area goes over the disk it holds.
   const Backend* backend = session.io.device.GetBackend();
@@ -47,9 +47,9 @@ Status FormatTrack(Session& session, int drive, int track, int head, bool keepBa
       ShowFatWriteError(session);
   } else if (track == 0 && head == 1) {
     std::fill_n(buffer.begin(), kHead1ZeroBytes, 0);
-    SectorIo(session.io, bios::kWrite, 0, 1, 0, 1, 1);
-    if (!writingEnded()) SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 2);
-    if (!writingEnded()) SectorIo(session.io, bios::kWrite, 0, kRootRunLength, 0, 1, 9);
+    SectorIo(session.io, disk::Op::kWrite, {0, 1, 1}, 1);
+    if (!writingEnded()) SectorIo(session.io, disk::Op::kWrite, {0, 1, 2}, kRootRunLength);
+    if (!writingEnded()) SectorIo(session.io, disk::Op::kWrite, {0, 1, 9}, kRootRunLength);
   }
   return result;
 }

@@ -11,11 +11,7 @@ namespace sx::engine {
 
 struct Session;
 
-struct Position {
-  int track = 0;
-  int head = 0;
-  int sector = 1;
-};
+using Position = disk::DiskPosition;
 
 // Lets the window system run its pending events once (timers, painting, STOP).
 void YieldToWindow(Session& session);

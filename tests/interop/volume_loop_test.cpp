@@ -83,9 +83,9 @@ TEST(VolumeLoopDevice, DirectExclusiveTransfersOnABlockDevice) {
     auto& buffer = program.state.SectorBuffer;
     for (int i = 0; i < 18 * 512; ++i)
       buffer[i] = static_cast<std::uint8_t>(i / 512 + 1);
-    EXPECT_EQ(SectorIo(program.io, 3, 0, 18, 0, 1, 1), Status::kOk);
+    EXPECT_EQ(SectorIo(program.io, disk::Op::kWrite, {0, 1, 1}, 18), Status::kOk);
     buffer.fill(0);
-    EXPECT_EQ(SectorIo(program.io, 2, 0, 9, 0, 1, 10), Status::kOk);
+    EXPECT_EQ(SectorIo(program.io, disk::Op::kRead, {0, 1, 10}, 9), Status::kOk);
     EXPECT_EQ(buffer[0], 10);
     EXPECT_EQ(buffer[8 * 512 + 511], 18);
     EXPECT_EQ(FormatRequest(program.io, 0, 1, 0), Status::kResetFailed);
@@ -117,10 +117,10 @@ TEST(VolumeLoopDevice, AReadOnlyDeviceIsAWriteProtectedDisk) {
     ASSERT_TRUE(program.disk.IsOpen()) << program.disk.GetBackend()->LastError();
     EXPECT_TRUE(program.disk.GetBackend()->WriteProtected());
     auto& buffer = program.state.SectorBuffer;
-    EXPECT_EQ(SectorIo(program.io, 2, 0, 18, 0, 1, 1), Status::kOk);
+    EXPECT_EQ(SectorIo(program.io, disk::Op::kRead, {0, 1, 1}, 18), Status::kOk);
     EXPECT_EQ(buffer[0], 18);  // block 18 is the first sector of head 1
     buffer.fill(0xAA);
-    EXPECT_EQ(SectorIo(program.io, 3, 0, 18, 0, 1, 1), Status::kWriteProtected);
+    EXPECT_EQ(SectorIo(program.io, disk::Op::kWrite, {0, 1, 1}, 18), Status::kWriteProtected);
     CloseDevice(program.io);
   }
   EXPECT_TRUE(image.Bytes() == bytes);

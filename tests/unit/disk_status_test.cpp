@@ -34,14 +34,16 @@ class BiosPath : public ::testing::Test {
 
 TEST_F(BiosPath, RequestOnAClosedDeviceGivesTheFunctionNumber) {
   EXPECT_EQ(bench.disk.Path(), DevicePath::Bios);
-  for (int op : {0, 2, 3, 4})
-    EXPECT_EQ(ToNumber(SectorIo(bench.io, op, 0, 1, 0, 0, 1)), op) << op;
+  const std::pair<Op, int> kFunctions[] = {
+      {Op::kReset, 0}, {Op::kRead, 2}, {Op::kWrite, 3}, {Op::kVerify, 4}};
+  for (const auto& [op, function] : kFunctions)
+    EXPECT_EQ(ToNumber(SectorIo(bench.io, op, {0, 0, 1}, 1)), function) << function;
   EXPECT_EQ(ToNumber(FormatRequest(bench.io, 0, 3, 0)), 5);
   EXPECT_EQ(sim->RequestCount(), 0);  // none reached the drive
   OpenDevice(bench.io);
-  EXPECT_EQ(SectorIo(bench.io, 2, 0, 1, 0, 0, 1), Status::kOk);
+  EXPECT_EQ(SectorIo(bench.io, disk::Op::kRead, {0, 0, 1}, 1), Status::kOk);
   CloseDevice(bench.io);
-  EXPECT_EQ(ToNumber(SectorIo(bench.io, 2, 0, 1, 0, 0, 1)), 2);
+  EXPECT_EQ(ToNumber(SectorIo(bench.io, disk::Op::kRead, {0, 0, 1}, 1)), 2);
 }
 
 TEST_F(BiosPath, DiskChangedOnlyForStatus6) {
@@ -118,11 +120,11 @@ TEST(DiskTrace, OneLinePerRequestWrittenWhenItEnds) {
   ASSERT_TRUE(bench.disk.trace.Open(path));
   ResetDrive(bench.io);
   OpenDevice(bench.io);
-  SectorIo(bench.io, 2, 0, 18, 0, 0, 1);  // 200 ms on the simulated drive
+  SectorIo(bench.io, disk::Op::kRead, {0, 0, 1}, 18);  // 200 ms on the simulated drive
   bench.state.SectorBuffer.fill(0);
   FormatRequest(bench.io, 0, 7, 0);  // 36 ms out, 164 ms to the index, 200 ms
   bench.disk.Simulated()->Eject();
-  SectorIo(bench.io, 4, 0, 9, 0, 0, 10);
+  SectorIo(bench.io, disk::Op::kVerify, {0, 0, 10}, 9);
   CloseDevice(bench.io);
   bench.disk.trace.Close();
   // The reset, the read, a format with a bad address table (accepted), the verify with no disk.
@@ -147,10 +149,10 @@ TEST(DiskTrace, VolumeResetWritesNothingAndRealRequestsAreCounted) {
   ASSERT_TRUE(bench.disk.trace.Open(trace));
   ResetDrive(bench.io);
   OpenDevice(bench.io);
-  EXPECT_EQ(SectorIo(bench.io, 3, 0, 18, 0, 0, 1), Status::kOk);
+  EXPECT_EQ(SectorIo(bench.io, disk::Op::kWrite, {0, 0, 1}, 18), Status::kOk);
   EXPECT_EQ(FormatRequest(bench.io, 0, 1, 1), Status::kOk);
   CloseDevice(bench.io);
-  EXPECT_EQ(SectorIo(bench.io, 2, 0, 1, 0, 0, 1), Status::kVolumeFailure);
+  EXPECT_EQ(SectorIo(bench.io, disk::Op::kRead, {0, 0, 1}, 1), Status::kVolumeFailure);
   bench.disk.trace.Close();
   EXPECT_EQ(ReadText(trace),
             "0 03 18 0 0 1 00\n"

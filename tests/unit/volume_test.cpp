@@ -69,8 +69,8 @@ class VolumePath : public ::testing::Test {
     io->calls.clear();
   }
   void SetUp() override { Attach(false); }
-  Status Io(int op, int count, int track, int head, int sector) {
-    return SectorIo(bench.io, op, 0, count, track, head, sector);
+  Status Io(Op op, int count, int track, int head, int sector) {
+    return SectorIo(bench.io, op, {track, head, sector}, count);
   }
 
   testing::FakePlatform platform;
@@ -81,36 +81,47 @@ class VolumePath : public ::testing::Test {
 TEST_F(VolumePath, ByteAndLockRanges) {
   EXPECT_EQ(bench.disk.Path(), DevicePath::Volume);
   struct Case {
-    int op, count, track, head, sector;
+    Op op;
+    int count, track, head, sector;
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {2, 18, 0, 1, 1, {"pread 7 9216 9216"}},
-      {4, 1, 79, 1, 18, {"pread 7 1474048 512"}},
-      {3, 1, 1, 1, 18, {"lock 7 36352 512", "pwrite 7 36352 512", "sync 7", "unlock 7 36352 512"}},
-      {3, 9, 0, 0, 2, {"lock 7 512 4608", "pwrite 7 512 4608", "sync 7", "unlock 7 512 4608"}},
-      {0, 0, 0, 0, 0, {}},  // the volume path has no reset
+      {Op::kRead, 18, 0, 1, 1, {"pread 7 9216 9216"}},
+      {Op::kVerify, 1, 79, 1, 18, {"pread 7 1474048 512"}},
+      {Op::kWrite,
+       1,
+       1,
+       1,
+       18,
+       {"lock 7 36352 512", "pwrite 7 36352 512", "sync 7", "unlock 7 36352 512"}},
+      {Op::kWrite,
+       9,
+       0,
+       0,
+       2,
+       {"lock 7 512 4608", "pwrite 7 512 4608", "sync 7", "unlock 7 512 4608"}},
+      {Op::kReset, 0, 0, 0, 0, {}},  // the volume path has no reset
   };
   for (const Case& c : cases) {
     io->calls.clear();
     EXPECT_EQ(Io(c.op, c.count, c.track, c.head, c.sector), Status::kOk);
-    EXPECT_EQ(io->calls, c.calls) << "operation " << c.op;
+    EXPECT_EQ(io->calls, c.calls) << "operation " << BiosFunction(c.op);
   }
   EXPECT_EQ(bench.state.SectorBuffer[0], 0x5A);  // a verify replaces the buffer here
 }
 
 TEST_F(VolumePath, AnyShortOrFailedTransferIs255) {
   io->shortBy = 1;
-  EXPECT_EQ(Io(2, 18, 0, 0, 1), Status::kVolumeFailure);
-  EXPECT_EQ(Io(3, 1, 0, 0, 1), Status::kVolumeFailure);
+  EXPECT_EQ(Io(Op::kRead, 18, 0, 0, 1), Status::kVolumeFailure);
+  EXPECT_EQ(Io(Op::kWrite, 1, 0, 0, 1), Status::kVolumeFailure);
   io->shortBy = 0;
   io->failSync = true;
-  EXPECT_EQ(Io(3, 1, 0, 0, 1), Status::kVolumeFailure);
+  EXPECT_EQ(Io(Op::kWrite, 1, 0, 0, 1), Status::kVolumeFailure);
   EXPECT_EQ(io->calls.back(), "unlock 7 0 512");  // the lock is released all the same
   io->failSync = false;
   io->failLock = true;
   io->calls.clear();
-  EXPECT_EQ(Io(3, 1, 0, 0, 1), Status::kVolumeFailure);
+  EXPECT_EQ(Io(Op::kWrite, 1, 0, 0, 1), Status::kVolumeFailure);
   EXPECT_EQ(io->calls, std::vector<std::string>{"lock 7 0 512"});  // nothing written unlocked
 }
 
@@ -118,19 +129,19 @@ TEST_F(VolumePath, AnyShortOrFailedTransferIs255) {
 // them is the failing one. A read that fails without a byte says nothing of where.
 TEST_F(VolumePath, ShortReadSaysHowManySectorsCameThrough) {
   struct Case {
-    int op;
+    Op op;
     long long shortBy;
     bool failRead;
     ReadStop stop;
   };
   const Case cases[] = {
-      {bios::kRead, 1, false, ReadStop::At(17)},
-      {bios::kRead, 18 * 512 - (3 * 512 + 100), false, ReadStop::At(3)},
-      {bios::kRead, 18 * 512, false, ReadStop::At(0)},
-      {bios::kRead, 0, true, ReadStop::NotKnown()},
-      {bios::kRead, 0, false, ReadStop::NotKnown()},  // the whole read succeeded
-      {bios::kVerify, 512, false, ReadStop::NotKnown()},
-      {bios::kWrite, 512, false, ReadStop::NotKnown()},
+      {Op::kRead, 1, false, ReadStop::At(17)},
+      {Op::kRead, 18 * 512 - (3 * 512 + 100), false, ReadStop::At(3)},
+      {Op::kRead, 18 * 512, false, ReadStop::At(0)},
+      {Op::kRead, 0, true, ReadStop::NotKnown()},
+      {Op::kRead, 0, false, ReadStop::NotKnown()},  // the whole read succeeded
+      {Op::kVerify, 512, false, ReadStop::NotKnown()},
+      {Op::kWrite, 512, false, ReadStop::NotKnown()},
   };
   for (const bool blockDevice : {false, true}) {
     Attach(blockDevice);
@@ -140,8 +151,8 @@ TEST_F(VolumePath, ShortReadSaysHowManySectorsCameThrough) {
       const Status status = Io(c.op, 18, 0, 0, 1);
       EXPECT_EQ(status, c.shortBy || c.failRead ? Status::kVolumeFailure : Status::kOk);
       EXPECT_EQ(LastReadStop(bench.io), c.stop)
-          << (blockDevice ? "block device" : "file") << ", operation " << c.op << ", short by "
-          << c.shortBy;
+          << (blockDevice ? "block device" : "file") << ", operation " << BiosFunction(c.op)
+          << ", short by " << c.shortBy;
     }
   }
 }
@@ -150,9 +161,9 @@ TEST_F(VolumePath, ClosedDeviceFailsWithoutTouchingTheOldDescriptor) {
   CloseDevice(bench.io);
   EXPECT_EQ(io->calls, std::vector<std::string>{"close 7"});
   io->calls.clear();
-  for (int op : {2, 3, 4})
-    EXPECT_EQ(Io(op, 1, 0, 0, 1), Status::kVolumeFailure) << op;
-  EXPECT_EQ(Io(0, 0, 0, 0, 0), Status::kOk);
+  for (Op op : {Op::kRead, Op::kWrite, Op::kVerify})
+    EXPECT_EQ(Io(op, 1, 0, 0, 1), Status::kVolumeFailure) << BiosFunction(op);
+  EXPECT_EQ(Io(Op::kReset, 0, 0, 0, 0), Status::kOk);
   EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), Status::kVolumeFailure);
   EXPECT_TRUE(io->calls.empty());
   EXPECT_FALSE(DiskChanged(bench.io));  // never true on the volume path
@@ -165,8 +176,8 @@ TEST_F(VolumePath, FailedOpenFailsEveryTransfer) {
   EXPECT_FALSE(bench.disk.IsOpen());
   EXPECT_NE(bench.disk.GetBackend()->LastError().find("cannot open vol"), std::string::npos);
   io->calls.clear();
-  EXPECT_EQ(Io(2, 1, 0, 0, 1), Status::kVolumeFailure);
-  EXPECT_EQ(Io(3, 1, 0, 0, 1), Status::kVolumeFailure);
+  EXPECT_EQ(Io(Op::kRead, 1, 0, 0, 1), Status::kVolumeFailure);
+  EXPECT_EQ(Io(Op::kWrite, 1, 0, 0, 1), Status::kVolumeFailure);
   EXPECT_TRUE(io->calls.empty());
 }
 
@@ -183,9 +194,9 @@ TEST_F(VolumePath, WhatMayOnlyBeReadIsAWriteProtectedDisk) {
     const std::string open = blockDevice ? "open direct" : "open";
     EXPECT_EQ(io->calls, (std::vector<std::string>{open, open + " ro"}));
     io->calls.clear();
-    EXPECT_EQ(Io(2, 18, 0, 0, 1), Status::kOk);
-    EXPECT_EQ(Io(4, 18, 0, 0, 1), Status::kOk);
-    EXPECT_EQ(Io(3, 1, 0, 0, 1),
+    EXPECT_EQ(Io(Op::kRead, 18, 0, 0, 1), Status::kOk);
+    EXPECT_EQ(Io(Op::kVerify, 18, 0, 0, 1), Status::kOk);
+    EXPECT_EQ(Io(Op::kWrite, 1, 0, 0, 1),
               Status::kWriteProtected);  // write protected, not the volume path's 255
     EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0),
               blockDevice ? Status::kResetFailed : Status::kWriteProtected);
@@ -199,7 +210,7 @@ TEST_F(VolumePath, BlockDeviceOpensDirectAndCannotFormat) {
   EXPECT_FALSE(bench.disk.GetBackend()->CanFormatTracks());
   EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), Status::kResetFailed);
   EXPECT_TRUE(io->calls.empty());
-  EXPECT_EQ(Io(2, 18, 3, 0, 1), Status::kOk);
+  EXPECT_EQ(Io(Op::kRead, 18, 3, 0, 1), Status::kOk);
   EXPECT_EQ(io->calls, std::vector<std::string>{"pread 7 55296 9216"});
   EXPECT_EQ(bench.state.SectorBuffer[9215], 0x5A);  // copied out of the aligned buffer
 }
