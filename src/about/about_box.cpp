@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "about/mask_region.h"
-#include "app/program.h"
 
 namespace sx::about {
 namespace {
@@ -13,11 +12,7 @@ constexpr Color kMaskTransparent = Rgb(0xFF, 0xFF, 0xFF);
 
 }  // namespace
 
-AboutBox::AboutBox(Program& program, platform::Window& owner)
-    : AboutBox(program.platform, program.state, &owner) {}
-
-AboutBox::AboutBox(platform::Platform& platform, engine::SharedState& state,
-                   platform::Window* owner)
+AboutBox::AboutBox(platform::Platform& platform, render::ViewState& state, platform::Window* owner)
     : platform_(platform),
       state_(state),
       owner_(owner),

@@ -3,7 +3,7 @@
 // field and credits animation in its upper part. OK and Esc close it; a press on its lower
 // panel drags it.
 //
-//   about::AboutBox box(program, mainWindow);
+//   about::AboutBox box(platform, viewState, &mainWindow);
 //   box.ShowModal();  // returns when the box is closed
 //
 // While it is open, `Window()` is its window (the headless platform sends script input to it
@@ -12,13 +12,9 @@
 
 #include "about/about_animation.h"
 #include "about/about_pictures.h"
-#include "engine/shared_state.h"
 #include "platform/platform.h"
 #include "render/font_text.h"
-
-namespace sx {
-class Program;
-}
+#include "render/view_state.h"
 
 namespace sx::about {
 
@@ -28,10 +24,9 @@ constexpr int kFrameIntervalMs = 16;
 
 class AboutBox final : public platform::WindowHandler {
  public:
-  // Centred on `owner`, the main window.
-  AboutBox(Program& program, platform::Window& owner);
-  // `owner` is the window the box is centred on (may be null).
-  AboutBox(platform::Platform& platform, engine::SharedState& state, platform::Window* owner);
+  // `owner` is the window the box is centred on (the main window; may be null). `state` is the
+  // main window's, whose input the box holds while it is open.
+  AboutBox(platform::Platform& platform, render::ViewState& state, platform::Window* owner);
   ~AboutBox() override;
   AboutBox(const AboutBox&) = delete;
   AboutBox& operator=(const AboutBox&) = delete;
@@ -60,7 +55,7 @@ class AboutBox final : public platform::WindowHandler {
   void WriteCredit(Surface& surface, const Rect& box, std::string_view text, Color color) const;
 
   platform::Platform& platform_;
-  engine::SharedState& state_;
+  render::ViewState& state_;
   platform::Window* owner_;
   render::LoadedFont font_;
   AboutPictures pictures_;

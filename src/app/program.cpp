@@ -27,7 +27,8 @@ int Program::Start() {
     std::fprintf(stderr, "sectorix: %s\n", drive.message.c_str());
     return drive.exitCode;
   }
-  central = std::make_unique<mainwindow::Central>(*this);
+  central =
+      std::make_unique<mainwindow::Central>(platform, session, state, skin, [this] { Quit(); });
   central->Load();
   platform.SetCloseSignalHandler([this] { Close(); });
   return 0;

@@ -13,6 +13,7 @@
 #include "engine/session.h"
 #include "engine/shared_state.h"
 #include "platform/platform.h"
+#include "render/view_state.h"
 #include "resources/skin.h"
 
 namespace sx {
@@ -48,7 +49,7 @@ class Program final : public script::ScriptHost {
 
   platform::Platform& platform;
   const Options options;
-  engine::SharedState state;
+  render::WindowState state;   // the engine's state and the window's own
   engine::EngineState engine;  // display, FAT-unreadable flag, held EDIT requests
   disk::Device disk;           // the drive: backend, path in force, open state, trace
   // What the disk layer works with (the drive, its clock, the transfer buffer) and what the

@@ -35,7 +35,7 @@ std::string Digits(const disk::Geometry& geometry, const engine::PerSector<Code>
 
 }  // namespace
 
-std::string FormatStateDump(const engine::SharedState& s, TrackRange range,
+std::string FormatStateDump(const render::WindowState& s, TrackRange range,
                             const std::optional<engine::Outcome>& lastOutcome) {
   std::ostringstream o;
   o << "ActiveOperation " << s.ActiveOperation << '\n';
@@ -76,7 +76,7 @@ std::string FormatStateDump(const engine::SharedState& s, TrackRange range,
   return o.str();
 }
 
-bool WriteStateDump(const std::string& path, const engine::SharedState& s, TrackRange range,
+bool WriteStateDump(const std::string& path, const render::WindowState& s, TrackRange range,
                     const std::optional<engine::Outcome>& lastOutcome) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;

@@ -6,6 +6,7 @@
 
 #include "engine/outcome.h"
 #include "engine/shared_state.h"
+#include "render/view_state.h"
 
 namespace sx {
 
@@ -15,9 +16,9 @@ struct TrackRange {
 };
 
 // `lastOutcome` none: no operation has ended yet (LastEnding none, every count 0).
-std::string FormatStateDump(const engine::SharedState& s, TrackRange range,
+std::string FormatStateDump(const render::WindowState& s, TrackRange range,
                             const std::optional<engine::Outcome>& lastOutcome);
-bool WriteStateDump(const std::string& path, const engine::SharedState& s, TrackRange range,
+bool WriteStateDump(const std::string& path, const render::WindowState& s, TrackRange range,
                     const std::optional<engine::Outcome>& lastOutcome);
 
 }  // namespace sx

@@ -23,9 +23,6 @@ void SharedState::AdoptGeometry(const Geometry& diskGeometry) {
 
 void SharedState::Reset() {
   ActiveOperation = mode::kNone;
-  SelectedMode = mode::kScan;
-  CurrentView = view::kFull;
-  MainWindowActive = true;
   SectorsPerRead = 1;
 
   ScanOptions = {false, false, false, true, true, false, false, false, true, false, false};
@@ -55,13 +52,13 @@ void SharedState::Reset() {
   SectorBuffer.fill(0);
 }
 
-std::span<std::uint8_t> SharedState::MemoryImage(int sector) {
+std::span<std::uint8_t> DiskModel::MemoryImage(int sector) {
   if (!geometry.HoldsSector(sector)) throw std::out_of_range("MemoryImage sector");
   return {MemoryImageBytes.data() + geometry.OffsetOfSector(sector),
           static_cast<std::size_t>(geometry.sectorBytes)};
 }
 
-std::span<const std::uint8_t> SharedState::MemoryImage(int sector) const {
+std::span<const std::uint8_t> DiskModel::MemoryImage(int sector) const {
   if (!geometry.HoldsSector(sector)) throw std::out_of_range("MemoryImage sector");
   return {MemoryImageBytes.data() + geometry.OffsetOfSector(sector),
           static_cast<std::size_t>(geometry.sectorBytes)};

@@ -65,19 +65,9 @@ using disk::PerSector;
 template <std::size_t N>
 using OptionSet = std::array<bool, N + 1>;  // index 0 unused
 
-// The sector map (DiskLayout, SectorArea, SectorFat, SectorTest) is the disk layer's SectorMap.
-struct SharedState : disk::SectorMap {
-  SharedState();
-  // Sets every variable to its start value.
-  void Reset();
-  // The map and the memory copy laid out for a disk of this geometry (reset when it differs).
-  void AdoptGeometry(const Geometry& diskGeometry);
-
-  // Operation and mode.
-  int ActiveOperation = 0;
-  int SelectedMode = 1;
-  int CurrentView = view::kFull;
-  bool MainWindowActive = true;
+// The user's choices for the operations: the transfer size, the option rows, the retries, the
+// saved file's name and the EDIT cursor.
+struct OperationOptions {
   int SectorsPerRead = 1;
 
   // Options, indexed by panel row (the names in option_rows.h).
@@ -96,10 +86,13 @@ struct SharedState : disk::SectorMap {
   int EditTrack = 0;
   int EditHead = 0;
   int EditSector = 0;
+};
 
-  // Engine flags and progress.
+// The progress of the operation that runs: which one (STOP clears it), whether an EDIT request
+// is in progress, and where the walk stands.
+struct WalkProgress {
+  int ActiveOperation = 0;
   bool EditBusy = false;
-  bool FatChanged = false;
   bool OperationDone = false;
   bool TransferShrunk = false;
   int UserTransferStep = 0;
@@ -107,6 +100,13 @@ struct SharedState : disk::SectorMap {
   int StartSector = 0;
   int CurrentSector = 0;
   int EndSector = 0;
+};
+
+// The disk model: the sector map (DiskLayout, SectorArea, SectorFat, SectorTest: the disk
+// layer's SectorMap), whether its FAT entries were changed, which sectors the memory copy
+// holds, the memory copy, and the buffer of every transfer.
+struct DiskModel : disk::SectorMap {
+  bool FatChanged = false;
 
   // Which sectors the memory copy holds.
   PerSector<bool> SectorHeld{};
@@ -118,6 +118,16 @@ struct SharedState : disk::SectorMap {
 
   // The buffer of every device transfer and of the saved-image file I/O.
   std::array<std::uint8_t, kSectorBufferSize> SectorBuffer{};
+};
+
+// What the engine works with: the disk model, the options and the walk's progress. What the
+// window shows of it (mode, view) is the window's own (render::ViewState).
+struct SharedState : DiskModel, OperationOptions, WalkProgress {
+  SharedState();
+  // Sets every variable to its start value.
+  void Reset();
+  // The map and the memory copy laid out for a disk of this geometry (reset when it differs).
+  void AdoptGeometry(const Geometry& diskGeometry);
 };
 
 // Procedures over the shared state.

@@ -1,6 +1,5 @@
 #include "mainwindow/central.h"
 
-#include "app/program.h"
 #include "disk/fat.h"
 #include "disk/sector_io.h"
 #include "engine/edit.h"
@@ -40,37 +39,42 @@ const char kEndCursorToolTip[] = "Test end track";
 
 }  // namespace
 
-Central::Central(Program& program)
-    : program_(program),
-      startEnd_(program.platform, bar::kSlider.Width(), bar::kSlider.Height()),
-      timedWave_(program.platform, bar::kChartWidth, bar::kChartHeight) {}
+Central::Central(platform::Platform& platform, engine::Session& session, render::WindowState& state,
+                 const resources::Skin& skin, std::function<void()> quit)
+    : platform_(platform),
+      session_(session),
+      state_(state),
+      skin_(skin),
+      quit_(std::move(quit)),
+      startEnd_(platform, bar::kSlider.Width(), bar::kSlider.Height()),
+      timedWave_(platform, bar::kChartWidth, bar::kChartHeight) {}
 
 Central::~Central() {
-  program_.engine.display = nullptr;
-  program_.engine.EditRunEnded = nullptr;
+  session_.engine.display = nullptr;
+  session_.engine.EditRunEnded = nullptr;
   for (int id : {timer::kTempo, timer::kToolTip, timer::kGo})
-    program_.platform.StopTimer(id);
+    platform_.StopTimer(id);
 }
 
 int Central::BarTop() const {
-  return render::BarTop(program_.state.CurrentView);
+  return render::BarTop(state_.CurrentView);
 }
 
 void Central::Load() {
-  engine::SharedState& s = program_.state;
+  render::WindowState& s = state_;
   s.Reset();
-  window_ = program_.platform.CreateWindow(*this, render::kClientWidth,
-                                           render::ClientSize(engine::view::kFull).height);
-  program_.engine.display = this;
-  program_.engine.EditRunEnded = [this](const engine::Outcome&) { OperationEnded(); };
-  panelInput_ = std::make_unique<PanelInput>(program_.platform, s, *this);
+  window_ = platform_.CreateWindow(*this, render::kClientWidth,
+                                   render::ClientSize(engine::view::kFull).height);
+  session_.engine.display = this;
+  session_.engine.EditRunEnded = [this](const engine::Outcome&) { OperationEnded(); };
+  panelInput_ = std::make_unique<PanelInput>(platform_, s, *this);
 
   // The slider and its host.
   controls::DragPosProperties slider;
   slider.Positions = kSliderPositions;
   slider.StartPosition = 1;
   slider.EndPosition = kSliderPositions;
-  slider.Picture = program_.skin.SliderStrip();
+  slider.Picture = skin_.SliderStrip();
   slider.ForeColor = kSliderForeColor;
   startEnd_.ReadProperties(slider);
   startEnd_.SetForm(*window_, bar::kSlider.left, bar::kSlider.top);
@@ -92,13 +96,13 @@ void Central::Load() {
   GoPressed = false;
   SwitchView(engine::view::kFull);
   window_->SetTitle(kWindowText);
-  window_->SetIcon(program_.skin.Icon());
+  window_->SetIcon(skin_.Icon());
   // Centred on the screen when first shown (FULL VIEW's size).
-  Rect screen = program_.platform.ScreenArea();
+  Rect screen = platform_.ScreenArea();
   window_->Move(screen.left + (screen.Width() - window_->Canvas().Width()) / 2,
                 screen.top + (screen.Height() - window_->Canvas().Height()) / 2);
-  program_.platform.StartTimer(timer::kTempo, timer::kTempoMs, [this] { TempoTick(); });
-  program_.platform.StartTimer(timer::kToolTip, timer::kToolTipMs, [this] { ToolTipTick(); });
+  platform_.StartTimer(timer::kTempo, timer::kTempoMs, [this] { TempoTick(); });
+  platform_.StartTimer(timer::kToolTip, timer::kToolTipMs, [this] { ToolTipTick(); });
   window_->Show();
 }
 
@@ -116,28 +120,28 @@ void Central::Show(const Rect& r) {
 void Central::SwitchView(int view) {
   render::ViewLayout layout;
   if (!render::LayoutOfView(view, layout)) return;
-  engine::SharedState& s = program_.state;
+  render::WindowState& s = state_;
   s.CurrentView = view;
   window_->SetClientSize(render::kClientWidth, layout.clientHeight);
-  Region region = render::BuildWindowRegion(program_.skin.CentralPics(resources::central::kMask),
-                                            view, render::kWhiteTransparent);
+  Region region = render::BuildWindowRegion(skin_.CentralPics(resources::central::kMask), view,
+                                            render::kWhiteTransparent);
   window_->SetShape(render::ClientShape(region));
   bool stepChanged = panelInput_->ApplyViewLimits();
   RepaintWindow();
   if (s.ActiveOperation == engine::mode::kEdit && stepChanged) {
-    engine::EditAction(program_.session, engine::kEditAlignCursor);
-    engine::EditAction(program_.session, engine::kEditShowCursor);
+    engine::EditAction(session_, engine::kEditAlignCursor);
+    engine::EditAction(session_, engine::kEditShowCursor);
   }
 }
 
 void Central::RepaintWindow() {
-  engine::SharedState& s = program_.state;
+  render::WindowState& s = state_;
   Surface& canvas = window_->Canvas();
-  render::PaintTopBackground(canvas, program_.skin, s.CurrentView);
-  render::PaintPanelBackground(canvas, program_.skin, s.CurrentView, ClockShown);
-  render::PaintModePicture(canvas, program_.skin, s);
+  render::PaintTopBackground(canvas, skin_, s.CurrentView);
+  render::PaintPanelBackground(canvas, skin_, s.CurrentView, ClockShown);
+  render::PaintModePicture(canvas, skin_, s);
   DrawModeOptions();
-  render::DrawStepSelector(canvas, program_.skin, s);
+  render::DrawStepSelector(canvas, skin_, s);
   render::DrawModeTabs(canvas, s);
   RedrawSectorMap();
   PaintGoFrame();
@@ -145,37 +149,36 @@ void Central::RepaintWindow() {
   // A bar button that the tracker holds lit under the pointer is drawn lit again.
   panelInput_->RedrawTrackedBarButton();
   window_->Refresh();
-  program_.platform.Yield();
+  platform_.Yield();
 }
 
 void Central::DrawModeOptions() {
-  render::DrawModeOptions(window_->Canvas(), program_.skin, program_.state,
-                          program_.engine.FatUnreadable);
+  render::DrawModeOptions(window_->Canvas(), skin_, state_, session_.engine.FatUnreadable);
   Show(window_->Canvas().Bounds());
 }
 
 // GO button ---------------------------------------------------------------------------------
 
 void Central::PaintGoFrame() {
-  render::DrawGoFrame(window_->Canvas(), program_.skin, program_.state.CurrentView, GoFrame);
+  render::DrawGoFrame(window_->Canvas(), skin_, state_.CurrentView, GoFrame);
   Show(bar::OnBar(render::layout::bar::kGo, BarTop()));
 }
 
 void Central::DrawGoCaption() {
-  render::DrawGoCaption(window_->Canvas(), program_.skin, program_.state, GoFrame);
+  render::DrawGoCaption(window_->Canvas(), skin_, state_, GoFrame);
   Show(bar::OnBar(render::layout::bar::kGo, BarTop()));
 }
 
 void Central::GoHoverStart() {
   if (GoFrame > 0) {
-    if (!program_.platform.TimerRunning(timer::kGo))
-      program_.platform.StartTimer(timer::kGo, timer::kGoMs, [this] { GoTick(); });
+    if (!platform_.TimerRunning(timer::kGo))
+      platform_.StartTimer(timer::kGo, timer::kGoMs, [this] { GoTick(); });
     GoPressed = true;
   }
 }
 
 void Central::GoTick() {
-  bool running = program_.state.ActiveOperation != 0;
+  bool running = state_.ActiveOperation != 0;
   if (GoPressed) {
     if (GoFrame <= 0) return;
     --GoFrame;
@@ -184,7 +187,7 @@ void Central::GoTick() {
     if (GoFrame == 0) DrawGoCaption();
   } else {
     if (GoFrame >= 5) {
-      program_.platform.StopTimer(timer::kGo);
+      platform_.StopTimer(timer::kGo);
       return;
     }
     ++GoFrame;
@@ -194,9 +197,9 @@ void Central::GoTick() {
 }
 
 void Central::GoRelease() {
-  engine::SharedState& s = program_.state;
+  render::WindowState& s = state_;
   if (s.ActiveOperation != 0) {
-    engine::RequestStop(program_.session);
+    engine::RequestStop(session_);
     DrawGoCaption();
     return;
   }
@@ -207,42 +210,41 @@ void Central::GoRelease() {
 // Cells, read-outs, chart --------------------------------------------------------------------
 
 void Central::DrawAreaCell(engine::SectorAreaCode areaCode, int track, int head, int sector) {
-  Show(reportedAreas_.Draw(window_->Canvas(), program_.state.CurrentView, areaCode, track, head,
-                           sector));
+  Show(reportedAreas_.Draw(window_->Canvas(), state_.CurrentView, areaCode, track, head, sector));
 }
 
 void Central::DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) {
-  Show(render::DrawReportedTestCell(window_->Canvas(), program_.state.CurrentView, program_.state,
-                                    track, head, sector, code));
+  Show(render::DrawReportedTestCell(window_->Canvas(), state_.CurrentView, state_, track, head,
+                                    sector, code));
 }
 
 void Central::DrawTransferCells(int track, int head, int sector, engine::SectorTestCode code) {
-  render::DrawTransferCells(window_->Canvas(), program_.state, track, head, sector, code);
+  render::DrawTransferCells(window_->Canvas(), state_, track, head, sector, code);
   Show(Rect{0, 0, render::kClientWidth, render::kSurfaceTopHeight});
 }
 
 void Central::RedrawSectorMap() {
   render::MapBackdrop backdrop;
   backdrop.paintBackground = [this](Surface& target, int view) {
-    render::PaintTopBackground(target, program_.skin, view);
+    render::PaintTopBackground(target, skin_, view);
   };
   backdrop.drawCursors = [this] { startEnd_.DrawCursor(); };
-  render::RedrawSectorMap(window_->Canvas(), program_.state, backdrop);
-  reportedAreas_.Reset(program_.state);
+  render::RedrawSectorMap(window_->Canvas(), state_, backdrop);
+  reportedAreas_.Reset(state_);
   Show(Rect{0, 0, render::kClientWidth, render::kSurfaceTopHeight});
 }
 
 void Central::DrawPanelNumber(Point at, int value, int digits) {
-  if (!render::PanelShown(program_.state.CurrentView)) return;
+  if (!render::PanelShown(state_.CurrentView)) return;
   const int y = at.y + BarTop();
   render::DrawSegmentNumber(window_->Canvas(), at.x, y, value, digits);
   Show(Rect::FromSize(at.x, y, digits * 8, 12));
 }
 
 void Central::DrawPanelTime(Point at, long long seconds) {
-  if (!render::PanelShown(program_.state.CurrentView)) return;
+  if (!render::PanelShown(state_.CurrentView)) return;
   const int y = at.y + BarTop();
-  render::DrawBitmapText(window_->Canvas(), program_.skin, at.x, y, render::FormatHms(seconds),
+  render::DrawBitmapText(window_->Canvas(), skin_, at.x, y, render::FormatHms(seconds),
                          render::text_style::kDigits);
   Show(Rect::FromSize(at.x, y, 60, 9));
 }
@@ -252,7 +254,7 @@ void Central::ShowPosition(int track, int head, int sector) {
   DrawPanelNumber(position::kTrack, track, 2);
   DrawPanelNumber(position::kHead, head, 1);
   DrawPanelNumber(position::kSector, sector, 2);
-  DrawPanelNumber(position::kNumber, program_.io.geometry.SectorNumberAt(track, head, sector), 4);
+  DrawPanelNumber(position::kNumber, session_.io.geometry.SectorNumberAt(track, head, sector), 4);
 }
 
 void Central::ShowClocks(const engine::Clocks& clocks) {
@@ -281,7 +283,7 @@ void Central::AddChartPoint() {
 }
 
 void Central::CopyChart() {
-  int view = program_.state.CurrentView;
+  int view = state_.CurrentView;
   if (!render::PanelShown(view)) return;
   int top = BarTop() + bar::kChartOffsetBelowBar;
   window_->Canvas().Copy(timedWave_.Image(), bar::kChartLeft, top);
@@ -289,26 +291,23 @@ void Central::CopyChart() {
 }
 
 void Central::DrawStepSelector() {
-  render::DrawStepSelector(window_->Canvas(), program_.skin, program_.state);
+  render::DrawStepSelector(window_->Canvas(), skin_, state_);
   Show(window_->Canvas().Bounds());
 }
 
 void Central::DrawFormatReadouts() {
-  if (!render::PanelShown(program_.state.CurrentView)) return;
-  render::DrawFormatReadouts(window_->Canvas(), program_.skin, program_.state,
-                             render::CountMapSpace(program_.state));
+  if (!render::PanelShown(state_.CurrentView)) return;
+  render::DrawFormatReadouts(window_->Canvas(), skin_, state_, render::CountMapSpace(state_));
   Show(window_->Canvas().Bounds());
 }
 
 void Central::DrawEditOptions() {
-  render::DrawEditOptions(window_->Canvas(), program_.skin, program_.state,
-                          render::CountMapSpace(program_.state));
+  render::DrawEditOptions(window_->Canvas(), skin_, state_, render::CountMapSpace(state_));
   Show(window_->Canvas().Bounds());
 }
 
 void Central::DrawEditReadouts() {
-  render::DrawEditCounts(window_->Canvas(), program_.skin, program_.state,
-                         render::CountMapSpace(program_.state));
+  render::DrawEditCounts(window_->Canvas(), skin_, state_, render::CountMapSpace(state_));
   Show(window_->Canvas().Bounds());
 }
 
@@ -316,7 +315,7 @@ void Central::DrawEditReadouts() {
 
 bool Central::OperationInProgress() const {
   // Also while a stopped EDIT run still finishes the request it was in.
-  return dispatchDepth_ > 0 || program_.state.ActiveOperation != 0 || program_.engine.EditRunning;
+  return dispatchDepth_ > 0 || state_.ActiveOperation != 0 || session_.engine.EditRunning;
 }
 
 Point Central::ClientOrigin() const {
@@ -324,26 +323,26 @@ Point Central::ClientOrigin() const {
 }
 
 void Central::DrawPanelButton(int look, int group, int item) {
-  render::DrawPanelButton(window_->Canvas(), program_.state, look, group, item);
+  render::DrawPanelButton(window_->Canvas(), state_, look, group, item);
   Show(window_->Canvas().Bounds());
 }
 
 void Central::DrawOptionPanel(int mode) {
-  engine::SharedState& s = program_.state;
+  render::WindowState& s = state_;
   Surface& canvas = window_->Canvas();
   render::SpaceCounts space = render::CountMapSpace(s);
   switch (mode) {
     case engine::mode::kScan:
-      render::DrawScanOptions(canvas, program_.skin, s);
+      render::DrawScanOptions(canvas, skin_, s);
       break;
     case engine::mode::kFormat:
-      render::DrawFormatOptions(canvas, program_.skin, s, space);
+      render::DrawFormatOptions(canvas, skin_, s, space);
       break;
     case engine::mode::kRecover:
-      render::DrawRecoverOptions(canvas, program_.skin, s, program_.engine.FatUnreadable);
+      render::DrawRecoverOptions(canvas, skin_, s, session_.engine.FatUnreadable);
       break;
     case engine::mode::kEdit:
-      render::DrawEditOptions(canvas, program_.skin, s, space);
+      render::DrawEditOptions(canvas, skin_, s, space);
       break;
     default:
       return;
@@ -352,24 +351,24 @@ void Central::DrawOptionPanel(int mode) {
 }
 
 void Central::DrawRetryReadout() {
-  render::DrawRetryCount(window_->Canvas(), program_.state);
+  render::DrawRetryCount(window_->Canvas(), state_);
   Show(window_->Canvas().Bounds());
 }
 
 void Central::ShowCloseButton(bool lit) {
-  render::DrawCloseButton(window_->Canvas(), program_.skin, program_.state.CurrentView, lit);
+  render::DrawCloseButton(window_->Canvas(), skin_, state_.CurrentView, lit);
   Show(bar::OnBar(render::layout::bar::kClose, BarTop()));
 }
 
 void Central::ShowDiskButton(bool lit) {
-  render::DrawDiskButton(window_->Canvas(), program_.skin, program_.state.CurrentView, lit);
+  render::DrawDiskButton(window_->Canvas(), skin_, state_.CurrentView, lit);
   Show(bar::OnBar(render::layout::bar::kDisk, BarTop()));
 }
 
 void Central::ShowViewButton(int index, bool lit) {
-  render::DrawViewButton(window_->Canvas(), program_.skin, program_.state.CurrentView, index, lit);
+  render::DrawViewButton(window_->Canvas(), skin_, state_.CurrentView, index, lit);
   Show(BarButtonRect(static_cast<BarButton>(static_cast<int>(BarButton::kView0) + index),
-                     program_.state.CurrentView));
+                     state_.CurrentView));
 }
 
 void Central::SelectMode(int mode) {
@@ -377,15 +376,15 @@ void Central::SelectMode(int mode) {
 }
 
 void Central::EditAction(int code) {
-  engine::EditAction(program_.session, code);
+  engine::EditAction(session_, code);
 }
 
 // Timers -------------------------------------------------------------------------------------
 
 void Central::TempoTick() {
-  int view = program_.state.CurrentView;
+  int view = state_.CurrentView;
   if (!render::PanelShown(view)) return;
-  int now = render::SecondsOfDay(program_.platform.LocalNow());
+  int now = render::SecondsOfDay(platform_.LocalNow());
   if (now == ClockShown) return;
   int cy = BarTop() + bar::kClockOffsetBelowBar;
   Surface& canvas = window_->Canvas();
@@ -398,18 +397,18 @@ void Central::TempoTick() {
 }
 
 void Central::ToolTipTick() {
-  Point screen = program_.platform.CursorPos();
-  Point origin = program_.platform.ClientToScreen(*window_, {0, 0});
+  Point screen = platform_.CursorPos();
+  Point origin = platform_.ClientToScreen(*window_, {0, 0});
   Point client{screen.x - origin.x, screen.y - origin.y};
-  const engine::SharedState& s = program_.state;
-  const bool mapFatKnown = !program_.engine.FatUnreadable;
+  const render::WindowState& s = state_;
+  const bool mapFatKnown = !session_.engine.FatUnreadable;
   if (std::optional<std::string> cell = SectorHintLineAt(client, s, mapFatKnown, sectorNames_)) {
-    if (ShowHintLine(window_->Canvas(), program_.skin, s.CurrentView, *cell))
+    if (ShowHintLine(window_->Canvas(), skin_, s.CurrentView, *cell))
       Show(HintLineRect(s.CurrentView));
     return;
   }
   RegionCode code = HoverRegionAtClient(client, s.CurrentView, s.SelectedMode);
-  if (ShowHint(window_->Canvas(), program_.skin, s, code)) Show(HintLineRect(s.CurrentView));
+  if (ShowHint(window_->Canvas(), skin_, s, code)) Show(HintLineRect(s.CurrentView));
 }
 
 }  // namespace sx::mainwindow

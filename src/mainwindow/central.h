@@ -2,6 +2,7 @@
 // Central: the main window — start-up, the four views and the window shape, the full repaint,
 // dragging, the clock, the hint line, the chart copy, help and About, and the GO button with
 // the mode dispatch. It is the display the engine draws through and the host of the panel input.
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,14 +12,13 @@
 #include "engine/operation.h"
 #include "engine/outcome.h"
 #include "engine/sector_names.h"
+#include "engine/session.h"
 #include "mainwindow/panel_host.h"
 #include "mainwindow/panel_input.h"
 #include "platform/platform.h"
 #include "render/reported_cells.h"
-
-namespace sx {
-class Program;
-}
+#include "render/view_state.h"
+#include "resources/skin.h"
 
 namespace sx::about {
 class AboutBox;
@@ -28,7 +28,10 @@ namespace sx::mainwindow {
 
 class Central final : public platform::WindowHandler, public engine::Display, public PanelHost {
  public:
-  explicit Central(Program& program);
+  // Over the engine's `session`, whose state is `state`'s engine part, drawn with `skin` in a
+  // window of `platform`; `quit` ends the program once a close has finished the drive.
+  Central(platform::Platform& platform, engine::Session& session, render::WindowState& state,
+          const resources::Skin& skin, std::function<void()> quit);
   ~Central() override;
   Central(const Central&) = delete;
   Central& operator=(const Central&) = delete;
@@ -130,7 +133,11 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   // out): the GO caption back, a close that waited for it completed.
   void OperationEnded();
 
-  Program& program_;
+  platform::Platform& platform_;
+  engine::Session& session_;
+  render::WindowState& state_;
+  const resources::Skin& skin_;
+  std::function<void()> quit_;
   std::unique_ptr<platform::Window> window_;
   controls::DragPos startEnd_;
   controls::TimedWave timedWave_;

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "about/about_box.h"
-#include "app/program.h"
 #include "disk/image_kind.h"
 #include "engine/disk_check.h"
 #include "engine/operation.h"
@@ -21,7 +20,7 @@ namespace sx::mainwindow {
 
 // The mode dispatch: what GO starts in each mode, by its option rows.
 std::optional<engine::Operation> Central::OperationFor(int mode) {
-  const engine::SharedState& s = program_.state;
+  const render::WindowState& s = state_;
   engine::Operation operation;
   switch (mode) {
     case engine::mode::kScan:
@@ -61,24 +60,24 @@ std::optional<engine::Operation> Central::OperationFor(int mode) {
 }
 
 void Central::Dispatch(int mode, int action) {
-  engine::SharedState& s = program_.state;
+  render::WindowState& s = state_;
   if (s.ActiveOperation != 0) return;
   if (action == kModeSelect) {
     // No change of mode while a stopped walk is still unwinding.
     if (dispatchDepth_ > 0) return;
     s.SelectedMode = mode;
     render::DrawModeTabs(window_->Canvas(), s);
-    render::PaintModePicture(window_->Canvas(), program_.skin, s);
+    render::PaintModePicture(window_->Canvas(), skin_, s);
     DrawOptionPanel(mode);
     DrawGoCaption();
-    program_.platform.Yield();
+    platform_.Yield();
     return;
   }
   if (action != kModeStart || dispatchDepth_ > 0) return;
   const std::optional<engine::Operation> operation = OperationFor(mode);
   if (!operation) return;
   ++dispatchDepth_;
-  const std::optional<engine::Outcome> outcome = engine::RunOperation(program_.session, *operation);
+  const std::optional<engine::Outcome> outcome = engine::RunOperation(session_, *operation);
   if (!outcome) {
     // The EDIT run goes on after the dispatcher returns, until GO is pressed again.
     FinishCloseIfRequested();
@@ -94,15 +93,15 @@ void Central::OperationEnded() {
 }
 
 void Central::DiskButton() {
-  program_.platform.Yield();
+  platform_.Yield();
   if (OperationInProgress()) return;
-  program_.engine.NoFatNoticeShown = false;  // the user asks for the disk to be looked at anew
+  session_.engine.NoFatNoticeShown = false;  // the user asks for the disk to be looked at anew
   // Counted as a dispatch: the events that run while the drive works must not start an
   // operation on the device this re-read is using.
   ++dispatchDepth_;
-  if (engine::CheckDiskReadable(program_.session)) {
-    engine::CheckDisk(program_.session);
-    program_.state.SectorHeld.fill(false);
+  if (engine::CheckDiskReadable(session_)) {
+    engine::CheckDisk(session_);
+    state_.SectorHeld.fill(false);
     DrawModeOptions();
   }
   --dispatchDepth_;
@@ -114,11 +113,11 @@ void Central::CloseButton() {
   // A close (script, SIGINT, SIGTERM) while the About box is open closes the box first: an
   // operation whose yield opened it cannot return to its dispatcher while the box runs.
   CloseAbout();
-  program_.platform.EndDeviceWaits();
+  platform_.EndDeviceWaits();
   if (OperationInProgress()) {
     // Stop what runs as STOP does; the close completes when its dispatcher has returned.
     closeRequested_ = true;
-    engine::RequestStop(program_.session);
+    engine::RequestStop(session_);
     if (dispatchDepth_ == 0) FinishCloseIfRequested();
     return;
   }
@@ -128,33 +127,33 @@ void Central::CloseButton() {
 
 void Central::FinishCloseIfRequested() {
   if (!closeRequested_ || closed_ || dispatchDepth_ > 0) return;
-  if (program_.state.EditBusy || program_.engine.EditRunning) {
+  if (state_.EditBusy || session_.engine.EditRunning) {
     // An EDIT request still holds the device and its stop waits for it: close once the run
     // has really ended.
-    program_.platform.StartTimer(timer::kCloseRetry, timer::kCloseRetryMs, [this] {
-      if (program_.state.EditBusy || program_.engine.EditRunning) return;
-      program_.platform.StopTimer(timer::kCloseRetry);
+    platform_.StartTimer(timer::kCloseRetry, timer::kCloseRetryMs, [this] {
+      if (state_.EditBusy || session_.engine.EditRunning) return;
+      platform_.StopTimer(timer::kCloseRetry);
       FinishCloseIfRequested();
     });
     return;
   }
   closed_ = true;
-  engine::EndSession(program_.session);
-  program_.Quit();
+  engine::EndSession(session_);
+  quit_();
 }
 
 void Central::OpenAbout() {
   ShowPointer(PointerLook::kArrow);
-  engine::SharedState& s = program_.state;
+  render::WindowState& s = state_;
   s.MainWindowActive = false;
-  program_.platform.Yield();
+  platform_.Yield();
   // A close that came during that yield wins: the box would keep it waiting.
   if (closeRequested_ || closed_) {
     s.MainWindowActive = true;
     return;
   }
   {
-    about::AboutBox box(program_, *window_);
+    about::AboutBox box(platform_, state_, window_.get());
     aboutBox_ = &box;
     box.ShowModal();
     aboutBox_ = nullptr;
@@ -191,7 +190,7 @@ void Central::OnMouseDown(platform::MouseButton, int x, int y) {
   }
   const int barTop = BarTop();
   // The slider's strip is a control too, also between and beside its cursors.
-  const bool onControl = BarButtonAt({x, y}, program_.state.CurrentView) != BarButton::kNone ||
+  const bool onControl = BarButtonAt({x, y}, state_.CurrentView) != BarButton::kNone ||
                          OnLink(x, y, barTop) || bar::kSlider.Contains(x, y);
   // Any free spot of the window moves it.
   if (!onControl) window_->BeginSystemMove();
@@ -203,7 +202,7 @@ void Central::OnMouseUp(platform::MouseButton, int x, int y) {
     startEnd_.MouseOp(controls::drag_mode::kNone);
     return;
   }
-  switch (BarButtonAt({x, y}, program_.state.CurrentView)) {
+  switch (BarButtonAt({x, y}, state_.CurrentView)) {
     case BarButton::kGo:
       return GoRelease();
     case BarButton::kDisk:
@@ -214,14 +213,13 @@ void Central::OnMouseUp(platform::MouseButton, int x, int y) {
     case BarButton::kView1:
     case BarButton::kView2:
     case BarButton::kView3:
-      return SwitchView(static_cast<int>(BarButtonAt({x, y}, program_.state.CurrentView)) -
+      return SwitchView(static_cast<int>(BarButtonAt({x, y}, state_.CurrentView)) -
                         static_cast<int>(BarButton::kView0));
     case BarButton::kNone:
       break;
   }
   const int barTop = BarTop();
-  if (bar::OnBar(render::layout::bar::kHelp, barTop).Contains(x, y))
-    return program_.platform.OpenHelp();
+  if (bar::OnBar(render::layout::bar::kHelp, barTop).Contains(x, y)) return platform_.OpenHelp();
   if (bar::OnBar(render::layout::bar::kMaker, barTop).Contains(x, y)) return OpenAbout();
   panelInput_->ReleaseOverForm();
 }
@@ -234,10 +232,10 @@ void Central::ShowPointer(PointerLook look) {
       window_->SetPointer(nullptr, {});
       break;
     case PointerLook::kLink:
-      window_->SetPointer(&program_.skin.LinkPointer(), resources::Skin::kLinkPointerHotspot);
+      window_->SetPointer(&skin_.LinkPointer(), resources::Skin::kLinkPointerHotspot);
       break;
     case PointerLook::kTrack:
-      window_->SetPointer(&program_.skin.TrackPointer(), resources::Skin::kTrackPointerHotspot);
+      window_->SetPointer(&skin_.TrackPointer(), resources::Skin::kTrackPointerHotspot);
       break;
   }
 }
@@ -250,7 +248,7 @@ void Central::OnMouseMove(int, int x, int y) {
     ShowPointer(PointerLook::kTrack);
   else
     ShowPointer(PointerLook::kArrow);
-  BarButton button = BarButtonAt({x, y}, program_.state.CurrentView);
+  BarButton button = BarButtonAt({x, y}, state_.CurrentView);
   if (button == BarButton::kGo) {
     if (panelInput_->BeginGoHover()) GoHoverStart();
     return;

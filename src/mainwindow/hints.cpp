@@ -140,7 +140,7 @@ std::string CenterHintText(std::string_view text) {
   return line;
 }
 
-std::optional<std::string> HintLineFor(const engine::SharedState& state, RegionCode code) {
+std::optional<std::string> HintLineFor(const render::WindowState& state, RegionCode code) {
   if (!state.MainWindowActive) return std::nullopt;  // the About box is open: the line stays
   if (!PanelView(state.CurrentView)) return std::nullopt;
   if (code.group >= group::kScan && code.group <= group::kClocks) {
@@ -164,7 +164,7 @@ bool ShowHintLine(Surface& target, const resources::Skin& skin, int view, std::s
   return true;
 }
 
-bool ShowHint(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
+bool ShowHint(Surface& target, const resources::Skin& skin, const render::WindowState& state,
               RegionCode code) {
   std::optional<std::string> line = HintLineFor(state, code);
   if (!line) return false;

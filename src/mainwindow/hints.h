@@ -10,6 +10,7 @@
 #include "engine/shared_state.h"
 #include "mainwindow/regions.h"
 #include "render/surface.h"
+#include "render/view_state.h"
 
 namespace sx::resources {
 class Skin;
@@ -33,7 +34,7 @@ std::string CenterHintText(std::string_view text);
 // What the line must show for a region code: the centred text, forty blanks for no region, or
 // nullopt when the line keeps what it shows (About box open, a view without the panel, an item
 // without text).
-std::optional<std::string> HintLineFor(const engine::SharedState& state, RegionCode code);
+std::optional<std::string> HintLineFor(const render::WindowState& state, RegionCode code);
 // The client rectangle of the hint line in a view (empty in the views without the panel).
 Rect HintLineRect(int view);
 
@@ -41,7 +42,7 @@ Rect HintLineRect(int view);
 bool ShowHintLine(Surface& target, const resources::Skin& skin, int view, std::string_view text);
 // The hint timer's write: the line for the region code. True when something was drawn, so the
 // caller refreshes HintLineRect.
-bool ShowHint(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
+bool ShowHint(Surface& target, const resources::Skin& skin, const render::WindowState& state,
               RegionCode code);
 
 }  // namespace sx::mainwindow

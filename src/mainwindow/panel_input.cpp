@@ -81,7 +81,7 @@ void ApplyRetryStep(engine::SharedState& s, int item, int amount) {
   s.RetryLimit = std::clamp(s.RetryLimit, kRetryMin, kRetryMax);
 }
 
-bool ApplyViewLimits(engine::SharedState& s) {
+bool ApplyViewLimits(render::WindowState& s) {
   const int before = s.SectorsPerRead;
   if (s.ActiveOperation == kFormat && s.SectorsPerRead != kWholeSideStep)
     s.SectorsPerRead = kWholeSideStep;
@@ -141,7 +141,7 @@ std::string PanelFileNameText(std::string_view savedFileName) {
 
 // --- Handlers ---
 
-PanelInput::PanelInput(platform::Platform& platform, engine::SharedState& state, PanelHost& host,
+PanelInput::PanelInput(platform::Platform& platform, render::WindowState& state, PanelHost& host,
                        int cronoTimerId)
     : platform_(platform), state_(state), host_(host), cronoTimerId_(cronoTimerId) {}
 

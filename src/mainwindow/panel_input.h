@@ -10,6 +10,7 @@
 #include "mainwindow/panel_host.h"
 #include "mainwindow/regions.h"
 #include "platform/platform.h"
+#include "render/view_state.h"
 
 namespace sx::mainwindow {
 
@@ -74,7 +75,7 @@ void ApplyRetryStep(engine::SharedState& s, int item, int amount);
 // The transfer-size limits of FORMAT and of the views without the sector map: FORMAT runs with
 // whole sides; CENTRAL and SMALL VIEW return to 18 sectors and clear both "SEARCH BAD SECTOR
 // POSITION" options unless SCAN or RECOVER runs. True when SectorsPerRead changed.
-bool ApplyViewLimits(engine::SharedState& s);
+bool ApplyViewLimits(render::WindowState& s);
 // Moves the EDIT cursor for an arrow key (37 left, 38 up, 39 right, 40 down) by one transfer of
 // the current size, wrapping tracks and changing sides; the cursor stays within sectors 1..18.
 // False for any other key.
@@ -87,7 +88,7 @@ std::string PanelFileNameText(std::string_view savedFileName);
 
 class PanelInput {
  public:
-  PanelInput(platform::Platform& platform, engine::SharedState& state, PanelHost& host,
+  PanelInput(platform::Platform& platform, render::WindowState& state, PanelHost& host,
              int cronoTimerId = kCronoTimerId);
   ~PanelInput();
   PanelInput(const PanelInput&) = delete;
@@ -153,7 +154,7 @@ class PanelInput {
   void ShowBarButton(int state, bool lit);
 
   platform::Platform& platform_;
-  engine::SharedState& state_;
+  render::WindowState& state_;
   PanelHost& host_;
   const int cronoTimerId_;
 

@@ -58,7 +58,7 @@ std::string SectorHintText(disk::DiskPosition position, std::string_view holder)
   return text;
 }
 
-std::optional<std::string> SectorHintLineAt(Point client, const engine::SharedState& state,
+std::optional<std::string> SectorHintLineAt(Point client, const render::WindowState& state,
                                             bool mapFatKnown, engine::SectorNames& names) {
   if (!state.MainWindowActive) return std::nullopt;
   const std::optional<disk::DiskPosition> cell = MapCellAt(client, state.CurrentView);

@@ -11,6 +11,7 @@
 #include "engine/sector_names.h"
 #include "engine/shared_state.h"
 #include "render/geometry.h"
+#include "render/view_state.h"
 
 namespace sx::mainwindow {
 
@@ -25,7 +26,7 @@ std::string SectorHintText(disk::DiskPosition position, std::string_view holder)
 
 // The centred hint line for a client point: the cell's text while the pointer rests on a cell
 // in FULL VIEW with the main window active, nothing otherwise (the region's own hint applies).
-std::optional<std::string> SectorHintLineAt(Point client, const engine::SharedState& state,
+std::optional<std::string> SectorHintLineAt(Point client, const render::WindowState& state,
                                             bool mapFatKnown, engine::SectorNames& names);
 
 }  // namespace sx::mainwindow

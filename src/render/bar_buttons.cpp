@@ -44,7 +44,7 @@ void DrawGoFrame(Surface& target, const resources::Skin& skin, int view, int goF
   Place(target, skin.Picture(P::kGoOpen - goFrame), view, B::kGo.left, B::kGo.top);
 }
 
-void DrawGoCaption(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
+void DrawGoCaption(Surface& target, const resources::Skin& skin, const WindowState& state,
                    int goFrame) {
   if (goFrame != 0) return;
   const int y0 = BarTop(state.CurrentView);

@@ -3,6 +3,7 @@
 // animation frames and its caption. The bar is shown in every view, at the view's bar top.
 #include "engine/shared_state.h"
 #include "render/surface.h"
+#include "render/view_state.h"
 
 namespace sx::resources {
 class Skin;
@@ -20,7 +21,7 @@ void DrawViewButton(Surface& target, const resources::Skin& skin, int view, int 
 void DrawGoFrame(Surface& target, const resources::Skin& skin, int view, int goFrame);
 // The caption on the open GO button (goFrame 0 only): "STOP" in red while an operation runs,
 // otherwise the selected mode's name.
-void DrawGoCaption(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
+void DrawGoCaption(Surface& target, const resources::Skin& skin, const WindowState& state,
                    int goFrame);
 
 }  // namespace sx::render

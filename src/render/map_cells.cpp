@@ -27,8 +27,8 @@ void DrawTestCell(Surface& target, int track, int head, int sector, engine::Sect
   target.Box(x0, y0, x0 + cell::kOutlineFar, y0 + cell::kOutlineFar);
 }
 
-void DrawTransferCells(Surface& target, const engine::SharedState& s, int track, int head,
-                       int sector, engine::SectorTestCode code) {
+void DrawTransferCells(Surface& target, const WindowState& s, int track, int head, int sector,
+                       engine::SectorTestCode code) {
   if (PerSectorView(s.CurrentView)) {
     const int count = engine::SectorsPerTransfer(s);
     for (int i = 0; i < count; ++i)
@@ -38,7 +38,7 @@ void DrawTransferCells(Surface& target, const engine::SharedState& s, int track,
   }
 }
 
-void RedrawSectorMap(Surface& target, const engine::SharedState& s, const MapBackdrop& backdrop) {
+void RedrawSectorMap(Surface& target, const WindowState& s, const MapBackdrop& backdrop) {
   const disk::Geometry& geometry = s.geometry;
   if (backdrop.paintBackground) backdrop.paintBackground(target, s.CurrentView);
   if (backdrop.drawCursors) backdrop.drawCursors();

@@ -11,6 +11,7 @@
 #include "render/color.h"
 #include "render/map_colors.h"
 #include "render/surface.h"
+#include "render/view_state.h"
 
 namespace sx::render {
 
@@ -29,8 +30,8 @@ void DrawAreaCell(Surface& target, engine::SectorAreaCode areaCode, int track, i
 void DrawTestCell(Surface& target, int track, int head, int sector, engine::SectorTestCode code);
 // A transfer's outlines: in the per-sector views every sector of the transfer with `code`; in
 // the compact views the side's cell with the side's highest stored state (`code` not shown).
-void DrawTransferCells(Surface& target, const engine::SharedState& s, int track, int head,
-                       int sector, engine::SectorTestCode code);
+void DrawTransferCells(Surface& target, const WindowState& s, int track, int head, int sector,
+                       engine::SectorTestCode code);
 
 // What the whole-map redraw draws before the cells: the empty map of the current view, then
 // the slider's cursors over it.
@@ -41,6 +42,6 @@ struct MapBackdrop {
 
 // The whole map for CurrentView: the backdrop, then every cell that is not free and untested
 // (the empty map already shows those).
-void RedrawSectorMap(Surface& target, const engine::SharedState& s, const MapBackdrop& backdrop);
+void RedrawSectorMap(Surface& target, const WindowState& s, const MapBackdrop& backdrop);
 
 }  // namespace sx::render

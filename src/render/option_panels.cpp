@@ -63,8 +63,7 @@ void DrawSlotLamp(Surface& target, int y0, int k, bool lit) {
                    lit ? kLampLit : kLampDark);
 }
 
-void DrawScanOptions(Surface& target, const resources::Skin& skin,
-                     const engine::SharedState& state) {
+void DrawScanOptions(Surface& target, const resources::Skin& skin, const WindowState& state) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   const auto& o = state.ScanOptions;
@@ -77,8 +76,8 @@ void DrawScanOptions(Surface& target, const resources::Skin& skin,
   Mark(target, skin, y0, o[6], L::scan::kVerifyMark);
 }
 
-void DrawFormatReadouts(Surface& target, const resources::Skin& skin,
-                        const engine::SharedState& state, const SpaceCounts& space) {
+void DrawFormatReadouts(Surface& target, const resources::Skin& skin, const WindowState& state,
+                        const SpaceCounts& space) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   Number(target, y0, L::format::kBadSectors, space.markedBad, L::format::kCountDigits);
@@ -87,8 +86,8 @@ void DrawFormatReadouts(Surface& target, const resources::Skin& skin,
   DigitText(target, skin, y0, L::format::kFreePercent, ZeroPad3(space.freePercent));
 }
 
-void DrawFormatOptions(Surface& target, const resources::Skin& skin,
-                       const engine::SharedState& state, const SpaceCounts& space) {
+void DrawFormatOptions(Surface& target, const resources::Skin& skin, const WindowState& state,
+                       const SpaceCounts& space) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   const auto& o = state.FormatOptions;
@@ -99,14 +98,14 @@ void DrawFormatOptions(Surface& target, const resources::Skin& skin,
   DrawFormatReadouts(target, skin, state, space);
 }
 
-void DrawRetryCount(Surface& target, const engine::SharedState& state) {
+void DrawRetryCount(Surface& target, const WindowState& state) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   Number(target, y0, L::recover::kRetryCount, state.RetryCounter, L::recover::kCountDigits);
 }
 
-void DrawRecoverOptions(Surface& target, const resources::Skin& skin,
-                        const engine::SharedState& state, bool fatUnreadable) {
+void DrawRecoverOptions(Surface& target, const resources::Skin& skin, const WindowState& state,
+                        bool fatUnreadable) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   const auto& o = state.RecoverOptions;
@@ -126,7 +125,7 @@ void DrawRecoverOptions(Surface& target, const resources::Skin& skin,
          L::recover::kCountDigits);
 }
 
-void DrawEditLamps(Surface& target, const engine::SharedState& state) {
+void DrawEditLamps(Surface& target, const WindowState& state) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   for (int k = 1; k <= 4; ++k)
@@ -134,7 +133,7 @@ void DrawEditLamps(Surface& target, const engine::SharedState& state) {
                  state.EditOptions[static_cast<std::size_t>(L::edit::kFirstSlotOption + k - 1)]);
 }
 
-void DrawEditCounts(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
+void DrawEditCounts(Surface& target, const resources::Skin& skin, const WindowState& state,
                     const SpaceCounts& space) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
@@ -150,7 +149,7 @@ void DrawEditCounts(Surface& target, const resources::Skin& skin, const engine::
   DigitText(target, skin, y0, L::edit::kBadSectors, ZeroPad(space.markedBad, L::edit::kCountWidth));
 }
 
-void DrawEditOptions(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
+void DrawEditOptions(Surface& target, const resources::Skin& skin, const WindowState& state,
                      const SpaceCounts& space) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
@@ -161,7 +160,7 @@ void DrawEditOptions(Surface& target, const resources::Skin& skin, const engine:
   DrawEditCounts(target, skin, state, space);
 }
 
-void DrawModeOptions(Surface& target, const resources::Skin& skin, const engine::SharedState& state,
+void DrawModeOptions(Surface& target, const resources::Skin& skin, const WindowState& state,
                      bool fatUnreadable) {
   switch (state.SelectedMode) {
     case engine::mode::kScan:

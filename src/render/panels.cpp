@@ -32,8 +32,7 @@ void PaintPanelBackground(Surface& target, const resources::Skin& skin, int view
   clockShown = -1;
 }
 
-void PaintModePicture(Surface& target, const resources::Skin& skin,
-                      const engine::SharedState& state) {
+void PaintModePicture(Surface& target, const resources::Skin& skin, const WindowState& state) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   if (state.SelectedMode < engine::mode::kScan || state.SelectedMode > engine::mode::kEdit) return;
@@ -41,7 +40,7 @@ void PaintModePicture(Surface& target, const resources::Skin& skin,
   target.Copy(skin.CentralPics(index), L::mode_picture::kLeft, y0 + L::mode_picture::kTop);
 }
 
-void DrawModeTabs(Surface& target, const engine::SharedState& state) {
+void DrawModeTabs(Surface& target, const WindowState& state) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   for (int i = 1; i <= 4; ++i) {
@@ -57,8 +56,7 @@ void DrawModeTabs(Surface& target, const engine::SharedState& state) {
   }
 }
 
-void DrawStepSelector(Surface& target, const resources::Skin& skin,
-                      const engine::SharedState& state) {
+void DrawStepSelector(Surface& target, const resources::Skin& skin, const WindowState& state) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   for (int i = 1; i <= 4; ++i) {
@@ -99,8 +97,7 @@ bool PanelButtonRect(int group, int item, Rect& rect) {
   }
 }
 
-void DrawPanelButton(Surface& target, const engine::SharedState& state, int look, int group,
-                     int item) {
+void DrawPanelButton(Surface& target, const WindowState& state, int look, int group, int item) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   Rect r;

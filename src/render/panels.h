@@ -5,6 +5,7 @@
 // (SURFACE VIEW, SMALL VIEW) the panel drawers return at once.
 #include "engine/shared_state.h"
 #include "render/surface.h"
+#include "render/view_state.h"
 
 namespace sx::resources {
 class Skin;
@@ -19,16 +20,13 @@ int PanelOrigin(int view);
 // background has no clock hands).
 void PaintPanelBackground(Surface& target, const resources::Skin& skin, int view, int& clockShown);
 // The 145 × 68 picture of SelectedMode at panel (105, 27); nothing for another mode.
-void PaintModePicture(Surface& target, const resources::Skin& skin,
-                      const engine::SharedState& state);
+void PaintModePicture(Surface& target, const resources::Skin& skin, const WindowState& state);
 // The four tabs: the selected one sunken with a lit triangle, the others raised with black ones.
-void DrawModeTabs(Surface& target, const engine::SharedState& state);
+void DrawModeTabs(Surface& target, const WindowState& state);
 // The selector: the lit bar in the cell of SectorsPerRead, the other cells black.
-void DrawStepSelector(Surface& target, const resources::Skin& skin,
-                      const engine::SharedState& state);
+void DrawStepSelector(Surface& target, const resources::Skin& skin, const WindowState& state);
 // DrawBevel with `look` on the rectangle of the pressable item (group, item), moved by y0.
-void DrawPanelButton(Surface& target, const engine::SharedState& state, int look, int group,
-                     int item);
+void DrawPanelButton(Surface& target, const WindowState& state, int look, int group, int item);
 // The rectangle of a pressable item in panel coordinates; false when (group, item) has none.
 bool PanelButtonRect(int group, int item, Rect& rect);
 

@@ -17,7 +17,7 @@ constexpr int kSliderTop = 8;
 
 }  // namespace
 
-int DrawWholeWindow(Surface& target, const engine::SharedState& state, const resources::Skin& skin,
+int DrawWholeWindow(Surface& target, const WindowState& state, const resources::Skin& skin,
                     const WindowLooks& looks) {
   const int view = state.CurrentView;
   int clockShown = -1;

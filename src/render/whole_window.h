@@ -7,6 +7,7 @@
 
 #include "engine/shared_state.h"
 #include "render/surface.h"
+#include "render/view_state.h"
 
 namespace sx::resources {
 class Skin;
@@ -27,7 +28,7 @@ struct WindowLooks {
 
 // Draws into `target`, which the caller has sized to ClientSize(state.CurrentView). Returns the
 // ClockShown value the picture leaves (clockSeconds when hands were drawn, else -1).
-int DrawWholeWindow(Surface& target, const engine::SharedState& state, const resources::Skin& skin,
+int DrawWholeWindow(Surface& target, const WindowState& state, const resources::Skin& skin,
                     const WindowLooks& looks = {});
 
 }  // namespace sx::render

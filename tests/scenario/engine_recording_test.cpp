@@ -41,7 +41,7 @@ TEST(EngineRecording, MarksTouchOnlyFreeOrBadSectors) {
 // views choose the side's cell themselves.
 TEST(EngineRecording, ResultsAreReportedPerSectorInEveryView) {
   EngineHarness h;
-  SharedState& s = h.program.state;
+  render::WindowState& s = h.program.state;
   RecordTransferResult(h.program.session, 5, 1, 1, 18, Status::kCrcError);
   for (int i = 1; i <= 18; ++i)
     EXPECT_EQ(s.SectorTest[disk::kGeometry1440.SectorNumberAt(5, 1, i)], SectorTestCode::kFailed);

@@ -96,7 +96,7 @@ TEST(WindowReadouts, SectorsLeftBetweenOperationsKnowTheFatIsUnreadable) {
   Program program(headless, options);
   ASSERT_EQ(program.Start(), 0);
   Central& central = *program.central;
-  const engine::SharedState& s = program.state;
+  const render::WindowState& s = program.state;
   ASSERT_TRUE(s.RecoverOptions[engine::recover_row::kJumpBad]);
   central.Dispatch(engine::mode::kRecover, kModeSelect);
   central.DiskButton();

@@ -99,7 +99,7 @@ struct PanelRig {
 
   PanelFakePlatform platform;
   PanelFakeHost host;
-  engine::SharedState state;
+  render::WindowState state;
   mainwindow::PanelInput input{platform, state, host};
 };
 

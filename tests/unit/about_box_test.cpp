@@ -42,7 +42,7 @@ class AboutBoxTest : public ::testing::Test {
   AboutFakePlatform platform_;
   platform::WindowHandler ownerHandler_;
   std::unique_ptr<platform::Window> owner_;
-  engine::SharedState state_;
+  render::WindowState state_;
   AboutBox box_{platform_, state_, owner_.get()};
 };
 
@@ -195,7 +195,7 @@ TEST(AboutBoxHeadlessTest, ClickOnOkReachesTheModalBox) {
   platform::HeadlessPlatform headless(0, {});
   std::unique_ptr<platform::Window> mainWindow = headless.CreateWindow(mainHandler, 572, 405);
   mainWindow->Show();
-  engine::SharedState state;
+  render::WindowState state;
   AboutBox box(headless, state, mainWindow.get());
   constexpr int kClickAtMs = 500;
   constexpr int kClickTimerId = 1;

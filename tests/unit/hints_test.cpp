@@ -50,7 +50,7 @@ TEST(HintsTest, TextsAreCentredWithTheExtraBlankAtTheEnd) {
 }
 
 TEST(HintsTest, LineForRegionCodes) {
-  engine::SharedState s;
+  render::WindowState s;
   s.CurrentView = engine::view::kFull;
   EXPECT_EQ(HintLineFor(s, {8, 4}), CenterHintText("FULL VIEW"));
   EXPECT_EQ(HintLineFor(s, {5, 3}), CenterHintText("NUMBER OF SECTORS TO TEST EACH TIME"));
@@ -92,7 +92,7 @@ TEST(HintsTest, EveryPanelItemHasItsText) {
 
 TEST(HintsTest, LineIsDrawnAtPanelRow106FromX187) {
   const resources::Skin skin;
-  engine::SharedState s;
+  render::WindowState s;
   s.CurrentView = engine::view::kFull;
   Surface drawn(572, 405, kBackground);
   ASSERT_TRUE(ShowHint(drawn, skin, s, {8, 4}));
@@ -110,7 +110,7 @@ TEST(HintsTest, LineIsDrawnAtPanelRow106FromX187) {
 
 TEST(HintsTest, NothingIsDrawnWhileTheLineStays) {
   const resources::Skin skin;
-  engine::SharedState s;
+  render::WindowState s;
   s.CurrentView = engine::view::kCentral;
   Surface surface(572, 153, kBackground);
   ASSERT_TRUE(ShowHint(surface, skin, s, {7, 1}));

@@ -112,14 +112,14 @@ TEST(MapCellsGeometry, LastSectorCell) {
   EXPECT_EQ(s.GetPixel(565, 272), kGround);
 }
 
-SharedState CompactState() {
-  SharedState st;
+WindowState CompactState() {
+  WindowState st;
   st.CurrentView = view::kCentral;
   return st;
 }
 
 TEST(MapCellsCompact, SideSummaryTakesTheHighestCodes) {
-  SharedState st = CompactState();
+  WindowState st = CompactState();
   // Side (5, 1): used sectors with one bad one, tested good with one bad.
   for (int sector = 1; sector <= 18; ++sector) {
     st.SectorArea[disk::kGeometry1440.SectorNumberAt(5, 1, sector)] = SectorAreaCode::kUsed;
@@ -145,7 +145,7 @@ TEST(MapCellsCompact, SideSummaryTakesTheHighestCodes) {
 }
 
 TEST(MapCellsCompact, SystemSidesSummariseAsFirstFatAndRoot) {
-  SharedState st = CompactState();
+  WindowState st = CompactState();
   st.SectorArea[1] = SectorAreaCode::kBoot;
   for (int n = kFirstFat1; n <= kLastFat1; ++n)
     st.SectorArea[n] = SectorAreaCode::kFat1;
@@ -160,7 +160,7 @@ TEST(MapCellsCompact, SystemSidesSummariseAsFirstFatAndRoot) {
 }
 
 TEST(MapCellsCompact, TransferShowsTheStoredStateNotTheCode) {
-  SharedState st = CompactState();
+  WindowState st = CompactState();
   st.SectorTest[disk::kGeometry1440.SectorNumberAt(3, 1, 2)] = SectorTestCode::kGood;
   Surface s = Ground();
   DrawTransferCells(s, st, 3, 1, 1, SectorTestCode::kReading);
@@ -169,7 +169,7 @@ TEST(MapCellsCompact, TransferShowsTheStoredStateNotTheCode) {
 }
 
 TEST(MapCellsSurface, TransferDrawsItsSectorsWithTheCode) {
-  SharedState st;         // FULL VIEW
+  WindowState st;         // FULL VIEW
   st.SectorsPerRead = 2;  // 9 sectors
   Surface s = Ground();
   DrawTransferCells(s, st, 2, 0, 10, SectorTestCode::kVerifying);
@@ -181,7 +181,7 @@ TEST(MapCellsSurface, TransferDrawsItsSectorsWithTheCode) {
 }
 
 TEST(MapCellsSurface, RedrawPaintsBackdropThenCursorsThenChangedCells) {
-  SharedState st;
+  WindowState st;
   st.SectorArea[100] = SectorAreaCode::kUsed;
   st.SectorTest[100] = SectorTestCode::kFailed;
   st.SectorTest[101] = SectorTestCode::kGood;
@@ -210,7 +210,7 @@ TEST(MapCellsSurface, RedrawPaintsBackdropThenCursorsThenChangedCells) {
 
 // The engine reports every sector; the compact views draw the side's one cell.
 TEST(MapCellsCompact, ReportedTestShowsTheSidesHighestStoredState) {
-  SharedState st = CompactState();
+  WindowState st = CompactState();
   st.SectorTest[disk::kGeometry1440.SectorNumberAt(6, 1, 4)] = SectorTestCode::kFailed;
   Surface s = Ground();
   const Rect cell = DrawReportedTestCell(s, view::kCentral, st, 6, 1, 5, SectorTestCode::kReading);
@@ -226,7 +226,7 @@ TEST(MapCellsCompact, ReportedTestShowsTheSidesHighestStoredState) {
 // A load shows the image's areas before the map takes them: the side's cell follows what was
 // reported, the map's areas where nothing was.
 TEST(MapCellsCompact, ReportedAreasShowTheHighestReportedOfTheSide) {
-  SharedState st = CompactState();
+  WindowState st = CompactState();
   for (int sector = 1; sector <= 18; ++sector)
     st.SectorArea[disk::kGeometry1440.SectorNumberAt(5, 1, sector)] = SectorAreaCode::kUsed;
   ReportedAreas areas;

@@ -31,7 +31,7 @@ TEST(EditKeys, CursorMovesByOneTransferAndWraps) {
       {3, 1, 5, 2, 'A', 3, 1, 5},
   };
   for (const Case& c : cases) {
-    engine::SharedState s;
+    render::WindowState s;
     s.EditTrack = c.track;
     s.EditHead = c.head;
     s.EditSector = c.sector;
@@ -47,7 +47,7 @@ TEST(EditKeys, CursorMovesByOneTransferAndWraps) {
 
 TEST(EditKeys, KeyReleaseRedrawsOldCellsThenShowsTheCursorOnlyDuringEdit) {
   PanelRig rig;
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   s.EditTrack = 2;
   s.EditHead = 0;
   s.EditSector = 1;

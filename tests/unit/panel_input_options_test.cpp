@@ -16,7 +16,7 @@ constexpr Point kRead = {180, 53}, kWriteRead = {177, 67}, kVerify = {190, 63};
 constexpr Point kScanRight[5] = {{}, {220, 35}, {220, 50}, {220, 65}, {220, 80}};  // rows 7..10
 constexpr Point kOutside = {5, 5};
 
-std::array<bool, 3> Methods(const engine::SharedState& s) {
+std::array<bool, 3> Methods(const render::WindowState& s) {
   return {s.ScanOptions[4], s.ScanOptions[5], s.ScanOptions[6]};
 }
 
@@ -53,7 +53,7 @@ TEST_F(PanelOptions, ReadStaysOnUnlessVerifyAloneIsOn) {
 }
 
 TEST_F(PanelOptions, PresetsSetRowsFourToTenAndKeepTheUserSet) {
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   const auto userStart = s.ScanOptions;
   ClickPanel(kPreset[1]);
   const bool preset1[11] = {false, true, false, false, true, false, false, true, true, false, true};
@@ -71,7 +71,7 @@ TEST_F(PanelOptions, PresetsSetRowsFourToTenAndKeepTheUserSet) {
 }
 
 TEST_F(PanelOptions, ManualChangeUnderAPresetMakesTheUserPresetCurrent) {
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   ClickPanel(kPreset[1]);
   ClickPanel(kScanRight[3]);  // SEARCH BAD SECTOR POSITION on
   auto changed = s.ScanOptions;
@@ -94,7 +94,7 @@ TEST_F(PanelOptions, ManualChangeUnderAPresetMakesTheUserPresetCurrent) {
 }
 
 TEST_F(PanelOptions, HeldToggleActsOnReleaseOverTheSameButtonOnly) {
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   const Point button = rig.Panel(kScanRight[2].x, kScanRight[2].y);  // row 8, on at start
   ASSERT_TRUE(s.ScanOptions[8]);
   rig.Press(button);
@@ -121,7 +121,7 @@ TEST_F(PanelOptions, HeldToggleActsOnReleaseOverTheSameButtonOnly) {
 }
 
 TEST_F(PanelOptions, FormatAndRecoverChoicesOnlyWhenIdle) {
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   s.SelectedMode = engine::mode::kFormat;
   ClickPanel({170, 62});  // QUICK FORMAT
   EXPECT_TRUE(s.FormatOptions[2]);
@@ -147,7 +147,7 @@ TEST_F(PanelOptions, FormatAndRecoverChoicesOnlyWhenIdle) {
 }
 
 TEST_F(PanelOptions, FormatLampsTakeNoInput) {
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   s.SelectedMode = engine::mode::kFormat;
   ClickPanel({220, 65});
   ClickPanel({220, 80});
@@ -176,7 +176,7 @@ TEST(PanelViewLimits, TableOfViewsAndOperations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("view " + std::to_string(c.view) + " op " + std::to_string(c.op));
-    engine::SharedState s;
+    render::WindowState s;
     s.CurrentView = c.view;
     s.ActiveOperation = c.op;
     s.SectorsPerRead = c.stepBefore;
@@ -197,7 +197,7 @@ TEST_F(PanelOptions, SearchToggleInCentralViewIsClearedAtOnce) {
 }
 
 TEST_F(PanelOptions, SelectorCellsAndTheirGuards) {
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   ClickPanel({20, 110});
   EXPECT_EQ(s.SectorsPerRead, 4);
   ClickPanel({70, 110});
@@ -221,7 +221,7 @@ TEST_F(PanelOptions, SelectorCellsAndTheirGuards) {
 }
 
 TEST_F(PanelOptions, SelectorDuringEditRemovesRealignsAndRedrawsTheCursor) {
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   s.SelectedMode = engine::mode::kEdit;
   s.ActiveOperation = engine::mode::kEdit;
   rig.host.inProgress = true;
@@ -259,7 +259,7 @@ TEST_F(PanelOptions, TabsSelectOnReleaseWhenNothingRuns) {
 }
 
 TEST_F(PanelOptions, EditButtonsSendTheirRequestsOnlyDuringARun) {
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   s.SelectedMode = engine::mode::kEdit;
   const Point actions[4] = {{225, 35}, {225, 50}, {225, 65}, {225, 80}};
   for (Point p : actions)
@@ -276,7 +276,7 @@ TEST_F(PanelOptions, EditButtonsSendTheirRequestsOnlyDuringARun) {
 }
 
 TEST_F(PanelOptions, PressIgnoredWhileTheTrackerFollowsAHoverHasNoReleaseEffect) {
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   const Point row7 = rig.Panel(kScanRight[1].x, kScanRight[1].y);
   rig.Click(row7);  // row 7 on; the last press was row 7
   ASSERT_TRUE(s.ScanOptions[7]);

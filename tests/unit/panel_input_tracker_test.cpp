@@ -24,7 +24,7 @@ class RetryRepeat : public ::testing::Test {
 };
 
 TEST_F(RetryRepeat, HeldIncreaseAcceleratesInIntervalAndStep) {
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   ASSERT_EQ(s.RetryCounter, 200);
   Hold(kIncrease);
   EXPECT_EQ(s.RetryCounter, 201);  // once at the press
@@ -80,7 +80,7 @@ TEST_F(RetryRepeat, HeldDecreaseStopsAtOne) {
 }
 
 TEST_F(RetryRepeat, DraggingOffEndsTheRepeatForGood) {
-  engine::SharedState& s = rig.state;
+  render::WindowState& s = rig.state;
   Hold(kIncrease);
   rig.platform.Advance(600);
   ASSERT_EQ(s.RetryCounter, 203);
@@ -119,7 +119,7 @@ TEST(RetryStep, BothValuesStayWithinOneTo9999) {
       {200, 9999, item::kRetryIncrease, 100, 300, 9999},
   };
   for (const Case& c : cases) {
-    engine::SharedState s;
+    render::WindowState s;
     s.RetryCounter = c.counter;
     s.RetryLimit = c.limit;
     ApplyRetryStep(s, c.item, c.amount);

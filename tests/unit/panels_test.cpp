@@ -32,7 +32,7 @@ bool SameArea(const Surface& a, const Surface& b, const Rect& r) {
 }
 
 TEST(Panels, StepSelectorLightsOnlyTheChosenCell) {
-  engine::SharedState state;
+  render::WindowState state;
   for (int step = 1; step <= 4; ++step) {
     state.SectorsPerRead = step;
     Surface s = FullViewSurface();
@@ -47,7 +47,7 @@ TEST(Panels, StepSelectorLightsOnlyTheChosenCell) {
 }
 
 TEST(Panels, FreePercentageIsZeroPaddedToThreeDigits) {
-  engine::SharedState state;
+  render::WindowState state;
   state.SelectedMode = engine::mode::kFormat;
   SpaceCounts space;
   space.freePercent = 5;
@@ -69,7 +69,7 @@ TEST(Panels, FreePercentageIsZeroPaddedToThreeDigits) {
 }
 
 TEST(Panels, ShorterFileNameCoversTheLongerOne) {
-  engine::SharedState state;
+  render::WindowState state;
   state.SelectedMode = engine::mode::kRecover;
   Surface s = FullViewSurface(), expected = FullViewSurface();
   state.SavedFileName = "A:\\LONGER-NAME.SAV";
@@ -82,7 +82,7 @@ TEST(Panels, ShorterFileNameCoversTheLongerOne) {
 }
 
 TEST(Panels, UnknownModeDrawsNoPictureAndAllTabsRaised) {
-  engine::SharedState state;
+  render::WindowState state;
   state.SelectedMode = 0;
   Surface s = FullViewSurface();
   PaintModePicture(s, TheSkin(), state);
@@ -98,7 +98,7 @@ TEST(Panels, UnknownModeDrawsNoPictureAndAllTabsRaised) {
 }
 
 TEST(Panels, PressableItemsAndTheirLooks) {
-  engine::SharedState state;
+  render::WindowState state;
   Surface s = FullViewSurface();
   DrawPanelButton(s, state, bevel::kThinSunken, 3, 6);  // INCREASE NUMBER OF RETRY
   EXPECT_EQ(s.GetPixel(149, kY0 + 65), kBevelShade0);
@@ -112,7 +112,7 @@ TEST(Panels, PressableItemsAndTheirLooks) {
 }
 
 TEST(Panels, EditCountsInDigitStyle) {
-  engine::SharedState state;
+  render::WindowState state;
   state.SelectedMode = engine::mode::kEdit;
   SpaceCounts space{3, 40, 17 * 512, 0};
   Surface s = FullViewSurface(), expected = FullViewSurface();
@@ -126,7 +126,7 @@ TEST(Panels, EditCountsInDigitStyle) {
 }
 
 TEST(Panels, BackgroundResetsTheClockAndGoCaptionNamesTheMode) {
-  engine::SharedState state;
+  render::WindowState state;
   Surface s = FullViewSurface();
   int clockShown = 1234;
   PaintPanelBackground(s, TheSkin(), engine::view::kFull, clockShown);

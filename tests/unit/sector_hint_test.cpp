@@ -62,7 +62,7 @@ TEST(SectorHintTest, TextIsInTheLinesCharactersAndCutToForty) {
 }
 
 TEST(SectorHintTest, OnlyACellInFullViewWithTheWindowActiveGetsTheCellsText) {
-  engine::SharedState s;
+  render::WindowState s;
   s.CurrentView = engine::view::kFull;
   s.SectorArea[disk::kGeometry1440.SectorNumberAt(12, 0, 6)] = engine::SectorAreaCode::kUsed;
   engine::SectorNames names;

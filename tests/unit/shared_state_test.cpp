@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render/view_state.h"
+
 namespace sx::engine {
 namespace {
 
@@ -24,7 +26,7 @@ TEST(SharedState, TransferLengthPerStep) {
 }
 
 TEST(SharedState, StartValues) {
-  SharedState s;
+  render::WindowState s;  // the engine's state and the window's
   EXPECT_EQ(s.ActiveOperation, 0);
   EXPECT_EQ(s.SelectedMode, 1);
   EXPECT_EQ(s.CurrentView, 3);

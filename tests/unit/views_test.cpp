@@ -20,7 +20,7 @@ const resources::Skin& TheSkin() {
   return skin;
 }
 
-Surface WholeWindow(const engine::SharedState& state) {
+Surface WholeWindow(const render::WindowState& state) {
   Size size = ClientSize(state.CurrentView);
   Surface s(size.width, size.height, kUnset);
   DrawWholeWindow(s, state, TheSkin());
@@ -100,7 +100,7 @@ TEST(Views, BarOnlyViewsEndWithMaskRow309) {
 }
 
 TEST(Views, FullViewAtStart) {
-  engine::SharedState state;  // SCAN, selector 1, FULL VIEW
+  render::WindowState state;  // SCAN, selector 1, FULL VIEW
   Surface s = WholeWindow(state);
   // Slot lamp 1 (MARK, off) spans (239, 319) to (241, 324); slot 2 (JUMP, on) is lit.
   EXPECT_EQ(s.GetPixel(239, 319), kLampDark);
@@ -120,7 +120,7 @@ TEST(Views, FullViewAtStart) {
 }
 
 TEST(Views, FullViewFormatReadouts) {
-  engine::SharedState state;
+  render::WindowState state;
   state.SelectedMode = engine::mode::kFormat;
   state.SectorArea[100] = engine::SectorAreaCode::kMarkedBad;
   Surface s = WholeWindow(state);
@@ -136,7 +136,7 @@ TEST(Views, FullViewFormatReadouts) {
 }
 
 TEST(Views, CentralViewPanelFollowsTheStrip) {
-  engine::SharedState state;
+  render::WindowState state;
   state.CurrentView = engine::view::kCentral;
   Surface s = WholeWindow(state);
   EXPECT_EQ(s.GetPixel(239, 67), kLampDark);
@@ -147,7 +147,7 @@ TEST(Views, CentralViewPanelFollowsTheStrip) {
 }
 
 TEST(Views, SurfaceViewHasNoPanel) {
-  engine::SharedState state;
+  render::WindowState state;
   state.CurrentView = engine::view::kSurface;
   Surface s = WholeWindow(state);
   EXPECT_EQ(s.GetPixel(173, 291), kBevelShade3);  // close button at (173, 284 + 7)
@@ -161,7 +161,7 @@ TEST(Views, SurfaceViewHasNoPanel) {
 }
 
 TEST(Views, SmallViewShowsStripAndBar) {
-  engine::SharedState state;
+  render::WindowState state;
   state.CurrentView = engine::view::kSmall;
   Surface s = WholeWindow(state);
   EXPECT_EQ(s.Height(), 58);
