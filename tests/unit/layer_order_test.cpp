@@ -1,5 +1,5 @@
-// The layer check of the #include lines under src/ against the architecture map's table,
-// header-only uses included (the link checks of the lower layers see only what links).
+// Every #include under src/ keeps the layer order the architecture map states, header-only uses
+// included (the link checks of the lower layers see only what links).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +19,13 @@ LayerTable ArchitectureTable() {
   std::stringstream text;
   text << in.rdbuf();
   return ReadLayerTable(text.str());
+}
+
+TEST(LayerOrder, EveryIncludeUnderSrcIsOneTheArchitectureMapAllows) {
+  const LayerTable table = ArchitectureTable();
+  ASSERT_TRUE(table.contains("engine/")) << "no layer table in docs/architecture.md";
+  for (const std::string& fault : LayerFaults(fs::path(SECTORIX_SOURCE_DIR) / "src", table))
+    ADD_FAILURE() << fault;
 }
 
 // One file planted in a tree of its own, with the table of the architecture map.
