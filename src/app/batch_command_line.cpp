@@ -74,6 +74,7 @@ struct Raw {
   std::string step;
   std::string speed;
   std::string retries;
+  std::string retryTime;
   std::string format;
   bool version = false;
   bool noRead = false, write = false, verify = false, markBad = false, noSkipBad = false,
@@ -128,6 +129,32 @@ std::optional<int> WholeNumberOf(const std::string& text) {
     return std::nullopt;
   if (text.size() > 9) return std::nullopt;
   return std::stoi(text);
+}
+
+// A duration as --retry-time takes it: a whole number with s (seconds), m (minutes) or h
+// (hours) after it, seconds without; in milliseconds.
+std::optional<double> DurationMsOf(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  double unit = 1000;
+  std::string digits = text;
+  switch (text.back()) {
+    case 's':
+      digits.pop_back();
+      break;
+    case 'm':
+      unit = 60 * 1000.0;
+      digits.pop_back();
+      break;
+    case 'h':
+      unit = 3600 * 1000.0;
+      digits.pop_back();
+      break;
+    default:
+      break;
+  }
+  const std::optional<int> count = WholeNumberOf(digits);
+  if (!count) return std::nullopt;
+  return *count * unit;
 }
 
 // --grid and --png FILE: the picture of the map at the end.
@@ -189,6 +216,11 @@ std::string Resolve(Verb verb, Raw& raw, BatchOptions& o) {
     if (!retries || *retries > kMaxRetries)
       return "--retries must be a whole number from 0 to " + std::to_string(kMaxRetries);
     o.recover.retries = *retries;
+  }
+  if (!raw.retryTime.empty()) {
+    const std::optional<double> ms = DurationMsOf(raw.retryTime);
+    if (!ms) return "--retry-time must be a duration such as 90s, 10m or 1h";
+    o.recover.retryTimeMs = *ms;
   }
   if (!raw.preset.empty() && raw.preset != "fix" && raw.preset != "test")
     return "--preset must be fix or test";
@@ -351,9 +383,12 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
 
   CLI::App* save = app.add_subcommand("save", "save the whole disk into OUT");
   save->add_option("-r,--retries", raw.retries,
-                   "reads left to abandon a sector (default " +
+                   "retry passes over the sectors still unreadable (default " +
                        std::to_string(RecoverChoice{}.retries) + ")")
       ->type_name("N");
+  save->add_option("--retry-time", raw.retryTime,
+                   "time the retry passes may take: 90s, 10m, 1h (default no limit)")
+      ->type_name("DURATION");
   save->add_option("--format", raw.format,
                    "OUT as a raw image or a saved image (default: sav when OUT ends in .sav, "
                    "else raw)")

@@ -35,13 +35,14 @@ struct ScanChoice {
 
 // RECOVER rows 3..5 and the save's own choices.
 struct RecoverChoice {
-  bool markBad = false;       // "MARK BAD SECTORS AS IN ORIGINAL"
-  bool skipFree = false;      // "JUMP BAD SECTORS (DO NOT READ)": off, unlike the window
-  bool search = true;         // "SEARCH BAD SECTOR POSITION"
-  int retries = 200;          // "READS LEFT TO ABANDON SECTOR"
-  bool ignoreErrors = false;  // "Error Reading Disk" answered Ignore instead of Abort
-  bool force = false;         // save: start anew over an OUT without (or not matching) its map
-  bool yes = false;           // load, format: answer yes to the questions before writing over data
+  bool markBad = false;               // "MARK BAD SECTORS AS IN ORIGINAL"
+  bool skipFree = false;              // "JUMP BAD SECTORS (DO NOT READ)": off, unlike the window
+  bool search = true;                 // "SEARCH BAD SECTOR POSITION"
+  int retries = 200;                  // "READS LEFT TO ABANDON SECTOR": the save's retry passes
+  std::optional<double> retryTimeMs;  // save --retry-time: the drive time the retry passes may take
+  bool ignoreErrors = false;          // "Error Reading Disk" answered Ignore instead of Abort
+  bool force = false;  // save: start anew over an OUT without (or not matching) its map
+  bool yes = false;    // load, format: answer yes to the questions before writing over data
 };
 
 // FORMAT rows 2..4 and 6.

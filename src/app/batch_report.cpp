@@ -216,6 +216,16 @@ std::string ReportJson(const Report& r) {
     }
     doc["files"] = files;
   }
+  if (!r.passes.empty()) {
+    json passes = json::array();
+    for (const PassReport& p : r.passes)
+      passes.push_back({{"pass", p.retry == 0 ? "read" : "retry"},
+                        {"retry", p.retry},
+                        {"sectors", p.sectors},
+                        {"read", p.read},
+                        {"drive_time_ms", p.driveTimeMs}});
+    doc["passes"] = passes;
+  }
   if (r.load)
     doc["load"] = {{"written", r.load->written},
                    {"unwritten", r.load->unwritten},

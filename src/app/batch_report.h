@@ -113,6 +113,15 @@ struct MergeReport {
   std::vector<int> conflicts;  // sectors read in both with different bytes
 };
 
+// One pass of a save: the read pass, or retry pass `retry` (1..); the sectors it set out to read,
+// those it read good and its drive time.
+struct PassReport {
+  int retry = 0;
+  int sectors = 0;
+  int read = 0;
+  double driveTimeMs = 0;
+};
+
 struct Report {
   std::string operation;  // scan, save, load, format, files, map, merge
   std::string drive;      // the device or image the command worked on (map, merge: none)
@@ -129,6 +138,7 @@ struct Report {
   std::vector<BadSector> badSectors;
   std::vector<DamagedFile> damagedFiles;
   std::optional<std::vector<ListedFile>> files;  // files --list: every file and directory
+  std::vector<PassReport> passes;                // a save: each pass it made, in order
   std::vector<std::string>
       notes;  // the boot sector, a FAT copy or a directory hit, and what it means
   double driveTimeMs = 0;

@@ -27,6 +27,7 @@
 #include "engine/option_rows.h"
 #include "engine/owned_session.h"
 #include "engine/save_image.h"
+#include "util/count_text.h"
 #include "util/same_file.h"
 
 namespace sx::batch {
@@ -96,24 +97,36 @@ bool InRange(const disk::Geometry& geometry, const Tracks& tracks, int sector) {
   return track >= tracks.first && track <= tracks.last;
 }
 
-// The system area and directories for the damage list: held sectors from the memory copy,
-// the others read from the drive once.
+// The system area and directories for the damage list, from what the run already has: held
+// sectors from the memory copy, sectors read good since the disk check from that read; a
+// sector the run found unreadable is not read again; only the others (outside the range, not
+// read) from the drive, once.
 class HeldOrDrive final : public disk::SectorSource {
  public:
-  HeldOrDrive(const engine::SharedState& state, disk::DeviceSectorSource& drive)
-      : state_(state), drive_(drive) {}
+  HeldOrDrive(const engine::SharedState& state, const engine::GoodReads& reads,
+              disk::DeviceSectorSource& drive, const SectorConditions* found = nullptr)
+      : state_(state), reads_(reads), drive_(drive), found_(found) {}
   std::optional<disk::SectorBytes> Sector(int n) override {
     if (!state_.geometry.HoldsSector(n)) return std::nullopt;
-    if (!state_.SectorHeld[n]) return drive_.Sector(n);
+    std::span<const std::uint8_t> kept;
+    if (state_.SectorHeld[n])
+      kept = state_.MemoryImage(n);
+    else if (reads_.Has(n))
+      kept = reads_.Bytes(n);
+    else if (found_ && (*found_)[n - 1] == SectorCondition::kUnreadable)
+      return std::nullopt;
+    else
+      return drive_.Sector(n);
     disk::SectorBytes bytes{};
-    std::span<const std::uint8_t> held = state_.MemoryImage(n);
-    std::copy(held.begin(), held.end(), bytes.begin());
+    std::copy(kept.begin(), kept.end(), bytes.begin());
     return bytes;
   }
 
  private:
   const engine::SharedState& state_;
+  const engine::GoodReads& reads_;
   disk::DeviceSectorSource& drive_;
+  const SectorConditions* found_;
 };
 
 // A rescue's sectors inside the range; outside it what OUT holds, else `outside`.
@@ -338,7 +351,10 @@ class Command {
     if (!WriteProtected() || report_.sectors.unreadable + report_.sectors.inFailedTransfers > 0) {
       disk::OpenDevice(engine_.io);
       disk::DeviceSectorSource drive(engine_.disk, host_);
-      HeldOrDrive source(engine_.state, drive);
+      // Sectors a narrowed-down scan found unreadable are not read again; the sectors of a
+      // failed transfer not narrowed down may read alone, once.
+      HeldOrDrive source(engine_.state, engine_.engine.ReadSinceCheck, drive,
+                         narrowed ? &conditions : nullptr);
       AddDamageOf(report_, source, conditions, nullptr, !narrowed);
     }
     if (options_.scan.jumpBad)
@@ -488,6 +504,14 @@ class Command {
       if (rescue.continued &&
           left.notRead + left.unreadable <= DiskGeometry().Sectors() / kFewSectorsLeftDivisor)
         s.SectorsPerRead = kOneSectorEachRead;
+      // The save works in passes: every readable sector first, then the retries. Sectors OUT
+      // has as unreadable are retried, not read again in the read pass.
+      engine::RescuePlan& plan = engine_.engine.Rescue;
+      plan.inPasses = true;
+      plan.retryTimeMs = options_.recover.retryTimeMs;
+      plan.driveTimeMs = [this] { return host_.Clock().DriveTimeMs(); };
+      for (int n = 1; n <= DiskGeometry().Sectors(); ++n)
+        plan.knownUnreadable[n] = rescue.states[n - 1] == disk::SectorState::kUnreadable;
       // What OUT already holds is the memory copy: the save takes it instead of reading it.
       for (int n = 1; n <= DiskGeometry().Sectors(); ++n) {
         if (rescue.states[n - 1] != disk::SectorState::kRead) continue;
@@ -562,6 +586,11 @@ class Command {
           break;
       }
     }
+    for (const engine::PassRecord& pass : engine_.engine.Rescue.passes)
+      report_.passes.push_back(PassReport{pass.pass, pass.sectors, pass.read, pass.driveTimeMs});
+    if (engine_.engine.Rescue.retryTimeRanOut)
+      std::fprintf(err_, "sectorix: retry time limit reached: %s still unreadable\n",
+                   util::Counted(report_.sectors.unreadable, "sector").c_str());
     report_.outcome = engine::EndingName(outcome.ending);
     AddRescueDamage(rescue);
     if (options_.recover.skipFree)
@@ -574,7 +603,8 @@ class Command {
     // a disk that could not be read.
     if (fileFailed) return kExitCannotUse;
     const bool missing = report_.sectors.unreadable > 0 ||
-                         (report_.sectors.notRead > 0 && !options_.recover.skipFree);
+                         (report_.sectors.notRead > 0 && !options_.recover.skipFree) ||
+                         engine_.engine.Rescue.retryTimeRanOut;
     return missing ? kExitIncomplete : 0;
   }
 
@@ -593,7 +623,7 @@ class Command {
     }
     disk::OpenDevice(engine_.io);
     disk::DeviceSectorSource drive(engine_.disk, host_);
-    HeldOrDrive outside(engine_.state, drive);
+    HeldOrDrive outside(engine_.state, engine_.engine.ReadSinceCheck, drive);
     RescueOrOutside source(DiskGeometry(), image, outside, options_.tracks);
     AddDamageOf(report_, source, conditions);
   }

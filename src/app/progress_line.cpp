@@ -21,10 +21,16 @@ std::string Hms(long long seconds) {
 }  // namespace
 
 std::string ProgressText(const Progress& p) {
-  char text[160];
-  std::snprintf(text, sizeof text, "%-6s track %2d head %d  %3d%%  bad %d  retries %d",
-                p.operation.c_str(), p.track, p.head, static_cast<int>(p.percent), p.failedSoFar,
-                p.retries);
+  char text[200];
+  if (p.pass.empty())
+    std::snprintf(text, sizeof text, "%-6s track %2d head %d  %3d%%  bad %d  retries %d",
+                  p.operation.c_str(), p.track, p.head, static_cast<int>(p.percent), p.failedSoFar,
+                  p.retries);
+  else
+    std::snprintf(text, sizeof text,
+                  "%-6s %-16s track %2d head %d  %3d%%  bad %d  to retry %d  retries %d",
+                  p.operation.c_str(), p.pass.c_str(), p.track, p.head, static_cast<int>(p.percent),
+                  p.failedSoFar, p.leftToRetry, p.retries);
   return std::string(text) + "  elapsed " + Hms(p.elapsedSeconds) + "  left " + Hms(p.leftSeconds);
 }
 
@@ -41,6 +47,14 @@ void ProgressLine::Show(const Progress& p) {
     const std::size_t pad = lastWidth_ > text.size() ? lastWidth_ - text.size() : 0;
     std::fprintf(out_, "\r%s%*s", text.c_str(), static_cast<int>(pad), "");
     lastWidth_ = text.size();
+  } else if (p.retryPass > 0) {
+    // The retry passes go to and fro: one line at the first of every ten of them.
+    if (lastRetryPassPrinted_ > 0 && (p.retryPass == lastRetryPassPrinted_ ||
+                                      (p.retryPass - 1) / kTracksBetweenLines ==
+                                          (lastRetryPassPrinted_ - 1) / kTracksBetweenLines))
+      return;
+    lastRetryPassPrinted_ = p.retryPass;
+    std::fprintf(out_, "%s\n", text.c_str());
   } else {
     if (p.track / kTracksBetweenLines == lastTrackPrinted_ / kTracksBetweenLines &&
         lastTrackPrinted_ >= 0)
@@ -52,7 +66,10 @@ void ProgressLine::Show(const Progress& p) {
 }
 
 void ProgressLine::ShowLast(const Progress& p) {
-  if (mode_ == Mode::EveryTenTracks) lastTrackPrinted_ = -1;  // printed whatever its track
+  if (mode_ == Mode::EveryTenTracks) {
+    lastTrackPrinted_ = -1;  // printed whatever its track or pass
+    lastRetryPassPrinted_ = 0;
+  }
   Show(p);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The progress of a terminal command: one line redrawn in place on a terminal; on anything else
-// a plain line every ten tracks (or nothing when quiet). A message printed meanwhile takes the
+// a plain line every ten tracks, and in a save's retry passes one at the first of every ten
+// passes (or nothing when quiet). A message printed meanwhile takes the
 // line's place (Clear first), and the next Show draws it again below. Writes that fail (a
 // terminal that went away, a closed pipe) are ignored: they never end the run.
 #include <cstdio>
@@ -17,9 +18,14 @@ struct Progress {
   int retries = 0;        // reads spent again on failing transfers so far
   long long elapsedSeconds = 0;
   long long leftSeconds = 0;
+  std::string pass;     // a save in passes: "read", "retry 2 of 3"; empty otherwise
+  int leftToRetry = 0;  // a save in passes: the sectors still unreadable a retry pass would read
+  int retryPass = 0;    // a save in passes: 0 in the read pass, else the retry pass's number
 };
 
-// "save  track 12 head 1   31%  bad 2  retries 14  elapsed 00:01:05  left 00:02:20"
+// "scan   track 12 head 1   31%  bad 2  retries 14  elapsed 00:01:05  left 00:02:20"; a save in
+// passes names the pass and the sectors left to retry:
+// "save   read         track 12 head 1   31%  bad 2  to retry 2  retries 0  elapsed …  left …"
 std::string ProgressText(const Progress& p);
 
 class ProgressLine {
@@ -41,6 +47,7 @@ class ProgressLine {
   std::FILE* out_;
   Mode mode_;
   int lastTrackPrinted_ = -1;
+  int lastRetryPassPrinted_ = 0;
   std::size_t lastWidth_ = 0;
 };
 

@@ -7,11 +7,27 @@
 namespace sx::batch {
 
 void TerminalDisplay::DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) {
-  if (code == engine::SectorTestCode::kReading)
-    attempt_.push_back(state_.geometry.SectorNumberAt(track, head, sector));
+  if (code != engine::SectorTestCode::kReading) return;
+  const int n = state_.geometry.SectorNumberAt(track, head, sector);
+  attempt_.push_back(n);
+  // Every read of a retry pass reads a sector again that failed before.
+  if (pass_ && pass_->pass > 0) {
+    retried_.insert(n);
+    ++retries_;
+  }
+}
+
+void TerminalDisplay::ShowPass(const engine::PassShown& pass) {
+  if (pass_ && pass_->pass != pass.pass) {
+    shownInPass_ = 0;
+    passBegun_ = true;
+  }
+  pass_ = pass;
 }
 
 void TerminalDisplay::ShowPosition(int track, int head, int sector) {
+  if (pass_) ++shownInPass_;
+  passBegun_ = false;
   const bool samePlace = track == track_ && head == head_ && sector == sector_;
   if (samePlace && !attempt_.empty()) {
     // The transfer just drawn failed: the engine tries the same place again. A sector read
@@ -51,6 +67,16 @@ Progress TerminalDisplay::Current() const {
   p.track = track_;
   p.head = head_;
   p.percent = sides > 0 ? 100.0 * std::max(done, 0) / sides : 0;
+  if (pass_) {
+    p.pass = pass_->pass == 0
+                 ? std::string("read")
+                 : "retry " + std::to_string(pass_->pass) + " of " + std::to_string(pass_->retries);
+    p.leftToRetry = pass_->leftToRetry;
+    p.retryPass = pass_->pass;
+    // A retry pass goes by its sectors, not by the range.
+    if (pass_->pass > 0 && pass_->sectorsInPass > 0)
+      p.percent = 100.0 * std::max(shownInPass_ - 1, 0) / pass_->sectorsInPass;
+  }
   p.failedSoFar = failed;
   p.retries = retries_;
   if (walking_) {
@@ -65,13 +91,13 @@ Progress TerminalDisplay::Current() const {
 }
 
 void TerminalDisplay::Redraw() {
+  if (passBegun_) return;
   line_.Show(Current());
 }
 
 void TerminalDisplay::ShowEnd() {
-  if (!walking_ || !state_.OperationDone || track_ != tracks_.last ||
-      head_ != state_.geometry.heads - 1)
-    return;
+  const bool atRangeEnd = track_ == tracks_.last && head_ == state_.geometry.heads - 1;
+  if (!walking_ || !state_.OperationDone || (!atRangeEnd && !(pass_ && pass_->pass > 0))) return;
   Progress p = Current();
   p.percent = 100;
   p.leftSeconds = 0;

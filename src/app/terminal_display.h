@@ -4,6 +4,7 @@
 // at each redraw, so they keep running while a failing place is read again. It also notes
 // which sectors were read again at the same place, so the report can tell sectors recovered
 // after retries from sectors good at the first read.
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -35,6 +36,7 @@ class TerminalDisplay final : public engine::Display {
   void ShowPosition(int track, int head, int sector) override;
   void ShowClocks(const engine::Clocks& clocks) override;
   void ShowReadsLeft(int count) override;
+  void ShowPass(const engine::PassShown& pass) override;
 
   // After the operation: the last progress line, 100 % when the walk ran to the range's end.
   void ShowEnd();
@@ -56,6 +58,10 @@ class TerminalDisplay final : public engine::Display {
   int sector_ = 0;
   bool walking_ = false;  // the walk has shown its clocks: its start tick is taken
   int readsLeft_ = -1;
+  // A save in passes: the pass shown, and the transfers of it shown so far.
+  std::optional<engine::PassShown> pass_;
+  int shownInPass_ = 0;
+  bool passBegun_ = false;  // a new pass: the line waits for its first position
   int retries_ = 0;
   // The sectors the transfer at the current position drew as being read, and those of the
   // attempt before it at the same position.

@@ -28,6 +28,9 @@ struct DiskIo {
   // Called after every read that succeeded: its first sector number, its count and
   // the bytes read.
   std::function<void(int first, int count, std::span<const std::uint8_t> bytes)> onGoodRead;
+  // Called after every read that reached the disk and failed on the medium: its first sector
+  // number and its count.
+  std::function<void(int first, int count)> onFailedRead;
 };
 
 }  // namespace sx::disk

@@ -92,6 +92,14 @@ bool ImageFile::WriteImageSectors(std::span<const std::uint8_t> buffer, int coun
   return done == static_cast<long long>(length);
 }
 
+bool ImageFile::WriteImageSectorsAt(std::span<const std::uint8_t> buffer, int count,
+                                    std::int64_t offset) {
+  if (fd_ < 0 || count < 1 || count > geometry_.sectorsPerSide || offset < 0) return false;
+  const std::size_t length = static_cast<std::size_t>(count) * std::size_t(geometry_.sectorBytes);
+  if (buffer.size() < length) return false;
+  return WriteFully(fd_, buffer.data(), length, offset) == static_cast<long long>(length);
+}
+
 std::vector<std::uint8_t> ImageHeader(const std::string& magic, int headerLength) {
   const std::string padded = PaddedMagic(magic, headerLength);
   std::vector<std::uint8_t> header(padded.begin(), padded.end());

@@ -47,6 +47,9 @@ class ImageFile {
   // half a side, 3 or 1; any other count writes nothing and returns false). False when the block
   // could not be written whole.
   bool WriteImageSectors(std::span<const std::uint8_t> buffer, int count);
+  // Writes the first count x 512 bytes of `buffer` (1 to 18 sectors) at byte `offset` of the
+  // file, the appends' place unchanged. False when they could not be written whole.
+  bool WriteImageSectorsAt(std::span<const std::uint8_t> buffer, int count, std::int64_t offset);
 
   // Opens an existing file and tests its magic: 0 ok, -1 cannot be read or empty, -2 the magic
   // differs (the byte at offset 30 is not tested).

@@ -44,6 +44,8 @@ Status SectorIo(DiskIo& io, Op op, DiskPosition at, int count) {
     io.onGoodRead(io.geometry.SectorNumberAt(at), count,
                   std::span<const std::uint8_t>(io.buffer).first(
                       std::size_t(count) * std::size_t(io.geometry.sectorBytes)));
+  if (op == Op::kRead && reached && IsMediumFailure(result) && count > 0 && io.onFailedRead)
+    io.onFailedRead(io.geometry.SectorNumberAt(at), count);
   return result;
 }
 

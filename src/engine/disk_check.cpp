@@ -39,6 +39,7 @@ bool CheckDiskReadable(Session& session) {
 
 bool CheckDisk(Session& session) {
   session.engine.ReadSinceCheck.Forget();
+  session.engine.FailedAloneSinceCheck = {};
   // The boot sector read of DiskChanged answers 6 after a change, which forgets the copy.
   disk::DiskChanged(session.io);
   ForgetHeldAfterDiskChange(session);

@@ -18,6 +18,15 @@ struct Clocks {
   long long totalTime = 0;
 };
 
+// The pass a rescue in passes is in: 0 the read pass, else retry pass `pass` of `retries`, with
+// the sectors still unreadable that a retry pass would read.
+struct PassShown {
+  int pass = 0;
+  int retries = 0;
+  int leftToRetry = 0;
+  int sectorsInPass = 0;  // the sectors the pass sets out to read
+};
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -41,6 +50,8 @@ class Display {
   // RECOVER: "SECTORS LEFT TO HAVE FULL DISK" and "READS LEFT TO ABANDON SECTOR".
   virtual void ShowSectorsLeft(int /*count*/) {}
   virtual void ShowReadsLeft(int /*count*/) {}
+  // A rescue in passes: the pass under way and the sectors left to retry.
+  virtual void ShowPass(const PassShown& /*pass*/) {}
 
   // The read-time chart.
   virtual void ClearChart() {}

@@ -14,6 +14,7 @@
 #include "engine/display.h"
 #include "engine/good_reads.h"
 #include "engine/outcome.h"
+#include "engine/rescue_plan.h"
 
 namespace sx::engine {
 
@@ -71,6 +72,10 @@ struct EngineState {
   // the boot sector of the check, the FAT load's sectors, the operation's own reads. Forgotten
   // at the next check and at a disk change.
   GoodReads ReadSinceCheck;
+  // How often each sector read alone failed on the medium since the last disk check (the FAT
+  // load's sector-by-sector reads among them): a save in passes does not read such a sector in
+  // its read pass again, only in its retry passes. Forgotten as ReadSinceCheck is.
+  disk::PerSector<int> FailedAloneSinceCheck{};
   // The sectors the disk's directory entries reach, for the marks of SCAN and EDIT: found at
   // the first mark of an operation, forgotten when the next begins and at a disk change.
   std::optional<disk::PerSector<bool>> EntriesReach;
@@ -115,6 +120,8 @@ struct EngineState {
   // front end to name the file that holds the work once it has taken it in.
   bool SaveFilesTakenOver = false;
   SaveProblem LastSaveProblem = SaveProblem::kNone;
+  // A front end's request that the save work in passes, and what its passes did.
+  RescuePlan Rescue;
 
   // Track sides (track, head) the last LOAD could not write: the reload after it keeps them
   // recorded bad.

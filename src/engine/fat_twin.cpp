@@ -7,7 +7,8 @@
 
 namespace sx::engine {
 
-Status TakeFatSectorsFromTwins(Session& session, int track, int head, int sector, int count) {
+Status TakeFatSectorsFromTwins(Session& session, int track, int head, int sector, int count,
+                               bool readTwins) {
   const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   // A copy that disagrees with the other elsewhere may be stale here too.
@@ -17,6 +18,7 @@ Status TakeFatSectorsFromTwins(Session& session, int track, int head, int sector
     const int twin = FatTwinSector(s, n);
     if (twin == 0 || s.SectorHeld[n]) continue;
     if (!s.SectorHeld[twin]) {
+      if (!readTwins) continue;
       const disk::DiskPosition at = geometry.PositionOfSector(twin);
       const Status result = disk::SectorIo(session.io, disk::Op::kRead, at, 1);
       if (result == disk::Status::kDiskChanged) return result;

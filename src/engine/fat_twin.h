@@ -16,6 +16,9 @@ struct Session;
 // becomes its contents in the memory copy, and the sector is listed in
 // EngineState::FatStandIns; it is not held. Returns the failing status of a twin read that met
 // a disk change (6), else 0; other failures leave the sector lost.
-disk::Status TakeFatSectorsFromTwins(Session& session, int track, int head, int sector, int count);
+// With `readTwins` false a twin not held is not read (it failed in this run already): the
+// sector is lost.
+disk::Status TakeFatSectorsFromTwins(Session& session, int track, int head, int sector, int count,
+                                     bool readTwins = true);
 
 }  // namespace sx::engine

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/recording.h"
+#include "engine/rescue_course.h"
 #include "engine/session.h"
 #include "engine/walk.h"
 
@@ -99,6 +102,32 @@ void KeepSectorsReadBefore(Session& session, const Position& pos, int count) {
     std::copy(bytes.begin(), bytes.end(), s.MemoryImage(n).begin());
     s.SectorHeld[n] = true;
   }
+}
+
+// A save in passes holds from the start what the disk check and the FAT load read good, so its
+// walk does not read those sectors again.
+void HoldSectorsReadSinceCheck(Session& session) {
+  SharedState& s = session.state;
+  const GoodReads& reads = session.engine.ReadSinceCheck;
+  for (int n = 1; n <= session.io.geometry.Sectors(); ++n) {
+    if (s.SectorHeld[n] || !reads.Has(n)) continue;
+    std::span<const std::uint8_t> bytes = reads.Bytes(n);
+    std::copy(bytes.begin(), bytes.end(), s.MemoryImage(n).begin());
+    s.SectorHeld[n] = true;
+  }
+}
+
+// How many sectors of a failed read came through before the failing one, where the drive can
+// tell; none where it cannot (the search then narrows the transfer down).
+std::optional<int> GoodSectorsBeforeFailure(const Session& session) {
+  const disk::ReadStop stop = disk::LastReadStop(session.io);
+  if (!stop.Known()) return std::nullopt;
+  return stop.GoodSectors();
+}
+
+Position PositionOfNumber(const disk::Geometry& geometry, int n) {
+  const disk::DiskPosition at = geometry.PositionOfSector(n);
+  return Position{at.track, at.head, at.sector};
 }
 
 // The test states of a transfer as its sectors went into the file: read (or held) good,
@@ -224,9 +253,16 @@ bool OpenSaveFiles(Session& session, SaveFiles& files, const std::function<bool(
 }
 
 // The save's walk: each transfer read unless held (or, with JUMP, not worth reading), a failing
-// one read again up to RetryCounter times (narrowed down first with the search row), its FAT
-// sectors taken from their twins, and every transfer appended to the partial image, each side
-// claimed in its map file once it is flushed.
+// one read again up to RetryCounter times (narrowed down first with the search row, and with a
+// count of 0 in any case: taking a failed transfer's good sectors is no retry), its FAT sectors
+// taken from their twins, and every transfer appended to the partial image, each side claimed
+// in its map file once it is flushed.
+//
+// In passes (EngineState::Rescue, the terminal's rescue) the course is a RescueCourse instead:
+// what the disk check read is held, the read pass reads every transfer once with no retries
+// (a failed one narrowed down to its failing sectors), and the retry passes read the sectors
+// still unreadable one a request, each transfer written at its own place in the file; the FAT
+// twins stand in and the marks are made once the passes are over.
 class SaveWalk final : public WalkPolicy {
  public:
   SaveWalk(Session& session, SaveFiles& files)
@@ -235,15 +271,68 @@ class SaveWalk final : public WalkPolicy {
         // Sectors are taken for free only from a FAT that was read: a map built from an
         // unreadable one may call sectors with data free.
         jump_(SaveJumps(session.state, session.engine.FatUnreadable)),
-        mapFatKnown_(!session.engine.FatUnreadable) {
+        mapFatKnown_(!session.engine.FatUnreadable),
+        passes_(session.engine.Rescue.inPasses),
+        geometry_(session.io.geometry) {
     session.engine.FatStandIns.clear();
+    if (passes_) {
+      HoldSectorsReadSinceCheck(session);
+      session.engine.Rescue.passes.clear();
+      session.engine.Rescue.retryTimeRanOut = false;
+    }
     // What the directory entries reach is not free, whatever the FAT says; it is found again
     // once a side has held more sectors (a directory read on the way may add entries).
     reached_ = SectorsEntriesReach(session.state, mapFatKnown_);
+    if (passes_) {
+      std::vector<Span> readPass = ReadPass(session);
+      course_.emplace(std::move(readPass), session.state.RetryCounter, readsBefore_);
+    }
   }
+
+  // Before the operation begins, so the first thing shown is the read pass.
+  void BeginPasses(Session& session) {
+    if (passes_) BeginPass(session);
+  }
+
+  Position First(Session& session) override {
+    if (!passes_) return WalkPolicy::First(session);
+    side_ = PositionOfNumber(geometry_, course_->Current().first);
+    return side_;
+  }
+  int TransferSize(Session& session, const Position& at) override {
+    return passes_ ? course_->Current().count : WalkPolicy::TransferSize(session, at);
+  }
+  bool Advance(Session& session, Position& pos) override {
+    if (!passes_) return WalkPolicy::Advance(session, pos);
+    const int pass = course_->Pass();
+    const bool more = course_->Next(lastRead_);
+    if (!more || course_->Pass() != pass) EndPass(session);
+    // At the end the walk stands on the range's last sector, wherever the retries were.
+    const Position rangeEnd{session.engine.Draw().EndPosition() - 1, geometry_.heads - 1,
+                            geometry_.sectorsPerSide};
+    if (!more) {
+      pos = rangeEnd;
+      return false;
+    }
+    if (course_->Pass() == 1 && pass == 0) retryStart_ = DriveTime(session);
+    if (course_->Pass() > 0 && RetryTimeOut(session)) {
+      // Everything read so far is kept; the sectors still unreadable stay so.
+      session.engine.Rescue.retryTimeRanOut = true;
+      EndPass(session);
+      course_->End();
+      pos = rangeEnd;
+      return false;
+    }
+    if (course_->Pass() != pass) BeginPass(session);
+    ShowPass(session);
+    pos = PositionOfNumber(geometry_, course_->Current().first);
+    return true;
+  }
+  bool FollowsSizeSelector() const override { return !passes_; }
 
   void BeforeTransfer(Session& session) override { DrawSectorsLeft(session, jump_); }
   bool Skips(Session& session, const Transfer& t) override {
+    if (passes_) return course_->Current().kind != Span::Kind::kRead;
     const SharedState& s = session.state;
     const Position& p = t.at;
     return (TransferHoldsNoData(s, p.track, p.head, p.sector, jump_) ||
@@ -252,9 +341,13 @@ class SaveWalk final : public WalkPolicy {
   }
   void Skipped(Session& session, const Transfer& t) override {
     // Nothing worth reading: saved as zeros (or as held), not held and not tested, so a later
-    // save with JUMP off still reads it.
-    PrepareTransferForFile(session.state, session.engine.FatStandIns, t.at, t.count, states_,
-                           disk::SectorState::kNotRead);
+    // save with JUMP off still reads it. In passes: held sectors as read, sectors left for the
+    // retry passes as unreadable.
+    const bool unreadable = passes_ && course_->Current().kind == Span::Kind::kUnreadable;
+    lastRead_ = false;
+    PrepareTransferForFile(
+        session.state, session.engine.FatStandIns, t.at, t.count, states_,
+        unreadable ? disk::SectorState::kUnreadable : disk::SectorState::kNotRead);
     RecordAsFiled(session, t.at, t.count, states_);
   }
   Step Do(Session& session, const Transfer& t) override {
@@ -277,15 +370,21 @@ class SaveWalk final : public WalkPolicy {
   }
   bool TriesAgain(Session& session, const Transfer& t, Status result) override {
     SharedState& s = session.state;
-    if (result == Status::kOk || s.RetryCounter <= 0) return false;
-    if (!ShrinkTransfer(session, result, t.at, s.RecoverOptions[recover_row::kSearch])) {
-      s.RetryCounter -= 1;
-      DrawReadsLeft(session);
-    }
-    return true;  // the same position again, nothing recorded or saved
+    if (result == Status::kOk) return false;
+    if (passes_) return Narrow(session, t, result);
+    // The good sectors of a failed transfer are no retry: with a count of 0 they are still
+    // searched for.
+    const bool search = s.RecoverOptions[recover_row::kSearch] || s.RetryLimit == 0;
+    if (ShrinkTransfer(session, result, t.at, search)) return true;
+    if (s.RetryCounter <= 0) return false;
+    s.RetryCounter -= 1;
+    DrawReadsLeft(session);
+    ShowTimes(session);  // the clocks run on while a place is read again
+    return true;         // the same position again, nothing recorded or saved
   }
   bool Record(Session& session, const Transfer& t, Status result) override {
     SharedState& s = session.state;
+    if (passes_) return RecordInPass(session, t, result);
     if (result == Status::kOk && s.RetryCounter != s.RetryLimit) recovered_ += t.count;
     s.RetryCounter = s.RetryLimit;
     DrawReadsLeft(session);
@@ -301,7 +400,8 @@ class SaveWalk final : public WalkPolicy {
     return true;
   }
   bool MarksBad(Session& session) override {
-    return session.state.RecoverOptions[recover_row::kMarkBad];
+    // In passes a sector is marked only once every pass has failed it.
+    return !passes_ && session.state.RecoverOptions[recover_row::kMarkBad];
   }
   void Mark(Session& session, const Transfer& t) override {
     // A sector an entry reaches is never marked bad, even where the FAT calls it free.
@@ -309,7 +409,12 @@ class SaveWalk final : public WalkPolicy {
   }
   bool Keep(Session& session, const Transfer& t) override {
     const disk::Geometry& geometry = session.io.geometry;
-    if (!files_.file.WriteImageSectors(session.state.SectorBuffer, t.count)) {
+    const std::int64_t walkedAt = passes_ ? WalkedOffset(t.at) : bytesWritten_;
+    const bool written =
+        passes_ ? files_.file.WriteImageSectorsAt(session.state.SectorBuffer, t.count,
+                                                  walkedAt + (files_.raw ? files_.rangeStart : 0))
+                : files_.file.WriteImageSectors(session.state.SectorBuffer, t.count);
+    if (!written) {
       // The map file claims none of a transfer the file may hold only in part.
       for (int i = 0; i < t.count; ++i)
         states_[geometry.SectorNumberAt(t.at.track, t.at.head, t.at.sector + i) - 1] =
@@ -317,14 +422,20 @@ class SaveWalk final : public WalkPolicy {
       fileFailed_ = true;
       return false;  // ends as STOP ends it; the earlier image stays as it was
     }
-    bytesWritten_ += std::int64_t{t.count} * geometry.sectorBytes;
+    bytesWritten_ =
+        std::max(bytesWritten_, walkedAt + std::int64_t{t.count} * geometry.sectorBytes);
     return true;
   }
   bool Arrived(Session& session, const Position& pos) override {
     const SharedState& s = session.state;
     // Once a side holding reads is in the file, the partial map file claims it, so a crash
-    // loses at most the side under way. Sides only skipped cost no flush.
-    if (!s.OperationDone && pos.sector == 1 && readSinceCheckpoint_) {
+    // loses at most the side under way (in the retry passes: the sector under way). Sides only
+    // skipped cost no flush.
+    const bool sideDone =
+        passes_ ? course_->Pass() > 0 || pos.track != side_.track || pos.head != side_.head
+                : pos.sector == 1;
+    side_ = pos;
+    if (!s.OperationDone && sideDone && readSinceCheckpoint_) {
       readSinceCheckpoint_ = false;
       if (!CheckpointPartial(files_.file, files_.partialMap, states_,
                              files_.rangeStart + bytesWritten_ - files_.headerBytes)) {
@@ -332,7 +443,7 @@ class SaveWalk final : public WalkPolicy {
         return false;
       }
     }
-    if (!s.OperationDone && pos.sector == 1 && heldSinceReach_) {
+    if (!s.OperationDone && sideDone && heldSinceReach_) {
       heldSinceReach_ = false;
       reached_ = SectorsEntriesReach(s, mapFatKnown_);
     }
@@ -346,9 +457,119 @@ class SaveWalk final : public WalkPolicy {
   void DiskChangedBeforeWalk() { diskChanged_ = true; }
 
  private:
+  // The read pass's spans: the range in transfers of the size selector, a transfer JUMP would
+  // skip skipped whole, the others split where sectors are held or known to be unreadable.
+  std::vector<Span> ReadPass(Session& session) {
+    const SharedState& s = session.state;
+    const PerSector<bool>& known = session.engine.Rescue.knownUnreadable;
+    // A sector the disk check's reads found unreadable alone is as good as known.
+    const PerSector<int>& failed = session.engine.FailedAloneSinceCheck;
+    const int size = SectorsPerTransfer(s);
+    const int last = geometry_.SectorNumberAt(session.engine.Draw().EndPosition() - 1,
+                                              geometry_.heads - 1, geometry_.sectorsPerSide);
+    std::vector<Span> spans;
+    for (int n = geometry_.SectorNumberAt(RangeStart(session).track, 0, 1); n <= last; n += size) {
+      const Position p = PositionOfNumber(geometry_, n);
+      if ((TransferHoldsNoData(s, p.track, p.head, p.sector, jump_) ||
+           TransferAllMarkedBad(s, p.track, p.head, p.sector, jump_)) &&
+          !AnyReached(geometry_, reached_, p.track, p.head, p.sector, size)) {
+        spans.push_back(Span{n, size, Span::Kind::kSkipped});
+        continue;
+      }
+      std::vector<SectorNeed> needs;
+      for (int i = 0; i < size; ++i)
+        needs.push_back(known[n + i]          ? SectorNeed::kUnreadable
+                        : s.SectorHeld[n + i] ? SectorNeed::kHeld
+                        : failed[n + i] > 0   ? SectorNeed::kUnreadable
+                                              : SectorNeed::kRead);
+      for (const Span& span : SplitTransfer(n, size, needs))
+        spans.push_back(span);
+      for (int i = 0; i < size; ++i)
+        if (failed[n + i] > 0 && !s.SectorHeld[n + i]) readsBefore_[n + i] = failed[n + i];
+    }
+    return spans;
+  }
+
+  // A failed read in passes: the sectors that came through are held, the failing ones left for
+  // the retry passes, the rest read next; a single sector that failed is recorded unreadable.
+  bool Narrow(Session& session, const Transfer& t, Status result) {
+    const Span span = course_->Current();
+    const std::optional<int> good = GoodSectorsBeforeFailure(session);
+    course_->ReadFailed();
+    if (span.count == 1 && !good) return false;
+    if (good && *good > 0) {
+      HoldTransferData(session.state, t.at.track, t.at.head, t.at.sector, *good);
+      heldSinceReach_ = true;
+      pass_.read += *good;
+    }
+    DrawTransferCode(session, t.at, t.count, SectorTestCode::kNotTested);
+    const std::vector<Span> rest =
+        AfterFailedRead(span, good, session.state.RecoverOptions[recover_row::kSearch]);
+    for (const Span& left : rest)
+      if (left.kind == Span::Kind::kUnreadable)
+        for (int i = 0; i < left.count; ++i)
+          lastFailure_[left.first + i] = result;
+    course_->Replace(rest);
+    return true;
+  }
+
+  bool RecordInPass(Session& session, const Transfer& t, Status result) {
+    lastRead_ = result == Status::kOk;
+    if (lastRead_) {
+      pass_.read += t.count;
+      if (course_->Pass() > 0) recovered_ += t.count;
+    } else {
+      for (int i = 0; i < t.count; ++i)
+        lastFailure_[geometry_.SectorNumberAt(t.at.track, t.at.head, t.at.sector + i)] = result;
+    }
+    PrepareTransferForFile(session.state, session.engine.FatStandIns, t.at, t.count, states_,
+                           disk::SectorState::kUnreadable);
+    RecordAsFiled(session, t.at, t.count, states_);
+    return true;
+  }
+
+  double DriveTime(Session& session) const {
+    const RescuePlan& plan = session.engine.Rescue;
+    return plan.driveTimeMs ? plan.driveTimeMs() : session.host.TickCount();
+  }
+  bool RetryTimeOut(Session& session) const {
+    const RescuePlan& plan = session.engine.Rescue;
+    return plan.retryTimeMs && DriveTime(session) - retryStart_ >= *plan.retryTimeMs;
+  }
+  void BeginPass(Session& session) {
+    pass_ = PassRecord{course_->Pass(), 0, 0, DriveTime(session)};
+    pass_.sectors = course_->PassSectors();
+    passOpen_ = true;
+    ShowPass(session);
+  }
+  void EndPass(Session& session) {
+    if (!passOpen_) return;
+    passOpen_ = false;
+    pass_.driveTimeMs = DriveTime(session) - pass_.driveTimeMs;
+    session.engine.Rescue.passes.push_back(pass_);
+  }
+  void ShowPass(Session& session) {
+    session.engine.Draw().ShowPass(
+        PassShown{course_->Pass(), course_->RetryPasses(), course_->LeftToRetry(), pass_.sectors});
+  }
+  // Where the transfer at `at` lies in the walk's bytes (the header included, the range's
+  // start at its end).
+  std::int64_t WalkedOffset(const Position& at) const {
+    return files_.headerBytes +
+           std::int64_t{geometry_.SectorNumberAt(at.track, at.head, at.sector) - 1} *
+               geometry_.sectorBytes -
+           files_.rangeStart;
+  }
+  // Once the passes are over: a FAT sector still unreadable takes its twin (never read again
+  // when it failed in this run too), written into the file at its place, and with the marking
+  // row every sector still unreadable on the medium is marked. False on a disk change.
+  bool FinishPasses(Session& session);
+
   SaveFiles& files_;
   const bool jump_;
   const bool mapFatKnown_;
+  const bool passes_;
+  const disk::Geometry geometry_;
   PerSector<bool> reached_{};
   bool heldSinceReach_ = false;
   disk::SectorStates states_ = disk::AllSectors(disk::SectorState::kNotRead);
@@ -358,13 +579,51 @@ class SaveWalk final : public WalkPolicy {
   bool fileFailed_ = false;
   bool diskChanged_ = false;
   int recovered_ = 0;  // sectors read only after retries
+  // In passes.
+  std::optional<RescueCourse> course_;
+  std::map<int, int> readsBefore_;  // of the sectors the disk check found unreadable alone
+  bool lastRead_ = false;
+  PassRecord pass_;
+  bool passOpen_ = false;
+  double retryStart_ = 0;
+  Position side_{-1, 0, 1};
+  PerSector<Status> lastFailure_{};
 };
+
+bool SaveWalk::FinishPasses(Session& session) {
+  if (!course_) return true;
+  EndPass(session);
+  SharedState& s = session.state;
+  const std::vector<int>& failed = course_->Unreadable();
+  for (const int n : failed) {
+    if (s.SectorHeld[n] || FatTwinSector(s, n) == 0) continue;
+    const bool twinFailed =
+        std::find(failed.begin(), failed.end(), FatTwinSector(s, n)) != failed.end();
+    const Position at = PositionOfNumber(geometry_, n);
+    const std::size_t before = session.engine.FatStandIns.size();
+    if (TakeFatSectorsFromTwins(session, at.track, at.head, at.sector, 1, !twinFailed) !=
+        Status::kOk)
+      return false;
+    if (session.engine.FatStandIns.size() != before &&
+        !files_.file.WriteImageSectorsAt(s.MemoryImage(n), 1,
+                                         WalkedOffset(at) + (files_.raw ? files_.rangeStart : 0)))
+      fileFailed_ = true;
+  }
+  if (s.RecoverOptions[recover_row::kMarkBad])
+    for (const int n : failed) {
+      if (s.SectorHeld[n] || !disk::IsMediumFailure(lastFailure_[n])) continue;
+      const Position at = PositionOfNumber(geometry_, n);
+      MarkUnreachedBad(session, reached_, at.track, at.head, at.sector, 1);
+    }
+  return true;
+}
 
 Outcome SaveWalk::Finish(Session& session) {
   const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   // Marks a write-protected disk refuses fail the save (the image is kept all the same).
   const ProtectWatch protect(session.engine);
+  if (passes_ && !diskChanged_ && !FinishPasses(session)) diskChanged_ = true;
   WriteFatIfChanged(session);
 
   // The data reaches the storage before any map file claims it. A close that loses data shows
@@ -419,6 +678,7 @@ Outcome SaveDiskImage(Session& session, const std::function<bool()>& beforeWalk)
   if (!OpenSaveFiles(session, files, beforeWalk, changedBeforeWalk)) return Refused();
   SaveWalk walk(session, files);
   s.RetryLimit = s.RetryCounter;
+  walk.BeginPasses(session);
   BeginOperation(session);
   // The disk in the drive may not be the one checked: nothing of it goes into the image.
   if (changedBeforeWalk)

@@ -3,7 +3,8 @@
 // transfers again up to RetryCounter times (optionally narrowed down to single sectors first),
 // taking a failing FAT sector from the other FAT copy (held, or read there and then), and
 // using sectors already held in memory instead of reading them again. Sectors neither read nor
-// held are zeros in the file.
+// held are zeros in the file. A front end may ask for passes instead (EngineState::Rescue):
+// every transfer read once first, the sectors still unreadable retried afterwards.
 //
 // The image goes to NAME.partial beside NAME, with its map file NAME.partial.map, and replaces
 // NAME (and NAME.map) only when the walk has run to its end: a stop, a close, a crash, a disk

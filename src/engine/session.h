@@ -21,11 +21,15 @@ struct Session {
       e.ChangeSinceFatLoad = e.ChangeSinceHeldChecked = true;
       ++e.DiskChangesSeen;
       e.ReadSinceCheck.Forget();
+      e.FailedAloneSinceCheck = {};
       e.EntriesReach.reset();
     };
     io.onGoodRead = [&e = engine, &g = io.geometry](int first, int count,
                                                     std::span<const std::uint8_t> bytes) {
       e.ReadSinceCheck.Note(g, first, count, bytes);
+    };
+    io.onFailedRead = [&e = engine](int first, int count) {
+      if (count == 1) ++e.FailedAloneSinceCheck[first];
     };
     io.onWriteProtected = [&e = engine] { ++e.WriteProtectsSeen; };
   }

@@ -136,13 +136,76 @@ TEST_P(BatchCommands, NoRetriesKeepsWhatTheDiskCheckReadAndNamesTheFilesHit) {
     EXPECT_EQ(read.count(n), 1u) << "sector " << n << " read good but not kept";
   EXPECT_EQ(Listed(File("out.img.map"), '-').count(SectorOfCluster(big[60])), 1u);
   EXPECT_EQ(ReadSectorsThatDiffer(File("out.img"), 0, image.Path()), std::vector<int>{});
-  // With the boot sector kept, the files are known: the one hit is named, with the side given
-  // up around its dead sector (bytes 27648-36863).
-  EXPECT_NE(r.out.find("/BIG.BIN (60000 bytes): lost bytes 27648-36863"), std::string::npos)
+  // With the boot sector kept, the files are known: the one hit is named, with only its dead
+  // sector lost (the read pass takes the good sectors of a failed transfer, retries or not).
+  EXPECT_NE(r.out.find("/BIG.BIN (60000 bytes): lost bytes 30720-31231"), std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("damaged files: none"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("no FAT12 file system"), std::string::npos) << r.out;
   EXPECT_TRUE(SchemaValid(File("r.json"))) << ReadFileBytes(File("r.json"));
+}
+
+TEST_P(BatchCommands, WithNoRetriesADiskWithEverySeventhSectorDeadGivesEveryReadableSector) {
+  std::set<int> everySeventh;
+  for (int n = 7; n <= 2880; n += 7)
+    everySeventh.insert(n);
+  WritePlan("seventh.txt", everySeventh);
+  RunResult r = Run({"save", "--retries", "0", "--faults", File("seventh.txt"), "--json",
+                     File("r.json"), File("out.img")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  EXPECT_EQ(Listed(File("out.img.map"), '-'), everySeventh);
+  EXPECT_EQ(Listed(File("out.img.map"), '+').size(), 2469u);
+  EXPECT_EQ(ReadSectorsThatDiffer(File("out.img"), 0, image.Path()), std::vector<int>{});
+  // One pass, the read pass, and no retry.
+  const nlohmann::json report = nlohmann::json::parse(ReadFileBytes(File("r.json")));
+  ASSERT_EQ(report["passes"].size(), 1u) << report.dump();
+  EXPECT_EQ(report["passes"][0]["pass"], "read");
+  EXPECT_EQ(report["sectors"]["good"], 2469);
+  EXPECT_EQ(report["sectors"]["recovered"], 0);
+  EXPECT_TRUE(SchemaValid(File("r.json"))) << ReadFileBytes(File("r.json"));
+}
+
+TEST_P(BatchCommands, TheRetryTimeEndsTheRetriesKeepsEverythingAndExits4) {
+  RunResult r = Run({"save", "--retry-time", "4s", "--faults", File("plan.txt"), "--json",
+                     File("r.json"), File("out.img")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  EXPECT_NE(r.err.find("sectorix: retry time limit reached: 3 sectors still unreadable\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Listed(File("out.img.map"), '-'), dead);
+  EXPECT_EQ(Listed(File("out.img.map"), '+').size(), 2880u - dead.size());
+  EXPECT_EQ(ReadSectorsThatDiffer(File("out.img"), 0, image.Path()), std::vector<int>{});
+  // The read pass, then retry passes until their drive time reached the limit: far fewer than
+  // the 196 the default retries would leave.
+  const nlohmann::json report = nlohmann::json::parse(ReadFileBytes(File("r.json")));
+  ASSERT_GE(report["passes"].size(), 2u) << report.dump();
+  EXPECT_LT(report["passes"].size(), 40u) << report.dump();
+  EXPECT_EQ(report["passes"][0]["pass"], "read");
+  double retryTime = 0;
+  for (std::size_t i = 1; i < report["passes"].size(); ++i) {
+    EXPECT_EQ(report["passes"][i]["pass"], "retry");
+    EXPECT_EQ(report["passes"][i]["retry"], i);
+    EXPECT_EQ(report["passes"][i]["sectors"], 3);
+    retryTime += report["passes"][i]["drive_time_ms"].get<double>();
+  }
+  EXPECT_GE(retryTime, 4000);
+  EXPECT_TRUE(SchemaValid(File("r.json"))) << ReadFileBytes(File("r.json"));
+  // A duration is a whole number of seconds, minutes or hours.
+  r = Run({"save", "--retry-time", "ten", File("out2.img")});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("--retry-time must be a duration such as 90s, 10m or 1h"), std::string::npos)
+      << r.err;
+}
+
+TEST_P(BatchCommands, AScanTakesItsReportFromTheSectorsItReadAndReadsNothingAfterItsWalk) {
+  RunResult r = Run({"scan", "--search", "--faults", File("plan.txt"), "--trace", File("t.txt")});
+  EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
+  EXPECT_NE(r.out.find("/DOCS/LETTER.TXT (9000 bytes): lost bytes 512-1023"), std::string::npos)
+      << r.out;
+  // The walk's last read (the side holding sector 2880) is the command's last.
+  const std::vector<std::pair<int, int>> reads = TracedReads(File("t.txt"));
+  ASSERT_FALSE(reads.empty());
+  EXPECT_EQ(reads.back().first + reads.back().second - 1, 2880) << ReadFileBytes(File("t.txt"));
 }
 
 TEST_P(BatchCommands, ContinuedRescueReadsOnlyWhatIsMissingAndEndsIdentical) {
@@ -518,9 +581,11 @@ TEST_P(BatchCommands, ARangeWithoutTrackZeroStillNamesTheFilesItHitAndStartsAtIt
     EXPECT_NE(json.find("\"sector\": " + std::to_string(deadSector)), std::string::npos) << json;
     EXPECT_EQ(json.find("\"DATA\""), std::string::npos) << json;
     EXPECT_TRUE(SchemaValid(File("r.json"))) << json;
-    // Into a pipe the first progress line is the range's first track.
-    char first[40];
-    std::snprintf(first, sizeof first, "%-6s track %2d head 0", verb, track);
+    // Into a pipe the first progress line is the range's first track (a save's names its
+    // pass).
+    char first[60];
+    std::snprintf(first, sizeof first, "%-6s %strack %2d head 0", verb,
+                  std::string(verb) == "save" ? "read             " : "", track);
     EXPECT_EQ(FirstLine(r.out).rfind(first, 0), 0u) << r.out;
   }
   // The save kept only the range: the system area stays not read in its map file.

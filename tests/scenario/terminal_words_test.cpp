@@ -171,17 +171,21 @@ TEST_P(TerminalWords, ShortOptionsVersionAndHelpInEveryCommand) {
   EXPECT_EQ(r.exitCode, 4) << r.out << r.err;
   EXPECT_EQ(r.out.find("track"), std::string::npos) << r.out;
   EXPECT_NE(ReadFileBytes(File("r.json")).find("\"operation\": \"save\""), std::string::npos);
-  // Two retries of the dead sector alone after the search narrowed it down: three reads of it.
+  // -r 2: the dead sector is read three times in all. The read pass's transfer stopped at it
+  // (one read); the two retry passes read it alone.
   std::istringstream trace(ReadFileBytes(File("t.txt")));
-  int readsOfDead = 0;
+  int readsOfDead = 0, readsReachingDead = 0;
   for (std::string line; std::getline(trace, line);) {
     std::istringstream fields(line);
     std::string tick, op;
     int count = 0, track = 0, head = 0, sector = 0;
     fields >> tick >> op >> count >> track >> head >> sector;
-    readsOfDead += op == "02" && count == 1 && track * 36 + head * 18 + sector == 2000;
+    const int first = track * 36 + head * 18 + sector;
+    readsOfDead += op == "02" && count == 1 && first == 2000;
+    readsReachingDead += op == "02" && first <= 2000 && 2000 < first + count;
   }
-  EXPECT_EQ(readsOfDead, 3) << ReadFileBytes(File("t.txt"));
+  EXPECT_EQ(readsOfDead, 2) << ReadFileBytes(File("t.txt"));
+  EXPECT_EQ(readsReachingDead, 3) << ReadFileBytes(File("t.txt"));
   r = Run({"load", "-y", "-q", File("out.img")});
   EXPECT_NE(r.exitCode, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("-> OK (--yes)"), std::string::npos) << r.err;

@@ -22,7 +22,7 @@ std::string Printed(ProgressLine::Mode mode, int firstTrack) {
   ProgressLine line(file.get(), mode);
   for (int track = firstTrack; track < 80; ++track)
     for (int head = 0; head < 2; ++head)
-      line.Show(Progress{"save", track, head, track * 100.0 / 80, 0, 0, track, 80 - track});
+      line.Show(Progress{"save", track, head, track * 100.0 / 80, 0, 0, track, 80 - track, "", 0});
   line.Finish();
   std::rewind(file.get());
   std::string text;
@@ -36,7 +36,7 @@ int Count(const std::string& text, char c) {
 }
 
 TEST(ProgressLine, TextNamesPositionCountsAndTimes) {
-  EXPECT_EQ(ProgressText(Progress{"save", 12, 1, 31.9, 2, 14, 65, 3725}),
+  EXPECT_EQ(ProgressText(Progress{"save", 12, 1, 31.9, 2, 14, 65, 3725, "", 0}),
             "save   track 12 head 1   31%  bad 2  retries 14  elapsed 00:01:05  left 01:02:05");
 }
 
@@ -60,8 +60,8 @@ TEST(ProgressLine, EachModePrintsItsOwnWay) {
 TEST(ProgressLine, RedrawBlanksWhatALongerLineLeft) {
   std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
   ProgressLine line(file.get(), ProgressLine::Mode::Redraw);
-  line.Show(Progress{"save", 1, 0, 1, 1234, 5678, 0, 0});
-  line.Show(Progress{"save", 1, 1, 2, 0, 0, 0, 0});
+  line.Show(Progress{"save", 1, 0, 1, 1234, 5678, 0, 0, "", 0});
+  line.Show(Progress{"save", 1, 1, 2, 0, 0, 0, 0, "", 0});
   std::rewind(file.get());
   char buffer[512] = {};
   const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, file.get());
@@ -82,7 +82,7 @@ std::string Contents(std::FILE* file) {
 TEST(ProgressLine, ClearBlanksTheRedrawnLineForAMessage) {
   std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
   ProgressLine line(file.get(), ProgressLine::Mode::Redraw);
-  const Progress p{"scan", 3, 1, 4, 0, 0, 0, 0};
+  const Progress p{"scan", 3, 1, 4, 0, 0, 0, 0, "", 0};
   line.Show(p);
   line.Clear();
   const std::string shown = "\r" + ProgressText(p);
@@ -104,8 +104,8 @@ TEST(ProgressLine, TheLastLineIsPrintedInEveryModeButQuiet) {
         ProgressLine::Mode::Quiet}) {
     std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
     ProgressLine line(file.get(), mode);
-    line.Show(Progress{"scan", 79, 0, 99, 0, 0, 5, 1});
-    line.ShowLast(Progress{"scan", 79, 1, 100, 0, 0, 6, 0});
+    line.Show(Progress{"scan", 79, 0, 99, 0, 0, 5, 1, "", 0});
+    line.ShowLast(Progress{"scan", 79, 1, 100, 0, 0, 6, 0, "", 0});
     const bool expected = mode != ProgressLine::Mode::Quiet;
     EXPECT_EQ(Contents(file.get()).find("track 79 head 1  100%") != std::string::npos, expected);
   }
