@@ -22,15 +22,10 @@ namespace {
 
 using testing::EngineHarness;
 using testing::ReadEngineFile;
+using testing::SavedFileSector;
 using testing::SectorOf;
 
 constexpr int kRead = disk::bios::kRead;
-
-// The bytes the file holds for disk sector n.
-std::vector<std::uint8_t> FileSector(const std::vector<std::uint8_t>& file, int n) {
-  const auto start = file.begin() + 31 + static_cast<std::ptrdiff_t>(n - 1) * 512;
-  return std::vector<std::uint8_t>(start, start + 512);
-}
 
 int CountRequests(const std::vector<std::string>& requests, const std::string& r) {
   return static_cast<int>(std::count(requests.begin(), requests.end(), r));
@@ -67,14 +62,14 @@ TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
   // allows and found good.
   EXPECT_EQ(CountRequests(reads, "1@1/0/4:16"), 1);
   EXPECT_EQ(CountRequests(reads, "1@1/0/4:0"), 1);
-  EXPECT_EQ(FileSector(file, 40), SectorOf(original, 40));
+  EXPECT_EQ(SavedFileSector(file, 40), SectorOf(original, 40));
   EXPECT_EQ(h.program.state.SectorTest[40], SectorTestCode::kGood);
   // The dead sector: read alone 1 + RetryLimit times, then abandoned as zeros, never with the
   // leftovers of the last read (sector 59 read just before it).
   EXPECT_EQ(CountRequests(reads, "1@1/1/6:16"), 4);
   EXPECT_EQ(h.program.state.SectorTest[60], SectorTestCode::kFailed);
   EXPECT_FALSE(h.program.state.SectorHeld[60]);
-  EXPECT_EQ(FileSector(file, 60), std::vector<std::uint8_t>(512, 0));
+  EXPECT_EQ(SavedFileSector(file, 60), std::vector<std::uint8_t>(512, 0));
   // The map file beside it names exactly the sectors not read unreadable, as ddrescuelog reads
   // it: the dead one and the FAT sector its twin stands in for.
   EXPECT_EQ(ListedSectors(h.dir.Path("DISK.SAV.map"), '-'), "11\n59\n");
@@ -83,14 +78,14 @@ TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
   // compared the copies), then its twin in memory stands in: the file holds the twin's bytes,
   // but the sector was not read.
   EXPECT_EQ(CountRequests(reads, "1@0/0/12:16"), 1 + 4);
-  EXPECT_EQ(FileSector(file, 12), SectorOf(original, 3));
+  EXPECT_EQ(SavedFileSector(file, 12), SectorOf(original, 3));
   EXPECT_EQ(h.program.state.SectorTest[12], SectorTestCode::kFailed);
   EXPECT_FALSE(h.program.state.SectorHeld[12]);
   EXPECT_EQ(h.program.engine.FatStandIns, std::vector<int>{12});
   // Every other sector of the file is the disk's, the free ones skipped as zeros.
   for (int n = 1; n <= 2880; ++n) {
     if (n == 60 || n == 12) continue;
-    ASSERT_EQ(FileSector(file, n), SectorOf(original, n)) << "sector " << n;
+    ASSERT_EQ(SavedFileSector(file, n), SectorOf(original, n)) << "sector " << n;
   }
   EXPECT_EQ(h.program.state.RetryCounter, 3);
   EXPECT_EQ(h.program.state.RetryLimit, 3);
@@ -296,7 +291,7 @@ TEST(EngineSave, SkippedTransfersAreZerosAndNotTested) {
     EXPECT_EQ(r.find("@9/"), std::string::npos) << r;
   EXPECT_FALSE(h.program.state.SectorHeld[disk::kGeometry1440.SectorNumberAt(9, 0, 1)]);
   const auto file = ReadEngineFile(h.dir.Path("Z.SAV"));
-  EXPECT_EQ(FileSector(file, disk::kGeometry1440.SectorNumberAt(9, 0, 1)),
+  EXPECT_EQ(SavedFileSector(file, disk::kGeometry1440.SectorNumberAt(9, 0, 1)),
             std::vector<std::uint8_t>(512, 0));
   const auto map = disk::ReadMapFile(h.dir.Path("Z.SAV.map"));
   ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
@@ -348,13 +343,13 @@ TEST(EngineSave, AnUnreadFatSectorTakesItsTwinFromTheDiskOrIsLostAsZeros) {
     ASSERT_EQ(file.size(), 31u + 36 * 512);
     EXPECT_FALSE(h.program.state.SectorHeld[3]);
     EXPECT_EQ(h.program.state.SectorHeld[12], c.twinReadable);
-    EXPECT_EQ(FileSector(file, 3),
+    EXPECT_EQ(SavedFileSector(file, 3),
               c.twinReadable ? SectorOf(original, 12) : std::vector<std::uint8_t>(512, 0));
     EXPECT_EQ(ListedSectors(h.dir.Path("T.SAV.map"), '-'), c.twinReadable ? "2\n" : "2\n11\n");
     EXPECT_EQ(h.program.engine.FatStandIns,
               c.twinReadable ? std::vector<int>{3} : std::vector<int>{});
     for (int n = 13; n <= 36; ++n)
-      ASSERT_EQ(FileSector(file, n), SectorOf(original, n)) << "sector " << n;
+      ASSERT_EQ(SavedFileSector(file, n), SectorOf(original, n)) << "sector " << n;
   }
 }
 
@@ -375,7 +370,7 @@ TEST(EngineSave, AGivenUpTransferKeepsTheSectorsTheDiskCheckReadGood) {
     EXPECT_TRUE(h.program.state.SectorHeld[n]) << "sector " << n;
     EXPECT_EQ(h.program.state.SectorTest[n], SectorTestCode::kGood) << "sector " << n;
     EXPECT_EQ(map.states[n - 1], disk::SectorState::kRead) << "sector " << n;
-    EXPECT_EQ(FileSector(file, n), SectorOf(original, n)) << "sector " << n;
+    EXPECT_EQ(SavedFileSector(file, n), SectorOf(original, n)) << "sector " << n;
   }
 }
 

@@ -19,15 +19,10 @@ namespace {
 
 using testing::EngineHarness;
 using testing::ReadEngineFile;
+using testing::SavedFileSector;
 using testing::SectorOf;
 
 constexpr int kRead = disk::bios::kRead;
-
-// The bytes a saved image holds for disk sector n.
-std::vector<std::uint8_t> FileSector(const std::vector<std::uint8_t>& file, int n) {
-  const auto start = file.begin() + 31 + static_cast<std::ptrdiff_t>(n - 1) * 512;
-  return std::vector<std::uint8_t>(start, start + 512);
-}
 
 // A harness set for a save of the whole disk: every transfer read (no JUMP), the search on.
 struct PassHarness {
@@ -105,9 +100,9 @@ TEST(RescuePasses, TheReadPassTakesAFailedTransfersGoodSectorsAndTheRetryPassesC
   const auto original = testing::MakeTestDisk();
   for (int n = 1; n <= 2880; ++n)
     if (n != 60) {
-      ASSERT_EQ(FileSector(file, n), SectorOf(original, n)) << "sector " << n;
+      ASSERT_EQ(SavedFileSector(file, n), SectorOf(original, n)) << "sector " << n;
     }
-  EXPECT_EQ(FileSector(file, 60), std::vector<std::uint8_t>(512, 0));
+  EXPECT_EQ(SavedFileSector(file, 60), std::vector<std::uint8_t>(512, 0));
 }
 
 TEST(RescuePasses, WithNoRetriesEveryReadableSectorOfADenseFaultIsKept) {
@@ -126,7 +121,7 @@ TEST(RescuePasses, WithNoRetriesEveryReadableSectorOfADenseFaultIsKept) {
     dead += isDead;
     ASSERT_EQ(s.SectorTest[n], isDead ? SectorTestCode::kFailed : SectorTestCode::kGood) << n;
     if (!isDead) {
-      ASSERT_EQ(FileSector(file, n), SectorOf(original, n)) << "sector " << n;
+      ASSERT_EQ(SavedFileSector(file, n), SectorOf(original, n)) << "sector " << n;
     }
   }
   // No retry: each failed read stopped at another dead sector, none was read twice.
@@ -165,7 +160,7 @@ TEST(RescuePasses, NothingTheDiskCheckReadIsReadAgainAndADeadFatSectorsTwinOnce)
   EXPECT_EQ(std::count(last, reads.end(), "1@0/0/5:16"), 2);
   EXPECT_EQ(p.h.program.engine.FatStandIns, std::vector<int>{5});
   const auto file = ReadEngineFile(p.h.dir.Path("DISK.SAV"));
-  EXPECT_EQ(FileSector(file, 5), SectorOf(testing::MakeTestDisk(), 14));
+  EXPECT_EQ(SavedFileSector(file, 5), SectorOf(testing::MakeTestDisk(), 14));
 }
 
 TEST(RescuePasses, AContinueReadsItsUnreadSectorsBeforeItRetriesItsUnreadableOnes) {

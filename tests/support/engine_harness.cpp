@@ -50,6 +50,11 @@ int RunEngineCommand(const std::string& command, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::vector<std::uint8_t> SavedFileSector(const std::vector<std::uint8_t>& file, int n) {
+  const auto start = file.begin() + 31 + static_cast<std::ptrdiff_t>(n - 1) * 512;
+  return std::vector<std::uint8_t>(start, start + 512);
+}
+
 std::vector<std::uint8_t> ReadEngineFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});

@@ -34,6 +34,8 @@ class EngineTempDir {
 int RunEngineCommand(const std::string& command, std::string* output = nullptr);
 
 std::vector<std::uint8_t> ReadEngineFile(const std::string& path);
+// The bytes a saved image file (its 31-byte header, then the disk) holds for disk sector n.
+std::vector<std::uint8_t> SavedFileSector(const std::vector<std::uint8_t>& file, int n);
 void WriteEngineFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // A 1.44 MB FAT12 disk made by mkfs.fat with two files of fixed contents: A.TXT (one cluster,
