@@ -17,6 +17,16 @@
 namespace sx::testing::matrix {
 namespace {
 
+// Exit 2 and "The disk is write-protected." said once, with no FAT warning after it.
+void ExpectRefusedAsWriteProtectedOnce(const RunResult& run) {
+  EXPECT_EQ(run.exitCode, 2) << run.err << run.out;
+  const std::string line = "sectorix: The disk is write-protected.\n";
+  const std::size_t at = run.err.find(line);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("File Allocation Table"), std::string::npos) << run.err;
+}
+
 struct Way {
   const char* name;
   std::vector<std::string> drive;  // the drive operand and its options, "disk.img" the disk
@@ -67,12 +77,7 @@ TEST(WriteProtectedDisk, EndsEveryWritingCommandAtItsFirstWrite) {
         args.push_back(a);
       const RunResult run = RunSectorixUnprivileged(args, dir.Path());
 
-      EXPECT_EQ(run.exitCode, 2) << run.err << run.out;
-      const std::string line = "sectorix: The disk is write-protected.\n";
-      const std::size_t at = run.err.find(line);
-      ASSERT_NE(at, std::string::npos) << run.err;
-      EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err;
-      EXPECT_EQ(run.err.find("File Allocation Table"), std::string::npos) << run.err;
+      ASSERT_NO_FATAL_FAILURE(ExpectRefusedAsWriteProtectedOnce(run));
       EXPECT_NE(run.out.find(": failed\n"), std::string::npos) << run.out;
       const nlohmann::json report = nlohmann::json::parse(dir.Read("r.json"), nullptr, false);
       ASSERT_TRUE(report.is_object()) << dir.Read("r.json");
@@ -139,12 +144,7 @@ TEST(WriteProtectedDisk, RefusesTheMarksOfAScanOrASaveInItsOwnWords) {
       if (command.args[0] == "save") args.insert(args.begin() + 2, "out.img");
       const RunResult run = RunSectorix(args, dir.Path());
 
-      EXPECT_EQ(run.exitCode, 2) << run.err << run.out;
-      const std::string line = "sectorix: The disk is write-protected.\n";
-      const std::size_t at = run.err.find(line);
-      ASSERT_NE(at, std::string::npos) << run.err;
-      EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err;
-      EXPECT_EQ(run.err.find("File Allocation Table"), std::string::npos) << run.err;
+      ASSERT_NO_FATAL_FAILURE(ExpectRefusedAsWriteProtectedOnce(run));
       const nlohmann::json report = nlohmann::json::parse(dir.Read("r.json"), nullptr, false);
       ASSERT_TRUE(report.is_object()) << dir.Read("r.json");
       EXPECT_EQ(report["outcome"], "failed");
