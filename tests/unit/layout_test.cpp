@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "disk/boot_sector.h"
+#include "disk/disk_format.h"
 #include "disk/layout.h"
 #include "support/engine_harness.h"
 
@@ -55,6 +56,37 @@ TEST(LayoutReading, LayoutsMadeByTheFormattingTools) {
                                << read->sectorsPerFat << " " << read->rootEntries;
   }
   EXPECT_EQ(ReadLayout(BuildBootSector(0x12345678u), disk::kGeometry1440), kStandardLayout);
+}
+
+// The layout each format is given when the program formats it is the one the formatting tools
+// write for that disk, and the table's lookups find each format by its size and geometry.
+TEST(LayoutReading, EachFormatsStandardLayoutIsTheFormattingToolsOwn) {
+  const struct {
+    DiskFormat format;
+    const char* command;
+    long long imageBytes;
+    const char* words;
+  } cases[] = {
+      {DiskFormat::k720, "mformat -C -f 720 -i IMG ::", 737280, "720 KB, 9 sectors a side"},
+      {DiskFormat::k1440, "mformat -C -f 1440 -i IMG ::", 1474560, "1.44 MB, 18 sectors a side"},
+      {DiskFormat::k1680, "mkfs.fat -C -g 2/21 -s 4 -r 16 -M 0xF0 IMG 1680", 1720320,
+       "1.68 MB DMF, 21 sectors a side"},
+      {DiskFormat::k2880, "mformat -C -f 2880 -i IMG ::", 2949120, "2.88 MB, 36 sectors a side"},
+  };
+  for (const auto& c : cases) {
+    const FormatSpec& spec = SpecOf(c.format);
+    const std::optional<Layout> read = ReadLayout(BootSectorMadeBy(c.command), spec.geometry);
+    ASSERT_TRUE(read.has_value()) << c.command;
+    EXPECT_EQ(*read, spec.standardLayout) << c.command;
+    EXPECT_EQ(spec.geometry.Bytes(), c.imageBytes) << spec.name;
+    EXPECT_EQ(FormatOfImageBytes(c.imageBytes), c.format) << spec.name;
+    EXPECT_EQ(FormatOfGeometry(spec.geometry), c.format) << spec.name;
+    EXPECT_EQ(FormatOfSizeOption(spec.sizeOption), c.format) << spec.name;
+    EXPECT_EQ(DescribeFormat(c.format), c.words);
+  }
+  EXPECT_EQ(FormatOfImageBytes(1474560 + 512), std::nullopt);
+  EXPECT_EQ(FormatOfSizeOption(1200), std::nullopt);
+  EXPECT_EQ(DescribeGeometry(Geometry{80, 2, 10, 512}), "10 sectors a side");
 }
 
 void PutWord(std::vector<std::uint8_t>& b, std::size_t at, int value) {
