@@ -181,5 +181,30 @@ TEST(DocsExamples, ReadmeTerminalSessionRunsAsShown) {
   }
 }
 
+// Every option a terminal command takes (as its own --help lists it) is in the program's --help
+// and in the man page, so that neither falls behind when an option is added.
+TEST(DocsExamples, EveryCommandsOptionsAreInTheHelpAndTheManPage) {
+  std::ifstream in(std::string(SECTORIX_SOURCE_DIR) + "/docs/sectorix.1");
+  ASSERT_TRUE(in) << "docs/sectorix.1 is missing";
+  std::stringstream manual;
+  manual << in.rdbuf();
+  const std::string man = manual.str();
+  const std::string help = RunSectorix({"--help"}, ".").out;
+  static const std::regex kLongOption(R"(--[a-z][a-z-]+)");
+  for (const char* command : {"scan", "save", "load", "format", "files", "map", "merge"}) {
+    const std::string own = RunSectorix({command, "--help"}, ".").out;
+    EXPECT_NE(man.find(std::string(".B sectorix ") + command), std::string::npos) << command;
+    int options = 0;
+    for (std::sregex_iterator m(own.begin(), own.end(), kLongOption), end; m != end; ++m) {
+      const std::string option = m->str();
+      ++options;
+      EXPECT_NE(help.find(option), std::string::npos) << command << " " << option;
+      EXPECT_NE(man.find(std::regex_replace(option, std::regex("-"), "\\-")), std::string::npos)
+          << command << " " << option << " is not in the man page";
+    }
+    EXPECT_GE(options, 3) << command << " --help lists no options:\n" << own;
+  }
+}
+
 }  // namespace
 }  // namespace sx::testing
