@@ -5,9 +5,9 @@
 // requests then run on a drive holding a patterned disk: every status is a byte, and a read
 // that succeeds delivers the disk's bytes. The same requests also go to a second drive played as
 // a USB drive (UsbFloppy over SimulatedUsbDrive): for a request the USB backend takes as it is
-// and a plan whose statuses have a sense of their own and no `change after` (which counts the USB
-// path's extra commands), it must answer what the simulated drive answers, deliver the same
-// bytes and leave the same disk.
+// and a plan whose statuses have a sense of their own, with no flips and no `change after` (which
+// counts the USB path's extra commands), it must answer what the simulated drive answers, deliver
+// the same bytes and leave the same disk.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -47,6 +47,10 @@ std::string PrintPlan(const FaultPlan& plan) {
       text += "weak " + std::to_string(n) + " " + std::to_string(f.weakCount) + "\n";
       continue;
     }
+    if (f.offtrackReturns > 0) {
+      text += "offtrack " + std::to_string(n) + " " + std::to_string(f.offtrackReturns) + "\n";
+      continue;
+    }
     const char* mode = f.failRead && f.failWrite && f.failVerify ? "all"
                        : f.failRead && f.failVerify              ? nullptr
                        : f.failRead                              ? "read"
@@ -54,7 +58,7 @@ std::string PrintPlan(const FaultPlan& plan) {
                                                                  : "verify";
     text += "bad " + std::to_string(n) + (mode ? std::string(" ") + mode : "") + " status " +
             HexDigit(sx::disk::ToNumber(f.status) >> 4) + HexDigit(sx::disk::ToNumber(f.status)) +
-            "\n";
+            (f.flips > 0 ? " flips " + std::to_string(f.flips) : std::string()) + "\n";
   }
   for (int side : plan.unformattedSides)
     text += "unformatted " + std::to_string(side / 2) + " " + std::to_string(side % 2) + "\n";
@@ -66,7 +70,8 @@ std::string PrintPlan(const FaultPlan& plan) {
 
 bool SameFault(const SectorFault& a, const SectorFault& b) {
   return a.failRead == b.failRead && a.failWrite == b.failWrite && a.failVerify == b.failVerify &&
-         a.status == b.status && a.weakCount == b.weakCount;
+         a.status == b.status && a.weakCount == b.weakCount &&
+         a.offtrackReturns == b.offtrackReturns && a.flips == b.flips;
 }
 
 void CheckPlan(const FaultPlan& plan) {
@@ -74,7 +79,10 @@ void CheckPlan(const FaultPlan& plan) {
     SX_FUZZ_CHECK(n >= 1 && n <= sx::disk::kGeometry1440.Sectors());
     SX_FUZZ_CHECK(f.status != sx::disk::Status::kOk);
     SX_FUZZ_CHECK(f.weakCount >= 0);
-    SX_FUZZ_CHECK(f.weakCount > 0 || f.failRead || f.failWrite || f.failVerify);
+    SX_FUZZ_CHECK(f.offtrackReturns >= 0 && f.flips >= 0);
+    SX_FUZZ_CHECK(f.weakCount > 0 || f.offtrackReturns > 0 || f.failRead || f.failWrite ||
+                  f.failVerify);
+    SX_FUZZ_CHECK(f.flips == 0 || (f.status == sx::disk::Status::kCrcError && f.failRead));
   }
   for (int side : plan.unformattedSides)
     SX_FUZZ_CHECK(side >= 0 &&
@@ -112,11 +120,13 @@ bool UsbReportsStatus(sx::disk::Status status) {
          status == Status::kCrcError || status == Status::kSeekFailed;
 }
 
-// Whether the two drives must answer alike under this plan.
+// Whether the two drives must answer alike under this plan: a USB drive hands over no bytes of
+// a failed sector, so a plan with flips is not compared.
 bool Comparable(const FaultPlan& plan) {
   if (plan.changeAfter) return false;
-  return std::all_of(plan.sectors.begin(), plan.sectors.end(),
-                     [](const auto& entry) { return UsbReportsStatus(entry.second.status); });
+  return std::all_of(plan.sectors.begin(), plan.sectors.end(), [](const auto& entry) {
+    return UsbReportsStatus(entry.second.status) && entry.second.flips == 0;
+  });
 }
 
 // A request UsbFloppy passes to the drive unchanged: a reset, or a read, write or verify within
@@ -152,7 +162,8 @@ void RunRequests(const FaultPlan& plan, std::span<const std::uint8_t> requests) 
   for (std::size_t i = 0; i + kRequestBytes <= requests.size() && i / kRequestBytes < kMostRequests;
        i += kRequestBytes) {
     sx::disk::BiosRequest request;
-    request.function = requests[i] % 6;
+    // Functions 0..5, and 6 stands for the seek (0Ch).
+    request.function = requests[i] % 7 == 6 ? sx::disk::bios::kSeek : requests[i] % 7;
     request.count = requests[i + 1] % 40;
     request.track = static_cast<std::int8_t>(requests[i + 2]);
     request.head = requests[i + 3] % 3;

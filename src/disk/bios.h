@@ -14,6 +14,10 @@ constexpr int kRead = 0x02;
 constexpr int kWrite = 0x03;
 constexpr int kVerify = 0x04;
 constexpr int kFormat = 0x05;
+// Not a diskette function of the BIOS (its recalibrate is the reset): the head moves away from
+// the request's track and back to it (a recalibrate to track 0, or to track 1 from track 0, and
+// a seek back), so a retry reads with the head laid down afresh. No data moves.
+constexpr int kSeek = 0x0C;
 }  // namespace bios
 
 // Status bytes (AH after the request). 0 is success; any other value fails the whole transfer.

@@ -36,10 +36,10 @@ Status Device::Failure(int operation) const {
 
 Status Device::Request(DeviceClock& clock, int operation, int drive, int count, int track, int head,
                        int sector, std::span<std::uint8_t> buffer) {
-  // The volume path has no reset: nothing is done, nothing traced, nothing charged.
+  // The volume path has no reset and no seek: nothing is done, nothing traced, nothing charged.
   const bool volume = path_ == DevicePath::Volume;
   lastReadStop_ = ReadStop::NotKnown();
-  if (volume && operation == bios::kReset) return Status::kOk;
+  if (volume && (operation == bios::kReset || operation == bios::kSeek)) return Status::kOk;
 
   TraceLine line{clock.TickCount(), operation, count, track, head, sector, Status::kOk};
   const bool reachable = Reachable();

@@ -29,8 +29,8 @@ Status Note(DiskIo& io, bool writes, bool reached, Status result) {
 
 int BiosFunction(Op op) {
   // One entry per Op, in its order.
-  constexpr std::array<int, 4> kFunctions = {bios::kReset, bios::kRead, bios::kWrite,
-                                             bios::kVerify};
+  constexpr std::array<int, 5> kFunctions = {bios::kReset, bios::kRead, bios::kWrite, bios::kVerify,
+                                             bios::kSeek};
   return kFunctions[static_cast<std::size_t>(op)];
 }
 

@@ -14,8 +14,9 @@ namespace sx::disk {
 void OpenDevice(DiskIo& io);
 void CloseDevice(DiskIo& io);
 // What a transfer does with the drive (drive A:, the only one).
-enum class Op { kReset, kRead, kWrite, kVerify };
-// The BIOS disk-service function of each operation (bios::kReset .. bios::kVerify).
+enum class Op { kReset, kRead, kWrite, kVerify, kSeek };
+// The disk-service function of each operation (bios::kReset .. bios::kVerify, bios::kSeek: the
+// head away from `at`'s track and back, count 0; the volume path has none and does nothing).
 int BiosFunction(Op op);
 
 // `count` sectors from `at` through the first count sectors of the buffer (a reset moves none).

@@ -20,6 +20,9 @@ TEST(FaultPlanParse, TheRulesOfAPlan) {
       "bad 400 status 04\n"
       "bad 401 all status 2F\n"
       "weak 500 3\n"
+      "offtrack 600-601 2\n"
+      "bad 700 status 10 flips 3\n"
+      "bad 701 read flips 4096\n"
       "unformatted 10 1\n"
       "\n"
       "protect\n"
@@ -30,6 +33,8 @@ TEST(FaultPlanParse, TheRulesOfAPlan) {
     bool read, write, verify;
     Status status;
     int weak;
+    int offtrack = 0;
+    int flips = 0;
   };
   const Expect table[] = {
       {200, true, false, true, Status::kCrcError, 0},
@@ -38,6 +43,10 @@ TEST(FaultPlanParse, TheRulesOfAPlan) {
       {400, true, false, true, Status::kSectorNotFound, 0},
       {401, true, true, true, static_cast<Status>(0x2F), 0},
       {500, false, false, false, Status::kCrcError, 3},
+      {600, false, false, false, Status::kCrcError, 0, 2},
+      {601, false, false, false, Status::kCrcError, 0, 2},
+      {700, true, false, true, Status::kCrcError, 0, 0, 3},
+      {701, true, false, false, Status::kCrcError, 0, 0, 4096},
   };
   for (const Expect& e : table) {
     ASSERT_TRUE(plan.sectors.count(e.sector)) << e.sector;
@@ -47,8 +56,10 @@ TEST(FaultPlanParse, TheRulesOfAPlan) {
     EXPECT_EQ(f.failVerify, e.verify) << e.sector;
     EXPECT_EQ(f.status, e.status) << e.sector;
     EXPECT_EQ(f.weakCount, e.weak) << e.sector;
+    EXPECT_EQ(f.offtrackReturns, e.offtrack) << e.sector;
+    EXPECT_EQ(f.flips, e.flips) << e.sector;
   }
-  EXPECT_EQ(plan.sectors.size(), 7u);  // 200, 300..302, 400, 401, 500
+  EXPECT_EQ(plan.sectors.size(), 11u);  // 200, 300..302, 400, 401, 500, 600, 601, 700, 701
   EXPECT_EQ(plan.unformattedSides, std::set<int>{21});
   EXPECT_TRUE(plan.protect);
   EXPECT_TRUE(plan.nodisk);
@@ -82,6 +93,15 @@ TEST(FaultPlanParse, MalformedLinesNameTheLineAndTheReason) {
       {"bad 5 status 00", 1, "status 00 is success, not a failure"},
       {"weak 5", 1, "missing attempt count"},
       {"weak 5 0", 1, "attempt count 0 out of range 1..999999999"},
+      {"offtrack 5", 1, "missing return count"},
+      {"offtrack 5 0", 1, "return count 0 out of range 1..999999999"},
+      {"offtrack 5 2 status 04", 1, "unexpected \"status\""},
+      {"bad 5 flips", 1, "missing flip count"},
+      {"bad 5 flips 0", 1, "flip count 0 out of range 1..4096"},
+      {"bad 5 flips 4097", 1, "flip count 4097 out of range 1..4096"},
+      {"bad 5 flips 2 flips 3", 1, "flips given twice"},
+      {"bad 5 status 04 flips 2", 1, "flips needs status 10 (a CRC error)"},
+      {"bad 5 write flips 2", 1, "flips needs failing reads"},
       {"# ok\n\nunformatted 80 0", 3, "track 80 out of range 0..79"},
       {"unformatted 1 2", 1, "head 2 out of range 0..1"},
       {"unformatted 1", 1, "missing head"},

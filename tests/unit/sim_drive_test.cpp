@@ -95,6 +95,97 @@ TEST_F(SimDrive, WeakSectorCountsOnlyAttemptsThatReachIt) {
   EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 2), Status::kCrcError);    // bad stays bad
 }
 
+TEST_F(SimDrive, OffTrackSectorGivesInOnceTheHeadCameBackOftenEnough) {
+  // 40 is (1, 0, 4); 3 is (0, 0, 3), whose seek goes out to track 1.
+  drive->SetFaultPlan(Plan("offtrack 40 2\nofftrack 3 1"));
+  struct Step {
+    const char* what;
+    int function, track, sector;
+    Status expect;
+  };
+  const Step steps[] = {
+      {"to track 5 first: a return before the first failure", bios::kRead, 5, 1, Status::kOk},
+      {"the first failure", bios::kRead, 1, 4, Status::kCrcError},
+      {"again on the same track: no return", bios::kRead, 1, 4, Status::kCrcError},
+      {"a write succeeds", bios::kWrite, 1, 4, Status::kOk},
+      {"away to track 3", bios::kRead, 3, 1, Status::kOk},
+      {"back: one return of two", bios::kVerify, 1, 4, Status::kCrcError},
+      {"a seek away and back: the second", bios::kSeek, 1, 0, Status::kOk},
+      {"read good", bios::kRead, 1, 4, Status::kOk},
+      {"and from now on", bios::kRead, 1, 4, Status::kOk},
+      {"track 0's sector fails", bios::kRead, 0, 3, Status::kCrcError},
+      {"its seek goes to track 1 and back", bios::kSeek, 0, 0, Status::kOk},
+      {"read good", bios::kRead, 0, 3, Status::kOk},
+  };
+  for (const Step& step : steps) {
+    buffer.fill(0xAA);
+    EXPECT_EQ(Do(step.function, step.function == bios::kSeek ? 0 : 1, step.track, 0, step.sector),
+              step.expect)
+        << step.what;
+  }
+  EXPECT_EQ(DiskByte(40), 0xAA);  // the write went through
+}
+
+TEST_F(SimDrive, ASeekMovesTheHeadAwayAndBackAndLeavesAChangeForTheNextTransfer) {
+  struct Case {
+    int from, track;
+    double cost;  // 3 ms a track step and 15 ms settle, out and back
+  };
+  const Case cases[] = {
+      {5, 5, 2 * (5 * 3 + 15)}, {0, 0, 2 * (1 * 3 + 15)}, {2, 7, 2 * 15 + 2 * 3 + 7 * 3}};
+  for (const Case& c : cases) {
+    Do(bios::kRead, 1, c.from, 0, 1);
+    EXPECT_NEAR(Cost([&] { EXPECT_EQ(Do(bios::kSeek, 0, c.track, 0, 1), Status::kOk); }), c.cost,
+                1e-6)
+        << c.from << " to " << c.track;
+    EXPECT_EQ(drive->Mechanics().Track(), c.track);
+  }
+  EXPECT_EQ(Do(bios::kSeek, 0, 80, 0, 1), Status::kBadCommand);
+  drive->ChangeDisk("");
+  EXPECT_EQ(Do(bios::kSeek, 0, 3, 0, 1), Status::kOk);
+  EXPECT_EQ(Do(bios::kRead, 1, 3, 0, 1), Status::kDiskChanged);
+  drive->Eject();
+  EXPECT_EQ(Do(bios::kSeek, 0, 3, 0, 1), Status::kTimeout);
+}
+
+TEST_F(SimDrive, ACrcErrorWithFlipsHandsOverTheSectorWithThatManyBitsFlippedEachRead) {
+  const std::string plan = "bad 40 flips 3";  // (1, 0, 4)
+  drive->SetFaultPlan(Plan(plan));
+  // The bits of the failing sector's slot that differ from the disk's sector.
+  const auto flipped = [&] {
+    std::vector<int> bits;
+    for (int i = 0; i < 512; ++i)
+      for (int b = 0; b < 8; ++b)
+        if (((buffer[3 * 512 + i] ^ drive->Disk()[39 * 512 + i]) >> b) & 1)
+          bits.push_back(i * 8 + b);
+    return bits;
+  };
+  std::vector<std::vector<int>> reads;
+  for (int i = 0; i < 3; ++i) {
+    buffer.fill(0xAA);
+    EXPECT_EQ(Do(bios::kRead, 18, 1, 0, 1), Status::kCrcError);
+    EXPECT_EQ(drive->LastReadStop(), ReadStop::AtWithFailedData(3));
+    for (int s = 1; s <= 3; ++s)
+      EXPECT_EQ(BufferSector(s), 36 + s) << s;
+    EXPECT_EQ(buffer[4 * 512], 0xAA);  // nothing after the failing sector
+    reads.push_back(flipped());
+    EXPECT_EQ(reads.back().size(), 3u);
+  }
+  EXPECT_NE(reads[0], reads[1]);
+  EXPECT_NE(reads[1], reads[2]);
+  // A verify moves no data; a drive with the same plan hands over the same bytes.
+  buffer.fill(0xAA);
+  EXPECT_EQ(Do(bios::kVerify, 1, 1, 0, 4), Status::kCrcError);
+  EXPECT_EQ(BufferSector(1), 0xAA);
+  drive = SimulatedDrive::FromImageBytes(platform, PatternDisk());
+  drive->SetFaultPlan(Plan(plan));
+  drive->Open();
+  EXPECT_EQ(Do(bios::kRead, 1, 1, 0, 4), Status::kCrcError);
+  EXPECT_EQ(drive->LastReadStop(), ReadStop::AtWithFailedData(0));
+  std::copy_n(buffer.begin(), 512, buffer.begin() + 3 * 512);
+  EXPECT_EQ(flipped(), reads[0]);
+}
+
 TEST_F(SimDrive, ProtectionAbsentDiskAndChangeLine) {
   drive->SetFaultPlan(Plan("protect"));
   EXPECT_EQ(Do(bios::kWrite, 1, 0, 0, 1), Status::kWriteProtected);

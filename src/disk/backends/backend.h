@@ -18,7 +18,7 @@ enum class DevicePath { Bios, Volume };
 
 // One BIOS disk-service request as its registers carry it.
 struct BiosRequest {
-  int function = 0;  // AH: bios::kReset, kRead, kWrite or kVerify (formats go to FormatSide)
+  int function = 0;  // AH: bios::kReset, kRead, kWrite, kVerify or kSeek (formats: FormatSide)
   int count = 0;     // AL: number of sectors
   int track = 0;     // CH
   int sector = 0;    // CL: first sector, 1-based
@@ -42,10 +42,12 @@ class Backend {
   virtual bool IsOpen() const = 0;
   virtual std::string LastError() const { return {}; }
 
-  // BIOS path: one request of function 0, 2, 3 or 4. `buffer` is the transfer buffer; a read
-  // fills it sector by sector from byte 0 up to the first failing sector (that one and the rest
-  // keep their contents), a write takes the first count sectors' bytes, a verify and a reset move
-  // no data. Returns the status byte (Status::kOk on success). Called only while open.
+  // BIOS path: one request of function 0, 2, 3, 4 or 0Ch. `buffer` is the transfer buffer; a
+  // read fills it sector by sector from byte 0 up to the first failing sector (that one and the
+  // rest keep their contents, unless LastReadStop says the failing one's bytes as read came
+  // through), a write takes the first count sectors' bytes, a verify, a reset and a seek (the
+  // head away from the request's track and back) move no data. Returns the status byte
+  // (Status::kOk on success). Called only while open.
   virtual Status Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
     (void)buffer;
     return DeadCallStatus(

@@ -14,6 +14,7 @@ constexpr int kFirstSector = 1;
 constexpr int kLastSector = Backend::kTakenGeometry.Sectors();  // the simulated disk's
 constexpr Status kDefaultFailure = Status::kCrcError;
 constexpr int kLargestCount = 999999999;
+constexpr int kMostFlips = Backend::kTakenGeometry.sectorBytes * 8;  // every bit of a sector
 
 // One line's words, comment removed, with the reason of the first rejection.
 class LineParser {
@@ -31,6 +32,7 @@ class LineParser {
     const std::string& rule = words_[0];
     if (rule == "bad") return ParseBad(plan);
     if (rule == "weak") return ParseWeak(plan);
+    if (rule == "offtrack") return ParseOfftrack(plan);
     if (rule == "unformatted") return ParseUnformatted(plan);
     if (rule == "protect") return NoMore(1) && (plan.protect = true);
     if (rule == "nodisk") return NoMore(1) && (plan.nodisk = true);
@@ -106,7 +108,7 @@ class LineParser {
     if (!SectorRange(first, last)) return false;
     SectorFault fault;
     fault.status = kDefaultFailure;
-    bool modeGiven = false, statusGiven = false;
+    bool modeGiven = false, statusGiven = false, flipsGiven = false;
     for (std::size_t i = 2; i < words_.size(); ++i) {
       const std::string& word = words_[i];
       if (word == "read" || word == "write" || word == "verify" || word == "all") {
@@ -119,11 +121,19 @@ class LineParser {
         if (statusGiven) return Fail("status given twice");
         statusGiven = true;
         if (!HexStatus(++i, fault.status)) return false;
+      } else if (word == "flips") {
+        if (flipsGiven) return Fail("flips given twice");
+        flipsGiven = true;
+        if (!Number(++i, "flip count", 1, kMostFlips, fault.flips)) return false;
       } else {
         return Fail("unexpected \"" + word + "\"");
       }
     }
     if (!modeGiven) fault.failRead = fault.failVerify = true;
+    // Only a CRC error in the data field hands its bytes over.
+    if (flipsGiven && fault.status != Status::kCrcError)
+      return Fail("flips needs status 10 (a CRC error)");
+    if (flipsGiven && !fault.failRead) return Fail("flips needs failing reads");
     for (int n = first; n <= last; ++n)
       plan.sectors[n] = fault;
     return true;
@@ -135,6 +145,18 @@ class LineParser {
     fault.status = kDefaultFailure;
     if (!SectorRange(first, last) ||
         !Number(2, "attempt count", 1, kLargestCount, fault.weakCount) || !NoMore(3))
+      return false;
+    for (int n = first; n <= last; ++n)
+      plan.sectors[n] = fault;
+    return true;
+  }
+
+  bool ParseOfftrack(FaultPlan& plan) {
+    int first = 0, last = 0;
+    SectorFault fault;
+    fault.status = kDefaultFailure;
+    if (!SectorRange(first, last) ||
+        !Number(2, "return count", 1, kLargestCount, fault.offtrackReturns) || !NoMore(3))
       return false;
     for (int n = first; n <= last; ++n)
       plan.sectors[n] = fault;

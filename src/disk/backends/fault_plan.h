@@ -1,10 +1,14 @@
 #pragma once
 // The simulated drive's fault plan: one rule a line, `#` comments, sector numbers 1..2880.
-//   bad N[-M] [read|write|verify|all] [status HH]   failing sectors (default read+verify, 0x10)
+//   bad N[-M] [read|write|verify|all] [status HH] [flips F]   failing sectors (default
+//                         read+verify, 0x10); with flips (status 10 only) a failed read hands
+//                         over the sector's bytes with F bits flipped, other bits each read
 //   weak N[-M] COUNT      the first COUNT read/verify attempts that reach the sector fail
+//   offtrack N[-M] K      reads and verifies fail (0x10) until the head has come back to the
+//                         sector's track from another one K times since its first failure
 //   unformatted T H       the side has no sectors (0x04) until it is formatted
 //   protect | nodisk | change | change after N
-// Rules add up; a later bad/weak rule for a sector replaces an earlier one.
+// Rules add up; a later bad/weak/offtrack rule for a sector replaces an earlier one.
 #include <map>
 #include <optional>
 #include <set>
@@ -22,6 +26,12 @@ struct SectorFault {
   bool failVerify = false;
   Status status = Status::kCrcError;  // the status byte of a failing attempt
   int weakCount = 0;                  // > 0: a weak sector, failing this many read/verify attempts
+  // > 0: off track, failing reads and verifies until the head came back to the track this many
+  // times after the first failure (writes succeed).
+  int offtrackReturns = 0;
+  // > 0 (a failing read with a CRC error): the data field comes through with this many bits
+  // flipped, other ones at each read.
+  int flips = 0;
 };
 
 struct FaultPlan {

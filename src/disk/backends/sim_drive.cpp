@@ -107,6 +107,8 @@ std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(DeviceClock& clock
 void SimulatedDrive::SetFaultPlan(const FaultPlan& plan) {
   plan_ = plan;
   weakAttempts_.clear();
+  offtrackReturns_.clear();
+  flippedReads_.clear();
   simMedium_.unformattedSides = plan.unformattedSides;
   present_ = !plan.nodisk;
   protect_ = plan.protect;
@@ -244,10 +246,57 @@ Status SimulatedDrive::SectorAttempt(int n, int function) {
     ++attempts;
     return fault.status;
   }
+  if (fault.offtrackReturns > 0) {
+    if (function == bios::kWrite) return Status::kOk;
+    // Counted from the first failure: arrivals on the track before it do not count.
+    const auto returns = offtrackReturns_.find(n);
+    if (returns != offtrackReturns_.end() && returns->second >= fault.offtrackReturns)
+      return Status::kOk;
+    if (returns == offtrackReturns_.end()) offtrackReturns_[n] = 0;
+    return fault.status;
+  }
   const bool fails = (function == bios::kRead && fault.failRead) ||
                      (function == bios::kWrite && fault.failWrite) ||
                      (function == bios::kVerify && fault.failVerify);
   return fails ? fault.status : Status::kOk;
+}
+
+double SimulatedDrive::MoveHead(int track) {
+  const int from = mechanics_.Track();
+  const double ms = mechanics_.Seek(track);
+  if (track == from) return ms;
+  // The head came back to this track from another one: off-track sectors of it that failed
+  // count the return.
+  for (auto& [n, returns] : offtrackReturns_)
+    if (geometry_.PositionOfSector(n).track == track) ++returns;
+  return ms;
+}
+
+void SimulatedDrive::HandOverFlipped(int n, int flips, std::uint8_t* slot) {
+  const std::uint8_t* sector = Current().bytes.data() + geometry_.OffsetOfSector(n);
+  std::memcpy(slot, sector, geometry_.sectorBytes);
+  // The bits come from a generator seeded by the sector and its count of such reads, so a run
+  // repeats and each read flips other bits.
+  const int read = flippedReads_[n]++;
+  std::uint64_t state = (static_cast<std::uint64_t>(n) << 32) ^ static_cast<std::uint64_t>(read);
+  const auto next = [&state] {
+    state += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  };
+  // F distinct bits: the first F of a shuffle of every bit of the sector.
+  const int bits = geometry_.sectorBytes * 8;
+  std::vector<int> order(static_cast<std::size_t>(bits));
+  for (int i = 0; i < bits; ++i)
+    order[static_cast<std::size_t>(i)] = i;
+  for (int i = 0; i < std::min(flips, bits); ++i) {
+    const int j = i + static_cast<int>(next() % static_cast<std::uint64_t>(bits - i));
+    std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
+    const int bit = order[static_cast<std::size_t>(i)];
+    slot[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+  }
 }
 
 Status SimulatedDrive::Request(const BiosRequest& request, std::span<std::uint8_t> buffer) {
@@ -257,7 +306,9 @@ Status SimulatedDrive::Request(const BiosRequest& request, std::span<std::uint8_
   double ms = 0.0;
   Status result = Status::kOk;
   if (request.function == bios::kReset) {
-    ms += mechanics_.Seek(0);  // recalibrate
+    ms += MoveHead(0);  // recalibrate
+  } else if (request.function == bios::kSeek) {
+    result = SeekAwayAndBack(request, ms);
   } else if (request.function != bios::kRead && request.function != bios::kWrite &&
              request.function != bios::kVerify) {
     result = Status::kBadCommand;
@@ -271,6 +322,18 @@ Status SimulatedDrive::Request(const BiosRequest& request, std::span<std::uint8_
   return result;
 }
 
+Status SimulatedDrive::SeekAwayAndBack(const BiosRequest& request, double& ms) {
+  if (request.drive != 0 || !present_) {
+    ms += mechanics_.Spin(kRefusedMs);
+    return Status::kTimeout;
+  }
+  if (request.track < 0 || request.track >= geometry_.tracks) return Status::kBadCommand;
+  // A seek reads nothing: a pending change stays for the next transfer to answer.
+  ms += MoveHead(request.track == 0 ? 1 : 0);
+  ms += MoveHead(request.track);
+  return Status::kOk;
+}
+
 Status SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer,
                                 double& ms) {
   const bool movesData = request.function != bios::kVerify;
@@ -280,12 +343,11 @@ Status SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8
   if (request.track < 0 || request.track >= geometry_.tracks || request.head < 0 ||
       request.head >= geometry_.heads || request.sector < 1 ||
       request.sector > geometry_.sectorsPerSide) {
-    if (request.track >= 0 && request.track < geometry_.tracks)
-      ms += mechanics_.Seek(request.track);
+    if (request.track >= 0 && request.track < geometry_.tracks) ms += MoveHead(request.track);
     ms += mechanics_.Spin(kGiveUpMs);
     return Status::kSectorNotFound;
   }
-  ms += mechanics_.Seek(request.track);
+  ms += MoveHead(request.track);
   ms += mechanics_.WaitForSector(request.sector);
   Medium& disk = Current();
   const int first = geometry_.SectorNumberAt(request.track, request.head, request.sector);
@@ -297,13 +359,25 @@ Status SimulatedDrive::Transfer(const BiosRequest& request, std::span<std::uint8
       if (request.function == bios::kRead) lastReadStop_ = ReadStop::At(i);
       return failure;
     };
+    // A CRC error whose data field comes through: the bytes as read follow the good ones.
+    const auto handOver = [&](Status failure) {
+      const auto fault = plan_.sectors.find(n);
+      if (request.function != bios::kRead || failure != Status::kCrcError ||
+          fault == plan_.sectors.end() || fault->second.flips == 0)
+        return stop(failure);
+      HandOverFlipped(n, fault->second.flips,
+                      buffer.data() + static_cast<std::size_t>(i) * geometry_.sectorBytes);
+      ms += mechanics_.Spin(kGiveUpMs);
+      lastReadStop_ = ReadStop::AtWithFailedData(i);
+      return failure;
+    };
     if (n > geometry_.Sectors()) return stop(Status::kSectorNotFound);
     const DiskPosition at = geometry_.PositionOfSector(n);
-    ms += mechanics_.Seek(at.track);  // a run that goes on to the next track steps there
+    ms += MoveHead(at.track);  // a run that goes on to the next track steps there
     if (disk.unformattedSides.count(SideKey(at.track, at.head)))
       return stop(Status::kSectorNotFound);
     if (const Status failure = SectorAttempt(n, request.function); failure != Status::kOk)
-      return stop(failure);
+      return handOver(failure);
     if (movesData) {  // a verify may come without a buffer
       std::uint8_t* sector = disk.bytes.data() + geometry_.OffsetOfSector(n);
       std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * geometry_.sectorBytes;
@@ -332,7 +406,7 @@ Status SimulatedDrive::FormatSide(int drive, int track, int head,
       ms += mechanics_.Spin(kGiveUpMs);
       result = Status::kSectorNotFound;
     } else {
-      ms += mechanics_.Seek(track);
+      ms += MoveHead(track);
       ms += mechanics_.WaitForIndex();
       ms += mechanics_.Pass(geometry_.sectorsPerSide);
       result = LayDownSide(track, head, addressFields);

@@ -1,7 +1,9 @@
 #pragma once
 // SimulatedDrive: a BIOS-path drive over an in-memory disk, with a fault plan and a time model.
 // It behaves like a real drive: a read that meets a failing sector transfers the sectors before
-// it and leaves the failing one and the rest untouched; a verify moves no data; a write stops at
+// it and leaves the failing one and the rest untouched (a CRC error with `flips` hands over the
+// failing one's bytes with bits flipped); a verify moves no data; a seek (0Ch) moves the head
+// away and back; a write stops at
 // the failing sector; a write-protected disk fails writes and formats with 0x03; no disk gives
 // 0x80; a changed disk answers its next request with 6 once. Every request's time is charged
 // through DeviceClock::SpendDeviceTime.
@@ -107,6 +109,14 @@ class SimulatedDrive final : public Backend {
   Status LayDownSide(int track, int head, std::span<const std::uint8_t> addressFields);
   // The status of one attempt on sector number n (counting weak attempts), 0 when it works.
   Status SectorAttempt(int n, int function);
+  // Moves the head (the time model's seek), counting a return to a track for its off-track
+  // sectors.
+  double MoveHead(int track);
+  // Function 0Ch: the head to track 0 (track 1 from track 0) and back to the request's track.
+  Status SeekAwayAndBack(const BiosRequest& request, double& ms);
+  // Puts sector n's bytes with `flips` bits flipped into `slot`, as a failed read of it hands
+  // them over.
+  void HandOverFlipped(int n, int flips, std::uint8_t* slot);
 
   DeviceClock& clock_;
   SimMechanics mechanics_{geometry_.sectorsPerSide};
@@ -121,6 +131,9 @@ class SimulatedDrive final : public Backend {
   int lastTransferred_ = 0;
   ReadStop lastReadStop_ = ReadStop::NotKnown();
   std::map<int, int> weakAttempts_;  // failed attempts so far, by sector; kept for the run
+  // Off-track sectors that failed, with the head's returns to their track since.
+  std::map<int, int> offtrackReturns_;
+  std::map<int, int> flippedReads_;  // reads that handed over flipped bytes, by sector
   std::uint32_t lastEndTick_ = 0;
   bool haveLastTick_ = false;
   std::string imagePath_;            // --sim image ("" when none)
