@@ -75,6 +75,7 @@ struct Raw {
   std::string speed;
   std::string retries;
   std::string retryTime;
+  std::string seekRetries;
   std::string format;
   bool version = false;
   bool noRead = false, write = false, verify = false, markBad = false, noSkipBad = false,
@@ -216,6 +217,12 @@ std::string Resolve(Verb verb, Raw& raw, BatchOptions& o) {
     if (!retries || *retries > kMaxRetries)
       return "--retries must be a whole number from 0 to " + std::to_string(kMaxRetries);
     o.recover.retries = *retries;
+  }
+  if (!raw.seekRetries.empty()) {
+    const std::optional<int> every = WholeNumberOf(raw.seekRetries);
+    if (!every || *every > kMaxRetries)
+      return "--seek-retries must be a whole number from 0 to " + std::to_string(kMaxRetries);
+    o.recover.seekRetries = *every;
   }
   if (!raw.retryTime.empty()) {
     const std::optional<double> ms = DurationMsOf(raw.retryTime);
@@ -389,6 +396,11 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   save->add_option("--retry-time", raw.retryTime,
                    "time the retry passes may take: 90s, 10m, 1h (default no limit)")
       ->type_name("DURATION");
+  save->add_option("--seek-retries", raw.seekRetries,
+                   "move the head away and back after every K failed reads of a sector, 0 never "
+                   "(default " +
+                       std::to_string(RecoverChoice{}.seekRetries) + ")")
+      ->type_name("K");
   save->add_option("--format", raw.format,
                    "OUT as a raw image or a saved image (default: sav when OUT ends in .sav, "
                    "else raw)")

@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "disk/image_kind.h"
+#include "engine/rescue_plan.h"
 
 namespace sx::batch {
 
@@ -40,9 +41,11 @@ struct RecoverChoice {
   bool search = true;                 // "SEARCH BAD SECTOR POSITION"
   int retries = 200;                  // "READS LEFT TO ABANDON SECTOR": the save's retry passes
   std::optional<double> retryTimeMs;  // save --retry-time: the drive time the retry passes may take
-  bool ignoreErrors = false;          // "Error Reading Disk" answered Ignore instead of Abort
-  bool force = false;  // save: start anew over an OUT without (or not matching) its map
-  bool yes = false;    // load, format: answer yes to the questions before writing over data
+  // save --seek-retries: the head away and back after every this many failed reads of a sector
+  int seekRetries = engine::kDefaultSeekRetries;
+  bool ignoreErrors = false;  // "Error Reading Disk" answered Ignore instead of Abort
+  bool force = false;         // save: start anew over an OUT without (or not matching) its map
+  bool yes = false;           // load, format: answer yes to the questions before writing over data
 };
 
 // FORMAT rows 2..4 and 6.

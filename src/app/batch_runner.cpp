@@ -509,6 +509,7 @@ class Command {
       engine::RescuePlan& plan = engine_.engine.Rescue;
       plan.inPasses = true;
       plan.retryTimeMs = options_.recover.retryTimeMs;
+      plan.seekRetries = options_.recover.seekRetries;
       plan.driveTimeMs = [this] { return host_.Clock().DriveTimeMs(); };
       for (int n = 1; n <= DiskGeometry().Sectors(); ++n)
         plan.knownUnreadable[n] = rescue.states[n - 1] == disk::SectorState::kUnreadable;

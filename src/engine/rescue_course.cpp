@@ -83,6 +83,11 @@ int RescueCourse::ReadsLeft(int n) const {
   return std::max(retries_ + 1 - (it == reads_.end() ? 1 : it->second), 0);
 }
 
+int RescueCourse::ReadsOf(int n) const {
+  const auto it = reads_.find(n);
+  return it == reads_.end() ? 0 : it->second;
+}
+
 int RescueCourse::RetryPasses() const {
   if (pass_ > 0) return retryPasses_;
   int passes = 0;

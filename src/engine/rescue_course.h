@@ -68,6 +68,8 @@ class RescueCourse {
   // reached yet count too).
   int LeftToRetry() const;
   const std::vector<int>& Unreadable() const { return unreadable_; }
+  // The reads so far of sector n, unreadable so far (every one of them failed).
+  int ReadsOf(int n) const;
 
   // The read of the current span failed (before Replace or Next).
   void ReadFailed();

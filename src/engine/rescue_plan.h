@@ -10,6 +10,9 @@
 
 namespace sx::engine {
 
+// Every how many failed reads of a sector a retry moves the head away and back first (0: never).
+constexpr int kDefaultSeekRetries = 3;
+
 // One pass of a rescue: 0 the read pass, 1..N the retry passes.
 struct PassRecord {
   int pass = 0;
@@ -27,6 +30,9 @@ struct RescuePlan {
   std::optional<double> retryTimeMs;
   // The drive time so far, in ms; the platform's tick count when not given.
   std::function<double()> driveTimeMs;
+  // The retries (in passes, and the window's in place) move the head away and back after every
+  // this many failed reads of a sector (SeekRetries); 0 never.
+  int seekRetries = kDefaultSeekRetries;
 
   // What the last save in passes did.
   std::vector<PassRecord> passes;

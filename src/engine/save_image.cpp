@@ -24,6 +24,7 @@
 #include "engine/progress.h"
 #include "engine/recording.h"
 #include "engine/rescue_course.h"
+#include "engine/seek_retries.h"
 #include "engine/session.h"
 #include "engine/walk.h"
 
@@ -273,7 +274,8 @@ class SaveWalk final : public WalkPolicy {
         jump_(SaveJumps(session.state, session.engine.FatUnreadable)),
         mapFatKnown_(!session.engine.FatUnreadable),
         passes_(session.engine.Rescue.inPasses),
-        geometry_(session.io.geometry) {
+        geometry_(session.io.geometry),
+        seeks_(session.engine.Rescue.seekRetries) {
     session.engine.FatStandIns.clear();
     if (passes_) {
       HoldSectorsReadSinceCheck(session);
@@ -354,9 +356,11 @@ class SaveWalk final : public WalkPolicy {
     SharedState& s = session.state;
     const Position& p = t.at;
     if (TransferAllHeld(s, p.track, p.head, p.sector, t.count)) return Step::Result(Status::kOk);
+    if (passes_ && course_->Pass() > 0 && !MoveAwayIfDue(session, p)) return Step::EndWalk();
     DrawTransferCode(session, p, t.count, SectorTestCode::kReading);
     YieldToWindow(session);
     const Status result = disk::SectorIo(session.io, disk::Op::kRead, p, t.count);
+    seeks_.HeadOn(p.track);
     readSinceCheckpoint_ = true;
     if (result == disk::Status::kDiskChanged) {
       diskChanged_ = true;  // another disk: nothing more of it goes into this image
@@ -502,6 +506,7 @@ class SaveWalk final : public WalkPolicy {
       heldSinceReach_ = true;
       pass_.read += *good;
     }
+    if (good) seeks_.ReadFailed(span.first + *good, t.at.track);
     DrawTransferCode(session, t.at, t.count, SectorTestCode::kNotTested);
     const std::vector<Span> rest =
         AfterFailedRead(span, good, session.state.RecoverOptions[recover_row::kSearch]);
@@ -521,11 +526,23 @@ class SaveWalk final : public WalkPolicy {
     } else {
       for (int i = 0; i < t.count; ++i)
         lastFailure_[geometry_.SectorNumberAt(t.at.track, t.at.head, t.at.sector + i)] = result;
+      if (t.count == 1) seeks_.ReadFailed(geometry_.SectorNumberAt(t.at), t.at.track);
     }
     PrepareTransferForFile(session.state, session.engine.FatStandIns, t.at, t.count, states_,
                            disk::SectorState::kUnreadable);
     RecordAsFiled(session, t.at, t.count, states_);
     return true;
+  }
+
+  // Before a retry: the head moved away and back when the sector's failed reads so far ask for
+  // it. False on a disk change met there.
+  bool MoveAwayIfDue(Session& session, const Position& at) {
+    const int n = geometry_.SectorNumberAt(at);
+    if (!seeks_.Due(n, course_->ReadsOf(n))) return true;
+    const Status moved = disk::SectorIo(session.io, disk::Op::kSeek, at, 0);
+    seeks_.MovedAwayAndBack(n);
+    if (moved == Status::kDiskChanged) diskChanged_ = true;
+    return !diskChanged_;
   }
 
   double DriveTime(Session& session) const {
@@ -588,6 +605,7 @@ class SaveWalk final : public WalkPolicy {
   double retryStart_ = 0;
   Position side_{-1, 0, 1};
   PerSector<Status> lastFailure_{};
+  SeekRetries seeks_;
 };
 
 bool SaveWalk::FinishPasses(Session& session) {

@@ -210,6 +210,54 @@ TEST(RescuePasses, TheRetryTimeEndsTheRetryPassesAndKeepsWhatWasRead) {
   EXPECT_LT(retries, 200);
 }
 
+// The reads and seeks after the read pass's last transfer, a seek as "seek@track/head/sector".
+std::vector<std::string> RetryRequests(const EngineHarness& h) {
+  std::vector<std::string> out;
+  bool retrying = false;
+  for (const testing::EngineTraceEntry& e : h.Trace()) {
+    const std::string at =
+        std::to_string(e.track) + "/" + std::to_string(e.head) + "/" + std::to_string(e.sector);
+    if (e.function == kRead && retrying)
+      out.push_back(std::to_string(e.count) + "@" + at + ":" + std::to_string(e.status));
+    if (e.function == disk::bios::kSeek) out.push_back("seek@" + at);
+    if (e.function == kRead && e.count == 18 && e.track == 79 && e.head == 1) retrying = true;
+  }
+  return out;
+}
+
+TEST(RescuePasses,
+     EveryKthFailedReadOfASectorIsFollowedByASeekAwayAndBackUnlessTheHeadLeftItsTrack) {
+  const std::string r60 = "1@1/1/6:16", ok60 = "1@1/1/6:0", seek60 = "seek@1/1/6";
+  const std::string r2000 = "1@55/1/2:16";
+  struct Case {
+    const char* plan;
+    int retries, seekRetries;
+    std::vector<std::string> requests;
+    bool recovered;
+  };
+  const Case cases[] = {
+      // Dead: after the read pass's read and two retries, a seek; again after three more.
+      {"bad 60", 6, 3, {r60, r60, seek60, r60, r60, r60, seek60, r60}, false},
+      {"bad 60", 4, 2, {r60, seek60, r60, r60, seek60, r60}, false},
+      {"bad 60", 4, 0, {r60, r60, r60, r60}, false},
+      // Off track until the head came back twice: the read pass's walk on to track 79 and back
+      // is the first return, the seek after the third failed read the second.
+      {"offtrack 60 2", 6, 3, {r60, r60, seek60, ok60}, true},
+      {"offtrack 60 2", 6, 0, {r60, r60, r60, r60, r60, r60}, false},
+      // Two sectors on other tracks: each retry pass moves the head between them, no seek.
+      {"offtrack 60 3\nbad 2000", 4, 3, {r60, r2000, r60, r2000, ok60, r2000, r2000}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.plan) + ", --seek-retries " + std::to_string(c.seekRetries));
+    PassHarness p(c.plan, c.retries);
+    p.h.program.engine.Rescue.seekRetries = c.seekRetries;
+    p.SaveAfterCheck();
+    EXPECT_EQ(RetryRequests(p.h), c.requests);
+    EXPECT_EQ(p.h.program.state.SectorTest[60],
+              c.recovered ? SectorTestCode::kGood : SectorTestCode::kFailed);
+  }
+}
+
 TEST(RescuePasses, TheWindowsSaveWithNoRetriesStillTakesTheGoodSectorsOfAFailedTransfer) {
   // The window's save retries in place; with a count of 0 it retries nothing, but the search
   // still narrows a failed transfer down to its dead sector, search row or not.

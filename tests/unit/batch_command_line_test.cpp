@@ -146,6 +146,8 @@ TEST(BatchCommandLine, RecoverAndFormatDefaultsDifferFromTheWindowOnlyWhereMeant
   EXPECT_TRUE(save.search);
   EXPECT_FALSE(save.markBad);
   EXPECT_EQ(save.retries, 200);
+  EXPECT_EQ(save.seekRetries, 3);
+  EXPECT_EQ(Parsed("save --demo --seek-retries 0 out.img").recover.seekRetries, 0);
   const RecoverChoice tuned = Parsed(
                                   "save --demo --retries 3 --skip-free --no-search --mark-bad "
                                   "--ignore-errors --force o.sav")
@@ -192,7 +194,10 @@ TEST(BatchCommandLine, Refusals) {
       "scan --demo --format sav",   // only save and load name an image
       "save --demo --format dsk out.img",
       "save --demo --retries 10000 out.img",
-      "save --demo out.img --json",  // a value missing
+      "save --demo --seek-retries -1 out.img",
+      "save --demo --seek-retries x out.img",
+      "scan --demo --seek-retries 3",  // only save retries
+      "save --demo out.img --json",    // a value missing
   };
   for (const char* line : refused)
     EXPECT_NE(ErrorOf(line), "(accepted)") << line;
@@ -218,8 +223,8 @@ TEST(BatchCommandLine, HelpOfACommandListsItsFlags) {
   auto result = ParseBatchCommandLine(Split("save --help"));
   auto* help = std::get_if<HelpRequested>(&result);
   ASSERT_NE(help, nullptr);
-  for (const char* flag : {"--retries", "--skip-free", "--no-search", "--ignore-errors", "--force",
-                           "--tracks", "--json", "--sim-usb"})
+  for (const char* flag : {"--retries", "--seek-retries", "--skip-free", "--no-search",
+                           "--ignore-errors", "--force", "--tracks", "--json", "--sim-usb"})
     EXPECT_NE(help->text.find(flag), std::string::npos) << flag;
   EXPECT_EQ(help->text.find("--preset"), std::string::npos);  // scan's, not save's
 }
@@ -241,6 +246,7 @@ TEST(BatchCommandLine, TheDefaultsAndLimitsTheTextsPrintAreTheParsersOwn) {
   };
   const Default defaults[] = {
       {"save", "(default " + std::to_string(save.recover.retries) + ")"},
+      {"save", "0 never (default " + std::to_string(save.recover.seekRetries) + ")"},
       {"scan",
        "(default " +
            std::to_string(engine::TransferLength(disk::kGeometry1440, scan.scan.sectorsPerRead)) +
@@ -260,6 +266,8 @@ TEST(BatchCommandLine, TheDefaultsAndLimitsTheTextsPrintAreTheParsersOwn) {
   };
   const Limit limits[] = {
       {"--retries", std::to_string(kMaxRetries), std::to_string(kMaxRetries + 1),
+       "save --demo out.img"},
+      {"--seek-retries", std::to_string(kMaxRetries), std::to_string(kMaxRetries + 1),
        "save --demo out.img"},
       {"--tracks", std::to_string(scan.tracks.last), std::to_string(scan.tracks.last + 1),
        "scan --demo"},
