@@ -116,6 +116,20 @@ class FatCopies : public ::testing::TestWithParam<const char*> {
     return RunShell("fsck.fat -n " + image.Path() + " 2>&1 | grep -v '^fsck.fat [0-9]'").output;
   }
   HarnessDrive Kind() const { return *GetParam() ? HarnessDrive::kUsb : HarnessDrive::kFloppy; }
+  // Writes `disk` as the saved image IN.SAV with a map file of every sector read, and names it
+  // as the image the harness's LOAD takes.
+  template <typename Bytes>
+  static void OfferSavedImage(EngineHarness& h, const Bytes& disk) {
+    const std::string path = h.dir.Path("IN.SAV");
+    std::vector<std::uint8_t> file = disk::ImageHeader();
+    file.insert(file.end(), disk.begin(), disk.end());
+    WriteEngineFile(path, file);
+    std::ostringstream map;
+    map << "0 +\n0 0x" << std::hex << disk.size() << " +\n";
+    const std::string text = map.str();
+    WriteEngineFile(path + ".map", std::vector<std::uint8_t>(text.begin(), text.end()));
+    h.program.state.SavedFileName = path;
+  }
 
   // README.TXT's 3000 bytes moved to clusters 1985-1990 (sectors 2017-2022, the start of a side
   // that holds nothing else), its entry pointing there, while every FAT copy calls these
@@ -305,13 +319,7 @@ TEST_P(FatCopies, ALoadTakesEveryCopyOfTheImagesFatAndWritesNoneOverCopiesThatDi
   ASSERT_TRUE(blank.Run("mkfs.fat -C {IMG} 1440 >/dev/null"));
 
   EngineHarness h(blank.Bytes(), "", true, false, Kind());
-  const std::string path = h.dir.Path("IN.SAV");
-  std::vector<std::uint8_t> file = disk::ImageHeader();
-  file.insert(file.end(), disk.begin(), disk.end());
-  WriteEngineFile(path, file);
-  const std::string map = "0 +\n0 0x168000 +\n";
-  WriteEngineFile(path + ".map", std::vector<std::uint8_t>(map.begin(), map.end()));
-  h.program.state.SavedFileName = path;
+  OfferSavedImage(h, disk);
   h.program.state.RecoverOptions[engine::recover_row::kJumpBad] = true;
   h.RunLoad();
   EXPECT_EQ(h.outcome.ending, engine::Ending::kDone);
@@ -332,13 +340,7 @@ TEST_P(FatCopies, ALoadPastTrackZeroWritesNoFatOverTheDisksCopiesThatDiffer) {
   std::string edited(original.begin(), original.end());
   SetEntry(edited, kFat2, 1000, 0xFFF);  // the second copy differs at cluster 1000
   EngineHarness h(std::vector<std::uint8_t>(edited.begin(), edited.end()), "", true, false, Kind());
-  const std::string path = h.dir.Path("IN.SAV");
-  std::vector<std::uint8_t> file = disk::ImageHeader();
-  file.insert(file.end(), original.begin(), original.end());
-  WriteEngineFile(path, file);
-  const std::string map = "0 +\n0 0x168000 +\n";
-  WriteEngineFile(path + ".map", std::vector<std::uint8_t>(map.begin(), map.end()));
-  h.program.state.SavedFileName = path;
+  OfferSavedImage(h, original);
   h.platform.QueueAnswer(platform::MessageResult::Ok);  // "Loading image with data on floppy disk."
   h.program.state.ActiveOperation = engine::mode::kRecover;
   h.display.start = 6;
@@ -462,13 +464,7 @@ TEST_P(FatCopies, ALoadWritesTheSideOfWhatAnEntryReaches) {
   MtoolsImage blank;
   ASSERT_TRUE(blank.Run("mkfs.fat -C {IMG} 1440 >/dev/null"));
   EngineHarness h(blank.Bytes(), "", true, false, Kind());
-  const std::string path = h.dir.Path("IN.SAV");
-  std::vector<std::uint8_t> file = disk::ImageHeader();
-  file.insert(file.end(), disk.begin(), disk.end());
-  WriteEngineFile(path, file);
-  const std::string map = "0 +\n0 0x168000 +\n";
-  WriteEngineFile(path + ".map", std::vector<std::uint8_t>(map.begin(), map.end()));
-  h.program.state.SavedFileName = path;
+  OfferSavedImage(h, disk);
   h.program.state.RecoverOptions[engine::recover_row::kJumpBad] = true;
   h.RunLoad();
   EXPECT_EQ(h.outcome.ending, engine::Ending::kDone);
