@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/image_bytes.h"
 #include "support/matrix_process.h"
 #include "support/mtools_image.h"
 
@@ -31,13 +32,6 @@ using nlohmann::json;
 
 constexpr int kSector = 512;
 constexpr int kFirstDataSector = 34;  // mkfs.fat's 1.44 MB layout: one sector a cluster
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // python3-jsonschema's verdict on the report at `path`: empty when it holds to the schema.
 std::string SchemaErrors(const std::string& path) {
@@ -142,7 +136,7 @@ class JsonReport : public ::testing::TestWithParam<const char*> {
     letter = image.Clusters("/DOCS/LETTER.TXT");
     big = image.Clusters("/BIG.BIN");
     ASSERT_GE(letter.size(), 3u);
-    disk = ReadText(image.Path());
+    disk = ReadFileBytes(image.Path());
   }
 
   // A fresh directory holding what every case reads.
@@ -158,7 +152,7 @@ class JsonReport : public ::testing::TestWithParam<const char*> {
                                     Hex(hole + kSector) + " " +
                                     Hex(std::int64_t(2844) * kSector - hole - kSector) +
                                     " +\n0x163800 0x4800 ?\n");
-    dir.Write("alone.map", ReadText(dir.File("rescue.img.map")));
+    dir.Write("alone.map", ReadFileBytes(dir.File("rescue.img.map")));
     dir.Write("broken.map", "not a map file\n");
     // B: the same disk read whole, one sector of the big file read other than A has it.
     std::string b = disk;
@@ -424,7 +418,7 @@ TEST_P(JsonReport, AStoppedSaveWritesItsReport) {
   matrix::RunningSectorix running(args, dir.Path());
   ASSERT_TRUE(running.Started());
   // Under way: a few sectors read.
-  for (int i = 0; i < 1200 && ReadText(dir.File("trace.txt")).size() < 400; ++i)
+  for (int i = 0; i < 1200 && ReadFileBytes(dir.File("trace.txt")).size() < 400; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   running.Signal(SIGTERM);
   EXPECT_EQ(running.Wait(), 128 + SIGTERM) << running.Err();

@@ -12,6 +12,7 @@
 #include "engine/disk_check.h"
 #include "support/disk_bench.h"
 #include "support/fake_platform.h"
+#include "support/image_bytes.h"
 
 namespace sx::disk {
 namespace {
@@ -98,13 +99,6 @@ TEST_F(BiosPath, RetrySucceedsOnceTheDiskIsBackAndAChangeCountsAsReadable) {
   EXPECT_EQ(sim->RequestCount(), 2);
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(DiskTrace, OneLinePerRequestWrittenWhenItEnds) {
   EXPECT_EQ(FormatTraceLine({1200, 2, 18, 5, 1, 1, Status::kOk}), "1200 02 18 5 1 1 00");
   EXPECT_EQ(FormatTraceLine({3400, 5, 18, 7, 0, 0, Status::kOk}), "3400 05 18 7 0 0 00");
@@ -128,7 +122,7 @@ TEST(DiskTrace, OneLinePerRequestWrittenWhenItEnds) {
   CloseDevice(bench.io);
   bench.disk.trace.Close();
   // The reset, the read, a format with a bad address table (accepted), the verify with no disk.
-  EXPECT_EQ(ReadText(path),
+  EXPECT_EQ(testing::ReadFileBytes(path),
             "1000 00 0 0 0 0 00\n"
             "1000 02 18 0 0 1 00\n"
             "1200 05 18 7 0 0 00\n"
@@ -154,7 +148,7 @@ TEST(DiskTrace, VolumeResetWritesNothingAndRealRequestsAreCounted) {
   CloseDevice(bench.io);
   EXPECT_EQ(SectorIo(bench.io, disk::Op::kRead, {0, 0, 1}, 1), Status::kVolumeFailure);
   bench.disk.trace.Close();
-  EXPECT_EQ(ReadText(trace),
+  EXPECT_EQ(testing::ReadFileBytes(trace),
             "0 03 18 0 0 1 00\n"
             "1 05 18 1 1 0 00\n"
             "2 02 1 0 0 1 ff\n");
