@@ -132,7 +132,7 @@ int Save(const std::vector<std::string>& a) {
   s.SavedFileName = target;
   s.RetryCounter = std::stoi(a[2]);
   if (a.size() > 5 && a[5] == "read-all") s.RecoverOptions[kRecoverRowJumpBad] = false;
-  const OperationCost cost = session.Run(engine::mode::kRecover);
+  const OperationCost cost = session.Run(engine::Mode::kRecover);
   PrintCost(cost);
   PrintTestCounts(s);
   // Sectors recorded good must hold the disk's own bytes in the file.
@@ -159,7 +159,7 @@ int Save(const std::vector<std::string>& a) {
 
 int Scan(const std::vector<std::string>& a) {
   Session session(SessionSetup{a[0], a[1], a[2]});
-  const OperationCost cost = session.Run(engine::mode::kScan);
+  const OperationCost cost = session.Run(engine::Mode::kScan);
   PrintCost(cost);
   PrintTestCounts(session.Prog().state);
   return 0;

@@ -16,7 +16,7 @@ namespace {
 
 // Wall time per iteration is the operation's own wall time (manual time); the counters say
 // how that compares with the virtual time the drive model charged.
-void RunOperation(benchmark::State& state, int mode) {
+void RunOperation(benchmark::State& state, engine::Mode mode) {
   const std::string saveFile = (std::filesystem::temp_directory_path() /
                                 ("sectorix-bench-" + std::to_string(getpid()) + ".sav"))
                                    .string();
@@ -40,12 +40,12 @@ void RunOperation(benchmark::State& state, int mode) {
 }
 
 void BM_FullDiskScan(benchmark::State& state) {
-  RunOperation(state, engine::mode::kScan);
+  RunOperation(state, engine::Mode::kScan);
 }
 BENCHMARK(BM_FullDiskScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FullDiskSave(benchmark::State& state) {
-  RunOperation(state, engine::mode::kRecover);
+  RunOperation(state, engine::Mode::kRecover);
 }
 BENCHMARK(BM_FullDiskSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -53,7 +53,7 @@ BENCHMARK(BM_FullDiskSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 void BM_RepaintWindow(benchmark::State& state) {
   Session session(SessionSetup{});
   mainwindow::Central& central = *session.Prog().central;
-  central.SwitchView(static_cast<int>(state.range(0)));
+  central.SwitchView(static_cast<render::View>(state.range(0)));
   for (auto _ : state)
     central.RepaintWindow();
 }
@@ -63,8 +63,9 @@ BENCHMARK(BM_RepaintWindow)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 void BM_SwitchView(benchmark::State& state) {
   Session session(SessionSetup{});
   mainwindow::Central& central = *session.Prog().central;
-  const int view = static_cast<int>(state.range(0));
-  const int other = view == engine::view::kFull ? engine::view::kCentral : engine::view::kFull;
+  const auto view = static_cast<render::View>(state.range(0));
+  const render::View other =
+      view == render::View::kFull ? render::View::kCentral : render::View::kFull;
   for (auto _ : state) {
     central.SwitchView(view);
     state.PauseTiming();

@@ -39,7 +39,7 @@ disk::SimulatedDrive& Session::Drive() {
   return *drive;
 }
 
-OperationCost Session::Run(int mode) {
+OperationCost Session::Run(engine::Mode mode) {
   mainwindow::Central& central = *program_->central;
   const int requestsBefore = Drive().RequestCount();
   const std::uint64_t virtualBefore = platform_.Now();

@@ -38,8 +38,8 @@ class Session {
   platform::HeadlessPlatform& Platform() { return platform_; }
   disk::SimulatedDrive& Drive();
 
-  // Runs one operation of `mode` (engine::mode::kScan, kRecover ...) to its end, as GO does.
-  OperationCost Run(int mode);
+  // Runs one operation of `mode` (engine::Mode::kScan, kRecover ...) to its end, as GO does.
+  OperationCost Run(engine::Mode mode);
 
  private:
   platform::HeadlessPlatform platform_;

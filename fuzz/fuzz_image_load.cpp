@@ -51,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bench.state.SavedFileName = saved.Path();
   bench.state.SectorHeld.fill(false);
 
-  bench.state.ActiveOperation = engine::mode::kRecover;
+  bench.state.ActiveOperation = engine::Mode::kRecover;
   engine::CheckDisk(bench.session);
   engine::LoadImageToDisk(bench.session);
   engine::ReloadDisk(bench.session);
-  bench.state.ActiveOperation = engine::mode::kNone;
+  bench.state.ActiveOperation = engine::Mode::kNone;
 
   const engine::SharedState& s = bench.state;
   SX_FUZZ_CHECK(!bench.disk.IsOpen());

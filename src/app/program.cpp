@@ -63,7 +63,7 @@ void Program::Quit() {
 }
 
 bool Program::OperationInProgress() const {
-  return central ? central->OperationInProgress() : state.ActiveOperation != 0;
+  return central ? central->OperationInProgress() : state.ActiveOperation != engine::Mode::kNone;
 }
 
 bool Program::WriteDump(const std::string& path) {
@@ -81,7 +81,7 @@ std::string Program::DiskEvent(const std::string& action, const std::string& fil
 void Program::PrepareScriptEnd() {
   if (!central) return;
   central->CloseAbout();
-  if (state.ActiveOperation == engine::mode::kEdit) central->GoRelease();
+  if (state.ActiveOperation == engine::Mode::kEdit) central->GoRelease();
 }
 
 }  // namespace sx

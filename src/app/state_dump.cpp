@@ -38,9 +38,9 @@ std::string Digits(const disk::Geometry& geometry, const engine::PerSector<Code>
 std::string FormatStateDump(const render::WindowState& s, TrackRange range,
                             const std::optional<engine::Outcome>& lastOutcome) {
   std::ostringstream o;
-  o << "ActiveOperation " << s.ActiveOperation << '\n';
-  o << "SelectedMode " << s.SelectedMode << '\n';
-  o << "CurrentView " << s.CurrentView << '\n';
+  o << "ActiveOperation " << engine::ToNumber(s.ActiveOperation) << '\n';
+  o << "SelectedMode " << engine::ToNumber(s.SelectedMode) << '\n';
+  o << "CurrentView " << render::ToNumber(s.CurrentView) << '\n';
   o << "SectorsPerRead " << s.SectorsPerRead << '\n';
   o << "StartPosition " << range.startPosition << '\n';
   o << "EndPosition " << range.endPosition << '\n';

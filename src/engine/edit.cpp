@@ -71,8 +71,8 @@ void StartRun(Session& session) {
   DrawCursor(session);
   YieldToWindow(session);
   session.host.StartTimer(kEditTimerId, kEditTimerIntervalMs, [&session] {
-    if (session.state.ActiveOperation == mode::kEdit)
-      EditAction(session, kEditTick);
+    if (session.state.ActiveOperation == Mode::kEdit)
+      EditAction(session, EditRequest::kTick);
     else
       session.host.StopTimer(kEditTimerId);
   });
@@ -291,31 +291,31 @@ bool FitsSide(const disk::Geometry& geometry, const Cursor& c) {
   return c.count > 0 && c.pos.sector >= 1 && c.pos.sector + c.count - 1 <= geometry.sectorsPerSide;
 }
 
-void RunRequest(Session& session, int code, const Cursor& c) {
-  const bool onCursor =
-      code == kEditOverwrite || code == kEditSetBad || code == kEditSetGood || code == kEditTick;
+void RunRequest(Session& session, EditRequest code, const Cursor& c) {
+  const bool onCursor = code == EditRequest::kOverwrite || code == EditRequest::kSetBad ||
+                        code == EditRequest::kSetGood || code == EditRequest::kTick;
   if (onCursor && !FitsSide(session.io.geometry, c)) return;
   switch (code) {
-    case kEditStart:
+    case EditRequest::kStart:
       StartRun(session);
       break;
-    case kEditFormatTrack:
+    case EditRequest::kFormatTrack:
       FormatCursorSide(session, c);
       break;
-    case kEditOverwrite:
+    case EditRequest::kOverwrite:
       OverwriteCursor(session, c);
       break;
-    case kEditSetBad:
-    case kEditSetGood:
-      SetCursorMarks(session, c, code == kEditSetBad);
+    case EditRequest::kSetBad:
+    case EditRequest::kSetGood:
+      SetCursorMarks(session, c, code == EditRequest::kSetBad);
       break;
-    case kEditTick:
+    case EditRequest::kTick:
       TestCursor(session, c);
       break;
-    case kEditShowCursor:
+    case EditRequest::kShowCursor:
       ShowCursor(session, c);
       break;
-    case kEditAlignCursor:
+    case EditRequest::kAlignCursor:
       AlignCursor(session);
       break;
     default:
@@ -323,25 +323,25 @@ void RunRequest(Session& session, int code, const Cursor& c) {
   }
 }
 
-bool IsCursorAction(int code) {
-  return code == kEditFormatTrack || code == kEditOverwrite || code == kEditSetBad ||
-         code == kEditSetGood;
+bool IsCursorAction(EditRequest code) {
+  return code == EditRequest::kFormatTrack || code == EditRequest::kOverwrite ||
+         code == EditRequest::kSetBad || code == EditRequest::kSetGood;
 }
 
 // Holds an action pressed while a request is in progress, at the cursor as the user saw it:
 // a realignment still held applies to it too.
-void HoldAction(Session& session, int code) {
+void HoldAction(Session& session, EditRequest code) {
   EngineState& e = session.engine;
   Cursor c = CurrentCursor(session);
   if (e.EditAlignHeld) c.pos.sector = AlignedSector(session.io.geometry, c.pos.sector, c.count);
-  e.EditActionsHeld.push_back({code, c.pos.track, c.pos.head, c.pos.sector, c.count});
+  e.EditActionsHeld.push_back({code, c.pos, c.count});
 }
 
-void Perform(Session& session, int code, const Cursor& c) {
+void Perform(Session& session, EditRequest code, const Cursor& c) {
   SharedState& s = session.state;
   EngineState& e = session.engine;
   const Cursor before = CurrentCursor(session);
-  if (code == kEditStop) {
+  if (code == EditRequest::kStop) {
     // The run's end is reported once nothing is in progress any more; nothing held is left.
     s.EditBusy = true;
     const Outcome outcome = StopRun(session);
@@ -356,42 +356,41 @@ void Perform(Session& session, int code, const Cursor& c) {
   const Cursor after = CurrentCursor(session);
   const bool moved = after.pos.track != before.pos.track || after.pos.head != before.pos.head ||
                      after.pos.sector != before.pos.sector;
-  if (moved && e.EditRunning && !e.EditAlignHeld && code != kEditAlignCursor)
+  if (moved && e.EditRunning && !e.EditAlignHeld && code != EditRequest::kAlignCursor)
     ShowPosition(session, after.pos.track, after.pos.head, after.pos.sector);
   // What arrived meanwhile, in turn: the realignment, the actions in the order pressed, the
   // stop last.
   while (e.EditRunning && (e.EditAlignHeld || !e.EditActionsHeld.empty() || e.EditStopHeld)) {
     if (e.EditAlignHeld) {
       e.EditAlignHeld = false;
-      Perform(session, kEditAlignCursor, CurrentCursor(session));
-      Perform(session, kEditShowCursor, CurrentCursor(session));
+      Perform(session, EditRequest::kAlignCursor, CurrentCursor(session));
+      Perform(session, EditRequest::kShowCursor, CurrentCursor(session));
     } else if (!e.EditActionsHeld.empty()) {
       const HeldEditAction held = e.EditActionsHeld.front();
       e.EditActionsHeld.pop_front();
-      Perform(session, held.code, {{held.track, held.head, held.sector}, held.count});
+      Perform(session, held.code, {held.pos, held.count});
     } else {
       e.EditStopHeld = false;
-      Perform(session, kEditStop, CurrentCursor(session));
+      Perform(session, EditRequest::kStop, CurrentCursor(session));
     }
   }
 }
 
 }  // namespace
 
-void EditAction(Session& session, int code) {
+void EditAction(Session& session, EditRequest code) {
   SharedState& s = session.state;
   EngineState& e = session.engine;
-  if (code < kEditStart || code > kEditStop) return;
   if (s.EditBusy) {
     // Nothing the user asked for is lost: a stop, a realignment and every action press are
     // carried out when this request ends; a tick or a redraw is simply dropped.
-    if (e.EditRunning && code == kEditStop) e.EditStopHeld = true;
-    if (e.EditRunning && code == kEditAlignCursor) e.EditAlignHeld = true;
+    if (e.EditRunning && code == EditRequest::kStop) e.EditStopHeld = true;
+    if (e.EditRunning && code == EditRequest::kAlignCursor) e.EditAlignHeld = true;
     if (e.EditRunning && IsCursorAction(code)) HoldAction(session, code);
     return;
   }
   // A stop of a run that has already ended has nothing left to do.
-  if (code == kEditStop && !e.EditRunning) return;
+  if (code == EditRequest::kStop && !e.EditRunning) return;
   Perform(session, code, CurrentCursor(session));
 }
 

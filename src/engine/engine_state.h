@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "disk/geometry.h"
 #include "engine/display.h"
+#include "engine/edit.h"
 #include "engine/good_reads.h"
 #include "engine/outcome.h"
 #include "engine/rescue_plan.h"
@@ -21,10 +23,8 @@ namespace sx::engine {
 // An EDIT action (FORMAT TRACK, OVERWRITE, SET AS BAD, SET AS GOOD) pressed while another
 // request was in progress, with the cursor and transfer length it was pressed at.
 struct HeldEditAction {
-  int code = 0;
-  int track = 0;
-  int head = 0;
-  int sector = 1;
+  EditRequest code = EditRequest::kFormatTrack;
+  disk::DiskPosition pos;
   int count = 0;
 };
 

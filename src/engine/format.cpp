@@ -59,7 +59,7 @@ namespace {
 class FormatWalk final : public WalkPolicy {
  public:
   FormatWalk(Session& session, const Position& first)
-      : WalkPolicy(mode::kFormat, first),
+      : WalkPolicy(Mode::kFormat, first),
         watch_(session.engine),
         protect_(session.engine),
         verify_(session.state.FormatOptions[format_row::kVerify]) {}
@@ -240,12 +240,12 @@ Outcome FullFormat(Session& session) {
   // A drive without a track format would fail every side and mark the whole range bad.
   if (!DriveFormatsTracks(session)) {
     ShowWarning(session, kCannotFormatTracksText);
-    s.ActiveOperation = mode::kNone;
+    s.ActiveOperation = Mode::kNone;
     return Refused();
   }
   if (disk::DiskChanged(session.io)) ResetSectorMap(session);
   if (!CheckDiskReadable(session)) {
-    s.ActiveOperation = mode::kNone;
+    s.ActiveOperation = Mode::kNone;
     return Refused();
   }
   const Position first = RangeStart(session);

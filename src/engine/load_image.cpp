@@ -314,7 +314,7 @@ Outcome LoadImageToDisk(Session& session, ImageKind kind) {
   bool fatFailed = false;
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
-  while (s.ActiveOperation == mode::kRecover && !s.OperationDone) {
+  while (s.ActiveOperation == Mode::kRecover && !s.OperationDone) {
     ShowPosition(session, pos.track, pos.head, 1);
     const int present =
         static_cast<int>(std::min<std::int64_t>(sectorsLeftInFile, geometry.sectorsPerSide));

@@ -18,18 +18,18 @@ namespace {
 // The mode each kind of operation runs as (ActiveOperation).
 struct KindMode {
   OperationKind kind;
-  int mode;
+  Mode mode;
 };
 constexpr KindMode kKindModes[] = {
-    {OperationKind::kScan, mode::kScan},          {OperationKind::kFullFormat, mode::kFormat},
-    {OperationKind::kQuickFormat, mode::kFormat}, {OperationKind::kSave, mode::kRecover},
-    {OperationKind::kLoad, mode::kRecover},       {OperationKind::kEdit, mode::kEdit},
+    {OperationKind::kScan, Mode::kScan},          {OperationKind::kFullFormat, Mode::kFormat},
+    {OperationKind::kQuickFormat, Mode::kFormat}, {OperationKind::kSave, Mode::kRecover},
+    {OperationKind::kLoad, Mode::kRecover},       {OperationKind::kEdit, Mode::kEdit},
 };
 
-int ModeOf(OperationKind kind) {
+Mode ModeOf(OperationKind kind) {
   for (const KindMode& entry : kKindModes)
     if (entry.kind == kind) return entry.mode;
-  return mode::kNone;
+  return Mode::kNone;
 }
 
 void Call(const std::function<void()>& hook) {
@@ -71,7 +71,7 @@ std::optional<Outcome> Run(Session& session, const Operation& operation) {
       return ThenReload(session, operation, LoadImageToDisk(session, operation.imageKind));
     case OperationKind::kEdit:
       if (!Check(session, operation)) return Refused();
-      EditAction(session, kEditStart);
+      EditAction(session, EditRequest::kStart);
       return std::nullopt;  // the run goes on; its stop ends it
   }
   return Refused();
@@ -88,14 +88,14 @@ std::optional<Outcome> RunOperation(Session& session, const Operation& operation
 }
 
 void RequestStop(Session& session) {
-  if (session.state.ActiveOperation == mode::kEdit) EditAction(session, kEditStop);
-  session.state.ActiveOperation = mode::kNone;
+  if (session.state.ActiveOperation == Mode::kEdit) EditAction(session, EditRequest::kStop);
+  session.state.ActiveOperation = Mode::kNone;
 }
 
 void EndOperation(Session& session, const Outcome& outcome) {
   session.engine.LastOutcome = outcome;
   ForgetHeldAfterDiskChange(session);
-  session.state.ActiveOperation = mode::kNone;
+  session.state.ActiveOperation = Mode::kNone;
 }
 
 void EndSession(Session& session) {

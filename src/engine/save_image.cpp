@@ -267,7 +267,7 @@ bool OpenSaveFiles(Session& session, SaveFiles& files, const std::function<bool(
 class SaveWalk final : public WalkPolicy {
  public:
   SaveWalk(Session& session, SaveFiles& files)
-      : WalkPolicy(mode::kRecover, RangeStart(session)),
+      : WalkPolicy(Mode::kRecover, RangeStart(session)),
         files_(files),
         // Sectors are taken for free only from a FAT that was read: a map built from an
         // unreadable one may call sectors with data free.

@@ -58,7 +58,7 @@ Status TestTransfer(Session& session, const Position& pos, int count) {
 class ScanWalk final : public WalkPolicy {
  public:
   ScanWalk(Session& session, const Position& first)
-      : WalkPolicy(mode::kScan, first), protect_(session.engine) {}
+      : WalkPolicy(Mode::kScan, first), protect_(session.engine) {}
 
   // The first write the drive refused as write-protected ended the walk.
   bool WriteProtected() const { return writeProtected_; }

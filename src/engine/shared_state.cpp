@@ -22,7 +22,7 @@ void SharedState::AdoptGeometry(const Geometry& diskGeometry) {
 }
 
 void SharedState::Reset() {
-  ActiveOperation = mode::kNone;
+  ActiveOperation = Mode::kNone;
   SectorsPerRead = 1;
 
   ScanOptions = {false, false, false, true, true, false, false, false, true, false, false};

@@ -40,22 +40,15 @@ using disk::SectorTestCode;
 using disk::Status;
 using disk::ToDigit;
 
-// Mode and operation codes (SelectedMode, ActiveOperation).
-namespace mode {
-constexpr int kNone = 0;
-constexpr int kScan = 1;
-constexpr int kFormat = 2;
-constexpr int kRecover = 3;
-constexpr int kEdit = 4;
-}  // namespace mode
-
-// CurrentView values.
-namespace view {
-constexpr int kCentral = 0;
-constexpr int kSurface = 1;
-constexpr int kSmall = 2;
-constexpr int kFull = 3;
-}  // namespace view
+// The panel's modes (the window's selected mode) and the operation that runs
+// (ActiveOperation, kNone while none does). The numbers are the ones the state dump prints.
+enum class Mode { kNone = 0, kScan = 1, kFormat = 2, kRecover = 3, kEdit = 4 };
+// The four modes, in the order of their tabs and panels.
+inline constexpr std::array<Mode, 4> kModes = {Mode::kScan, Mode::kFormat, Mode::kRecover,
+                                               Mode::kEdit};
+constexpr int ToNumber(Mode mode) {
+  return static_cast<int>(mode);
+}
 
 // FAT entry values the map uses.
 constexpr int kFatBadMark = disk::kLastBadEntry;  // 0xFF7
@@ -91,7 +84,7 @@ struct OperationOptions {
 // The progress of the operation that runs: which one (STOP clears it), whether an EDIT request
 // is in progress, and where the walk stands.
 struct WalkProgress {
-  int ActiveOperation = 0;
+  Mode ActiveOperation = Mode::kNone;
   bool EditBusy = false;
   bool OperationDone = false;
   bool TransferShrunk = false;

@@ -110,7 +110,7 @@ void RunWalk(Session& session, WalkPolicy& policy) {
   Position pos = policy.First(session);
   // The last result a transfer gave: a skipped transfer leaves it for the size's growing back.
   Status result = Status::kOk;
-  while (s.ActiveOperation == policy.Mode() && !s.OperationDone) {
+  while (s.ActiveOperation == policy.RunMode() && !s.OperationDone) {
     policy.BeforeTransfer(session);
     const Transfer transfer{pos, policy.TransferSize(session, pos)};
     if (policy.FollowsSizeSelector() && !s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;

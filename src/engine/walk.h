@@ -61,12 +61,12 @@ struct Step {
 class WalkPolicy {
  public:
   // The walk goes on while ActiveOperation is `mode` (STOP changes it).
-  WalkPolicy(int mode, const Position& first) : mode_(mode), first_(first) {}
+  WalkPolicy(Mode mode, const Position& first) : mode_(mode), first_(first) {}
   virtual ~WalkPolicy() = default;
   WalkPolicy(const WalkPolicy&) = delete;
   WalkPolicy& operator=(const WalkPolicy&) = delete;
 
-  int Mode() const { return mode_; }
+  Mode RunMode() const { return mode_; }
 
   // The course. Where the walk starts.
   virtual Position First(Session& /*session*/) { return first_; }
@@ -104,7 +104,7 @@ class WalkPolicy {
   virtual bool Arrived(Session& /*session*/, const Position& /*pos*/) { return true; }
 
  private:
-  int mode_;
+  Mode mode_;
   Position first_;
 };
 

@@ -64,7 +64,7 @@ void Central::Load() {
   render::WindowState& s = state_;
   s.Reset();
   window_ = platform_.CreateWindow(*this, render::kClientWidth,
-                                   render::ClientSize(engine::view::kFull).height);
+                                   render::ClientSize(render::View::kFull).height);
   session_.engine.display = this;
   session_.engine.EditRunEnded = [this](const engine::Outcome&) { OperationEnded(); };
   panelInput_ = std::make_unique<PanelInput>(platform_, s, *this);
@@ -94,7 +94,7 @@ void Central::Load() {
 
   GoFrame = 5;
   GoPressed = false;
-  SwitchView(engine::view::kFull);
+  SwitchView(render::View::kFull);
   window_->SetTitle(kWindowText);
   window_->SetIcon(skin_.Icon());
   // Centred on the screen when first shown (FULL VIEW's size).
@@ -117,7 +117,7 @@ void Central::Show(const Rect& r) {
   if (window_) window_->Refresh(r);
 }
 
-void Central::SwitchView(int view) {
+void Central::SwitchView(render::View view) {
   render::ViewLayout layout;
   if (!render::LayoutOfView(view, layout)) return;
   render::WindowState& s = state_;
@@ -128,9 +128,9 @@ void Central::SwitchView(int view) {
   window_->SetShape(render::ClientShape(region));
   bool stepChanged = panelInput_->ApplyViewLimits();
   RepaintWindow();
-  if (s.ActiveOperation == engine::mode::kEdit && stepChanged) {
-    engine::EditAction(session_, engine::kEditAlignCursor);
-    engine::EditAction(session_, engine::kEditShowCursor);
+  if (s.ActiveOperation == engine::Mode::kEdit && stepChanged) {
+    engine::EditAction(session_, engine::EditRequest::kAlignCursor);
+    engine::EditAction(session_, engine::EditRequest::kShowCursor);
   }
 }
 
@@ -178,7 +178,7 @@ void Central::GoHoverStart() {
 }
 
 void Central::GoTick() {
-  bool running = state_.ActiveOperation != 0;
+  bool running = state_.ActiveOperation != engine::Mode::kNone;
   if (GoPressed) {
     if (GoFrame <= 0) return;
     --GoFrame;
@@ -198,7 +198,7 @@ void Central::GoTick() {
 
 void Central::GoRelease() {
   render::WindowState& s = state_;
-  if (s.ActiveOperation != 0) {
+  if (s.ActiveOperation != engine::Mode::kNone) {
     engine::RequestStop(session_);
     DrawGoCaption();
     return;
@@ -225,7 +225,7 @@ void Central::DrawTransferCells(int track, int head, int sector, engine::SectorT
 
 void Central::RedrawSectorMap() {
   render::MapBackdrop backdrop;
-  backdrop.paintBackground = [this](Surface& target, int view) {
+  backdrop.paintBackground = [this](Surface& target, render::View view) {
     render::PaintTopBackground(target, skin_, view);
   };
   backdrop.drawCursors = [this] { startEnd_.DrawCursor(); };
@@ -283,7 +283,7 @@ void Central::AddChartPoint() {
 }
 
 void Central::CopyChart() {
-  int view = state_.CurrentView;
+  render::View view = state_.CurrentView;
   if (!render::PanelShown(view)) return;
   int top = BarTop() + bar::kChartOffsetBelowBar;
   window_->Canvas().Copy(timedWave_.Image(), bar::kChartLeft, top);
@@ -315,36 +315,37 @@ void Central::DrawEditReadouts() {
 
 bool Central::OperationInProgress() const {
   // Also while a stopped EDIT run still finishes the request it was in.
-  return dispatchDepth_ > 0 || state_.ActiveOperation != 0 || session_.engine.EditRunning;
+  return dispatchDepth_ > 0 || state_.ActiveOperation != engine::Mode::kNone ||
+         session_.engine.EditRunning;
 }
 
 Point Central::ClientOrigin() const {
   return window_->Position();
 }
 
-void Central::DrawPanelButton(int look, int group, int item) {
-  render::DrawPanelButton(window_->Canvas(), state_, look, group, item);
+void Central::DrawPanelButton(render::Bevel look, render::ItemFamily family, int item) {
+  render::DrawPanelButton(window_->Canvas(), state_, look, family, item);
   Show(window_->Canvas().Bounds());
 }
 
-void Central::DrawOptionPanel(int mode) {
+void Central::DrawOptionPanel(engine::Mode mode) {
   render::WindowState& s = state_;
   Surface& canvas = window_->Canvas();
   render::SpaceCounts space = render::CountMapSpace(s);
   switch (mode) {
-    case engine::mode::kScan:
+    case engine::Mode::kScan:
       render::DrawScanOptions(canvas, skin_, s);
       break;
-    case engine::mode::kFormat:
+    case engine::Mode::kFormat:
       render::DrawFormatOptions(canvas, skin_, s, space);
       break;
-    case engine::mode::kRecover:
+    case engine::Mode::kRecover:
       render::DrawRecoverOptions(canvas, skin_, s, session_.engine.FatUnreadable);
       break;
-    case engine::mode::kEdit:
+    case engine::Mode::kEdit:
       render::DrawEditOptions(canvas, skin_, s, space);
       break;
-    default:
+    case engine::Mode::kNone:
       return;
   }
   Show(canvas.Bounds());
@@ -365,24 +366,23 @@ void Central::ShowDiskButton(bool lit) {
   Show(bar::OnBar(render::layout::bar::kDisk, BarTop()));
 }
 
-void Central::ShowViewButton(int index, bool lit) {
-  render::DrawViewButton(window_->Canvas(), skin_, state_.CurrentView, index, lit);
-  Show(BarButtonRect(static_cast<BarButton>(static_cast<int>(BarButton::kView0) + index),
-                     state_.CurrentView));
+void Central::ShowViewButton(render::View view, bool lit) {
+  render::DrawViewButton(window_->Canvas(), skin_, state_.CurrentView, view, lit);
+  Show(BarButtonRect(ButtonOfView(view), state_.CurrentView));
 }
 
-void Central::SelectMode(int mode) {
+void Central::SelectMode(engine::Mode mode) {
   Dispatch(mode, kModeSelect);
 }
 
-void Central::EditAction(int code) {
-  engine::EditAction(session_, code);
+void Central::EditAction(engine::EditRequest request) {
+  engine::EditAction(session_, request);
 }
 
 // Timers -------------------------------------------------------------------------------------
 
 void Central::TempoTick() {
-  int view = state_.CurrentView;
+  render::View view = state_.CurrentView;
   if (!render::PanelShown(view)) return;
   int now = render::SecondsOfDay(platform_.LocalNow());
   if (now == ClockShown) return;

@@ -41,7 +41,7 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   platform::Window& Window() { return *window_; }
 
   // View switch (`PicWindow` click) and the full repaint.
-  void SwitchView(int view);
+  void SwitchView(render::View view);
   void RepaintWindow();
 
   // GO button and dispatch.
@@ -51,7 +51,7 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   void PaintGoFrame();
   void DrawGoCaption();
   void DrawModeOptions();
-  void Dispatch(int mode, int action);
+  void Dispatch(engine::Mode mode, int action);
   void DiskButton();
   // The close button's path; during an operation it stops it first and closes when its
   // dispatcher has returned.
@@ -97,16 +97,16 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   // PanelHost
   bool OperationInProgress() const override;
   Point ClientOrigin() const override;
-  void DrawPanelButton(int look, int group, int item) override;
-  void DrawOptionPanel(int mode) override;
+  void DrawPanelButton(render::Bevel look, render::ItemFamily family, int item) override;
+  void DrawOptionPanel(engine::Mode mode) override;
   void DrawRetryReadout() override;
   void ShowCloseButton(bool lit) override;
   void ShowDiskButton(bool lit) override;
-  void ShowViewButton(int index, bool lit) override;
+  void ShowViewButton(render::View view, bool lit) override;
   void DrawTransferCells(int track, int head, int sector, engine::SectorTestCode code) override;
-  void SelectMode(int mode) override;
+  void SelectMode(engine::Mode mode) override;
   void SetGoPressed(bool pressed) override { GoPressed = pressed; }
-  void EditAction(int code) override;
+  void EditAction(engine::EditRequest request) override;
 
   // Pixels changed: show them.
   void Show(const Rect& r);
@@ -128,7 +128,7 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   void FinishCloseIfRequested();
   // The mode dispatch: what GO starts in a mode, with the window's part in it (GO's caption,
   // the slider's start, the option panel after the disk check); nothing for no mode.
-  std::optional<engine::Operation> OperationFor(int mode);
+  std::optional<engine::Operation> OperationFor(engine::Mode mode);
   // The window's part of an operation's end, an EDIT run's too (when its stop has been carried
   // out): the GO caption back, a close that waited for it completed.
   void OperationEnded();

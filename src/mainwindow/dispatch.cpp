@@ -19,28 +19,28 @@
 namespace sx::mainwindow {
 
 // The mode dispatch: what GO starts in each mode, by its option rows.
-std::optional<engine::Operation> Central::OperationFor(int mode) {
+std::optional<engine::Operation> Central::OperationFor(engine::Mode mode) {
   const render::WindowState& s = state_;
   engine::Operation operation;
   switch (mode) {
-    case engine::mode::kScan:
+    case engine::Mode::kScan:
       operation.kind = engine::OperationKind::kScan;
       break;
-    case engine::mode::kFormat:
+    case engine::Mode::kFormat:
       operation.kind = s.FormatOptions[engine::format_row::kFull]
                            ? engine::OperationKind::kFullFormat
                            : engine::OperationKind::kQuickFormat;
       break;
-    case engine::mode::kRecover:
+    case engine::Mode::kRecover:
       operation.kind = s.RecoverOptions[engine::recover_row::kSave] ? engine::OperationKind::kSave
                                                                     : engine::OperationKind::kLoad;
       // The name says the image's kind as it does for the save: .img raw, any other saved.
       operation.imageKind = disk::ImageKindOfName(s.SavedFileName, disk::ImageKind::kSaved);
       break;
-    case engine::mode::kEdit:
+    case engine::Mode::kEdit:
       operation.kind = engine::OperationKind::kEdit;
       break;
-    default:
+    case engine::Mode::kNone:
       return std::nullopt;
   }
   const engine::OperationKind kind = operation.kind;
@@ -59,9 +59,9 @@ std::optional<engine::Operation> Central::OperationFor(int mode) {
   return operation;
 }
 
-void Central::Dispatch(int mode, int action) {
+void Central::Dispatch(engine::Mode mode, int action) {
   render::WindowState& s = state_;
-  if (s.ActiveOperation != 0) return;
+  if (s.ActiveOperation != engine::Mode::kNone) return;
   if (action == kModeSelect) {
     // No change of mode while a stopped walk is still unwinding.
     if (dispatchDepth_ > 0) return;
@@ -213,8 +213,7 @@ void Central::OnMouseUp(platform::MouseButton, int x, int y) {
     case BarButton::kView1:
     case BarButton::kView2:
     case BarButton::kView3:
-      return SwitchView(static_cast<int>(BarButtonAt({x, y}, state_.CurrentView)) -
-                        static_cast<int>(BarButton::kView0));
+      return SwitchView(*ViewOfButton(BarButtonAt({x, y}, state_.CurrentView)));
     case BarButton::kNone:
       break;
   }

@@ -96,31 +96,31 @@ std::optional<std::string_view> Item(const std::array<std::string_view, N>& text
   return texts[static_cast<std::size_t>(item - 1)];
 }
 
-bool PanelView(int view) {
+bool PanelView(render::View view) {
   return render::PanelShown(view);
 }
 
 }  // namespace
 
 std::optional<std::string_view> HintText(RegionCode code) {
-  switch (code.group) {
-    case group::kScan:
+  switch (code.family) {
+    case ItemFamily::kScan:
       return Item(kScanHints, code.item);
-    case group::kFormat:
+    case ItemFamily::kFormat:
       return Item(kFormatHints, code.item);
-    case group::kRecover:
+    case ItemFamily::kRecover:
       return Item(kRecoverHints, code.item);
-    case group::kEdit:
+    case ItemFamily::kEdit:
       return Item(kEditHints, code.item);
-    case group::kSelector:
+    case ItemFamily::kSelector:
       return kSelectorHint;
-    case group::kTabs:
+    case ItemFamily::kTabs:
       return Item(kTabHints, code.item);
-    case group::kWindow:
+    case ItemFamily::kWindow:
       return Item(kWindowHints, code.item);
-    case group::kViews:
+    case ItemFamily::kViews:
       return Item(kViewHints, code.item);
-    case group::kClocks:
+    case ItemFamily::kClocks:
       return Item(kClockHints, code.item);
     default:
       return std::nullopt;
@@ -143,7 +143,8 @@ std::string CenterHintText(std::string_view text) {
 std::optional<std::string> HintLineFor(const render::WindowState& state, RegionCode code) {
   if (!state.MainWindowActive) return std::nullopt;  // the About box is open: the line stays
   if (!PanelView(state.CurrentView)) return std::nullopt;
-  if (code.group >= group::kScan && code.group <= group::kClocks) {
+  if (ToNumber(code.family) >= ToNumber(ItemFamily::kScan) &&
+      ToNumber(code.family) <= ToNumber(ItemFamily::kClocks)) {
     std::optional<std::string_view> text = HintText(code);
     if (!text) return std::nullopt;
     return CenterHintText(*text);
@@ -151,13 +152,14 @@ std::optional<std::string> HintLineFor(const render::WindowState& state, RegionC
   return std::string(static_cast<std::size_t>(kHintLineCharacters), ' ');
 }
 
-Rect HintLineRect(int view) {
+Rect HintLineRect(render::View view) {
   if (!PanelView(view)) return {};
   return Rect::FromSize(kHintLineLeft, render::BarTop(view) + kHintLineTop,
                         kHintLineCharacters * kHintCharWidth, kHintCharHeight);
 }
 
-bool ShowHintLine(Surface& target, const resources::Skin& skin, int view, std::string_view text) {
+bool ShowHintLine(Surface& target, const resources::Skin& skin, render::View view,
+                  std::string_view text) {
   if (!PanelView(view)) return false;
   render::DrawBitmapText(target, skin, kHintLineLeft, render::BarTop(view) + kHintLineTop,
                          CenterHintText(text), render::text_style::kTall);

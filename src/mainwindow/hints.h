@@ -36,10 +36,11 @@ std::string CenterHintText(std::string_view text);
 // without text).
 std::optional<std::string> HintLineFor(const render::WindowState& state, RegionCode code);
 // The client rectangle of the hint line in a view (empty in the views without the panel).
-Rect HintLineRect(int view);
+Rect HintLineRect(render::View view);
 
 // Writes a text centred in the hint line (nothing in the views without the panel).
-bool ShowHintLine(Surface& target, const resources::Skin& skin, int view, std::string_view text);
+bool ShowHintLine(Surface& target, const resources::Skin& skin, render::View view,
+                  std::string_view text);
 // The hint timer's write: the line for the region code. True when something was drawn, so the
 // caller refreshes HintLineRect.
 bool ShowHint(Surface& target, const resources::Skin& skin, const render::WindowState& state,

@@ -7,10 +7,10 @@
 
 namespace sx::mainwindow {
 
-using engine::mode::kEdit;
-using engine::mode::kFormat;
-using engine::mode::kRecover;
-using engine::mode::kScan;
+using engine::Mode::kEdit;
+using engine::Mode::kFormat;
+using engine::Mode::kRecover;
+using engine::Mode::kScan;
 
 namespace {
 
@@ -20,6 +20,29 @@ constexpr int kWholeSideStep = 1;   // SectorsPerRead 1: a whole side per transf
 
 bool InRange(int value, int first, int last) {
   return value >= first && value <= last;
+}
+
+// The view button the tracker follows in `trackState`; nothing in any other state.
+std::optional<render::View> HoveredView(int trackState) {
+  for (const ViewHover& hover : kViewHovers)
+    if (hover.trackState == trackState) return hover.view;
+  return std::nullopt;
+}
+
+int HoverStateOf(render::View view) {
+  for (const ViewHover& hover : kViewHovers)
+    if (hover.view == view) return hover.trackState;
+  return track::kIdle;
+}
+
+std::optional<engine::EditRequest> RequestOfEditButton(int item) {
+  for (const EditButton& button : kEditButtons)
+    if (button.item == item) return button.request;
+  return std::nullopt;
+}
+
+std::size_t LitIndex(render::View view) {
+  return static_cast<std::size_t>(render::ToNumber(view));
 }
 
 }  // namespace
@@ -86,7 +109,7 @@ bool ApplyViewLimits(render::WindowState& s) {
   if (s.ActiveOperation == kFormat && s.SectorsPerRead != kWholeSideStep)
     s.SectorsPerRead = kWholeSideStep;
   const bool sectorMapShown =
-      s.CurrentView == engine::view::kSurface || s.CurrentView == engine::view::kFull;
+      s.CurrentView == render::View::kSurface || s.CurrentView == render::View::kFull;
   // A running SCAN or RECOVER keeps its transfer size: its transfers must keep starting on
   // the boundaries of their size.
   const bool walkKeepsStep = s.ActiveOperation == kScan || s.ActiveOperation == kRecover;
@@ -149,14 +172,18 @@ PanelInput::~PanelInput() {
   StopCrono();
 }
 
+bool PanelInput::ViewLit(render::View view) const {
+  return LitIndex(view) < viewLit_.size() && viewLit_[LitIndex(view)];
+}
+
 bool PanelInput::Idle() const {
-  return state_.ActiveOperation == engine::mode::kNone && !host_.OperationInProgress();
+  return state_.ActiveOperation == engine::Mode::kNone && !host_.OperationInProgress();
 }
 
 bool PanelInput::WalkRunsOrUnwinds() const {
-  const int op = state_.ActiveOperation;
+  const engine::Mode op = state_.ActiveOperation;
   return op == kScan || op == kFormat || op == kRecover ||
-         (op == engine::mode::kNone && host_.OperationInProgress());
+         (op == engine::Mode::kNone && host_.OperationInProgress());
 }
 
 Point PanelInput::PointerInClient() const {
@@ -216,26 +243,27 @@ void PanelInput::ReleaseOverForm() {
   StopCrono();
 }
 
-void PanelInput::StartHold(RegionCode code, int sunkenLook) {
+void PanelInput::StartHold(RegionCode code, render::Bevel sunkenLook) {
   trackState_ = track::kPanelHold;
-  host_.DrawPanelButton(sunkenLook, code.group, code.item);
+  host_.DrawPanelButton(sunkenLook, code.family, code.item);
   StartCrono(kTrackIntervalMs);
 }
 
 void PanelInput::DrawHeld(RegionCode code, bool sunken) {
-  if (code.group == group::kTabs) {
-    if (code.item == state_.SelectedMode) return;  // the selected tab stays lit
-    host_.DrawPanelButton(sunken ? look::kTabSunken : look::kTabRaised, code.group, code.item);
+  if (code.family == ItemFamily::kTabs) {
+    if (render::ModeOfTab(code.item) == state_.SelectedMode) return;  // the selected tab stays lit
+    host_.DrawPanelButton(sunken ? render::Bevel::kDeepSunken : render::Bevel::kDeepRaised,
+                          code.family, code.item);
   } else {
-    host_.DrawPanelButton(sunken ? look::kButtonSunken : look::kButtonRaised, code.group,
-                          code.item);
+    host_.DrawPanelButton(sunken ? render::Bevel::kThinSunken : render::Bevel::kThinRaised,
+                          code.family, code.item);
   }
 }
 
 void PanelInput::Press(RegionCode code) {
   const int i = code.item;
-  switch (code.group) {
-    case group::kScan:
+  switch (code.family) {
+    case ItemFamily::kScan:
       if (InRange(i, item::kScanPresetFirst, item::kScanPresetLast)) {
         ChooseScanPreset(state_, i);
         host_.DrawOptionPanel(kScan);
@@ -244,10 +272,10 @@ void PanelInput::Press(RegionCode code) {
         if (!state_.ScanOptions[engine::scan_row::kUserPreset]) SwitchToUserPreset(state_);
         host_.DrawOptionPanel(kScan);
       } else if (InRange(i, item::kScanToggleFirst, item::kScanToggleLast)) {
-        StartHold(code, look::kButtonSunken);
+        StartHold(code, render::Bevel::kThinSunken);
       }
       break;
-    case group::kFormat:
+    case ItemFamily::kFormat:
       if (InRange(i, item::kFormatFull, item::kFormatQuick)) {
         if (!Idle()) break;
         state_.FormatOptions[item::kFormatFull] = false;
@@ -255,10 +283,10 @@ void PanelInput::Press(RegionCode code) {
         state_.FormatOptions[i] = true;
         host_.DrawOptionPanel(kFormat);
       } else if (InRange(i, item::kFormatToggleFirst, item::kFormatToggleLast)) {
-        StartHold(code, look::kButtonSunken);
+        StartHold(code, render::Bevel::kThinSunken);
       }
       break;
-    case group::kRecover:
+    case ItemFamily::kRecover:
       if (InRange(i, item::kRecoverSave, item::kRecoverLoad)) {
         if (!Idle()) break;
         state_.RecoverOptions[item::kRecoverSave] = false;
@@ -266,12 +294,12 @@ void PanelInput::Press(RegionCode code) {
         state_.RecoverOptions[i] = true;
         host_.DrawOptionPanel(kRecover);
       } else if (InRange(i, item::kRecoverToggleFirst, item::kRecoverToggleLast)) {
-        StartHold(code, look::kButtonSunken);
+        StartHold(code, render::Bevel::kThinSunken);
       } else if (i == item::kFileName) {
-        if (Idle()) StartHold(code, look::kButtonSunken);
+        if (Idle()) StartHold(code, render::Bevel::kThinSunken);
       } else if (i == item::kRetryIncrease || i == item::kRetryDecrease) {
         trackState_ = track::kRetryHold;
-        host_.DrawPanelButton(look::kButtonSunken, group::kRecover, i);
+        host_.DrawPanelButton(render::Bevel::kThinSunken, ItemFamily::kRecover, i);
         StartCrono(kRetryFirstIntervalMs);
         holdTicks_ = 1;
         retryStep_ = 1;
@@ -279,22 +307,22 @@ void PanelInput::Press(RegionCode code) {
         host_.DrawRetryReadout();
       }
       break;
-    case group::kEdit:
+    case ItemFamily::kEdit:
       if (InRange(i, item::kEditOptionFirst, item::kEditOptionLast)) {
         state_.EditOptions[i] = !state_.EditOptions[i];
         host_.DrawOptionPanel(kEdit);
       } else if (InRange(i, item::kEditActionFirst, item::kEditActionLast)) {
-        StartHold(code, look::kButtonSunken);
+        StartHold(code, render::Bevel::kThinSunken);
       }
       break;
-    case group::kSelector:
+    case ItemFamily::kSelector:
       PressSelector(i);
       break;
-    case group::kTabs: {
+    case ItemFamily::kTabs: {
       const bool running =
-          state_.ActiveOperation != engine::mode::kNone || host_.OperationInProgress();
-      if (running && state_.ActiveOperation != i) break;
-      StartHold(code, look::kTabSunken);
+          state_.ActiveOperation != engine::Mode::kNone || host_.OperationInProgress();
+      if (running && state_.ActiveOperation != render::ModeOfTab(i)) break;
+      StartHold(code, render::Bevel::kDeepSunken);
       break;
     }
     default:
@@ -317,15 +345,15 @@ void PanelInput::PressSelector(int item) {
   ApplyViewLimits();
   host_.DrawStepSelector();
   if (editRuns) {
-    host_.EditAction(engine::kEditAlignCursor);
-    host_.EditAction(engine::kEditShowCursor);
+    host_.EditAction(engine::EditRequest::kAlignCursor);
+    host_.EditAction(engine::EditRequest::kShowCursor);
   }
 }
 
 void PanelInput::Release(RegionCode code) {
   const int i = code.item;
-  switch (code.group) {
-    case group::kScan:
+  switch (code.family) {
+    case ItemFamily::kScan:
       if (!InRange(i, item::kScanToggleFirst, item::kScanToggleLast)) break;
       DrawHeld(code, false);
       state_.ScanOptions[i] = !state_.ScanOptions[i];
@@ -333,13 +361,13 @@ void PanelInput::Release(RegionCode code) {
       ApplyViewLimits();
       host_.DrawOptionPanel(kScan);
       break;
-    case group::kFormat:
+    case ItemFamily::kFormat:
       if (!InRange(i, item::kFormatToggleFirst, item::kFormatToggleLast)) break;
       DrawHeld(code, false);
       state_.FormatOptions[i] = !state_.FormatOptions[i];
       host_.DrawOptionPanel(kFormat);
       break;
-    case group::kRecover:
+    case ItemFamily::kRecover:
       if (InRange(i, item::kRecoverToggleFirst, item::kRecoverToggleLast)) {
         DrawHeld(code, false);
         state_.RecoverOptions[i] = !state_.RecoverOptions[i];
@@ -354,13 +382,15 @@ void PanelInput::Release(RegionCode code) {
         host_.DrawOptionPanel(kRecover);
       }
       break;
-    case group::kEdit:
+    case ItemFamily::kEdit:
       if (!InRange(i, item::kEditActionFirst, item::kEditActionLast)) break;
       DrawHeld(code, false);
-      if (state_.ActiveOperation == kEdit) host_.EditAction(i - 4);  // 6..9 -> requests 2..5
+      if (const std::optional<engine::EditRequest> request = RequestOfEditButton(i);
+          request && state_.ActiveOperation == kEdit)
+        host_.EditAction(*request);
       break;
-    case group::kTabs:
-      if (Idle()) host_.SelectMode(i);
+    case ItemFamily::kTabs:
+      if (Idle()) host_.SelectMode(render::ModeOfTab(i));
       break;
     default:
       break;
@@ -388,7 +418,7 @@ void PanelInput::KeyUp(int keyCode) {
                                           : engine::SectorTestCode::kNotTested;
   host_.DrawTransferCells(state_.EditTrack, state_.EditHead, state_.EditSector, code);
   MoveEditCursor(state_, keyCode);
-  host_.EditAction(engine::kEditShowCursor);
+  host_.EditAction(engine::EditRequest::kShowCursor);
 }
 
 void PanelInput::HoverBarButton(BarButton button) {
@@ -401,8 +431,7 @@ void PanelInput::HoverBarButton(BarButton button) {
     case BarButton::kView1:
     case BarButton::kView2:
     case BarButton::kView3:
-      trackState_ =
-          track::kViewHoverFirst + (static_cast<int>(button) - static_cast<int>(BarButton::kView0));
+      trackState_ = HoverStateOf(*ViewOfButton(button));
       break;
     case BarButton::kDisk:
       trackState_ = track::kDiskHover;
@@ -440,7 +469,7 @@ void PanelInput::TrackPointer() {
       TrackBarButton();
       break;
     default:
-      if (InRange(trackState_, track::kViewHoverFirst, track::kViewHoverLast)) TrackBarButton();
+      if (HoveredView(trackState_)) TrackBarButton();
       break;
   }
 }
@@ -474,10 +503,9 @@ void PanelInput::ShowBarButton(int state, bool lit) {
   } else if (state == track::kDiskHover) {
     host_.ShowDiskButton(lit);
     diskLit_ = lit;
-  } else {
-    const int index = state - track::kViewHoverFirst;
-    host_.ShowViewButton(index, lit);
-    viewLit_[index] = lit;
+  } else if (const std::optional<render::View> view = HoveredView(state)) {
+    host_.ShowViewButton(*view, lit);
+    viewLit_[LitIndex(*view)] = lit;
   }
 }
 
@@ -490,10 +518,10 @@ bool* PanelInput::TrackedBarButton(BarButton& button) {
     button = BarButton::kDisk;
     return &diskLit_;
   }
-  if (!InRange(trackState_, track::kViewHoverFirst, track::kViewHoverLast)) return nullptr;
-  const int index = trackState_ - track::kViewHoverFirst;
-  button = static_cast<BarButton>(static_cast<int>(BarButton::kView0) + index);
-  return &viewLit_[index];
+  const std::optional<render::View> view = HoveredView(trackState_);
+  if (!view) return nullptr;
+  button = ButtonOfView(*view);
+  return &viewLit_[LitIndex(*view)];
 }
 
 void PanelInput::RedrawTrackedBarButton() {

@@ -3,9 +3,12 @@
 // the transfer-size selector, mode tabs, the retry buttons with their accelerating repeat, the
 // saved-file name prompt and the EDIT buttons; the `Crono` pointer tracker that follows a held
 // panel button or a hovered bar button; and the arrow keys that move the EDIT cursor.
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/edit.h"
 #include "engine/shared_state.h"
 #include "mainwindow/panel_host.h"
 #include "mainwindow/regions.h"
@@ -34,21 +37,36 @@ constexpr int kRetryMax = 9999;
 namespace track {
 constexpr int kIdle = 0;
 constexpr int kCloseHover = 2;
-constexpr int kViewHoverFirst = 3;  // 3..6: view button 0..3
-constexpr int kViewHoverLast = 6;
+// 3..6: a view button (kViewHovers)
 constexpr int kPanelHold = 7;
 constexpr int kRetryHold = 8;
 constexpr int kDiskHover = 9;
 constexpr int kGoHover = 10;
 }  // namespace track
 
-// Looks of DrawPanelButton.
-namespace look {
-constexpr int kTabSunken = 1;
-constexpr int kTabRaised = 2;
-constexpr int kButtonSunken = 3;
-constexpr int kButtonRaised = 4;
-}  // namespace look
+// The tracker's state while it follows a view button, by the view the button switches to.
+struct ViewHover {
+  render::View view;
+  int trackState;
+};
+inline constexpr std::array<ViewHover, 4> kViewHovers = {{
+    {render::View::kCentral, 3},
+    {render::View::kSurface, 4},
+    {render::View::kSmall, 5},
+    {render::View::kFull, 6},
+}};
+
+// The EDIT panel's action buttons and the request each makes of the edit run.
+struct EditButton {
+  int item;
+  engine::EditRequest request;
+};
+inline constexpr std::array<EditButton, 4> kEditButtons = {{
+    {item::kEditFormatTrack, engine::EditRequest::kFormatTrack},
+    {item::kEditOverwrite, engine::EditRequest::kOverwrite},
+    {item::kEditSetBad, engine::EditRequest::kSetBad},
+    {item::kEditSetGood, engine::EditRequest::kSetGood},
+}};
 
 // The file-name prompt.
 inline constexpr std::string_view kFileNamePrompt = "New File Name:";
@@ -131,7 +149,7 @@ class PanelInput {
   int RetryStep() const { return retryStep_; }
   bool CloseLit() const { return closeLit_; }
   bool DiskLit() const { return diskLit_; }
-  bool ViewLit(int index) const { return index >= 0 && index < 4 && viewLit_[index]; }
+  bool ViewLit(render::View view) const;
 
  private:
   bool Idle() const;
@@ -144,7 +162,7 @@ class PanelInput {
   void StopCrono();
   void Press(RegionCode code);
   void Release(RegionCode code);
-  void StartHold(RegionCode code, int sunkenLook);
+  void StartHold(RegionCode code, render::Bevel sunkenLook);
   void DrawHeld(RegionCode code, bool sunken);
   void PressSelector(int item);
   void TrackHold();
@@ -166,7 +184,7 @@ class PanelInput {
   int retryStep_ = 1;
   bool closeLit_ = false;
   bool diskLit_ = false;
-  bool viewLit_[4] = {false, false, false, false};
+  std::array<bool, kViewHovers.size()> viewLit_{};
 };
 
 }  // namespace sx::mainwindow

@@ -31,9 +31,9 @@ std::string HintCharacters(std::string_view text) {
 
 }  // namespace
 
-std::optional<disk::DiskPosition> MapCellAt(Point client, int view) {
+std::optional<disk::DiskPosition> MapCellAt(Point client, render::View view) {
   using namespace render::map_cell;
-  if (view != engine::view::kFull) return std::nullopt;
+  if (view != render::View::kFull) return std::nullopt;
   const int column = client.x - kLeftBase;
   if (column < 0) return std::nullopt;
   const int track = column / kPitch;

@@ -17,7 +17,7 @@ namespace sx::mainwindow {
 
 // The sector whose cell holds a client point in FULL VIEW: each cell owns its 7 × 7 pitch
 // square from the outline's top-left corner. Nothing in the other views or off the cells.
-std::optional<disk::DiskPosition> MapCellAt(Point client, int view);
+std::optional<disk::DiskPosition> MapCellAt(Point client, render::View view);
 
 // "Tnn Hn Snn HOLDER" in the characters the hint line draws: upper case, anything outside
 // codes 32..90 shown as the drawer shows it ("-"), one per character, cut to the line's 40

@@ -12,10 +12,21 @@ namespace B = layout::bar;
 namespace P = resources::picture;
 
 constexpr int kLitValue = 1;
-constexpr const char* kModeCaption[5] = {"", "SCAN", "FORMAT", "RECOVER", "EDIT"};
+// GO's caption in each mode and where it starts.
+struct ModeCaption {
+  engine::Mode mode;
+  const char* text;
+  int x;
+};
+constexpr ModeCaption kModeCaptions[] = {
+    {engine::Mode::kScan, "SCAN", B::kGoCaptionScanX},
+    {engine::Mode::kFormat, "FORMAT", B::kGoCaptionFormatX},
+    {engine::Mode::kRecover, "RECOVER", B::kGoCaptionRecoverX},
+    {engine::Mode::kEdit, "EDIT", B::kGoCaptionEditX},
+};
 constexpr const char* kCaptionBlanks = "       ";  // seven cells over x 273..307
 
-void Place(Surface& target, const Surface& picture, int view, int x, int y) {
+void Place(Surface& target, const Surface& picture, View view, int x, int y) {
   const int y0 = BarTop(view);
   if (y0 < 0) return;
   target.Copy(picture, x, y0 + y);
@@ -23,23 +34,24 @@ void Place(Surface& target, const Surface& picture, int view, int x, int y) {
 
 }  // namespace
 
-void DrawCloseButton(Surface& target, const resources::Skin& skin, int view, int lit) {
+void DrawCloseButton(Surface& target, const resources::Skin& skin, View view, int lit) {
   Place(target, skin.Picture(lit == kLitValue ? P::kCloseLit : P::kCloseNormal), view,
         B::kClose.left, B::kClose.top);
 }
 
-void DrawDiskButton(Surface& target, const resources::Skin& skin, int view, int lit) {
+void DrawDiskButton(Surface& target, const resources::Skin& skin, View view, int lit) {
   Place(target, skin.Picture(lit == kLitValue ? P::kDiskLit : P::kDiskNormal), view, B::kDisk.left,
         B::kDisk.top);
 }
 
-void DrawViewButton(Surface& target, const resources::Skin& skin, int view, int index, int lit) {
-  if (index < 0 || index > 3) return;
+void DrawViewButton(Surface& target, const resources::Skin& skin, View view, View button, int lit) {
+  const int index = ToNumber(button);
+  if (index < 0 || index >= static_cast<int>(kAllViews.size())) return;
   const int number = P::kViewButtonFirst + 2 * index + (lit == kLitValue ? 1 : 0);
   Place(target, skin.Picture(number), view, B::kViewButtonLeft[index], B::kViewButtonTop);
 }
 
-void DrawGoFrame(Surface& target, const resources::Skin& skin, int view, int goFrame) {
+void DrawGoFrame(Surface& target, const resources::Skin& skin, View view, int goFrame) {
   if (goFrame < 0 || goFrame > 5) return;
   Place(target, skin.Picture(P::kGoOpen - goFrame), view, B::kGo.left, B::kGo.top);
 }
@@ -51,13 +63,13 @@ void DrawGoCaption(Surface& target, const resources::Skin& skin, const WindowSta
   if (y0 < 0) return;
   const int y = y0 + B::kGoCaptionY;
   DrawBitmapText(target, skin, B::kGoCaptionBlankX, y, kCaptionBlanks, text_style::kTall);
-  const int mode = state.SelectedMode;
-  if (mode < engine::mode::kScan || mode > engine::mode::kEdit) return;
-  if (state.ActiveOperation != engine::mode::kNone) {
-    DrawBitmapText(target, skin, B::kGoCaptionStopX, y, "STOP", text_style::kRedFace);
-    return;
+  for (const ModeCaption& caption : kModeCaptions) {
+    if (caption.mode != state.SelectedMode) continue;
+    if (state.ActiveOperation != engine::Mode::kNone)
+      DrawBitmapText(target, skin, B::kGoCaptionStopX, y, "STOP", text_style::kRedFace);
+    else
+      DrawBitmapText(target, skin, caption.x, y, caption.text, text_style::kTall);
   }
-  DrawBitmapText(target, skin, B::kGoCaptionX[mode], y, kModeCaption[mode], text_style::kTall);
 }
 
 }  // namespace sx::render

@@ -12,13 +12,13 @@ class Skin;
 namespace sx::render {
 
 // Close button: picture 102 when lit is 1, else 101.
-void DrawCloseButton(Surface& target, const resources::Skin& skin, int view, int lit);
+void DrawCloseButton(Surface& target, const resources::Skin& skin, View view, int lit);
 // Disk button: picture 113 when lit is 1, else 112.
-void DrawDiskButton(Surface& target, const resources::Skin& skin, int view, int lit);
-// View button index 0..3: picture 104 + 2i when lit is 1, else 103 + 2i.
-void DrawViewButton(Surface& target, const resources::Skin& skin, int view, int index, int lit);
+void DrawDiskButton(Surface& target, const resources::Skin& skin, View view, int lit);
+// The button of view `button` (number i): picture 104 + 2i when lit is 1, else 103 + 2i.
+void DrawViewButton(Surface& target, const resources::Skin& skin, View view, View button, int lit);
 // GO button frame GoFrame (5 closed .. 0 open): picture 206 − goFrame, 57 × 17.
-void DrawGoFrame(Surface& target, const resources::Skin& skin, int view, int goFrame);
+void DrawGoFrame(Surface& target, const resources::Skin& skin, View view, int goFrame);
 // The caption on the open GO button (goFrame 0 only): "STOP" in red while an operation runs,
 // otherwise the selected mode's name.
 void DrawGoCaption(Surface& target, const resources::Skin& skin, const WindowState& state,

@@ -14,11 +14,11 @@ void Column(Surface& s, int x, int y1, int y2, Color c) {
 
 }  // namespace
 
-void DrawBevel(Surface& target, int look, int x, int y, int width, int height) {
+void DrawBevel(Surface& target, Bevel look, int x, int y, int width, int height) {
   const int r = x + width - 1;
   const int b = y + height - 1;
   switch (look) {
-    case bevel::kDeepSunken:
+    case Bevel::kDeepSunken:
       Row(target, y, x, r - 1, kBevelShade0);
       Column(target, x, y, b - 1, kBevelShade0);
       Row(target, y + 1, x + 1, r - 1, kBevelShade1);
@@ -29,7 +29,7 @@ void DrawBevel(Surface& target, int look, int x, int y, int width, int height) {
       Row(target, b, x + 1, r, kBevelShade3);
       Column(target, r, y, b, kBevelShade3);
       break;
-    case bevel::kDeepRaised:
+    case Bevel::kDeepRaised:
       Row(target, y, x, r - 1, kBevelShade3);
       Column(target, x, y, b - 1, kBevelShade3);
       Row(target, y + 1, x + 1, r - 2, kBevelShade2);
@@ -40,13 +40,13 @@ void DrawBevel(Surface& target, int look, int x, int y, int width, int height) {
       Row(target, b, x + 1, r, kBevelShade0);
       Column(target, r, y, b, kBevelShade0);
       break;
-    case bevel::kThinSunken:
+    case Bevel::kThinSunken:
       Row(target, y, x, r, kBevelShade0);
       Column(target, x, y, b - 1, kBevelShade0);
       Row(target, b, x, r, kBevelShade3);
       Column(target, r, y + 1, b, kBevelShade3);
       break;
-    case bevel::kThinRaised:
+    case Bevel::kThinRaised:
       Row(target, y, x, r, kBevelShade3);
       Column(target, x, y, b - 1, kBevelShade3);
       Row(target, b, x, r, kBevelShade0);

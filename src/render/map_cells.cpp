@@ -4,8 +4,8 @@
 
 namespace sx::render {
 
-bool PerSectorView(int view) {
-  return view == engine::view::kSurface || view == engine::view::kFull;
+bool PerSectorView(View view) {
+  return view == render::View::kSurface || view == render::View::kFull;
 }
 
 void DrawAreaCell(Surface& target, engine::SectorAreaCode areaCode, int track, int head,

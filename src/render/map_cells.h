@@ -23,7 +23,7 @@ constexpr int kAreaFar = 4;
 }  // namespace cell
 
 // True in the views with one cell per sector (SURFACE VIEW and FULL VIEW).
-bool PerSectorView(int view);
+bool PerSectorView(View view);
 
 void DrawAreaCell(Surface& target, engine::SectorAreaCode areaCode, int track, int head,
                   int sector);
@@ -36,7 +36,7 @@ void DrawTransferCells(Surface& target, const WindowState& s, int track, int hea
 // What the whole-map redraw draws before the cells: the empty map of the current view, then
 // the slider's cursors over it.
 struct MapBackdrop {
-  std::function<void(Surface&, int view)> paintBackground;
+  std::function<void(Surface&, View view)> paintBackground;
   std::function<void()> drawCursors;
 };
 

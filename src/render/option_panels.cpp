@@ -163,16 +163,16 @@ void DrawEditOptions(Surface& target, const resources::Skin& skin, const WindowS
 void DrawModeOptions(Surface& target, const resources::Skin& skin, const WindowState& state,
                      bool fatUnreadable) {
   switch (state.SelectedMode) {
-    case engine::mode::kScan:
+    case engine::Mode::kScan:
       DrawScanOptions(target, skin, state);
       break;
-    case engine::mode::kFormat:
+    case engine::Mode::kFormat:
       DrawFormatOptions(target, skin, state, CountMapSpace(state));
       break;
-    case engine::mode::kRecover:
+    case engine::Mode::kRecover:
       DrawRecoverOptions(target, skin, state, fatUnreadable);
       break;
-    case engine::mode::kEdit:
+    case engine::Mode::kEdit:
       DrawEditOptions(target, skin, state, CountMapSpace(state));
       break;
     default:

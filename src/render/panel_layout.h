@@ -31,7 +31,8 @@ constexpr Rect kHelp = Area(428, 6, 137, 13);  // opens the help page
 constexpr int kGoCaptionY = 12;
 constexpr int kGoCaptionBlankX = 273;
 constexpr int kGoCaptionStopX = 280;
-constexpr int kGoCaptionX[5] = {0, 280, 275, 273, 280};  // by SelectedMode 1..4
+constexpr int kGoCaptionScanX = 280, kGoCaptionFormatX = 275, kGoCaptionRecoverX = 273,
+              kGoCaptionEditX = 280;
 // Where a press takes GO: two columns narrower than its picture.
 constexpr Rect kGoPress = Area(262, 7, 55, 17);
 // Where the hint line names the bar's parts (window areas 2..6 and the view buttons).

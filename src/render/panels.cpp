@@ -13,21 +13,31 @@ namespace L = layout;
 constexpr Color kLit = 0x8FFACF;
 constexpr Color kDark = 0x000000;
 
-// Panel groups of the pressable items.
-constexpr int kScanGroup = 1, kFormatGroup = 2, kRecoverGroup = 3, kEditGroup = 4;
-constexpr int kTabGroup = 6;
+// The picture of each mode's panel.
+struct ModePicture {
+  engine::Mode mode;
+  int picture;
+};
+constexpr ModePicture kModePictures[] = {
+    {engine::Mode::kScan, resources::central::kScanPanel},
+    {engine::Mode::kFormat, resources::central::kFormatPanel},
+    {engine::Mode::kRecover, resources::central::kRecoverPanel},
+    {engine::Mode::kEdit, resources::central::kEditPanel},
+};
+
 constexpr int kIncreaseRetryItem = 6, kDecreaseRetryItem = 7, kFileNameItem = 8;
 
 }  // namespace
 
-int PanelOrigin(int view) {
+int PanelOrigin(View view) {
   return PanelShown(view) ? BarTop(view) : -1;
 }
 
-void PaintPanelBackground(Surface& target, const resources::Skin& skin, int view, int& clockShown) {
+void PaintPanelBackground(Surface& target, const resources::Skin& skin, View view,
+                          int& clockShown) {
   if (PanelShown(view))
     target.Copy(skin.CentralPics(resources::central::kBarAndPanel), 0, BarTop(view));
-  else if (view == 1 || view == 2)
+  else if (BarTop(view) >= 0)
     target.Copy(skin.Picture(resources::picture::kBarAlone), 0, BarTop(view));
   clockShown = -1;
 }
@@ -35,23 +45,23 @@ void PaintPanelBackground(Surface& target, const resources::Skin& skin, int view
 void PaintModePicture(Surface& target, const resources::Skin& skin, const WindowState& state) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
-  if (state.SelectedMode < engine::mode::kScan || state.SelectedMode > engine::mode::kEdit) return;
-  const int index = resources::central::kScanPanel + state.SelectedMode - engine::mode::kScan;
-  target.Copy(skin.CentralPics(index), L::mode_picture::kLeft, y0 + L::mode_picture::kTop);
+  for (const ModePicture& p : kModePictures)
+    if (p.mode == state.SelectedMode)
+      target.Copy(skin.CentralPics(p.picture), L::mode_picture::kLeft, y0 + L::mode_picture::kTop);
 }
 
 void DrawModeTabs(Surface& target, const WindowState& state) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
-  for (int i = 1; i <= 4; ++i) {
-    const int t = y0 + L::tabs::Top(i);
-    const bool selected = i == state.SelectedMode;
+  for (const ModeTab& tab : kModeTabs) {
+    const int t = y0 + L::tabs::Top(tab.item);
+    const bool selected = tab.mode == state.SelectedMode;
     const Color colour = selected ? kLit : kDark;
     target.SetDrawColor(colour);
     FillTriangle(target, colour, {L::tabs::kTriangleLeft, t + L::tabs::kTriangleTopOffset},
                  {L::tabs::kTriangleRight, t + L::tabs::kTriangleTopOffset},
                  {L::tabs::kTriangleLeft, t + L::tabs::kTriangleBottomOffset});
-    DrawBevel(target, selected ? bevel::kDeepSunken : bevel::kDeepRaised, L::tabs::kLeft, t,
+    DrawBevel(target, selected ? Bevel::kDeepSunken : Bevel::kDeepRaised, L::tabs::kLeft, t,
               L::tabs::kWidth, L::tabs::kHeight);
   }
 }
@@ -69,15 +79,15 @@ void DrawStepSelector(Surface& target, const resources::Skin& skin, const Window
   }
 }
 
-bool PanelButtonRect(int group, int item, Rect& rect) {
-  switch (group) {
-    case kScanGroup:
+bool PanelButtonRect(ItemFamily family, int item, Rect& rect) {
+  switch (family) {
+    case ItemFamily::kScan:
       rect = L::right_button::Nth(item - 7);
       return true;
-    case kFormatGroup:
+    case ItemFamily::kFormat:
       rect = L::right_button::Nth(item - 3);
       return true;
-    case kRecoverGroup:
+    case ItemFamily::kRecover:
       if (item >= 3 && item <= 5) {
         rect = L::right_button::Nth(item - 3);
         return true;
@@ -86,10 +96,10 @@ bool PanelButtonRect(int group, int item, Rect& rect) {
       if (item == kDecreaseRetryItem) rect = L::recover::kDecreaseButton;
       if (item == kFileNameItem) rect = L::recover::kFileNameButton;
       return item >= kIncreaseRetryItem && item <= kFileNameItem;
-    case kEditGroup:
+    case ItemFamily::kEdit:
       rect = L::edit::Action(item - 6);
       return true;
-    case kTabGroup:
+    case ItemFamily::kTabs:
       rect = Rect::FromSize(L::tabs::kLeft, L::tabs::Top(item), L::tabs::kWidth, L::tabs::kHeight);
       return true;
     default:
@@ -97,11 +107,12 @@ bool PanelButtonRect(int group, int item, Rect& rect) {
   }
 }
 
-void DrawPanelButton(Surface& target, const WindowState& state, int look, int group, int item) {
+void DrawPanelButton(Surface& target, const WindowState& state, Bevel look, ItemFamily family,
+                     int item) {
   const int y0 = PanelOrigin(state.CurrentView);
   if (y0 < 0) return;
   Rect r;
-  if (!PanelButtonRect(group, item, r)) return;
+  if (!PanelButtonRect(family, item, r)) return;
   DrawBevel(target, look, r.left, y0 + r.top, r.Width(), r.Height());
 }
 

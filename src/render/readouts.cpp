@@ -7,13 +7,13 @@
 
 namespace sx::render {
 
-void DrawPanelNumber(Surface& target, int view, int x, int y, long long value, int digits) {
+void DrawPanelNumber(Surface& target, View view, int x, int y, long long value, int digits) {
   const int y0 = PanelOrigin(view);
   if (y0 < 0) return;
   DrawSegmentNumber(target, x, y0 + y, value, digits);
 }
 
-void DrawPanelHms(Surface& target, const resources::Skin& skin, int view, int x, int y,
+void DrawPanelHms(Surface& target, const resources::Skin& skin, View view, int x, int y,
                   long long seconds) {
   const int y0 = PanelOrigin(view);
   if (y0 < 0) return;

@@ -7,14 +7,14 @@
 
 namespace sx::render {
 
-Rect ReportedCell(int view, int track, int head, int sector) {
+Rect ReportedCell(View view, int track, int head, int sector) {
   const bool own = PerSectorView(view);
   return Rect::FromSize(map_cell::Left(track),
                         map_cell::Top(own ? head : 0, own ? sector : head + 1), map_cell::kSize,
                         map_cell::kSize);
 }
 
-Rect DrawReportedTestCell(Surface& target, int view, const engine::SharedState& s, int track,
+Rect DrawReportedTestCell(Surface& target, View view, const engine::SharedState& s, int track,
                           int head, int sector, engine::SectorTestCode code) {
   if (PerSectorView(view))
     DrawTestCell(target, track, head, sector, code);
@@ -23,7 +23,7 @@ Rect DrawReportedTestCell(Surface& target, int view, const engine::SharedState& 
   return ReportedCell(view, track, head, sector);
 }
 
-Rect ReportedAreas::Draw(Surface& target, int view, engine::SectorAreaCode areaCode, int track,
+Rect ReportedAreas::Draw(Surface& target, View view, engine::SectorAreaCode areaCode, int track,
                          int head, int sector) {
   areas_[geometry_.SectorNumberAt(track, head, sector)] = areaCode;
   if (PerSectorView(view)) {

@@ -11,12 +11,12 @@
 namespace sx::render {
 
 // The cell of the view a sector's result goes into, in client pixels.
-Rect ReportedCell(int view, int track, int head, int sector);
+Rect ReportedCell(View view, int track, int head, int sector);
 
 // A sector's test state or drawn-only code: its own outline in the per-sector views; in the
 // compact views the side's outline in the side's highest stored state (`code` not shown, so a
 // transfer under way leaves the side as it was recorded). Returns the cell drawn.
-Rect DrawReportedTestCell(Surface& target, int view, const engine::SharedState& s, int track,
+Rect DrawReportedTestCell(Surface& target, View view, const engine::SharedState& s, int track,
                           int head, int sector, engine::SectorTestCode code);
 
 // The area each sector was last reported with, so that a compact view's side cell shows the
@@ -30,7 +30,7 @@ class ReportedAreas {
   }
   // Notes a sector's area and draws it: its own inner square in the per-sector views, the
   // side's in the compact views with the highest area noted for the side. Returns the cell drawn.
-  Rect Draw(Surface& target, int view, engine::SectorAreaCode areaCode, int track, int head,
+  Rect Draw(Surface& target, View view, engine::SectorAreaCode areaCode, int track, int head,
             int sector);
 
  private:

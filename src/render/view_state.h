@@ -3,12 +3,13 @@
 // whether the main window takes input (not while the About box is open). The engine never sees
 // it; rendering reads it with the engine's model.
 #include "engine/shared_state.h"
+#include "render/views.h"
 
 namespace sx::render {
 
 struct ViewState {
-  int SelectedMode = engine::mode::kScan;
-  int CurrentView = engine::view::kFull;
+  engine::Mode SelectedMode = engine::Mode::kScan;
+  View CurrentView = View::kFull;
   bool MainWindowActive = true;
 };
 

@@ -23,39 +23,39 @@ constexpr Color kWhite = 0xFFFFFF;
 
 }  // namespace
 
-bool LayoutOfView(int view, ViewLayout& layout) {
-  if (view < 0 || view > 3) return false;
-  layout = kViews[static_cast<std::size_t>(view)];
+bool LayoutOfView(View view, ViewLayout& layout) {
+  const int index = ToNumber(view);
+  if (index < 0 || index >= static_cast<int>(kViews.size())) return false;
+  layout = kViews[static_cast<std::size_t>(index)];
   return true;
 }
 
-int BarTop(int view) {
+int BarTop(View view) {
   ViewLayout l{};
   return LayoutOfView(view, l) ? l.barTop : -1;
 }
 
-bool PanelShown(int view) {
+bool PanelShown(View view) {
   ViewLayout l{};
   return LayoutOfView(view, l) && l.panelShown;
 }
 
-Size ClientSize(int view) {
+Size ClientSize(View view) {
   ViewLayout l{};
   if (!LayoutOfView(view, l)) return {};
   return {kClientWidth, l.clientHeight};
 }
 
-void PaintTopBackground(Surface& target, const resources::Skin& skin, int view) {
-  if (view == 1 || view == 3)
-    target.Copy(skin.CentralPics(2), 0, 0);
-  else if (view == 0 || view == 2)
-    target.Copy(skin.CentralPics(3), 0, 0);
+void PaintTopBackground(Surface& target, const resources::Skin& skin, View view) {
+  ViewLayout l{};
+  if (!LayoutOfView(view, l)) return;
+  target.Copy(skin.CentralPics(l.topHeight == kSurfaceTopHeight ? 2 : 3), 0, 0);
 }
 
-Region BuildWindowRegion(const Surface& mask, int view, long long transparent) {
-  if (view < 0 || view > 3) return {};
+Region BuildWindowRegion(const Surface& mask, View view, long long transparent) {
+  ViewLayout l{};
+  if (!LayoutOfView(view, l)) return {};
   const Color clear = transparent == kWhiteTransparent ? kWhite : static_cast<Color>(transparent);
-  const ViewLayout& l = kViews[static_cast<std::size_t>(view)];
   const int lastRow = l.panelShown ? kMaskLastPanelRow : kMaskLastBarRow;
   const int shift = l.topHeight == kStripTopHeight ? kStripShift : 0;
   const int w = mask.Width();

@@ -1,6 +1,8 @@
 #pragma once
 // The four views of the main window: which client rows the top part, the button bar and the
 // control panel take, the empty map backgrounds and the window shape built from the mask.
+#include <array>
+
 #include "disk/geometry.h"
 #include "render/geometry.h"
 #include "render/surface.h"
@@ -10,6 +12,15 @@ class Skin;
 }
 
 namespace sx::render {
+
+// The four views, in the order of their buttons on the bar. The numbers are the ones the state
+// dump prints.
+enum class View { kCentral = 0, kSurface = 1, kSmall = 2, kFull = 3 };
+inline constexpr std::array<View, 4> kAllViews = {View::kCentral, View::kSurface, View::kSmall,
+                                                  View::kFull};
+constexpr int ToNumber(View view) {
+  return static_cast<int>(view);
+}
 
 // Rows of one view, client pixels; every part spans columns 0..571.
 struct ViewLayout {
@@ -24,19 +35,19 @@ constexpr int kClientWidth = 572;
 constexpr int kSurfaceTopHeight = 284;
 constexpr int kStripTopHeight = 32;
 
-// The layout of view 0..3; false for any other value.
-bool LayoutOfView(int view, ViewLayout& layout);
-// Bar top of a view (32 or 284); -1 for a value outside 0..3.
-int BarTop(int view);
-// True in the views that show the control panel (0 and 3).
-bool PanelShown(int view);
-// Client size per view: 572 × 153, 310, 58, 405; {0, 0} outside 0..3.
+// The layout of a view; false for a value that names none.
+bool LayoutOfView(View view, ViewLayout& layout);
+// Bar top of a view (32 or 284); -1 for a value that names none.
+int BarTop(View view);
+// True in the views that show the control panel (CENTRAL and FULL VIEW).
+bool PanelShown(View view);
+// Client size per view: 572 × 153, 310, 58, 405; {0, 0} for a value that names none.
 struct Size {
   int width = 0;
   int height = 0;
   friend bool operator==(const Size&, const Size&) = default;
 };
-Size ClientSize(int view);
+Size ClientSize(View view);
 
 // Sector-map cell geometry: the outline of (track, head, sector) has its top-left at
 // (7 track + 7, 130 head + 7 sector + 10); the compact views draw a side as (track, 0, head + 1).
@@ -56,17 +67,17 @@ constexpr int Top(int head, int sector) {
 }
 }  // namespace map_cell
 
-// Paints the empty map of the view at client (0, 0): the surface picture in views 1 and 3,
-// the strip in views 0 and 2; nothing for other values.
-void PaintTopBackground(Surface& target, const resources::Skin& skin, int view);
+// Paints the empty map of the view at client (0, 0): the surface picture in SURFACE and FULL
+// VIEW, the strip in CENTRAL and SMALL VIEW; nothing for other values.
+void PaintTopBackground(Surface& target, const resources::Skin& skin, View view);
 
 // The window region of a view in window pixels (client pixel (x, y) is window pixel
 // (x + 1, y + 1)): the top part's full rectangle joined with one rectangle per run of pixels
-// that are not `transparent` in mask rows 284..309 (bar only, views 1 and 2) or 284..404 (bar
-// and panel, views 0 and 3), moved up by 252 rows in views 0 and 2. `transparent` -1 means
-// white. Empty for a view outside 0..3.
+// that are not `transparent` in mask rows 284..309 (bar only: SURFACE and SMALL VIEW) or 284..404
+// (bar and panel: CENTRAL and FULL VIEW), moved up by 252 rows in the views with the strip.
+// `transparent` -1 means white. Empty for a value that names no view.
 constexpr long long kWhiteTransparent = -1;
-Region BuildWindowRegion(const Surface& mask, int view, long long transparent);
+Region BuildWindowRegion(const Surface& mask, View view, long long transparent);
 // The same region in client pixels, as Window::SetShape takes it.
 Region ClientShape(const Region& windowRegion);
 

@@ -19,10 +19,10 @@ constexpr int kSliderTop = 8;
 
 int DrawWholeWindow(Surface& target, const WindowState& state, const resources::Skin& skin,
                     const WindowLooks& looks) {
-  const int view = state.CurrentView;
+  const View view = state.CurrentView;
   int clockShown = -1;
   PaintTopBackground(target, skin, view);
-  if (view >= 0 && view <= 3) target.Copy(skin.SliderStrip(), kSliderLeft, kSliderTop);
+  if (BarTop(view) >= 0) target.Copy(skin.SliderStrip(), kSliderLeft, kSliderTop);
   PaintPanelBackground(target, skin, view, clockShown);
   PaintModePicture(target, skin, state);
   DrawModeOptions(target, skin, state, looks.fatUnreadable);
@@ -31,8 +31,9 @@ int DrawWholeWindow(Surface& target, const WindowState& state, const resources::
 
   DrawCloseButton(target, skin, view, looks.closeLit ? 1 : 0);
   DrawDiskButton(target, skin, view, looks.diskLit ? 1 : 0);
-  for (int i = 0; i < 4; ++i)
-    DrawViewButton(target, skin, view, i, looks.viewLit[static_cast<std::size_t>(i)] ? 1 : 0);
+  for (const View button : kAllViews)
+    DrawViewButton(target, skin, view, button,
+                   looks.viewLit[static_cast<std::size_t>(ToNumber(button))] ? 1 : 0);
   DrawGoFrame(target, skin, view, looks.goFrame);
   DrawGoCaption(target, skin, state, looks.goFrame);
 

@@ -132,7 +132,7 @@ void Tabs(Surface& s) {
     const int t = L::tabs::Top(i);
     s.FillRect(Rect::FromSize(L::tabs::kLeft, t, L::tabs::kWidth, L::tabs::kHeight),
                palette::kButtonFace);
-    render::DrawBevel(s, render::bevel::kDeepRaised, L::tabs::kLeft, t, L::tabs::kWidth,
+    render::DrawBevel(s, render::Bevel::kDeepRaised, L::tabs::kLeft, t, L::tabs::kWidth,
                       L::tabs::kHeight);
     s.SetDrawColor(palette::kLampDark);
     render::FillTriangle(s, palette::kLampDark, {L::tabs::kTriangleLeft, t + 4},

@@ -46,7 +46,7 @@ constexpr int kIconLeft = 2, kIconRight = 9;
 
 Surface MakeCloseButton(bool lit) {
   Surface s(kCloseWidth, kCloseHeight, Face(lit));
-  render::DrawBevel(s, render::bevel::kThinRaised, 0, 0, kCloseWidth, kCloseHeight);
+  render::DrawBevel(s, render::Bevel::kThinRaised, 0, 0, kCloseWidth, kCloseHeight);
   DrawSmallCaption(s, kit::CentredCaptionX(0, kCloseWidth, 5), kCloseCaptionY, "CLOSE", Ink(lit));
   return s;
 }
@@ -66,7 +66,7 @@ Surface MakeDiskButton(bool lit) {
 
 Surface MakeViewButton(int view, bool lit) {
   Surface s(kViewSize, kViewSize, Face(lit));
-  render::DrawBevel(s, render::bevel::kThinRaised, 0, 0, kViewSize, kViewSize);
+  render::DrawBevel(s, render::Bevel::kThinRaised, 0, 0, kViewSize, kViewSize);
   const ViewIcon& icon = kViewIcons[view & 3];
   const Color ink = Ink(lit);
   s.FillRect(Rect{kIconLeft, icon.mapFirst, kIconRight, icon.mapLast + 1}, ink);

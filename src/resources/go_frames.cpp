@@ -34,7 +34,7 @@ void Door(Surface& s, int left, int right, bool leadingRight, Color edgeColour) 
 Surface MakeGoFrame(int frame) {
   frame = std::clamp(frame, 0, kLastFrame);
   Surface s(kWidth, kHeight, palette::kGoField);
-  render::DrawBevel(s, render::bevel::kDeepRaised, 0, 0, kWidth, kHeight);
+  render::DrawBevel(s, render::Bevel::kDeepRaised, 0, 0, kWidth, kHeight);
   const int openLeft = (kLeftTravel * frame + kLastFrame / 2) / kLastFrame;
   const int openRight = (kRightTravel * frame + kLastFrame / 2) / kLastFrame;
   const Color edge = frame == 0 ? palette::kMetalShadow : palette::kGoDoorEdge;

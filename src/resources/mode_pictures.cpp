@@ -70,7 +70,7 @@ void DigitTextWindow(Surface& s, Point panelAt, int characters) {
 void ArrowButton(Surface& s, const Rect& panelRect, bool up) {
   const Rect r = Local(panelRect);
   s.FillRect(r, palette::kButtonFace);
-  render::DrawBevel(s, render::bevel::kThinRaised, r.left, r.top, r.Width(), r.Height());
+  render::DrawBevel(s, render::Bevel::kThinRaised, r.left, r.top, r.Width(), r.Height());
   const int cx = r.left + r.Width() / 2;
   const int y0 = r.top + 1;
   for (int i = 0; i < 3; ++i) {

@@ -48,7 +48,7 @@ void TextWindow(Surface& s, int x, int y, int width, int height) {
 
 void CaptionedButton(Surface& s, const Rect& r, std::string_view caption, int labelX, int labelY) {
   s.FillRect(r, palette::kButtonFace);
-  render::DrawBevel(s, render::bevel::kThinRaised, r.left, r.top, r.Width(), r.Height());
+  render::DrawBevel(s, render::Bevel::kThinRaised, r.left, r.top, r.Width(), r.Height());
   DrawSmallCaption(s, labelX, labelY, caption, palette::kLabelBright);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kFormatOperation = 2;
+constexpr sx::engine::Mode kFormatOperation = sx::engine::Mode::kFormat;
 constexpr int kKeepBadMarksRow = 3;
 
 }  // namespace
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   program.state.ActiveOperation = kFormatOperation;
   program.state.FormatOptions[kKeepBadMarksRow] = false;  // a blank disk has no FAT to keep from
   sx::engine::QuickFormat(program.session);
-  program.state.ActiveOperation = 0;
+  program.state.ActiveOperation = sx::engine::Mode::kNone;
 
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   const auto bytes = disk.Disk();

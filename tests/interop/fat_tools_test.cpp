@@ -130,7 +130,7 @@ class FatTools : public ::testing::Test {
 
 TEST_F(FatTools, FullFormatGivesAVolumeFsckAndMdirAccept) {
   Attach(std::vector<std::uint8_t>(disk::kGeometry1440.Bytes(), 0));
-  bench.state.ActiveOperation = engine::mode::kFormat;
+  bench.state.ActiveOperation = engine::Mode::kFormat;
   engine::FullFormat(bench.session);
   SaveDisk();
   ExpectCleanFsck();
@@ -140,7 +140,7 @@ TEST_F(FatTools, FullFormatGivesAVolumeFsckAndMdirAccept) {
 TEST_F(FatTools, QuickFormatEmptiesAToolMadeVolume) {
   ToolVolume({6, 5000, 70000});
   Attach(LoadImage());
-  bench.state.ActiveOperation = engine::mode::kFormat;
+  bench.state.ActiveOperation = engine::Mode::kFormat;
   engine::QuickFormat(bench.session);
   SaveDisk();
   ExpectCleanFsck();

@@ -20,23 +20,23 @@ namespace {
 using testing::EngineHarness;
 
 // An EDIT run with its ticks' reads off, one action at the cursor, then GO.
-void EditOnce(EngineHarness& h, int code, int head, int sector, int sectorsPerRead) {
+void EditOnce(EngineHarness& h, EditRequest code, int head, int sector, int sectorsPerRead) {
   h.program.state.EditOptions[3] = false;
   h.display.start = 1;
-  h.program.state.ActiveOperation = mode::kEdit;
+  h.program.state.ActiveOperation = Mode::kEdit;
   ASSERT_TRUE(CheckDisk(h.program.session));
-  EditAction(h.program.session, kEditStart);
+  EditAction(h.program.session, EditRequest::kStart);
   h.program.state.SectorsPerRead = sectorsPerRead;
   h.program.state.EditHead = head;
   h.program.state.EditSector = sector;
   EditAction(h.program.session, code);
-  EditAction(h.program.session, kEditStop);
-  h.program.state.ActiveOperation = mode::kNone;
+  EditAction(h.program.session, EditRequest::kStop);
+  h.program.state.ActiveOperation = Mode::kNone;
 }
 
 void FullFormatStoppedAfterFirstSide(EngineHarness& h) {
   h.platform.OnEveryYield([&](int) {
-    if (!h.Requests(disk::bios::kFormat).empty()) h.program.state.ActiveOperation = mode::kNone;
+    if (!h.Requests(disk::bios::kFormat).empty()) h.program.state.ActiveOperation = Mode::kNone;
   });
   h.RunFullFormat();
   EXPECT_EQ(h.Requests(disk::bios::kFormat).size(), 1u);
@@ -49,13 +49,13 @@ TEST(EmptyRootDirectory, ComesWithEveryEmptyFat) {
   };
   const Case cases[] = {
       {"edit format track 0 head 0",
-       [](EngineHarness& h) { EditOnce(h, kEditFormatTrack, 0, 1, 1); }},
+       [](EngineHarness& h) { EditOnce(h, EditRequest::kFormatTrack, 0, 1, 1); }},
       {"edit overwrite from sector 1",
-       [](EngineHarness& h) { EditOnce(h, kEditOverwrite, 0, 1, 1); }},
+       [](EngineHarness& h) { EditOnce(h, EditRequest::kOverwrite, 0, 1, 1); }},
       {"edit overwrite of FAT sectors",
-       [](EngineHarness& h) { EditOnce(h, kEditOverwrite, 0, 10, 2); }},
+       [](EngineHarness& h) { EditOnce(h, EditRequest::kOverwrite, 0, 10, 2); }},
       {"edit overwrite from sector 19",
-       [](EngineHarness& h) { EditOnce(h, kEditOverwrite, 1, 1, 3); }},
+       [](EngineHarness& h) { EditOnce(h, EditRequest::kOverwrite, 1, 1, 3); }},
       {"full format stopped after its first side", FullFormatStoppedAfterFirstSide},
       {"quick format", [](EngineHarness& h) { h.RunQuickFormat(); }},
   };
@@ -82,7 +82,7 @@ TEST(EmptyRootDirectory, AnOverwriteFromSector19LeavesBothFatCopiesAlike) {
   std::copy(table.begin(), table.end(), disk.begin() + 512 * 10);
   EngineHarness h(disk);
   h.program.state.EditOptions[1] = true;  // keep bad marks
-  EditOnce(h, kEditOverwrite, 1, 1, 1);
+  EditOnce(h, EditRequest::kOverwrite, 1, 1, 1);
   const auto after = h.Disk();
   EXPECT_TRUE(std::equal(after.begin() + 512, after.begin() + 512 * 10, after.begin() + 512 * 10));
   EXPECT_EQ(testing::FatOf(after)[2870], 4087);
@@ -95,7 +95,7 @@ TEST(EmptyRootDirectory, AnOverwriteFromSector19LeavesBothFatCopiesAlike) {
 TEST(EmptyRootDirectory, AFullFormatStoppedBeforeItsFirstSideWritesNoFat) {
   EngineHarness h;
   const auto before = h.Disk();
-  h.platform.OnEveryYield([&](int) { h.program.state.ActiveOperation = mode::kNone; });
+  h.platform.OnEveryYield([&](int) { h.program.state.ActiveOperation = Mode::kNone; });
   h.RunFullFormat();
   EXPECT_TRUE(h.Requests(disk::bios::kFormat).empty());
   EXPECT_TRUE(h.Requests(disk::bios::kWrite).empty());

@@ -21,16 +21,16 @@ constexpr int kWrite = disk::bios::kWrite;
 // The EDIT dispatcher's start: the disk check, then the start request.
 void StartEdit(EngineHarness& h, int startTrack) {
   h.display.start = startTrack + 1;
-  h.program.state.ActiveOperation = mode::kEdit;
+  h.program.state.ActiveOperation = Mode::kEdit;
   ASSERT_TRUE(engine::CheckDisk(h.program.session));
-  EditAction(h.program.session, kEditStart);
+  EditAction(h.program.session, EditRequest::kStart);
   h.ClearTrace();
 }
 
 // GO released during the run.
 void PressStop(EngineHarness& h) {
-  EditAction(h.program.session, kEditStop);
-  h.program.state.ActiveOperation = mode::kNone;
+  EditAction(h.program.session, EditRequest::kStop);
+  h.program.state.ActiveOperation = Mode::kNone;
 }
 
 TEST(EngineEdit, DefaultTicksReadTheCursorAndWriteNothing) {
@@ -56,7 +56,7 @@ TEST(EngineEdit, SetBadAndGoodChangeTheMapAtOnceAndTheDiskAtStop) {
   EngineHarness h;
   h.program.state.EditOptions[3] = false;  // no ticks' reads
   StartEdit(h, 20);
-  EditAction(h.program.session, kEditSetBad);
+  EditAction(h.program.session, EditRequest::kSetBad);
   const int first = disk::kGeometry1440.SectorNumberAt(20, 0, 1);
   EXPECT_EQ(h.program.state.SectorArea[first + 17], SectorAreaCode::kMarkedBad);
   EXPECT_TRUE(h.program.state.FatChanged);
@@ -65,13 +65,13 @@ TEST(EngineEdit, SetBadAndGoodChangeTheMapAtOnceAndTheDiskAtStop) {
   EXPECT_GE(h.display.editOptionDraws, 2);
   // Over used sectors nothing changes.
   h.program.state.EditTrack = 1;
-  EditAction(h.program.session, kEditSetBad);
+  EditAction(h.program.session, EditRequest::kSetBad);
   EXPECT_EQ(h.program.state.SectorArea[40], SectorAreaCode::kUsed);
   // Good again on part of the marks: a 3-sector cursor on sector 4.
   h.program.state.EditTrack = 20;
   h.program.state.SectorsPerRead = 3;
   h.program.state.EditSector = 4;
-  EditAction(h.program.session, kEditSetGood);
+  EditAction(h.program.session, EditRequest::kSetGood);
   EXPECT_EQ(h.program.state.SectorArea[first + 3], SectorAreaCode::kFree);
   EXPECT_EQ(h.program.state.SectorArea[first + 6], SectorAreaCode::kMarkedBad);
   PressStop(h);
@@ -90,7 +90,7 @@ TEST(EngineEdit, OverwriteOverTheRootDirectoryEmptiesTheFileSystem) {
   h.program.state.EditOptions[3] = false;
   StartEdit(h, 0);
   h.program.state.EditHead = 1;
-  EditAction(h.program.session, kEditOverwrite);
+  EditAction(h.program.session, EditRequest::kOverwrite);
   PressStop(h);
   const auto disk = h.Disk();
   for (int n = 19; n <= 36; ++n)
@@ -106,7 +106,7 @@ TEST(EngineEdit, OverwriteOfTheBootSectorWritesOnlyIt) {
   h.program.state.EditOptions[3] = false;
   h.program.state.SectorsPerRead = 4;
   StartEdit(h, 0);
-  EditAction(h.program.session, kEditOverwrite);
+  EditAction(h.program.session, EditRequest::kOverwrite);
   EXPECT_EQ(h.Requests(kWrite), (std::vector<std::string>{"1@0/0/1:0"}));
   PressStop(h);
   EXPECT_EQ(h.Disk()[510], 0x55);
@@ -120,7 +120,7 @@ TEST(EngineEdit, FormatTrackFormatsTheCursorsSideAndKeepsTheTransferSize) {
   StartEdit(h, 30);
   h.program.state.EditHead = 1;
   h.program.state.EditSector = 7;
-  EditAction(h.program.session, kEditFormatTrack);
+  EditAction(h.program.session, EditRequest::kFormatTrack);
   EXPECT_EQ(h.Requests(disk::bios::kFormat), (std::vector<std::string>{"18@30/1/0:0"}));
   EXPECT_EQ(h.program.state.SectorsPerRead, 3);
   EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(30, 1, 1)],
@@ -161,7 +161,7 @@ TEST(EngineEdit, AlignCursorToTheTransferSize) {
                  Case{4, 13, 13}}) {
     h.program.state.SectorsPerRead = c.step;
     h.program.state.EditSector = c.sector;
-    EditAction(h.program.session, kEditAlignCursor);
+    EditAction(h.program.session, EditRequest::kAlignCursor);
     EXPECT_EQ(h.program.state.EditSector, c.expected) << c.step << " " << c.sector;
   }
   PressStop(h);
@@ -170,7 +170,7 @@ TEST(EngineEdit, AlignCursorToTheTransferSize) {
 TEST(EngineEdit, StopWhileATickIsBusyIsCarriedOutWhenItEnds) {
   EngineHarness h;
   StartEdit(h, 20);
-  EditAction(h.program.session, kEditSetBad);  // a mark to write at the stop
+  EditAction(h.program.session, EditRequest::kSetBad);  // a mark to write at the stop
   bool pressed = false;
   h.platform.OnEveryYield([&](int) {
     if (!pressed && h.program.state.EditBusy) {
@@ -204,7 +204,7 @@ TEST(EngineEdit, ACursorMovedDuringATickIsShownWhenTheTickEnds) {
     if (!moved && h.program.state.EditBusy) {
       moved = true;
       h.program.state.EditTrack = 21;  // a key release: its redraw request is dropped
-      EditAction(h.program.session, kEditShowCursor);
+      EditAction(h.program.session, EditRequest::kShowCursor);
     }
   });
   h.platform.RunFor(60);
@@ -233,9 +233,9 @@ TEST(EngineEdit, RealignWhileBusyIsHeldAndTheTickKeepsItsOwnCursor) {
       changed = true;
       // The selector during the tick's yield: 9 sectors, then the realignment and the redraw.
       h.program.state.SectorsPerRead = 2;
-      EditAction(h.program.session, kEditAlignCursor);
-      EditAction(h.program.session, kEditShowCursor);
-      EditAction(h.program.session, kEditSetBad);  // held too, at the realigned cursor
+      EditAction(h.program.session, EditRequest::kAlignCursor);
+      EditAction(h.program.session, EditRequest::kShowCursor);
+      EditAction(h.program.session, EditRequest::kSetBad);  // held too, at the realigned cursor
     }
   });
   h.platform.RunFor(60);
@@ -269,11 +269,11 @@ TEST(EngineEdit, ActionsPressedDuringATickAreCarriedOutOnceEachInOrderAtTheirCur
     pressed = true;
     // While the default tick reads: SET AS BAD on track 20, then the cursor goes to track 22
     // for FORMAT TRACK, SET AS BAD and SET AS GOOD.
-    EditAction(h.program.session, kEditSetBad);
+    EditAction(h.program.session, EditRequest::kSetBad);
     h.program.state.EditTrack = 22;
-    EditAction(h.program.session, kEditFormatTrack);
-    EditAction(h.program.session, kEditSetBad);
-    EditAction(h.program.session, kEditSetGood);
+    EditAction(h.program.session, EditRequest::kFormatTrack);
+    EditAction(h.program.session, EditRequest::kSetBad);
+    EditAction(h.program.session, EditRequest::kSetGood);
     EXPECT_EQ(h.program.state.SectorArea[disk::kGeometry1440.SectorNumberAt(20, 0, 1)],
               SectorAreaCode::kFree);  // not yet
   });

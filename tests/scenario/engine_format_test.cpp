@@ -80,9 +80,9 @@ TEST(EngineFormat, FullFormatOfAProtectedDiskStopsAtItsFirstSide) {
 TEST(EngineFormat, FullFormatWithoutADiskStopsAtTheReadCheck) {
   EngineHarness h(MakeTestDisk(), "nodisk");
   h.platform.QueueAnswer(platform::MessageResult::Abort);
-  h.program.state.ActiveOperation = mode::kFormat;
+  h.program.state.ActiveOperation = Mode::kFormat;
   FullFormat(h.program.session);
-  EXPECT_EQ(h.program.state.ActiveOperation, mode::kNone);
+  EXPECT_EQ(h.program.state.ActiveOperation, Mode::kNone);
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
   EXPECT_EQ(h.platform.Dialogs()[0].text, "Error Reading Disk");
   EXPECT_TRUE(h.Requests(kFormat).empty());
@@ -125,7 +125,7 @@ TEST(EngineFormat, QuickFormatOfAProtectedOrMissingDiskChangesNothingAndWarns) {
     SCOPED_TRACE(c.plan);
     EngineHarness h(MakeTestDisk(), c.plan);
     const auto before = h.Disk();
-    h.program.state.ActiveOperation = mode::kFormat;
+    h.program.state.ActiveOperation = Mode::kFormat;
     const engine::Outcome outcome = QuickFormat(h.program.session);
     EXPECT_EQ(outcome.ending, engine::Ending::kFailed);
     ASSERT_EQ(h.platform.Dialogs().size(), c.markDialogs + 1);
@@ -144,7 +144,7 @@ TEST(EngineFormat, StopEndsTheFullFormatAndStillWritesTheFat) {
   EngineHarness h(MakeTestDisk());
   h.platform.OnEveryYield([&](int) {
     if (h.program.state.CurrentSector >= disk::kGeometry1440.SectorNumberAt(3, 0, 1))
-      h.program.state.ActiveOperation = mode::kNone;
+      h.program.state.ActiveOperation = Mode::kNone;
   });
   h.RunFullFormat();
   // STOP came in the yield before the side (3, 0), which is still formatted.
@@ -174,9 +174,9 @@ TEST(EngineFormat, ARangeWithoutTrackZeroKeepsThisDisksFat) {
 TEST(EngineFormat, ADriveWithoutTrackFormatWarnsAndDoesNotStart) {
   EngineHarness h(MakeTestDisk(), "", /*formatsTracks=*/false);
   const auto before = h.Disk();
-  h.program.state.ActiveOperation = mode::kFormat;
+  h.program.state.ActiveOperation = Mode::kFormat;
   FullFormat(h.program.session);
-  EXPECT_EQ(h.program.state.ActiveOperation, mode::kNone);
+  EXPECT_EQ(h.program.state.ActiveOperation, Mode::kNone);
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
   EXPECT_EQ(h.platform.Dialogs()[0].text, kCannotFormatTracksText);
   EXPECT_EQ(h.platform.Dialogs()[0].title, "Error");
@@ -189,7 +189,7 @@ TEST(EngineFormat, ADriveWithoutTrackFormatWarnsAndDoesNotStart) {
 TEST(EngineFormat, ADriveThatRefusesItsFirstTrackFormatStopsTheWalk) {
   EngineHarness h(MakeTestDisk(), "", /*formatsTracks=*/true, /*refusesFormatWhenTried=*/true);
   const auto before = h.Disk();
-  h.program.state.ActiveOperation = mode::kFormat;
+  h.program.state.ActiveOperation = Mode::kFormat;
   FullFormat(h.program.session);
   ASSERT_EQ(h.platform.Dialogs().size(), 1u);
   EXPECT_EQ(h.platform.Dialogs()[0].text, kCannotFormatTracksText);
@@ -217,14 +217,14 @@ TEST(EngineFormat, AMapFromAnUnreadableFatIsNotWrittenBack) {
 
   // A full format away from track 0 loads the FAT again (no second warning) and writes none.
   h.platform.QueueAnswer(platform::MessageResult::No);
-  h.program.state.ActiveOperation = mode::kFormat;
+  h.program.state.ActiveOperation = Mode::kFormat;
   FullFormat(h.program.session);
   EXPECT_EQ(h.platform.Dialogs().size(), 3u);
   EXPECT_TRUE(h.Requests(kWrite).empty());
 
   // Formatting track 0 empties the data area: the flag clears and the FAT is written.
   h.display.start = h.display.end = 1;
-  h.program.state.ActiveOperation = mode::kFormat;
+  h.program.state.ActiveOperation = Mode::kFormat;
   FullFormat(h.program.session);
   EXPECT_FALSE(h.program.engine.FatUnreadable);
   EXPECT_FALSE(h.Requests(kWrite).empty());

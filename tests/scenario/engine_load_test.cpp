@@ -106,11 +106,11 @@ TEST(EngineLoad, BadDiskSectorsWhereTheImageHasDataOrFreeClusters) {
     h.program.state.SectorArea[c.badSector] = SectorAreaCode::kMarkedBad;
     h.program.state.SectorFat[c.badSector] = 4087;
     h.program.state.FatChanged = true;
-    h.program.state.ActiveOperation = mode::kScan;
+    h.program.state.ActiveOperation = Mode::kScan;
     disk::OpenDevice(h.program.io);
     engine::WriteFatIfChanged(h.program.session);  // the mark on the disk
     disk::CloseDevice(h.program.io);
-    h.program.state.ActiveOperation = mode::kNone;
+    h.program.state.ActiveOperation = Mode::kNone;
     WriteSavedImage(h.dir.Path("IN.SAV"), ImageOf(MakeTestDisk(), 2880));
     h.program.state.SavedFileName = h.dir.Path("IN.SAV");
     h.program.state.RecoverOptions[4] = c.jumpBad;
@@ -252,7 +252,7 @@ TEST(EngineLoad, StopLeavesTheSidesWrittenAndWritesTheFat) {
   h.program.state.SavedFileName = h.dir.Path("IN.SAV");
   h.platform.OnEveryYield([&](int) {
     if (h.program.state.CurrentSector >= disk::kGeometry1440.SectorNumberAt(2, 0, 1))
-      h.program.state.ActiveOperation = mode::kNone;
+      h.program.state.ActiveOperation = Mode::kNone;
   });
   h.RunLoad();
   const auto fat = FatOf(h.Disk());

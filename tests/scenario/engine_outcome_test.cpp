@@ -20,7 +20,7 @@ using testing::MakeTestDisk;
 void StopAfterTrackTwo(EngineHarness& h) {
   h.platform.OnEveryYield([&h](int) {
     if (h.program.state.CurrentSector > disk::kGeometry1440.SectorNumberAt(2, 0, 1))
-      h.program.state.ActiveOperation = mode::kNone;
+      h.program.state.ActiveOperation = Mode::kNone;
   });
 }
 
@@ -190,13 +190,13 @@ TEST(OperationOutcome, ALoadOfASavedImageIsDone) {
 TEST(OperationOutcome, AnEditRunKeepsWhatItTestedWhenItStops) {
   EngineHarness h(MakeTestDisk(), "bad 380");  // track 10, head 1, sector 2
   h.display.start = 11;
-  h.program.state.ActiveOperation = mode::kEdit;
+  h.program.state.ActiveOperation = Mode::kEdit;
   ASSERT_TRUE(CheckDisk(h.program.session));
-  EditAction(h.program.session, kEditStart);
+  EditAction(h.program.session, EditRequest::kStart);
   h.platform.RunFor(1000);
   EXPECT_FALSE(h.program.engine.LastOutcome);
-  EditAction(h.program.session, kEditStop);
-  h.program.state.ActiveOperation = mode::kNone;
+  EditAction(h.program.session, EditRequest::kStop);
+  h.program.state.ActiveOperation = Mode::kNone;
   ASSERT_TRUE(h.program.engine.LastOutcome);
   const Outcome& o = *h.program.engine.LastOutcome;
   EXPECT_EQ(EndingName(o.ending), "done");

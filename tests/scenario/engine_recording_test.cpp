@@ -48,7 +48,7 @@ TEST(EngineRecording, ResultsAreReportedPerSectorInEveryView) {
   EXPECT_EQ(h.display.testCells.size(), 18u);
 
   h.display.testCells.clear();
-  s.CurrentView = view::kCentral;
+  s.CurrentView = render::View::kCentral;
   RecordTransferResult(h.program.session, 6, 1, 4, 3, Status::kOk);
   ASSERT_EQ(h.display.testCells.size(), 3u);
   for (int i = 0; i < 3; ++i) {

@@ -100,7 +100,7 @@ TEST(EngineSave, HeldSectorsAreNotReadAgain) {
   // The memory copy survives (no disk change): the second save reads nothing.
   engine::CheckDisk(h.program.session);
   h.ClearTrace();
-  h.program.state.ActiveOperation = mode::kRecover;
+  h.program.state.ActiveOperation = Mode::kRecover;
   SaveDiskImage(h.program.session);
   EXPECT_TRUE(h.Requests(kRead).empty());
   EXPECT_EQ(ReadEngineFile(h.dir.Path("A.SAV")).size(), 31u + 72 * 512);
@@ -111,7 +111,7 @@ TEST(EngineSave, StopKeepsTheEarlierImageAndTheSectorsWalkedInThePartialFile) {
   h.program.state.SavedFileName = h.dir.Path("B.SAV");
   h.platform.OnEveryYield([&](int) {
     if (h.program.state.CurrentSector > disk::kGeometry1440.SectorNumberAt(2, 0, 1))
-      h.program.state.ActiveOperation = mode::kNone;
+      h.program.state.ActiveOperation = Mode::kNone;
   });
   const std::vector<std::uint8_t> earlier(1000, 0x5A);
   testing::WriteEngineFile(h.dir.Path("B.SAV"), earlier);
@@ -167,7 +167,7 @@ TEST(EngineSave, AnImgNameGetsTheWholeDiskRawWithWhatTheRangeLeftAsZeros) {
   stopped.program.state.RecoverOptions[recover_row::kJumpBad] = false;
   stopped.platform.OnEveryYield([&](int) {
     if (stopped.program.state.CurrentSector > disk::kGeometry1440.SectorNumberAt(1, 1, 1))
-      stopped.program.state.ActiveOperation = mode::kNone;
+      stopped.program.state.ActiveOperation = Mode::kNone;
   });
   ASSERT_TRUE(stopped.RunSave());
   const auto partial = ReadEngineFile(stopped.dir.Path("STOP.img.partial"));
@@ -434,7 +434,7 @@ TEST(EngineSave, SkippedSidesAreNotHeldAndSectorsLeftCountsWhatASaveWouldRead) {
   engine::CheckDisk(h.program.session);
   h.ClearTrace();
   h.program.state.RecoverOptions[4] = false;
-  h.program.state.ActiveOperation = mode::kRecover;
+  h.program.state.ActiveOperation = Mode::kRecover;
   SaveDiskImage(h.program.session);
   const auto reads = h.Requests(kRead);
   EXPECT_EQ(CountRequests(reads, "18@9/1/1:0"), 1);

@@ -57,7 +57,7 @@ TEST(EngineScan, SearchFindsTheBadSectorAtEveryTransferSize) {
     ASSERT_TRUE(h.program.state.ScanOptions[4]);
     engine::CheckDisk(h.program.session);
     h.ClearTrace();
-    h.program.state.ActiveOperation = mode::kScan;
+    h.program.state.ActiveOperation = Mode::kScan;
     ScanDisk(h.program.session);
 
     // Before its first mark the scan reads the root directory (for the entries that reach
@@ -147,7 +147,7 @@ TEST(EngineScan, VerifyAloneIssuesNoReadOrWrite) {
   h.program.state.ScanOptions[6] = true;
   engine::CheckDisk(h.program.session);
   h.ClearTrace();
-  h.program.state.ActiveOperation = mode::kScan;
+  h.program.state.ActiveOperation = Mode::kScan;
   ScanDisk(h.program.session);
   EXPECT_TRUE(h.Requests(kRead).empty());
   EXPECT_TRUE(h.Requests(kWrite).empty());
@@ -165,7 +165,7 @@ TEST(EngineScan, JumpsSidesThatAreAllBad) {
         s == 1 ? SectorAreaCode::kMarkedBad : SectorAreaCode::kFree;
   }
   h.ClearTrace();
-  h.program.state.ActiveOperation = mode::kScan;
+  h.program.state.ActiveOperation = Mode::kScan;
   ScanDisk(h.program.session);
   EXPECT_EQ(h.Requests(kRead), (std::vector<std::string>{"18@20/1/1:0"}));
   EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(20, 0, 1)],
@@ -180,7 +180,7 @@ TEST(EngineScan, StopWritesTheMarksMadeSoFarAndClosesTheDevice) {
   // STOP when the walk has reached track 12.
   h.platform.OnEveryYield([&](int) {
     if (h.program.state.CurrentSector >= disk::kGeometry1440.SectorNumberAt(12, 0, 1))
-      h.program.state.ActiveOperation = mode::kNone;
+      h.program.state.ActiveOperation = Mode::kNone;
   });
   ASSERT_TRUE(h.RunScan());
   EXPECT_EQ(FatOf(h.Disk())[kBadSector], 4087);
@@ -197,7 +197,7 @@ TEST(EngineScan, StopDuringTheSearchLeavesTheStepRaised) {
   ScanOnlyTrack(h, 10);
   h.program.state.ScanOptions[9] = true;
   h.platform.OnEveryYield([&](int) {
-    if (h.program.state.SectorsPerRead == 4) h.program.state.ActiveOperation = mode::kNone;
+    if (h.program.state.SectorsPerRead == 4) h.program.state.ActiveOperation = Mode::kNone;
   });
   ASSERT_TRUE(h.RunScan());
   EXPECT_EQ(h.program.state.SectorsPerRead, 4);

@@ -25,7 +25,7 @@ std::string At(const Position& p) {
 class LoggingPolicy final : public WalkPolicy {
  public:
   LoggingPolicy(std::vector<std::string>& log, const Position& first)
-      : WalkPolicy(mode::kScan, first), log_(log) {}
+      : WalkPolicy(Mode::kScan, first), log_(log) {}
 
   std::vector<Status> results;  // what Do answers, in turn (then kOk)
   int againTimes = 0;           // how many failed transfers TriesAgain repeats
@@ -82,7 +82,7 @@ struct EngineWalk : ::testing::Test {
   void SetUp() override {
     program.engine.display = &display;
     display.start = display.end = 5;  // track 4 alone
-    program.state.ActiveOperation = mode::kScan;
+    program.state.ActiveOperation = Mode::kScan;
     program.state.SectorsPerRead = 1;  // whole sides
     platform.OnEveryYield([this](int) { log.push_back("yield"); });
   }
@@ -193,7 +193,7 @@ TEST_F(EngineWalk, EndsWhereThePolicySays) {
 }
 
 TEST_F(EngineWalk, StopsWhenTheOperationIsNoLongerActive) {
-  platform.OnEveryYield([this](int) { program.state.ActiveOperation = mode::kNone; });
+  platform.OnEveryYield([this](int) { program.state.ActiveOperation = Mode::kNone; });
   Walk();
   EXPECT_EQ(std::count(log.begin(), log.end(), "do 4/0/1"), 1);
   EXPECT_EQ(std::count(log.begin(), log.end(), "do 4/1/1"), 0);

@@ -342,12 +342,12 @@ TEST_P(FatCopies, ALoadPastTrackZeroWritesNoFatOverTheDisksCopiesThatDiffer) {
   EngineHarness h(std::vector<std::uint8_t>(edited.begin(), edited.end()), "", true, false, Kind());
   OfferSavedImage(h, original);
   h.platform.QueueAnswer(platform::MessageResult::Ok);  // "Loading image with data on floppy disk."
-  h.program.state.ActiveOperation = engine::mode::kRecover;
+  h.program.state.ActiveOperation = engine::Mode::kRecover;
   h.display.start = 6;
   ASSERT_TRUE(engine::CheckDisk(h.program.session));
   h.ClearTrace();
   h.outcome = engine::LoadImageToDisk(h.program.session);
-  h.program.state.ActiveOperation = engine::mode::kNone;
+  h.program.state.ActiveOperation = engine::Mode::kNone;
   EXPECT_EQ(Shown(h, kCopiesDifferBox), 1);
   for (const std::string& w : h.Requests(disk::bios::kWrite))
     EXPECT_NE(w.substr(w.find('@')), "@0/0/2:0") << "a FAT write: " << w;
@@ -438,12 +438,12 @@ TEST_P(FatCopies, EditTicksNeverMarkWhatAnEntryReaches) {
                   "bad " + std::to_string(kReadmeSector + 3) + "\n", true, false, Kind());
   h.program.state.EditOptions[engine::edit_row::kMarkBad] = true;
   h.display.start = 56 + 1;
-  h.program.state.ActiveOperation = engine::mode::kEdit;
+  h.program.state.ActiveOperation = engine::Mode::kEdit;
   ASSERT_TRUE(engine::CheckDisk(h.program.session));
-  engine::EditAction(h.program.session, engine::kEditStart);
+  engine::EditAction(h.program.session, engine::EditRequest::kStart);
   h.platform.RunFor(1000);
-  engine::EditAction(h.program.session, engine::kEditStop);
-  h.program.state.ActiveOperation = engine::mode::kNone;
+  engine::EditAction(h.program.session, engine::EditRequest::kStop);
+  h.program.state.ActiveOperation = engine::Mode::kNone;
   const std::vector<std::uint8_t> bytes = h.Disk();
   const std::string after(bytes.begin(), bytes.end());
   for (const int copy : {kFat1, kFat2}) {

@@ -37,13 +37,13 @@ struct PassHarness {
   }
   // The disk check, then the save with the trace started afresh between them.
   std::vector<std::string> SaveAfterCheck() {
-    h.program.state.ActiveOperation = mode::kRecover;
+    h.program.state.ActiveOperation = Mode::kRecover;
     h.display.start = 1;
     EXPECT_TRUE(CheckDisk(h.program.session));
     checkReads = h.Requests(kRead);
     h.ClearTrace();
     h.outcome = SaveDiskImage(h.program.session);
-    h.program.state.ActiveOperation = mode::kNone;
+    h.program.state.ActiveOperation = Mode::kNone;
     return h.Requests(kRead);
   }
   EngineHarness h;

@@ -43,8 +43,8 @@ std::vector<Color> Pixels(const std::string& png) {
 bool LineShows(const std::vector<Color>& shot, const std::string& text) {
   static const resources::Skin skin;
   Surface expected(kWidth, kHeight, 0);
-  mainwindow::ShowHintLine(expected, skin, 3, text);
-  const Rect line = mainwindow::HintLineRect(3);
+  mainwindow::ShowHintLine(expected, skin, render::View::kFull, text);
+  const Rect line = mainwindow::HintLineRect(render::View::kFull);
   for (int y = line.top; y < line.bottom; ++y)
     for (int x = line.left; x < line.right; ++x)
       if (shot[std::size_t(y) * kWidth + std::size_t(x)] != expected.GetPixel(x, y)) return false;

@@ -70,6 +70,41 @@ TEST(WindowControls, ViewButtonClickedUnderThePointerStaysLit) {
   EXPECT_TRUE(PixelsOf(dir.File("left.png"), button) == unlit) << "still lit after leaving";
 }
 
+// Each view button switches to the view whose name its hint gives, whatever the view it is
+// clicked in; clicked in the view it shows, the view stays.
+TEST(WindowControls, EachViewButtonSwitchesToItsOwnView) {
+  AboutFakePlatform platform;
+  Options options;
+  options.demo = true;
+  options.speed = 0;
+  Program program(platform, options);
+  ASSERT_EQ(program.Start(), 0);
+  ASSERT_FALSE(platform.Windows().empty());
+  AboutFakeWindow& window = *platform.Windows().front();
+  struct Case {
+    int x;  // the button's middle, client x; it sits 10 rows below the bar top
+    render::View view;
+    int clientHeight;
+  };
+  const Case cases[] = {
+      {342, render::View::kCentral, 153},
+      {359, render::View::kSurface, 310},
+      {376, render::View::kSmall, 58},
+      {393, render::View::kFull, 405},
+  };
+  for (const render::View from : render::kAllViews) {
+    for (const Case& c : cases) {
+      program.central->SwitchView(from);
+      const int y = render::BarTop(from) + 10;
+      window.Handler().OnMouseDown(platform::MouseButton::Left, c.x, y);
+      window.Handler().OnMouseUp(platform::MouseButton::Left, c.x, y);
+      EXPECT_EQ(program.state.CurrentView, c.view)
+          << "button at " << c.x << " clicked in view " << render::ToNumber(from);
+      EXPECT_EQ(window.Canvas().Height(), c.clientHeight) << c.x;
+    }
+  }
+}
+
 // A press on the slider's strip is the slider's, wherever the cursors stand; a press on a
 // free spot of the window moves the window.
 TEST(WindowControls, PressOnTheSliderStripDoesNotMoveTheWindow) {

@@ -45,13 +45,13 @@ TEST(WindowReadouts, ShownAtTheirPlacesOnlyInTheViewsWithTheControlPanel) {
   Central& central = *program.central;
   namespace layout = render::layout;
   struct Case {
-    int view;
+    render::View view;
     bool shown;
   };
-  const Case cases[] = {{engine::view::kFull, true},
-                        {engine::view::kCentral, true},
-                        {engine::view::kSurface, false},
-                        {engine::view::kSmall, false}};
+  const Case cases[] = {{render::View::kFull, true},
+                        {render::View::kCentral, true},
+                        {render::View::kSurface, false},
+                        {render::View::kSmall, false}};
   for (const Case& c : cases) {
     central.SwitchView(c.view);
     const Surface& canvas = central.Window().Canvas();
@@ -69,14 +69,15 @@ TEST(WindowReadouts, ShownAtTheirPlacesOnlyInTheViewsWithTheControlPanel) {
       for (int y = number.y + barTop; y < number.y + barTop + 12; ++y)
         for (int x = number.x; x < number.x + 32; ++x)
           ASSERT_EQ(canvas.GetPixel(x, y), expected.GetPixel(x, y))
-              << c.view << " " << x << "," << y;
-      EXPECT_TRUE(ChangedIn(before, canvas, layout::position::kArea, barTop)) << c.view;
+              << render::ToNumber(c.view) << " " << x << "," << y;
+      EXPECT_TRUE(ChangedIn(before, canvas, layout::position::kArea, barTop))
+          << render::ToNumber(c.view);
       EXPECT_TRUE(ChangedIn(
           before, canvas,
           layout::Area(layout::clocks::kTimeLeft.x, layout::clocks::kTimeLeft.y, 28, 5), barTop))
-          << c.view;
+          << render::ToNumber(c.view);
     } else {
-      EXPECT_EQ(PixelsOf(canvas), before) << c.view;
+      EXPECT_EQ(PixelsOf(canvas), before) << render::ToNumber(c.view);
     }
   }
 }
@@ -98,7 +99,7 @@ TEST(WindowReadouts, SectorsLeftBetweenOperationsKnowTheFatIsUnreadable) {
   Central& central = *program.central;
   const render::WindowState& s = program.state;
   ASSERT_TRUE(s.RecoverOptions[engine::recover_row::kJumpBad]);
-  central.Dispatch(engine::mode::kRecover, kModeSelect);
+  central.Dispatch(engine::Mode::kRecover, kModeSelect);
   central.DiskButton();
   std::filesystem::remove(plan);
   ASSERT_TRUE(program.engine.FatUnreadable);
@@ -116,8 +117,8 @@ TEST(WindowReadouts, SectorsLeftBetweenOperationsKnowTheFatIsUnreadable) {
         ASSERT_EQ(canvas.GetPixel(x, y), expected.GetPixel(x, y)) << when << " " << x << "," << y;
   };
   expectShown("after the disk button");
-  central.Dispatch(engine::mode::kScan, kModeSelect);
-  central.Dispatch(engine::mode::kRecover, kModeSelect);
+  central.Dispatch(engine::Mode::kScan, kModeSelect);
+  central.Dispatch(engine::Mode::kRecover, kModeSelect);
   expectShown("after a mode switch");
 }
 

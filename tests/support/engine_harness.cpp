@@ -225,45 +225,45 @@ std::string EngineHarness::MdirDisk() const {
 }
 
 bool EngineHarness::RunScan() {
-  program.state.ActiveOperation = engine::mode::kScan;
+  program.state.ActiveOperation = engine::Mode::kScan;
   const bool checked = engine::CheckDisk(program.session);
   outcome = checked ? engine::ScanDisk(program.session) : engine::Refused();
-  program.state.ActiveOperation = engine::mode::kNone;
+  program.state.ActiveOperation = engine::Mode::kNone;
   return checked;
 }
 
 void EngineHarness::RunFullFormat() {
-  program.state.ActiveOperation = engine::mode::kFormat;
+  program.state.ActiveOperation = engine::Mode::kFormat;
   outcome = engine::FullFormat(program.session);
   engine::ReloadDisk(program.session);
-  program.state.ActiveOperation = engine::mode::kNone;
+  program.state.ActiveOperation = engine::Mode::kNone;
 }
 
 void EngineHarness::RunQuickFormat() {
-  program.state.ActiveOperation = engine::mode::kFormat;
+  program.state.ActiveOperation = engine::Mode::kFormat;
   display.start = 1;
   disk::DiskChanged(program.io);
   outcome = engine::QuickFormat(program.session);
   engine::ReloadDisk(program.session);
-  program.state.ActiveOperation = engine::mode::kNone;
+  program.state.ActiveOperation = engine::Mode::kNone;
 }
 
 bool EngineHarness::RunSave() {
-  program.state.ActiveOperation = engine::mode::kRecover;
+  program.state.ActiveOperation = engine::Mode::kRecover;
   display.start = 1;
   const bool checked = engine::CheckDisk(program.session);
   outcome = checked ? engine::SaveDiskImage(program.session) : engine::Refused();
-  program.state.ActiveOperation = engine::mode::kNone;
+  program.state.ActiveOperation = engine::Mode::kNone;
   return checked;
 }
 
 void EngineHarness::RunLoad() {
-  program.state.ActiveOperation = engine::mode::kRecover;
+  program.state.ActiveOperation = engine::Mode::kRecover;
   display.start = 1;
   engine::CheckDisk(program.session);
   outcome = engine::LoadImageToDisk(program.session);
   engine::ReloadDisk(program.session);
-  program.state.ActiveOperation = engine::mode::kNone;
+  program.state.ActiveOperation = engine::Mode::kNone;
 }
 
 }  // namespace sx::testing

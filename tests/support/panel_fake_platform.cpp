@@ -23,13 +23,13 @@ std::optional<std::string> PanelFakePlatform::InputText(const std::string& promp
   return answer;
 }
 
-void PanelFakeHost::DrawPanelButton(int look, int group, int item) {
-  calls.push_back("button " + std::to_string(look) + " " + std::to_string(group) + " " +
-                  std::to_string(item));
+void PanelFakeHost::DrawPanelButton(render::Bevel look, render::ItemFamily family, int item) {
+  calls.push_back("button " + std::to_string(ToNumber(look)) + " " +
+                  std::to_string(ToNumber(family)) + " " + std::to_string(item));
 }
 
-void PanelFakeHost::DrawOptionPanel(int mode) {
-  calls.push_back("options " + std::to_string(mode));
+void PanelFakeHost::DrawOptionPanel(engine::Mode mode) {
+  calls.push_back("options " + std::to_string(ToNumber(mode)));
 }
 
 void PanelFakeHost::ShowCloseButton(bool lit) {
@@ -40,8 +40,8 @@ void PanelFakeHost::ShowDiskButton(bool lit) {
   calls.push_back(std::string("disk ") + (lit ? "lit" : "normal"));
 }
 
-void PanelFakeHost::ShowViewButton(int index, bool lit) {
-  calls.push_back("view " + std::to_string(index) + (lit ? " lit" : " normal"));
+void PanelFakeHost::ShowViewButton(render::View view, bool lit) {
+  calls.push_back("view " + std::to_string(ToNumber(view)) + (lit ? " lit" : " normal"));
 }
 
 void PanelFakeHost::DrawTransferCells(int track, int head, int sector,
@@ -50,8 +50,8 @@ void PanelFakeHost::DrawTransferCells(int track, int head, int sector,
                   std::to_string(sector) + " " + std::to_string(ToDigit(code)));
 }
 
-void PanelFakeHost::SelectMode(int mode) {
-  calls.push_back("select " + std::to_string(mode));
+void PanelFakeHost::SelectMode(engine::Mode mode) {
+  calls.push_back("select " + std::to_string(ToNumber(mode)));
   if (onSelectMode) onSelectMode(mode);
 }
 
@@ -59,8 +59,8 @@ void PanelFakeHost::SetGoPressed(bool pressed) {
   calls.push_back(std::string("go ") + (pressed ? "pressed" : "released"));
 }
 
-void PanelFakeHost::EditAction(int code) {
-  calls.push_back("edit " + std::to_string(code));
+void PanelFakeHost::EditAction(engine::EditRequest request) {
+  calls.push_back("edit " + std::to_string(ToNumber(request)));
 }
 
 std::vector<std::string> PanelFakeHost::CallsStartingWith(const std::string& prefix) const {

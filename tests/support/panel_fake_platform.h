@@ -54,17 +54,17 @@ class PanelFakeHost final : public mainwindow::PanelHost {
  public:
   bool OperationInProgress() const override { return inProgress; }
   Point ClientOrigin() const override { return origin; }
-  void DrawPanelButton(int look, int group, int item) override;
-  void DrawOptionPanel(int mode) override;
+  void DrawPanelButton(render::Bevel look, render::ItemFamily family, int item) override;
+  void DrawOptionPanel(engine::Mode mode) override;
   void DrawStepSelector() override { calls.push_back("selector"); }
   void DrawRetryReadout() override { calls.push_back("retry"); }
   void ShowCloseButton(bool lit) override;
   void ShowDiskButton(bool lit) override;
-  void ShowViewButton(int index, bool lit) override;
+  void ShowViewButton(render::View view, bool lit) override;
   void DrawTransferCells(int track, int head, int sector, engine::SectorTestCode code) override;
-  void SelectMode(int mode) override;
+  void SelectMode(engine::Mode mode) override;
   void SetGoPressed(bool pressed) override;
-  void EditAction(int code) override;
+  void EditAction(engine::EditRequest request) override;
 
   // Calls recorded so far that start with `prefix`.
   std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
@@ -72,7 +72,7 @@ class PanelFakeHost final : public mainwindow::PanelHost {
   bool inProgress = false;
   Point origin{};
   std::vector<std::string> calls;
-  std::function<void(int)> onSelectMode;
+  std::function<void(engine::Mode)> onSelectMode;
 };
 
 // The panel input over the fakes, with the window's client top-left at a screen point that is

@@ -10,6 +10,8 @@
 namespace sx::mainwindow {
 namespace {
 
+using F = ItemFamily;
+
 constexpr Color kBackground = 0x123456;
 
 // Position of the first non-blank character and the count of blanks after the text.
@@ -51,51 +53,60 @@ TEST(HintsTest, TextsAreCentredWithTheExtraBlankAtTheEnd) {
 
 TEST(HintsTest, LineForRegionCodes) {
   render::WindowState s;
-  s.CurrentView = engine::view::kFull;
-  EXPECT_EQ(HintLineFor(s, {8, 4}), CenterHintText("FULL VIEW"));
-  EXPECT_EQ(HintLineFor(s, {5, 3}), CenterHintText("NUMBER OF SECTORS TO TEST EACH TIME"));
+  s.CurrentView = render::View::kFull;
+  EXPECT_EQ(HintLineFor(s, {F::kViews, 4}), CenterHintText("FULL VIEW"));
+  EXPECT_EQ(HintLineFor(s, {F::kSelector, 3}),
+            CenterHintText("NUMBER OF SECTORS TO TEST EACH TIME"));
   // No region, or a group outside 1..9: forty blanks.
-  EXPECT_EQ(HintLineFor(s, {0, 0}), std::string(40, ' '));
-  EXPECT_EQ(HintLineFor(s, {10, 1}), std::string(40, ' '));
+  EXPECT_EQ(HintLineFor(s, {F::kNone, 0}), std::string(40, ' '));
+  EXPECT_EQ(HintLineFor(s, {static_cast<F>(10), 1}), std::string(40, ' '));
   // A group without text for the item: the line keeps its text.
-  EXPECT_EQ(HintLineFor(s, {2, 11}), std::nullopt);
-  EXPECT_EQ(HintLineFor(s, {9, 6}), std::nullopt);
+  EXPECT_EQ(HintLineFor(s, {F::kFormat, 11}), std::nullopt);
+  EXPECT_EQ(HintLineFor(s, {F::kClocks, 6}), std::nullopt);
   // The views without the panel write nothing.
-  for (int view : {engine::view::kSurface, engine::view::kSmall}) {
+  for (render::View view : {render::View::kSurface, render::View::kSmall}) {
     s.CurrentView = view;
-    EXPECT_EQ(HintLineFor(s, {8, 4}), std::nullopt);
-    EXPECT_EQ(HintLineFor(s, {0, 0}), std::nullopt);
+    EXPECT_EQ(HintLineFor(s, {F::kViews, 4}), std::nullopt);
+    EXPECT_EQ(HintLineFor(s, {F::kNone, 0}), std::nullopt);
   }
   // The About box is open: the line stays still.
-  s.CurrentView = engine::view::kCentral;
+  s.CurrentView = render::View::kCentral;
   s.MainWindowActive = false;
-  EXPECT_EQ(HintLineFor(s, {8, 4}), std::nullopt);
-  EXPECT_EQ(HintLineFor(s, {0, 0}), std::nullopt);
+  EXPECT_EQ(HintLineFor(s, {F::kViews, 4}), std::nullopt);
+  EXPECT_EQ(HintLineFor(s, {F::kNone, 0}), std::nullopt);
 }
 
 TEST(HintsTest, EveryPanelItemHasItsText) {
   struct Count {
-    int group, items;
+    F group;
+    int items;
   };
-  for (const Count c : {Count{1, 10}, {2, 10}, {3, 10}, {4, 14}, {6, 4}, {7, 8}, {8, 4}, {9, 5}}) {
+  for (const Count c : {Count{F::kScan, 10},
+                        {F::kFormat, 10},
+                        {F::kRecover, 10},
+                        {F::kEdit, 14},
+                        {F::kTabs, 4},
+                        {F::kWindow, 8},
+                        {F::kViews, 4},
+                        {F::kClocks, 5}}) {
     for (int i = 1; i <= c.items; ++i) {
       const auto text = HintText({c.group, i});
-      ASSERT_TRUE(text) << c.group << "." << i;
+      ASSERT_TRUE(text) << ToNumber(c.group) << "." << i;
       EXPECT_LE(text->size(), 40u);
     }
     EXPECT_FALSE(HintText({c.group, c.items + 1}));
   }
-  EXPECT_EQ(*HintText({4, 5}), "PERFORM VERIFY DISK OPERATION");
-  EXPECT_EQ(*HintText({1, 6}), "PERFORM DISK VERIFY OPERATION");
-  EXPECT_EQ(*HintText({7, 4}), "CLICK TO CHANGE/REFRESH DISK");
+  EXPECT_EQ(*HintText({F::kEdit, 5}), "PERFORM VERIFY DISK OPERATION");
+  EXPECT_EQ(*HintText({F::kScan, 6}), "PERFORM DISK VERIFY OPERATION");
+  EXPECT_EQ(*HintText({F::kWindow, 4}), "CLICK TO CHANGE/REFRESH DISK");
 }
 
 TEST(HintsTest, LineIsDrawnAtPanelRow106FromX187) {
   const resources::Skin skin;
   render::WindowState s;
-  s.CurrentView = engine::view::kFull;
+  s.CurrentView = render::View::kFull;
   Surface drawn(572, 405, kBackground);
-  ASSERT_TRUE(ShowHint(drawn, skin, s, {8, 4}));
+  ASSERT_TRUE(ShowHint(drawn, skin, s, {F::kViews, 4}));
 
   // The same cells drawn piece by piece: 15 blanks, the text at 187 + 75, 16 blanks.
   Surface expected(572, 405, kBackground);
@@ -105,25 +116,25 @@ TEST(HintsTest, LineIsDrawnAtPanelRow106FromX187) {
   for (int y = 0; y < 405; ++y)
     for (int x = 0; x < 572; ++x)
       ASSERT_EQ(drawn.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
-  EXPECT_EQ(HintLineRect(engine::view::kFull), Rect::FromSize(187, 390, 200, 8));
+  EXPECT_EQ(HintLineRect(render::View::kFull), Rect::FromSize(187, 390, 200, 8));
 }
 
 TEST(HintsTest, NothingIsDrawnWhileTheLineStays) {
   const resources::Skin skin;
   render::WindowState s;
-  s.CurrentView = engine::view::kCentral;
+  s.CurrentView = render::View::kCentral;
   Surface surface(572, 153, kBackground);
-  ASSERT_TRUE(ShowHint(surface, skin, s, {7, 1}));
+  ASSERT_TRUE(ShowHint(surface, skin, s, {F::kWindow, 1}));
   const Surface before = surface;
   s.MainWindowActive = false;  // About box open
-  EXPECT_FALSE(ShowHint(surface, skin, s, {0, 0}));
+  EXPECT_FALSE(ShowHint(surface, skin, s, {F::kNone, 0}));
   s.MainWindowActive = true;
-  EXPECT_FALSE(ShowHint(surface, skin, s, {3, 12}));  // no text for the item
+  EXPECT_FALSE(ShowHint(surface, skin, s, {F::kRecover, 12}));  // no text for the item
   for (int y = 0; y < 153; ++y)
     for (int x = 0; x < 572; ++x)
       ASSERT_EQ(surface.GetPixel(x, y), before.GetPixel(x, y));
   // The next write over a region replaces the whole line.
-  EXPECT_TRUE(ShowHint(surface, skin, s, {0, 0}));
+  EXPECT_TRUE(ShowHint(surface, skin, s, {F::kNone, 0}));
   Surface blanks(572, 153, kBackground);
   render::DrawBitmapText(blanks, skin, 187, 138, std::string(40, ' '), 1);
   for (int x = 187; x < 387; ++x)

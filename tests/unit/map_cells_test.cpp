@@ -114,7 +114,7 @@ TEST(MapCellsGeometry, LastSectorCell) {
 
 WindowState CompactState() {
   WindowState st;
-  st.CurrentView = view::kCentral;
+  st.CurrentView = View::kCentral;
   return st;
 }
 
@@ -188,8 +188,8 @@ TEST(MapCellsSurface, RedrawPaintsBackdropThenCursorsThenChangedCells) {
   std::vector<std::string> order;
   Surface s;
   MapBackdrop backdrop;
-  backdrop.paintBackground = [&](Surface& target, int view) {
-    order.push_back("background " + std::to_string(view));
+  backdrop.paintBackground = [&](Surface& target, View view) {
+    order.push_back("background " + std::to_string(ToNumber(view)));
     target = Ground();
   };
   backdrop.drawCursors = [&] {
@@ -213,12 +213,12 @@ TEST(MapCellsCompact, ReportedTestShowsTheSidesHighestStoredState) {
   WindowState st = CompactState();
   st.SectorTest[disk::kGeometry1440.SectorNumberAt(6, 1, 4)] = SectorTestCode::kFailed;
   Surface s = Ground();
-  const Rect cell = DrawReportedTestCell(s, view::kCentral, st, 6, 1, 5, SectorTestCode::kReading);
+  const Rect cell = DrawReportedTestCell(s, View::kCentral, st, 6, 1, 5, SectorTestCode::kReading);
   EXPECT_EQ(cell, Rect::FromSize(49, 24, 6, 6));  // side (6, 1): the cell of (6, 0, 2)
   EXPECT_TRUE(All(CellAt(s, 49, 24).ring, *TestColor(SectorTestCode::kFailed)));
   EXPECT_TRUE(All(CellAt(s, 49, 175).ring, kGround));
 
-  const Rect own = DrawReportedTestCell(s, view::kFull, st, 6, 1, 5, SectorTestCode::kReading);
+  const Rect own = DrawReportedTestCell(s, View::kFull, st, 6, 1, 5, SectorTestCode::kReading);
   EXPECT_EQ(own, Rect::FromSize(49, 175, 6, 6));
   EXPECT_TRUE(All(CellAt(s, 49, 175).ring, *TestColor(SectorTestCode::kReading)));
 }
@@ -233,20 +233,20 @@ TEST(MapCellsCompact, ReportedAreasShowTheHighestReportedOfTheSide) {
   areas.Reset(st);
   Surface s = Ground();
   for (int sector = 1; sector <= 17; ++sector)
-    areas.Draw(s, view::kCentral, SectorAreaCode::kFree, 5, 1, sector);
+    areas.Draw(s, View::kCentral, SectorAreaCode::kFree, 5, 1, sector);
   EXPECT_TRUE(
       All(CellAt(s, 42, 24).inner, AreaColor(SectorAreaCode::kUsed)));  // sector 18 is still used
-  const Rect cell = areas.Draw(s, view::kCentral, SectorAreaCode::kFree, 5, 1, 18);
+  const Rect cell = areas.Draw(s, View::kCentral, SectorAreaCode::kFree, 5, 1, 18);
   EXPECT_EQ(cell, Rect::FromSize(42, 24, 6, 6));
   EXPECT_TRUE(All(CellAt(s, 42, 24).inner, AreaColor(SectorAreaCode::kFree)));
-  areas.Draw(s, view::kCentral, SectorAreaCode::kMarkedBad, 5, 1, 3);
+  areas.Draw(s, View::kCentral, SectorAreaCode::kMarkedBad, 5, 1, 3);
   EXPECT_TRUE(All(CellAt(s, 42, 24).inner, kMarkedBadColor));
   areas.Reset(st);  // the whole map's redraw shows the map's areas again
-  areas.Draw(s, view::kCentral, SectorAreaCode::kFree, 5, 1, 1);
+  areas.Draw(s, View::kCentral, SectorAreaCode::kFree, 5, 1, 1);
   EXPECT_TRUE(All(CellAt(s, 42, 24).inner, AreaColor(SectorAreaCode::kUsed)));
   EXPECT_TRUE(All(CellAt(s, 42, 147).inner, kGround));  // not the sector's own cell
 
-  EXPECT_EQ(areas.Draw(s, view::kFull, SectorAreaCode::kMarkedBad, 5, 1, 3),
+  EXPECT_EQ(areas.Draw(s, View::kFull, SectorAreaCode::kMarkedBad, 5, 1, 3),
             Rect::FromSize(42, 161, 6, 6));
   EXPECT_TRUE(All(CellAt(s, 42, 161).inner, kMarkedBadColor));
 }

@@ -56,7 +56,7 @@ TEST(EditKeys, KeyReleaseRedrawsOldCellsThenShowsTheCursorOnlyDuringEdit) {
   EXPECT_EQ(s.EditTrack, 2);
   EXPECT_TRUE(rig.host.calls.empty());
 
-  s.ActiveOperation = engine::mode::kEdit;
+  s.ActiveOperation = engine::Mode::kEdit;
   rig.input.KeyUp(key::kRight);
   EXPECT_EQ(s.EditTrack, 3);
   const std::vector<std::string> expected = {"cells 2 0 1 2", "edit 7"};
@@ -65,7 +65,7 @@ TEST(EditKeys, KeyReleaseRedrawsOldCellsThenShowsTheCursorOnlyDuringEdit) {
 
 class FileNamePrompt : public ::testing::Test {
  protected:
-  FileNamePrompt() { rig.state.SelectedMode = engine::mode::kRecover; }
+  FileNamePrompt() { rig.state.SelectedMode = engine::Mode::kRecover; }
   void ClickFileNameButton() { rig.Click(rig.Panel(230, 82)); }
   PanelRig rig;
 };
@@ -98,9 +98,9 @@ TEST_F(FileNamePrompt, EmptyAnswerAndCancelKeepTheOldName) {
 
 TEST_F(FileNamePrompt, NoPromptWhileAnOperationRunsOrUnwinds) {
   rig.platform.QueueInput("new.sav");
-  rig.state.ActiveOperation = engine::mode::kRecover;
+  rig.state.ActiveOperation = engine::Mode::kRecover;
   ClickFileNameButton();
-  rig.state.ActiveOperation = 0;
+  rig.state.ActiveOperation = engine::Mode::kNone;
   rig.host.inProgress = true;  // a stopped save still finishing its file
   ClickFileNameButton();
   EXPECT_TRUE(rig.platform.Prompts().empty());

@@ -122,7 +122,7 @@ TEST_F(PanelOptions, HeldToggleActsOnReleaseOverTheSameButtonOnly) {
 
 TEST_F(PanelOptions, FormatAndRecoverChoicesOnlyWhenIdle) {
   render::WindowState& s = rig.state;
-  s.SelectedMode = engine::mode::kFormat;
+  s.SelectedMode = engine::Mode::kFormat;
   ClickPanel({170, 62});  // QUICK FORMAT
   EXPECT_TRUE(s.FormatOptions[2]);
   EXPECT_FALSE(s.FormatOptions[1]);
@@ -134,13 +134,13 @@ TEST_F(PanelOptions, FormatAndRecoverChoicesOnlyWhenIdle) {
   ClickPanel({220, 35});  // MARK BAD TRACK stays live
   EXPECT_FALSE(s.FormatOptions[3]);
 
-  s.SelectedMode = engine::mode::kRecover;
+  s.SelectedMode = engine::Mode::kRecover;
   rig.host.inProgress = false;
-  s.ActiveOperation = engine::mode::kRecover;
+  s.ActiveOperation = engine::Mode::kRecover;
   ClickPanel({172, 63});  // LOAD refused while RECOVER runs
   EXPECT_TRUE(s.RecoverOptions[1]);
   EXPECT_FALSE(s.RecoverOptions[2]);
-  s.ActiveOperation = 0;
+  s.ActiveOperation = engine::Mode::kNone;
   ClickPanel({172, 63});
   EXPECT_TRUE(s.RecoverOptions[2]);
   EXPECT_FALSE(s.RecoverOptions[1]);
@@ -148,7 +148,7 @@ TEST_F(PanelOptions, FormatAndRecoverChoicesOnlyWhenIdle) {
 
 TEST_F(PanelOptions, FormatLampsTakeNoInput) {
   render::WindowState& s = rig.state;
-  s.SelectedMode = engine::mode::kFormat;
+  s.SelectedMode = engine::Mode::kFormat;
   ClickPanel({220, 65});
   ClickPanel({220, 80});
   EXPECT_FALSE(s.FormatOptions[5]);
@@ -158,24 +158,27 @@ TEST_F(PanelOptions, FormatLampsTakeNoInput) {
 
 TEST(PanelViewLimits, TableOfViewsAndOperations) {
   struct Case {
-    int view, op, stepBefore;
+    render::View view;
+    engine::Mode op;
+    int stepBefore;
     int stepAfter;
     bool searchesCleared;
   };
   const Case cases[] = {
-      {engine::view::kFull, 0, 3, 3, false},
-      {engine::view::kSurface, 0, 4, 4, false},
-      {engine::view::kCentral, 0, 3, 1, true},
-      {engine::view::kSmall, 0, 2, 1, true},
-      {engine::view::kCentral, 0, 1, 1, true},
-      {engine::view::kSmall, engine::mode::kScan, 3, 3, false},
-      {engine::view::kCentral, engine::mode::kRecover, 4, 4, false},
-      {engine::view::kFull, engine::mode::kFormat, 4, 1, false},
-      {engine::view::kCentral, engine::mode::kFormat, 2, 1, true},
-      {engine::view::kCentral, engine::mode::kEdit, 3, 1, true},
+      {render::View::kFull, engine::Mode::kNone, 3, 3, false},
+      {render::View::kSurface, engine::Mode::kNone, 4, 4, false},
+      {render::View::kCentral, engine::Mode::kNone, 3, 1, true},
+      {render::View::kSmall, engine::Mode::kNone, 2, 1, true},
+      {render::View::kCentral, engine::Mode::kNone, 1, 1, true},
+      {render::View::kSmall, engine::Mode::kScan, 3, 3, false},
+      {render::View::kCentral, engine::Mode::kRecover, 4, 4, false},
+      {render::View::kFull, engine::Mode::kFormat, 4, 1, false},
+      {render::View::kCentral, engine::Mode::kFormat, 2, 1, true},
+      {render::View::kCentral, engine::Mode::kEdit, 3, 1, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("view " + std::to_string(c.view) + " op " + std::to_string(c.op));
+    SCOPED_TRACE("view " + std::to_string(render::ToNumber(c.view)) + " op " +
+                 std::to_string(engine::ToNumber(c.op)));
     render::WindowState s;
     s.CurrentView = c.view;
     s.ActiveOperation = c.op;
@@ -190,7 +193,7 @@ TEST(PanelViewLimits, TableOfViewsAndOperations) {
 }
 
 TEST_F(PanelOptions, SearchToggleInCentralViewIsClearedAtOnce) {
-  rig.state.CurrentView = engine::view::kCentral;
+  rig.state.CurrentView = render::View::kCentral;
   ClickPanel(kScanRight[3]);
   EXPECT_FALSE(rig.state.ScanOptions[9]);
   EXPECT_TRUE(rig.state.ScanOptions[3]);
@@ -204,16 +207,16 @@ TEST_F(PanelOptions, SelectorCellsAndTheirGuards) {
   EXPECT_EQ(s.SectorsPerRead, 2);
   EXPECT_EQ(rig.host.calls.back(), "selector");
 
-  s.ActiveOperation = engine::mode::kScan;
+  s.ActiveOperation = engine::Mode::kScan;
   ClickPanel({20, 110});
   EXPECT_EQ(s.SectorsPerRead, 2);
-  s.ActiveOperation = 0;
+  s.ActiveOperation = engine::Mode::kNone;
   rig.host.inProgress = true;  // unwinding
   ClickPanel({20, 110});
   EXPECT_EQ(s.SectorsPerRead, 2);
   rig.host.inProgress = false;
 
-  s.CurrentView = engine::view::kCentral;
+  s.CurrentView = render::View::kCentral;
   for (int x : {20, 45, 70, 95}) {
     ClickPanel({x, 110});
     EXPECT_EQ(s.SectorsPerRead, 1);
@@ -222,8 +225,8 @@ TEST_F(PanelOptions, SelectorCellsAndTheirGuards) {
 
 TEST_F(PanelOptions, SelectorDuringEditRemovesRealignsAndRedrawsTheCursor) {
   render::WindowState& s = rig.state;
-  s.SelectedMode = engine::mode::kEdit;
-  s.ActiveOperation = engine::mode::kEdit;
+  s.SelectedMode = engine::Mode::kEdit;
+  s.ActiveOperation = engine::Mode::kEdit;
   rig.host.inProgress = true;
   s.SectorsPerRead = 4;
   s.EditTrack = 5;
@@ -245,7 +248,7 @@ TEST_F(PanelOptions, TabsSelectOnReleaseWhenNothingRuns) {
 
   // The running mode's tab can be held, but not selected; other tabs ignore the press.
   rig.host.calls.clear();
-  rig.state.ActiveOperation = engine::mode::kScan;
+  rig.state.ActiveOperation = engine::Mode::kScan;
   rig.host.inProgress = true;
   rig.Click(rig.Panel(280, 32));
   rig.Click(tab2);
@@ -253,19 +256,19 @@ TEST_F(PanelOptions, TabsSelectOnReleaseWhenNothingRuns) {
 
   // While a stopped walk unwinds no tab acts.
   rig.host.calls.clear();
-  rig.state.ActiveOperation = 0;
+  rig.state.ActiveOperation = engine::Mode::kNone;
   rig.Click(tab2);
   EXPECT_TRUE(rig.host.calls.empty());
 }
 
 TEST_F(PanelOptions, EditButtonsSendTheirRequestsOnlyDuringARun) {
   render::WindowState& s = rig.state;
-  s.SelectedMode = engine::mode::kEdit;
+  s.SelectedMode = engine::Mode::kEdit;
   const Point actions[4] = {{225, 35}, {225, 50}, {225, 65}, {225, 80}};
   for (Point p : actions)
     ClickPanel(p);
   EXPECT_TRUE(rig.host.CallsStartingWith("edit").empty());
-  s.ActiveOperation = engine::mode::kEdit;
+  s.ActiveOperation = engine::Mode::kEdit;
   for (Point p : actions)
     ClickPanel(p);
   const std::vector<std::string> expected = {"edit 2", "edit 3", "edit 4", "edit 5"};
@@ -296,7 +299,7 @@ TEST_F(PanelOptions, PressIgnoredWhileTheTrackerFollowsAHoverHasNoReleaseEffect)
 TEST_F(PanelOptions, PressesOutsideThePanelAreNotThePanels) {
   EXPECT_FALSE(rig.Press({300, 100}));  // the sector map
   EXPECT_FALSE(rig.Release({300, 100}));
-  rig.state.CurrentView = engine::view::kSurface;
+  rig.state.CurrentView = render::View::kSurface;
   EXPECT_FALSE(rig.Press({120, 284 + 45}));
   EXPECT_FALSE(rig.state.ScanOptions[1]);
 }

@@ -14,7 +14,7 @@ constexpr Point kDecrease = {140, 67};
 
 class RetryRepeat : public ::testing::Test {
  protected:
-  RetryRepeat() { rig.state.SelectedMode = engine::mode::kRecover; }
+  RetryRepeat() { rig.state.SelectedMode = engine::Mode::kRecover; }
   void Hold(Point panel) {
     button = rig.Panel(panel.x, panel.y);
     rig.Press(button);
@@ -136,7 +136,7 @@ TEST(BarHover, ViewButtonLightsOnceAndGoesOutWhenLeft) {
   EXPECT_EQ(rig.input.TrackState(), 4);
   rig.platform.Advance(kTrackIntervalMs * 3);
   EXPECT_EQ(rig.host.calls, std::vector<std::string>{"view 1 lit"});
-  EXPECT_TRUE(rig.input.ViewLit(1));
+  EXPECT_TRUE(rig.input.ViewLit(render::View::kSurface));
 
   // Another hover cannot start while this one is followed.
   rig.input.HoverBarButton(BarButton::kClose);
@@ -146,14 +146,14 @@ TEST(BarHover, ViewButtonLightsOnceAndGoesOutWhenLeft) {
   rig.PointAt({354 + 11, 284 + 10});  // just right of it
   rig.platform.Advance(kTrackIntervalMs);
   EXPECT_EQ(rig.host.calls.back(), "view 1 normal");
-  EXPECT_FALSE(rig.input.ViewLit(1));
+  EXPECT_FALSE(rig.input.ViewLit(render::View::kSurface));
   EXPECT_EQ(rig.input.TrackState(), track::kIdle);
   EXPECT_FALSE(rig.platform.TimerRunning(kCronoTimerId));
 }
 
 TEST(BarHover, GoButtonHoverSetsAndClearsGoPressed) {
   PanelRig rig;
-  rig.state.CurrentView = engine::view::kCentral;
+  rig.state.CurrentView = render::View::kCentral;
   rig.PointAt({270, 32 + 10});
   ASSERT_TRUE(rig.input.BeginGoHover());
   EXPECT_EQ(rig.input.TrackState(), track::kGoHover);

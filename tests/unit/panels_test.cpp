@@ -48,7 +48,7 @@ TEST(Panels, StepSelectorLightsOnlyTheChosenCell) {
 
 TEST(Panels, FreePercentageIsZeroPaddedToThreeDigits) {
   render::WindowState state;
-  state.SelectedMode = engine::mode::kFormat;
+  state.SelectedMode = engine::Mode::kFormat;
   SpaceCounts space;
   space.freePercent = 5;
   Surface s = FullViewSurface(), expected = FullViewSurface();
@@ -70,7 +70,7 @@ TEST(Panels, FreePercentageIsZeroPaddedToThreeDigits) {
 
 TEST(Panels, ShorterFileNameCoversTheLongerOne) {
   render::WindowState state;
-  state.SelectedMode = engine::mode::kRecover;
+  state.SelectedMode = engine::Mode::kRecover;
   Surface s = FullViewSurface(), expected = FullViewSurface();
   state.SavedFileName = "A:\\LONGER-NAME.SAV";
   DrawRecoverOptions(s, TheSkin(), state, false);
@@ -83,7 +83,7 @@ TEST(Panels, ShorterFileNameCoversTheLongerOne) {
 
 TEST(Panels, UnknownModeDrawsNoPictureAndAllTabsRaised) {
   render::WindowState state;
-  state.SelectedMode = 0;
+  state.SelectedMode = engine::Mode::kNone;
   Surface s = FullViewSurface();
   PaintModePicture(s, TheSkin(), state);
   DrawModeOptions(s, TheSkin(), state, false);
@@ -100,20 +100,21 @@ TEST(Panels, UnknownModeDrawsNoPictureAndAllTabsRaised) {
 TEST(Panels, PressableItemsAndTheirLooks) {
   render::WindowState state;
   Surface s = FullViewSurface();
-  DrawPanelButton(s, state, bevel::kThinSunken, 3, 6);  // INCREASE NUMBER OF RETRY
+  DrawPanelButton(s, state, Bevel::kThinSunken, ItemFamily::kRecover,
+                  6);  // INCREASE NUMBER OF RETRY
   EXPECT_EQ(s.GetPixel(149, kY0 + 65), kBevelShade0);
   EXPECT_EQ(s.GetPixel(159, kY0 + 70), kBevelShade3);
-  DrawPanelButton(s, state, bevel::kThinRaised, 1, 9);  // SCAN right button 3
+  DrawPanelButton(s, state, Bevel::kThinRaised, ItemFamily::kScan, 9);  // SCAN right button 3
   EXPECT_EQ(s.GetPixel(214, kY0 + 61), kBevelShade3);
   Surface before = s;
-  DrawPanelButton(s, state, bevel::kThinSunken, 3, 9);  // no pressable rectangle
-  DrawPanelButton(s, state, bevel::kThinSunken, 5, 1);
+  DrawPanelButton(s, state, Bevel::kThinSunken, ItemFamily::kRecover, 9);  // no pressable rectangle
+  DrawPanelButton(s, state, Bevel::kThinSunken, ItemFamily::kSelector, 1);
   EXPECT_TRUE(SameArea(s, before, s.Bounds()));
 }
 
 TEST(Panels, EditCountsInDigitStyle) {
   render::WindowState state;
-  state.SelectedMode = engine::mode::kEdit;
+  state.SelectedMode = engine::Mode::kEdit;
   SpaceCounts space{3, 40, 17 * 512, 0};
   Surface s = FullViewSurface(), expected = FullViewSurface();
   DrawEditCounts(s, TheSkin(), state, space);
@@ -129,17 +130,17 @@ TEST(Panels, BackgroundResetsTheClockAndGoCaptionNamesTheMode) {
   render::WindowState state;
   Surface s = FullViewSurface();
   int clockShown = 1234;
-  PaintPanelBackground(s, TheSkin(), engine::view::kFull, clockShown);
+  PaintPanelBackground(s, TheSkin(), render::View::kFull, clockShown);
   EXPECT_EQ(clockShown, -1);
   Surface before = s;
   DrawGoCaption(s, TheSkin(), state, 3);  // not open: nothing
   EXPECT_TRUE(SameArea(s, before, s.Bounds()));
-  DrawGoFrame(s, TheSkin(), engine::view::kFull, 0);
+  DrawGoFrame(s, TheSkin(), render::View::kFull, 0);
   DrawGoCaption(s, TheSkin(), state, 0);
   Surface expected = s;
   DrawBitmapText(expected, TheSkin(), 280, kY0 + 12, "SCAN", text_style::kTall);
   EXPECT_TRUE(SameArea(s, expected, Rect{273, kY0 + 12, 308, kY0 + 20}));
-  state.ActiveOperation = engine::mode::kScan;
+  state.ActiveOperation = engine::Mode::kScan;
   DrawGoCaption(s, TheSkin(), state, 0);
   EXPECT_EQ(s.GetPixel(280, kY0 + 12), 0xFF0000u);  // "STOP" in the red face
 }
@@ -152,15 +153,15 @@ namespace {
 
 TEST(PanelReadouts, ClocksInDigitStyleAndNothingWithoutThePanel) {
   Surface s(572, 405, kUnset), expected(572, 405, kUnset);
-  DrawPanelHms(s, TheSkin(), engine::view::kFull, 431, 43, 70);
+  DrawPanelHms(s, TheSkin(), render::View::kFull, 431, 43, 70);
   DrawBitmapText(expected, TheSkin(), 431, kY0 + 43, "00:01:10", text_style::kDigits);
   EXPECT_TRUE(SameArea(s, expected, Rect{431, kY0 + 43, 459, kY0 + 48}));
   EXPECT_NE(s.GetPixel(431 + 24 + 1, kY0 + 45), kUnset);  // the last "0" was drawn
-  DrawPanelNumber(s, engine::view::kFull, 538, 61, 2880, 4);
+  DrawPanelNumber(s, render::View::kFull, 538, 61, 2880, 4);
   EXPECT_EQ(s.GetPixel(540, kY0 + 61), 0x54FAA4u);  // "2" top bar
   Surface hidden(572, 310, kUnset);
-  DrawPanelHms(hidden, TheSkin(), engine::view::kSurface, 431, 43, 70);
-  DrawPanelNumber(hidden, engine::view::kSmall, 538, 61, 2880, 4);
+  DrawPanelHms(hidden, TheSkin(), render::View::kSurface, 431, 43, 70);
+  DrawPanelNumber(hidden, render::View::kSmall, 538, 61, 2880, 4);
   for (int y = 0; y < hidden.Height(); ++y)
     for (int x = 0; x < hidden.Width(); ++x)
       ASSERT_EQ(hidden.GetPixel(x, y), kUnset);

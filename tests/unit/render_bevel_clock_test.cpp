@@ -10,7 +10,7 @@ constexpr Color kBack = 0x101010;
 
 TEST(RenderBevel, ThinRaisedLightsTopLeftAndDarkensBottomRight) {
   Surface s(260, 340, kBack);
-  DrawBevel(s, bevel::kThinRaised, 214, 315, 32, 15);
+  DrawBevel(s, Bevel::kThinRaised, 214, 315, 32, 15);
   for (int x = 214; x <= 245; ++x) {
     EXPECT_EQ(s.GetPixel(x, 315), kBevelShade3) << x;
     EXPECT_EQ(s.GetPixel(x, 329), kBevelShade0) << x;
@@ -24,18 +24,18 @@ TEST(RenderBevel, ThinRaisedLightsTopLeftAndDarkensBottomRight) {
 
 TEST(RenderBevel, DeepLooksAndUnknownLook) {
   Surface s(60, 30, kBack);
-  DrawBevel(s, bevel::kDeepSunken, 10, 5, 20, 10);  // R = 29, B = 14
+  DrawBevel(s, Bevel::kDeepSunken, 10, 5, 20, 10);  // R = 29, B = 14
   EXPECT_EQ(s.GetPixel(10, 5), kBevelShade0);
   EXPECT_EQ(s.GetPixel(11, 6), kBevelShade1);
   EXPECT_EQ(s.GetPixel(10, 14), kBevelShade1);  // pixel (x, B)
   EXPECT_EQ(s.GetPixel(28, 13), kBevelShade2);
   EXPECT_EQ(s.GetPixel(29, 5), kBevelShade3);
-  DrawBevel(s, bevel::kDeepRaised, 30, 5, 20, 10);  // R = 49, B = 14
+  DrawBevel(s, Bevel::kDeepRaised, 30, 5, 20, 10);  // R = 49, B = 14
   EXPECT_EQ(s.GetPixel(30, 5), kBevelShade3);
   EXPECT_EQ(s.GetPixel(48, 6), kBevelShade1);
   EXPECT_EQ(s.GetPixel(49, 14), kBevelShade0);
   Surface untouched(20, 20, kBack);
-  DrawBevel(untouched, 5, 0, 0, 10, 10);
+  DrawBevel(untouched, static_cast<Bevel>(5), 0, 0, 10, 10);
   EXPECT_EQ(untouched.GetPixel(0, 0), kBack);
 }
 

@@ -31,9 +31,9 @@ TEST(SectorHintTest, EachCellOwnsItsPitchSquareInFullView) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.client.x << "," << c.client.y);
-    EXPECT_EQ(MapCellAt(c.client, engine::view::kFull), c.cell);
+    EXPECT_EQ(MapCellAt(c.client, render::View::kFull), c.cell);
   }
-  for (int view : {engine::view::kCentral, engine::view::kSurface, engine::view::kSmall})
+  for (render::View view : {render::View::kCentral, render::View::kSurface, render::View::kSmall})
     EXPECT_EQ(MapCellAt({91, 52}, view), std::nullopt);
 }
 
@@ -63,7 +63,7 @@ TEST(SectorHintTest, TextIsInTheLinesCharactersAndCutToForty) {
 
 TEST(SectorHintTest, OnlyACellInFullViewWithTheWindowActiveGetsTheCellsText) {
   render::WindowState s;
-  s.CurrentView = engine::view::kFull;
+  s.CurrentView = render::View::kFull;
   s.SectorArea[disk::kGeometry1440.SectorNumberAt(12, 0, 6)] = engine::SectorAreaCode::kUsed;
   engine::SectorNames names;
   EXPECT_EQ(SectorHintLineAt({91, 52}, s, true, names), CenterHintText("T12 H0 S06 USED"));
@@ -71,7 +71,7 @@ TEST(SectorHintTest, OnlyACellInFullViewWithTheWindowActiveGetsTheCellsText) {
   s.MainWindowActive = false;  // About box open: the line stays as it is
   EXPECT_EQ(SectorHintLineAt({91, 52}, s, true, names), std::nullopt);
   s.MainWindowActive = true;
-  s.CurrentView = engine::view::kCentral;
+  s.CurrentView = render::View::kCentral;
   EXPECT_EQ(SectorHintLineAt({91, 52}, s, true, names), std::nullopt);
 }
 

@@ -27,9 +27,9 @@ TEST(SharedState, TransferLengthPerStep) {
 
 TEST(SharedState, StartValues) {
   render::WindowState s;  // the engine's state and the window's
-  EXPECT_EQ(s.ActiveOperation, 0);
-  EXPECT_EQ(s.SelectedMode, 1);
-  EXPECT_EQ(s.CurrentView, 3);
+  EXPECT_EQ(engine::ToNumber(s.ActiveOperation), 0);
+  EXPECT_EQ(engine::ToNumber(s.SelectedMode), 1);
+  EXPECT_EQ(render::ToNumber(s.CurrentView), 3);
   EXPECT_EQ(s.SectorsPerRead, 1);
   EXPECT_EQ(s.RetryCounter, 200);
   EXPECT_EQ(s.RetryLimit, 0);

@@ -27,26 +27,26 @@ Surface WholeWindow(const render::WindowState& state) {
   return s;
 }
 
-Region RegionOf(int view) {
+Region RegionOf(View view) {
   return BuildWindowRegion(TheSkin().CentralPics(resources::central::kMask), view,
                            kWhiteTransparent);
 }
 
 TEST(Views, ClientSizesAndBarTops) {
-  EXPECT_EQ(ClientSize(0), (Size{572, 153}));
-  EXPECT_EQ(ClientSize(1), (Size{572, 310}));
-  EXPECT_EQ(ClientSize(2), (Size{572, 58}));
-  EXPECT_EQ(ClientSize(3), (Size{572, 405}));
-  EXPECT_EQ(ClientSize(4), (Size{}));
-  EXPECT_EQ(BarTop(0), 32);
-  EXPECT_EQ(BarTop(3), 284);
-  EXPECT_TRUE(RegionOf(-1).Empty());
+  EXPECT_EQ(ClientSize(View::kCentral), (Size{572, 153}));
+  EXPECT_EQ(ClientSize(View::kSurface), (Size{572, 310}));
+  EXPECT_EQ(ClientSize(View::kSmall), (Size{572, 58}));
+  EXPECT_EQ(ClientSize(View::kFull), (Size{572, 405}));
+  EXPECT_EQ(ClientSize(static_cast<View>(4)), (Size{}));
+  EXPECT_EQ(BarTop(View::kCentral), 32);
+  EXPECT_EQ(BarTop(View::kFull), 284);
+  EXPECT_TRUE(RegionOf(static_cast<View>(-1)).Empty());
 }
 
 TEST(Views, EmptyMapsPutCellsWhereTheMapDrawsThem) {
   Surface surface(572, 284, kUnset), strip(572, 32, kUnset);
-  PaintTopBackground(surface, TheSkin(), 3);
-  PaintTopBackground(strip, TheSkin(), 0);
+  PaintTopBackground(surface, TheSkin(), View::kFull);
+  PaintTopBackground(strip, TheSkin(), View::kCentral);
   // Cell of (79, 1, 18): outline from (560, 266) to (565, 271), free inside.
   EXPECT_EQ(surface.GetPixel(560, 266), kCellOutline);
   EXPECT_EQ(surface.GetPixel(565, 271), kCellOutline);
@@ -57,44 +57,44 @@ TEST(Views, EmptyMapsPutCellsWhereTheMapDrawsThem) {
   EXPECT_EQ(strip.GetPixel(43, 25), 0x043634u);
   EXPECT_NE(strip.GetPixel(41, 23), kCellOutline);
   Surface untouched(10, 10, kUnset);
-  PaintTopBackground(untouched, TheSkin(), 7);
+  PaintTopBackground(untouched, TheSkin(), static_cast<View>(7));
   EXPECT_EQ(untouched.GetPixel(0, 0), kUnset);
 }
 
 TEST(Views, PanelViewsCutFramesAndNotches) {
-  for (int view : {0, 3}) {
-    const int shift = view == 0 ? 252 : 0;
+  for (View view : {View::kCentral, View::kFull}) {
+    const int shift = view == View::kCentral ? 252 : 0;
     const Region r = RegionOf(view);
     auto in = [&](int maskX, int maskRow) { return r.Contains(maskX + 1, maskRow + 1 - shift); };
     EXPECT_FALSE(r.Contains(0, 0));
     EXPECT_TRUE(r.Contains(1, 1));
-    EXPECT_TRUE(r.Contains(572, view == 0 ? 32 : 284));
+    EXPECT_TRUE(r.Contains(572, view == View::kCentral ? 32 : 284));
     EXPECT_FALSE(r.Contains(573, 10));
-    EXPECT_FALSE(in(100, 340)) << view;  // left of the left plate
-    EXPECT_TRUE(in(150, 340)) << view;   // the left plate
-    EXPECT_TRUE(in(253, 345)) << view;   // the bridge
-    EXPECT_FALSE(in(253, 320)) << view;  // the frame above the bridge
-    EXPECT_FALSE(in(324, 370)) << view;  // the right frame below its bridge
-    EXPECT_FALSE(in(150, 395)) << view;  // the left notch
-    EXPECT_TRUE(in(120, 395)) << view;
-    EXPECT_FALSE(in(420, 404)) << view;  // the right notch
-    EXPECT_TRUE(in(500, 404)) << view;
-    EXPECT_FALSE(in(10, 405)) << view;  // below the panel
+    EXPECT_FALSE(in(100, 340)) << ToNumber(view);  // left of the left plate
+    EXPECT_TRUE(in(150, 340)) << ToNumber(view);   // the left plate
+    EXPECT_TRUE(in(253, 345)) << ToNumber(view);   // the bridge
+    EXPECT_FALSE(in(253, 320)) << ToNumber(view);  // the frame above the bridge
+    EXPECT_FALSE(in(324, 370)) << ToNumber(view);  // the right frame below its bridge
+    EXPECT_FALSE(in(150, 395)) << ToNumber(view);  // the left notch
+    EXPECT_TRUE(in(120, 395)) << ToNumber(view);
+    EXPECT_FALSE(in(420, 404)) << ToNumber(view);  // the right notch
+    EXPECT_TRUE(in(500, 404)) << ToNumber(view);
+    EXPECT_FALSE(in(10, 405)) << ToNumber(view);  // below the panel
   }
 }
 
 TEST(Views, BarOnlyViewsEndWithMaskRow309) {
-  for (int view : {1, 2}) {
-    const int shift = view == 2 ? 252 : 0;
+  for (View view : {View::kSurface, View::kSmall}) {
+    const int shift = view == View::kSmall ? 252 : 0;
     const Region r = RegionOf(view);
     auto in = [&](int maskX, int maskRow) { return r.Contains(maskX + 1, maskRow + 1 - shift); };
-    EXPECT_TRUE(in(50, 309)) << view;
-    EXPECT_FALSE(in(50, 310)) << view;
-    EXPECT_FALSE(in(98, 307)) << view;  // top of the left frame, widest at 98..256
-    EXPECT_TRUE(in(97, 307)) << view;
-    EXPECT_FALSE(in(473, 306)) << view;
-    EXPECT_TRUE(in(474, 306)) << view;
-    EXPECT_TRUE(in(150, 305)) << view;
+    EXPECT_TRUE(in(50, 309)) << ToNumber(view);
+    EXPECT_FALSE(in(50, 310)) << ToNumber(view);
+    EXPECT_FALSE(in(98, 307)) << ToNumber(view);  // top of the left frame, widest at 98..256
+    EXPECT_TRUE(in(97, 307)) << ToNumber(view);
+    EXPECT_FALSE(in(473, 306)) << ToNumber(view);
+    EXPECT_TRUE(in(474, 306)) << ToNumber(view);
+    EXPECT_TRUE(in(150, 305)) << ToNumber(view);
   }
   EXPECT_EQ(ClientShape(Region(Rect{1, 1, 573, 33})).Bounds(), (Rect{0, 0, 572, 32}));
 }
@@ -121,7 +121,7 @@ TEST(Views, FullViewAtStart) {
 
 TEST(Views, FullViewFormatReadouts) {
   render::WindowState state;
-  state.SelectedMode = engine::mode::kFormat;
+  state.SelectedMode = engine::Mode::kFormat;
   state.SectorArea[100] = engine::SectorAreaCode::kMarkedBad;
   Surface s = WholeWindow(state);
   // Data sectors 2879 at (135, 284 + 57): the "2" has its top bar and no lower-right bar.
@@ -137,7 +137,7 @@ TEST(Views, FullViewFormatReadouts) {
 
 TEST(Views, CentralViewPanelFollowsTheStrip) {
   render::WindowState state;
-  state.CurrentView = engine::view::kCentral;
+  state.CurrentView = render::View::kCentral;
   Surface s = WholeWindow(state);
   EXPECT_EQ(s.GetPixel(239, 67), kLampDark);
   EXPECT_EQ(s.GetPixel(241, 72), kLampDark);
@@ -148,7 +148,7 @@ TEST(Views, CentralViewPanelFollowsTheStrip) {
 
 TEST(Views, SurfaceViewHasNoPanel) {
   render::WindowState state;
-  state.CurrentView = engine::view::kSurface;
+  state.CurrentView = render::View::kSurface;
   Surface s = WholeWindow(state);
   EXPECT_EQ(s.GetPixel(173, 291), kBevelShade3);  // close button at (173, 284 + 7)
   EXPECT_EQ(s.GetPixel(560, 266), kCellOutline);
@@ -162,12 +162,12 @@ TEST(Views, SurfaceViewHasNoPanel) {
 
 TEST(Views, SmallViewShowsStripAndBar) {
   render::WindowState state;
-  state.CurrentView = engine::view::kSmall;
+  state.CurrentView = render::View::kSmall;
   Surface s = WholeWindow(state);
   EXPECT_EQ(s.Height(), 58);
   EXPECT_EQ(s.GetPixel(173, 39), kBevelShade3);  // close button at (173, 32 + 7)
   EXPECT_EQ(s.GetPixel(42, 24), kCellOutline);
-  const Region r = ClientShape(RegionOf(2));
+  const Region r = ClientShape(RegionOf(View::kSmall));
   EXPECT_FALSE(r.Contains(100, 55));  // mask row 307 of the left frame, moved up by 252
   EXPECT_TRUE(r.Contains(50, 55));
   EXPECT_FALSE(r.Contains(50, 58));
