@@ -27,6 +27,9 @@ Status Note(DiskIo& io, bool writes, bool reached, Status result) {
 }
 }  // namespace
 
+// Every request goes to drive A:, the drive the context is set up over.
+constexpr int kDrive = 0;
+
 int BiosFunction(Op op) {
   // One entry per Op, in its order.
   constexpr std::array<int, 5> kFunctions = {bios::kReset, bios::kRead, bios::kWrite, bios::kVerify,
@@ -35,7 +38,6 @@ int BiosFunction(Op op) {
 }
 
 Status SectorIo(DiskIo& io, Op op, DiskPosition at, int count) {
-  constexpr int kDrive = 0;  // drive A:
   const bool reached = io.device.Reachable();
   const Status result = Note(io, op == Op::kWrite, reached,
                              io.device.Request(io.clock, BiosFunction(op), kDrive, count, at.track,
@@ -53,10 +55,10 @@ ReadStop LastReadStop(const DiskIo& io) {
   return io.device.LastReadStop();
 }
 
-Status FormatRequest(DiskIo& io, int drive, int track, int head) {
+Status FormatRequest(DiskIo& io, int track, int head) {
   const bool reached = io.device.Reachable();
   return Note(io, true, reached,
-              io.device.Format(io.clock, drive, track, head,
+              io.device.Format(io.clock, kDrive, track, head,
                                std::span<const std::uint8_t>(io.buffer).first(
                                    std::size_t(AddressFieldBytes(io.geometry)))));
 }

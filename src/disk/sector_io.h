@@ -27,9 +27,9 @@ Status SectorIo(DiskIo& io, Op op, DiskPosition at, int count);
 // many of its leading sectors came through whole into the buffer before the failing one, as
 // far as the device can tell (disk::ReadStop); not known otherwise.
 ReadStop LastReadStop(const DiskIo& io);
-// The function-05h request of a track format (address fields in buffer bytes 0..71); told to
-// the context as SectorIo tells it.
-Status FormatRequest(DiskIo& io, int drive, int track, int head);
+// The function-05h request of a track format of one side (address fields in buffer bytes
+// 0..71), to drive A: as SectorIo's; told to the context as SectorIo tells it.
+Status FormatRequest(DiskIo& io, int track, int head);
 
 void ResetDrive(DiskIo& io);
 // True exactly when a read of the boot sector answers 6.

@@ -103,7 +103,7 @@ void FormatCursorSide(Session& session, const Cursor& c) {
   YieldToWindow(session);
   const bool keepBad = s.EditOptions[edit_row::kMarkBad];
   const ProtectWatch protect(session.engine);
-  const Status result = FormatTrack(session, 0, side.track, side.head, keepBad);
+  const Status result = FormatTrack(session, side.track, side.head, keepBad);
   if (protect.Seen()) {
     // Nothing is recorded or marked for the side; the run ends.
     DrawRecordedTests(session, side, geometry.sectorsPerSide);

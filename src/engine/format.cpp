@@ -93,7 +93,7 @@ class FormatWalk final : public WalkPolicy {
     DrawTransferCode(session, p, geometry.sectorsPerSide, SectorTestCode::kWriting);
     YieldToWindow(session);
     Status result =
-        FormatTrack(session, 0, p.track, p.head, session.state.FormatOptions[format_row::kKeepBad]);
+        FormatTrack(session, p.track, p.head, session.state.FormatOptions[format_row::kKeepBad]);
     if (watch_.Seen()) return EndWalk(FormatWalkEnd::kDiskChanged);
     if (protect_.Seen()) {
       // Nothing of the side was written, and nothing more will be: no side is recorded bad.

@@ -19,11 +19,11 @@ constexpr int kHead1ZeroBytes = 3584;
 constexpr int kRootRunLength = 7;
 }  // namespace
 
-Status FormatTrack(Session& session, int drive, int track, int head, bool keepBad) {
+Status FormatTrack(Session& session, int track, int head, bool keepBad) {
   using namespace disk;
   auto& buffer = session.io.buffer;
   WriteAddressFields(buffer, session.io.geometry, track, head);
-  const Status result = FormatRequest(session.io, drive, track, head);
+  const Status result = FormatRequest(session.io, track, head);
   if (result != Status::kOk) SectorIo(session.io, disk::Op::kReset, {0, 0, 0}, 0);
   // A drive that has just refused the track format as such (not a failing side) formatted
   // nothing: no system area goes over the disk it holds.

@@ -13,7 +13,7 @@ struct Session;
 // directory zeroed); nothing more is written once a request has answered 6 (disk changed) or a
 // write 3 (write protected). Returns the status of the format request. The device must be
 // open.
-disk::Status FormatTrack(Session& session, int drive, int track, int head, bool keepBad);
+disk::Status FormatTrack(Session& session, int track, int head, bool keepBad);
 
 // Prepares the buffer (and, when the range touches sectors 2..33, the map and the FAT on the
 // disk) for overwriting count sectors from (track, head, sector). False when the disk refused

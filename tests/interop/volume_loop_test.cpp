@@ -88,7 +88,7 @@ TEST(VolumeLoopDevice, DirectExclusiveTransfersOnABlockDevice) {
     EXPECT_EQ(SectorIo(program.io, disk::Op::kRead, {0, 1, 10}, 9), Status::kOk);
     EXPECT_EQ(buffer[0], 10);
     EXPECT_EQ(buffer[8 * 512 + 511], 18);
-    EXPECT_EQ(FormatRequest(program.io, 0, 1, 0), Status::kResetFailed);
+    EXPECT_EQ(FormatRequest(program.io, 1, 0), Status::kResetFailed);
     CloseDevice(program.io);
   }
   const std::string bytes = image.Bytes();

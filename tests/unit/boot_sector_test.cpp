@@ -99,7 +99,7 @@ TEST_F(FormatOnSim, TrackZeroLaysDownTheSystemArea) {
   bench.state.SectorArea[101] = SectorAreaCode::kUsed;
   bench.state.SectorFat[101] = 4095;
   bench.engine.FatUnreadable = true;
-  EXPECT_EQ(engine::FormatTrack(bench.session, 0, 0, 0, true), Status::kOk);
+  EXPECT_EQ(engine::FormatTrack(bench.session, 0, 0, true), Status::kOk);
   EXPECT_FALSE(bench.engine.FatUnreadable);
   // The serial is the tick after the format request: 200 ms for the revolution.
   const BootSector boot = BuildBootSector(200u);
@@ -113,11 +113,11 @@ TEST_F(FormatOnSim, TrackZeroLaysDownTheSystemArea) {
   EXPECT_TRUE(SectorIs(19, 0x33));  // the ninth FAT2 sector waits for head 1
   EXPECT_TRUE(SectorIs(20, 0x33));
 
-  EXPECT_EQ(engine::FormatTrack(bench.session, 0, 0, 1, true), Status::kOk);
+  EXPECT_EQ(engine::FormatTrack(bench.session, 0, 1, true), Status::kOk);
   for (int n = 19; n <= 33; ++n)
     EXPECT_TRUE(SectorIs(n, 0)) << n;
   EXPECT_TRUE(SectorIs(34, kFormatFiller));
-  EXPECT_EQ(engine::FormatTrack(bench.session, 0, 5, 1, false), Status::kOk);
+  EXPECT_EQ(engine::FormatTrack(bench.session, 5, 1, false), Status::kOk);
   EXPECT_TRUE(SectorIs(5 * 36 + 19, kFormatFiller));
 }
 
@@ -140,7 +140,7 @@ TEST_F(FormatOnSim, FailedFormatIsFollowedByAResetAndTheSystemAreaUnlessProtecte
       sim->Eject();
     }
     const int before = sim->RequestCount();
-    EXPECT_EQ(engine::FormatTrack(bench.session, 0, 0, 0, false), c.status);
+    EXPECT_EQ(engine::FormatTrack(bench.session, 0, 0, false), c.status);
     EXPECT_EQ(sim->RequestCount() - before, c.requests);
   }
 }

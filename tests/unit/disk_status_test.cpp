@@ -39,7 +39,7 @@ TEST_F(BiosPath, RequestOnAClosedDeviceGivesTheFunctionNumber) {
       {Op::kReset, 0}, {Op::kRead, 2}, {Op::kWrite, 3}, {Op::kVerify, 4}};
   for (const auto& [op, function] : kFunctions)
     EXPECT_EQ(ToNumber(SectorIo(bench.io, op, {0, 0, 1}, 1)), function) << function;
-  EXPECT_EQ(ToNumber(FormatRequest(bench.io, 0, 3, 0)), 5);
+  EXPECT_EQ(ToNumber(FormatRequest(bench.io, 3, 0)), 5);
   EXPECT_EQ(sim->RequestCount(), 0);  // none reached the drive
   OpenDevice(bench.io);
   EXPECT_EQ(SectorIo(bench.io, disk::Op::kRead, {0, 0, 1}, 1), Status::kOk);
@@ -116,7 +116,7 @@ TEST(DiskTrace, OneLinePerRequestWrittenWhenItEnds) {
   OpenDevice(bench.io);
   SectorIo(bench.io, disk::Op::kRead, {0, 0, 1}, 18);  // 200 ms on the simulated drive
   bench.state.SectorBuffer.fill(0);
-  FormatRequest(bench.io, 0, 7, 0);  // 36 ms out, 164 ms to the index, 200 ms
+  FormatRequest(bench.io, 7, 0);  // 36 ms out, 164 ms to the index, 200 ms
   bench.disk.Simulated()->Eject();
   SectorIo(bench.io, disk::Op::kVerify, {0, 0, 10}, 9);
   CloseDevice(bench.io);
@@ -144,7 +144,7 @@ TEST(DiskTrace, VolumeResetWritesNothingAndRealRequestsAreCounted) {
   ResetDrive(bench.io);
   OpenDevice(bench.io);
   EXPECT_EQ(SectorIo(bench.io, disk::Op::kWrite, {0, 0, 1}, 18), Status::kOk);
-  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 1), Status::kOk);
+  EXPECT_EQ(FormatRequest(bench.io, 1, 1), Status::kOk);
   CloseDevice(bench.io);
   EXPECT_EQ(SectorIo(bench.io, disk::Op::kRead, {0, 0, 1}, 1), Status::kVolumeFailure);
   bench.disk.trace.Close();

@@ -114,7 +114,7 @@ TEST_P(ReadStopThroughTheDevice, KeptOnlyUntilTheNextRequestAndTheSectorsBeforeA
         << "operation " << BiosFunction(operation);
   }
   ASSERT_EQ(SectorIo(bench.io, disk::Op::kRead, {12, 0, 1}, 18), Status::kCrcError);
-  FormatRequest(bench.io, 0, 20, 0);
+  FormatRequest(bench.io, 20, 0);
   EXPECT_EQ(LastReadStop(bench.io), ReadStop::NotKnown()) << "a track format";
   // A closed device takes no request at all.
   ASSERT_EQ(SectorIo(bench.io, disk::Op::kRead, {12, 0, 1}, 18), Status::kCrcError);

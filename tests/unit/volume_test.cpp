@@ -164,7 +164,7 @@ TEST_F(VolumePath, ClosedDeviceFailsWithoutTouchingTheOldDescriptor) {
   for (Op op : {Op::kRead, Op::kWrite, Op::kVerify})
     EXPECT_EQ(Io(op, 1, 0, 0, 1), Status::kVolumeFailure) << BiosFunction(op);
   EXPECT_EQ(Io(Op::kReset, 0, 0, 0, 0), Status::kOk);
-  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), Status::kVolumeFailure);
+  EXPECT_EQ(FormatRequest(bench.io, 1, 0), Status::kVolumeFailure);
   EXPECT_TRUE(io->calls.empty());
   EXPECT_FALSE(DiskChanged(bench.io));  // never true on the volume path
 }
@@ -198,7 +198,7 @@ TEST_F(VolumePath, WhatMayOnlyBeReadIsAWriteProtectedDisk) {
     EXPECT_EQ(Io(Op::kVerify, 18, 0, 0, 1), Status::kOk);
     EXPECT_EQ(Io(Op::kWrite, 1, 0, 0, 1),
               Status::kWriteProtected);  // write protected, not the volume path's 255
-    EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0),
+    EXPECT_EQ(FormatRequest(bench.io, 1, 0),
               blockDevice ? Status::kResetFailed : Status::kWriteProtected);
     const std::string read = "pread 7 0 9216";
     EXPECT_EQ(io->calls, (std::vector<std::string>{read, read}));  // nothing written or locked
@@ -208,7 +208,7 @@ TEST_F(VolumePath, WhatMayOnlyBeReadIsAWriteProtectedDisk) {
 TEST_F(VolumePath, BlockDeviceOpensDirectAndCannotFormat) {
   Attach(true);
   EXPECT_FALSE(bench.disk.GetBackend()->CanFormatTracks());
-  EXPECT_EQ(FormatRequest(bench.io, 0, 1, 0), Status::kResetFailed);
+  EXPECT_EQ(FormatRequest(bench.io, 1, 0), Status::kResetFailed);
   EXPECT_TRUE(io->calls.empty());
   EXPECT_EQ(Io(Op::kRead, 18, 3, 0, 1), Status::kOk);
   EXPECT_EQ(io->calls, std::vector<std::string>{"pread 7 55296 9216"});
