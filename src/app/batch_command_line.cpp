@@ -408,8 +408,6 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   save->add_flag("--skip-free", raw.skipFree, "do not read sectors the FAT calls free (zeros)");
   save->add_flag("--mark-bad", o.recover.markBad, "mark the free sectors found bad on the disk");
   save->add_flag("--no-search", raw.noSearch, "abandon a failed transfer as a whole");
-  save->add_flag("--ignore-errors", o.recover.ignoreErrors,
-                 "answer Ignore instead of Abort when the disk cannot be read");
   save->add_flag("--force", o.recover.force,
                  "start anew over OUT (its map file missing or "
                  "another disk's)");
@@ -439,6 +437,14 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
 
   for (CLI::App* cmd : {scan, save, files})
     AddPicture(*cmd, o);
+  // Every command whose disk check can meet "Error Reading Disk"; a save retries an unreadable
+  // boot sector as any other and meets it only when the drive cannot read at all.
+  for (CLI::App* cmd : {scan, load, format})
+    cmd->add_flag("--ignore-errors", o.recover.ignoreErrors,
+                  "answer Ignore instead of Abort when the boot sector cannot be read");
+  save->add_flag("--ignore-errors", o.recover.ignoreErrors,
+                 "answer Ignore instead of Abort when the drive cannot read the disk at all "
+                 "(no disk)");
 
   CLI::App* map = app.add_subcommand("map", "show a map file as a grid of tracks and sectors");
   map->add_option("--png", o.pngFile, "also draw the map as the window's cells into FILE (PNG)")

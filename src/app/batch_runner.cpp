@@ -483,6 +483,9 @@ class Command {
     engine_.engine.SaveFilesTakenOver = true;
     bool differs = false;
     bool checked = false;
+    // The save works in passes: every readable sector first, then the retries. An unreadable
+    // boot sector is one of the sectors to retry, not a disk that cannot be read.
+    engine_.engine.Rescue.inPasses = true;
     engine::Operation operation(engine::OperationKind::kSave);
     operation.checked = [&] { checked = true; };
     // OUT's disk, checked through the session: a disk change met here fails the save.
@@ -504,10 +507,8 @@ class Command {
       if (rescue.continued &&
           left.notRead + left.unreadable <= DiskGeometry().Sectors() / kFewSectorsLeftDivisor)
         s.SectorsPerRead = kOneSectorEachRead;
-      // The save works in passes: every readable sector first, then the retries. Sectors OUT
-      // has as unreadable are retried, not read again in the read pass.
+      // Sectors OUT has as unreadable are retried, not read again in the read pass.
       engine::RescuePlan& plan = engine_.engine.Rescue;
-      plan.inPasses = true;
       plan.retryTimeMs = options_.recover.retryTimeMs;
       plan.seekRetries = options_.recover.seekRetries;
       plan.driveTimeMs = [this] { return host_.Clock().DriveTimeMs(); };

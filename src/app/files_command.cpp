@@ -1,10 +1,13 @@
 #include "app/files_command.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "app/batch_runner.h"
+#include "disk/assumed_layout.h"
 #include "disk/backends/image_lock.h"
+#include "disk/disk_format.h"
 #include "disk/drive_setup.h"
 #include "disk/fat_copies.h"
 #include "disk/file_manifest.h"
@@ -33,6 +36,29 @@ constexpr const char* kBootSectorNotRead = "not read";
 std::string NoFat12Note(const std::string& why) {
   return "This disk has no FAT12 file system that Sectorix knows: every sector is data. " +
          disk::NoLayoutNote(why);
+}
+
+// The layout of the disk `source` holds: its boot sector's, or when the boot sector is not
+// available (`why` says why: unreadable, not read) the standard layout of the disk's format,
+// where its FAT begins as that layout's does; the report then says the layout was assumed.
+// Nothing when neither holds (`why` then says why).
+std::optional<disk::Layout> LayoutOfSource(disk::SectorSource& source, std::string& why,
+                                           Report& report) {
+  if (const std::optional<disk::SectorBytes> boot = source.Sector(1))
+    return disk::ReadLayout(*boot, disk::kImageGeometry, &why);
+  const std::optional<disk::DiskFormat> format = disk::FormatOfGeometry(disk::kImageGeometry);
+  if (!format) return std::nullopt;
+  const disk::FormatSpec& spec = disk::SpecOf(*format);
+  int copy = 0;
+  std::optional<disk::Layout> assumed = disk::AssumedLayout(spec.standardLayout, source, &copy);
+  if (assumed) {
+    char media[8];
+    std::snprintf(media, sizeof media, "%02X", spec.standardLayout.media);
+    report.notes.push_back("Boot sector " + why + ": the standard " + spec.name +
+                           " layout is assumed, as FAT " + std::to_string(copy + 1) +
+                           " begins with " + media + " FF FF.");
+  }
+  return assumed;
 }
 
 }  // namespace
@@ -179,11 +205,9 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorCond
 
 void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditions& conditions,
                  disk::SectorSource* contents, bool possible) {
-  std::optional<disk::SectorBytes> boot = source.Sector(1);
   std::string why =
       conditions[0] == SectorCondition::kNotRead ? kBootSectorNotRead : disk::kBootSectorUnreadable;
-  std::optional<disk::Layout> layout =
-      boot ? disk::ReadLayout(*boot, disk::kImageGeometry, &why) : std::nullopt;
+  const std::optional<disk::Layout> layout = LayoutOfSource(source, why, report);
   if (layout) {
     const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, source);
     std::vector<int> differing;
@@ -259,10 +283,8 @@ int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err,
 bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
                     const std::function<bool()>& stopped, bool listFiles, MapPicture* picture) {
   StoppableSource source(drive, stopped);
-  std::optional<disk::SectorBytes> boot = source.Sector(1);
   std::string why = disk::kBootSectorUnreadable;
-  std::optional<disk::Layout> layout =
-      boot ? disk::ReadLayout(*boot, disk::kImageGeometry, &why) : std::nullopt;
+  const std::optional<disk::Layout> layout = LayoutOfSource(source, why, report);
   std::optional<disk::DirectoryWalk> walk;
   std::vector<disk::DirectoryWalk> others;
   std::vector<int> differing;

@@ -29,6 +29,13 @@ bool CheckDiskReadable(Session& session) {
       engine.LastBootCheck = BootCheck::kChanged;
       return true;
     }
+    // A save in passes takes a boot sector the medium fails as a lost sector like any other:
+    // it is retried with the rest, and the question is left to a drive that cannot read at all
+    // (no disk, a controller fault).
+    if (engine.Rescue.inPasses && disk::IsMediumFailure(result)) {
+      engine.LastBootCheck = BootCheck::kUnreadable;
+      return true;
+    }
     const auto answer = AskWarning(session, kErrorReadingDisk, MessageButtons::AbortRetryIgnore);
     if (answer == MessageResult::Retry) continue;
     const bool ignored = answer == MessageResult::Ignore;

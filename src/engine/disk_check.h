@@ -13,7 +13,8 @@ struct Session;
 bool CheckDisk(Session& session);
 
 // The readability check inside it: the boot sector read, "Error Reading Disk" asked on a
-// failure. True when readable (status 0 or 6) or ignored, false on Abort.
+// failure. True when readable (status 0 or 6) or ignored, false on Abort. A save in passes
+// (EngineState::Rescue) asks nothing when the medium fails the boot sector: it is unreadable.
 bool CheckDiskReadable(Session& session);
 
 }  // namespace sx::engine

@@ -501,7 +501,9 @@ TEST_P(BatchCommands, FormatAsksOverFilesVerifiesEverySideAndCountsWhatItDid) {
 TEST_P(BatchCommands, UsageAndDriveErrorsHaveTheirStatus) {
   EXPECT_EQ(Run({"save", "--no-such-flag", File("out.img")}).exitCode, 1);
   EXPECT_EQ(RunSectorix({"scan", File("no-such-drive")}, Dir()).exitCode, 2);
-  // The drive's "Error Reading Disk" answered Abort: nothing is saved, status 2.
+  // No disk in the drive: "Error Reading Disk" answered Abort, nothing is saved, status 2. A
+  // boot sector the medium fails no longer stops a save (it is retried as any other sector):
+  // only a drive that cannot read at all does.
   { std::ofstream(File("nodisk.txt")) << "nodisk\n"; }
   RunResult r = Run({"save", "--faults", File("nodisk.txt"), File("out.img")});
   EXPECT_EQ(r.exitCode, 2) << r.out << r.err;

@@ -236,6 +236,12 @@ TEST_F(FilesCommand, ADiskWithoutAFat12LayoutSaysWhy) {
     const char* fault;  // the drive's fault plan
     const char* reason;
   };
+  // Without its boot sector a disk whose FAT begins as the standard layout's is walked in that
+  // layout: here both copies begin otherwise, so no layout is assumed.
+  const auto clearFatStarts = [](std::vector<std::uint8_t>& disk) {
+    for (const int first : {2, 11})
+      disk[std::size_t(first - 1) * 512] = 0;
+  };
   const std::string bootUnreadable = MapWithUnreadable({1});
   const std::string bootNotRead =
       "0x00000000 + 1\n0x00000000 0x00000200 ?\n0x00000200 0x00167E00 +\n";
@@ -250,6 +256,7 @@ TEST_F(FilesCommand, ADiskWithoutAFat12LayoutSaysWhy) {
     std::vector<std::uint8_t> disk = good;
     if (c.at) disk[c.at] = 0;
     if (c.at == 17) disk[18] = 0;  // the root entries are a word
+    if (!c.at) clearFatStarts(disk);
     const std::string path = Dir() + "/nofat.img";
     WriteEngineFile(path, disk);
     std::remove((path + ".map").c_str());

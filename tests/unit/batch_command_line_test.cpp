@@ -164,6 +164,23 @@ TEST(BatchCommandLine, RecoverAndFormatDefaultsDifferFromTheWindowOnlyWhereMeant
   EXPECT_FALSE(quick.keepBad || quick.skipBad);
 }
 
+// Every command whose disk check can ask "Error Reading Disk" takes --ignore-errors; files,
+// which asks nothing, refuses it.
+TEST(BatchCommandLine, IgnoreErrorsIsTakenWhereTheQuestionCanBeMet) {
+  for (const char* line : {"scan --demo --ignore-errors", "save --demo --ignore-errors o.img",
+                           "load --demo --ignore-errors i.img", "format --demo --ignore-errors"}) {
+    EXPECT_EQ(ErrorOf(line), "(accepted)") << line;
+    EXPECT_TRUE(Parsed(line).recover.ignoreErrors) << line;
+    std::string command(line);
+    command = command.substr(0, command.find(' '));
+    auto result = ParseBatchCommandLine(Split(command + " --help"));
+    auto* help = std::get_if<HelpRequested>(&result);
+    ASSERT_NE(help, nullptr) << command;
+    EXPECT_NE(help->text.find("--ignore-errors"), std::string::npos) << command;
+  }
+  EXPECT_NE(ErrorOf("files --demo --ignore-errors"), "(accepted)");
+}
+
 TEST(BatchCommandLine, Tracks) {
   EXPECT_EQ(Parsed("scan --demo").tracks, (Tracks{0, 79}));
   EXPECT_EQ(Parsed("scan --demo --tracks 10-20").tracks, (Tracks{10, 20}));
