@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "disk/backends/floppy_media.h"
 #include "disk/bios.h"
+#include "disk/disk_format.h"
 
 namespace sx::disk {
 namespace {
@@ -57,6 +59,11 @@ class FakeDriver final : public FloppyDriver {
   // FD_VERIFY: write protection not sensed since the last change; the driver reports the
   // old FD_DISK_WRITABLE until the next seek.
   bool protectionUnknown = false;
+  // The medium's data rate (the controller's rate code; -1: a blank disk, nothing reads at any
+  // rate) and its sectors a side: a read at another rate, or of a sector past the side's last,
+  // fails with EIO as the controller fails it.
+  int mediumRate = 0x00;
+  int mediumSectorsPerSide = 18;
 
   void Eject() {
     present = false;
@@ -85,6 +92,9 @@ class FakeDriver final : public FloppyDriver {
   floppy_max_errors limits{3, 1, 2, 0, 2};
   std::vector<floppy_raw_cmd> rawCommands;
   std::vector<format_descr> formats;
+  // How the disk was looked at: "set NAME" for a geometry, "read OFFSET" for a read,
+  // "readid RATE" for a raw READ ID.
+  std::vector<std::string> looks;
 
   int Open(const std::string& path, int flags) override {
     calls.push_back("open " + path);
@@ -103,6 +113,7 @@ class FakeDriver final : public FloppyDriver {
   }
   int SetGeometry(int, const floppy_struct& g) override {
     calls.push_back("setprm");
+    looks.push_back(std::string("set ") + (g.name ? g.name : "?"));
     geometry = g;
     changedBit = false;
     return 0;
@@ -157,6 +168,17 @@ class FakeDriver final : public FloppyDriver {
       command.reply[0] = 0x90;
       return 0;
     }
+    if (command.cmd[0] == FD_READID) {
+      looks.push_back("readid " + std::to_string(command.rate));
+      const bool found = present && mediumRate >= 0 && (command.rate & 0x03) == mediumRate;
+      command.reply_count = 7;
+      command.reply[0] = found ? 0x00 : 0x40;
+      command.reply[1] = found ? 0 : ST1_MAM;
+      command.reply[5] = 1;
+      command.reply[6] = 2;
+      if (!found) command.flags |= FD_RAW_FAILURE;
+      return found ? 0 : -EIO;
+    }
     RawAnswer answer;
     const int count = command.cmd[6] - command.cmd[4] + 1;
     answer.sectorsDone = count;
@@ -165,7 +187,7 @@ class FakeDriver final : public FloppyDriver {
       rawAnswers.pop_front();
     }
     const std::int64_t first =
-        (std::int64_t{command.cmd[2]} * 2 + command.cmd[3]) * 18 + command.cmd[4] - 1;
+        (std::int64_t{command.cmd[2]} * 2 + command.cmd[3]) * geometry.sect + command.cmd[4] - 1;
     const std::size_t bytes = static_cast<std::size_t>(answer.sectorsDone) * 512;
     const std::size_t dmaBytes = bytes + static_cast<std::size_t>(answer.dmaExtra) * 512;
     auto* data = static_cast<std::uint8_t*>(command.data);
@@ -188,7 +210,12 @@ class FakeDriver final : public FloppyDriver {
 
   long long PRead(int, void* data, std::size_t bytes, off_t offset) override {
     calls.push_back("pread " + std::to_string(offset) + " " + std::to_string(bytes));
+    looks.push_back("read " + std::to_string(offset));
     if (!Seek()) return -EIO;
+    if (mediumRate < 0 || (geometry.rate & 0x03) != mediumRate) return -EIO;
+    if (geometry.sect > 0 &&
+        static_cast<int>(offset / 512 % geometry.sect) + 1 > mediumSectorsPerSide)
+      return -EIO;
     if (shortRead >= 0) {
       std::memcpy(data, &disk[offset], static_cast<std::size_t>(shortRead));
       return shortRead;
@@ -482,6 +509,7 @@ TEST_F(LinuxFloppyTest, ResetThroughTheDriver) {
 
 TEST_F(LinuxFloppyTest, RequestsOutsideTheDiskOrMalformed) {
   ASSERT_TRUE(floppy->Open());
+  fake->calls.clear();  // the open looked at sector 1
   EXPECT_EQ(Io(bios::kRead, 79, 1, 18, 2), Status::kSectorNotFound);
   EXPECT_EQ(Io(bios::kRead, 0, 0, 0, 1), Status::kBadCommand);
   EXPECT_EQ(Io(bios::kRead, 0, 0, 19, 1), Status::kBadCommand);
@@ -709,6 +737,288 @@ TEST_F(LinuxFloppyTest, RawFormatLaysTheGivenAddressFields) {
   EXPECT_EQ(second.Count("fmtbeg"), 0);
 }
 
+// The open finds the disk's format: each rate the drive type reaches, high density first, by a
+// read of sector 1 (else a READ ID with raw commands, or a read of the first sector under head
+// 1), then the boot sector's sectors a track at that rate.
+TEST(LinuxFloppyFormat, OpenFindsTheFormatOfTheDiskInTheDrive) {
+  using Source = Backend::GeometrySource;
+  struct Case {
+    const char* what;
+    int cmos;
+    int mediumRate;  // -1: blank
+    int mediumSectorsPerSide;
+    int bootSectorsPerTrack;
+    std::set<int> badReads;
+    bool raw;
+    std::vector<std::string> looks;
+    const char* format;  // the driver's geometry at the end
+    int sectorsPerSide;
+    Source source;
+  };
+  const Case cases[] = {
+      {"a 1.44 MB disk reads at once",
+       4,
+       0x00,
+       18,
+       18,
+       {},
+       false,
+       {"set H1440", "read 0"},
+       "H1440",
+       18,
+       Source::kFound},
+      {"a 720 KB disk reads at 250 kbit/s",
+       4,
+       0x02,
+       9,
+       9,
+       {},
+       false,
+       {"set H1440", "read 0", "read 9216", "set D720", "read 0"},
+       "D720",
+       9,
+       Source::kFound},
+      {"a DMF disk names 21 sectors a track, and its 21st sector reads",
+       4,
+       0x00,
+       21,
+       21,
+       {},
+       false,
+       {"set H1440", "read 0", "set H1680", "read 10240"},
+       "H1680",
+       21,
+       Source::kFound},
+      {"a boot sector claiming 21 sectors on a track of 18",
+       4,
+       0x00,
+       18,
+       21,
+       {},
+       false,
+       {"set H1440", "read 0", "set H1680", "read 10240", "set H1440"},
+       "H1440",
+       18,
+       Source::kFound},
+      {"a 2.88 MB disk in a 2.88 MB drive",
+       6,
+       0x03,
+       36,
+       36,
+       {},
+       false,
+       {"set H1440", "read 0", "read 9216", "set D720", "read 0", "read 4608", "set E2880",
+        "read 0"},
+       "E2880",
+       36,
+       Source::kFound},
+      {"a 2.88 MB disk in a 1.44 MB drive is not looked for at 1 Mbit/s",
+       4,
+       0x03,
+       36,
+       36,
+       {},
+       false,
+       {"set H1440", "read 0", "read 9216", "set D720", "read 0", "read 4608", "set H1440"},
+       "H1440",
+       18,
+       Source::kTaken},
+      {"a blank disk takes the high-density format",
+       4,
+       -1,
+       18,
+       18,
+       {},
+       false,
+       {"set H1440", "read 0", "read 9216", "set D720", "read 0", "read 4608", "set H1440"},
+       "H1440",
+       18,
+       Source::kTaken},
+      {"a 720 KB drive tries its one rate",
+       3,
+       0x02,
+       9,
+       9,
+       {},
+       false,
+       {"set D720", "read 0"},
+       "D720",
+       9,
+       Source::kFound},
+      {"a blank disk in a 720 KB drive takes double density",
+       3,
+       -1,
+       9,
+       9,
+       {},
+       false,
+       {"set D720", "read 0", "read 4608", "set D720"},
+       "D720",
+       9,
+       Source::kTaken},
+      {"a 720 KB disk with an unreadable boot sector answers under head 1",
+       4,
+       0x02,
+       9,
+       9,
+       {0},
+       false,
+       {"set H1440", "read 0", "read 9216", "set D720", "read 0", "read 4608"},
+       "D720",
+       9,
+       Source::kFound},
+      {"with raw commands, READ ID finds the rate of an unreadable boot sector",
+       4,
+       0x02,
+       9,
+       9,
+       {0},
+       true,
+       {"set H1440", "read 0", "readid 0", "set D720", "read 0", "readid 2"},
+       "D720",
+       9,
+       Source::kFound},
+      {"with raw commands, a 2.88 MB disk's READ ID is perpendicular at 1 Mbit/s",
+       5,
+       0x03,
+       36,
+       36,
+       {0},
+       true,
+       {"set H1440", "read 0", "readid 0", "set D720", "read 0", "readid 2", "set E2880", "read 0",
+        "readid 67"},
+       "E2880",
+       36,
+       Source::kFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto owned = std::make_unique<FakeDriver>();
+    FakeDriver& fake = *owned;
+    fake.cmos = c.cmos;
+    fake.mediumRate = c.mediumRate;
+    fake.mediumSectorsPerSide = c.mediumSectorsPerSide;
+    fake.disk[24] = static_cast<std::uint8_t>(c.bootSectorsPerTrack);
+    fake.disk[25] = 0;
+    fake.badReads = c.badReads;
+    fake.rawAvailable = c.raw;
+    LinuxFloppy floppy("/dev/fd0", std::move(owned));
+    ASSERT_TRUE(floppy.Open());
+    EXPECT_EQ(fake.looks, c.looks);
+    EXPECT_STREQ(fake.geometry.name, c.format);
+    EXPECT_EQ(fake.geometry.sect, static_cast<unsigned>(c.sectorsPerSide));
+    EXPECT_EQ(floppy.DiskGeometry().sectorsPerSide, c.sectorsPerSide);
+    EXPECT_EQ(floppy.DiskGeometry().Sectors(), c.sectorsPerSide * 160);
+    EXPECT_EQ(floppy.DiskGeometrySource(), c.source);
+  }
+}
+
+// The driver's description of each format is the kernel's own: gaps, rate and step rate.
+TEST(LinuxFloppyFormat, DriverFormatsAreTheKernelsOwn) {
+  struct Case {
+    DiskFormat format;
+    unsigned size, sect, gap, rate, spec1, formatGap;
+    const char* name;
+  };
+  const Case cases[] = {
+      {DiskFormat::k720, 1440, 9, 0x2A, 0x02, 0xDF, 0x50, "D720"},
+      {DiskFormat::k1440, 2880, 18, 0x1B, 0x00, 0xCF, 0x6C, "H1440"},
+      {DiskFormat::k1680, 3360, 21, 0x1C, 0x00, 0xCF, 0x0C, "H1680"},
+      {DiskFormat::k2880, 5760, 36, 0x1B, 0x43, 0xAF, 0x54, "E2880"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const floppy_struct f = floppy::DriverFormat(c.format);
+    EXPECT_EQ(f.size, c.size);
+    EXPECT_EQ(f.sect, c.sect);
+    EXPECT_EQ(f.head, 2u);
+    EXPECT_EQ(f.track, 80u);
+    EXPECT_EQ(f.stretch, 0u);
+    EXPECT_EQ(f.gap, c.gap);
+    EXPECT_EQ(f.rate, c.rate);
+    EXPECT_EQ(f.spec1, c.spec1);
+    EXPECT_EQ(f.fmt_gap, c.formatGap);
+    EXPECT_STREQ(f.name, c.name);
+  }
+}
+
+// Once found, the format is the one every request, revalidation and raw command uses.
+TEST(LinuxFloppyFormat, A720KbDiskIsAddressedWithItsOwnGeometry) {
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "raw commands" : "block interface");
+    auto owned = std::make_unique<FakeDriver>();
+    FakeDriver& fake = *owned;
+    fake.mediumRate = 0x02;
+    fake.mediumSectorsPerSide = 9;
+    fake.disk[24] = 9;
+    fake.disk[25] = 0;
+    fake.rawAvailable = raw;
+    LinuxFloppy floppy("/dev/fd0", std::move(owned));
+    ASSERT_TRUE(floppy.Open());
+    std::vector<std::uint8_t> buffer(2 * 9 * 512);
+    BiosRequest request;
+    request.function = bios::kRead;
+    request.track = 1;
+    request.head = 1;
+    request.sector = 9;
+    request.count = 1;
+    ASSERT_EQ(floppy.Request(request, buffer), Status::kOk);
+    const std::size_t at = static_cast<std::size_t>((1 * 2 + 1) * 9 + 8) * 512;
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 512, fake.disk.begin() + at));
+    if (raw) {
+      const floppy_raw_cmd& read = fake.rawCommands.back();
+      EXPECT_EQ(read.rate, 0x02);
+      EXPECT_EQ((std::vector<std::uint8_t>(read.cmd, read.cmd + read.cmd_count)),
+                (std::vector<std::uint8_t>{FD_READ, 0x04, 1, 1, 9, 2, 9, 0x2A, 0xFF}));
+    } else {
+      EXPECT_EQ(fake.Count("pread " + std::to_string(at) + " 512"), 1);
+    }
+    request.sector = 10;
+    EXPECT_EQ(floppy.Request(request, buffer), Status::kBadCommand);
+    request.track = 79;
+    request.sector = 9;
+    request.count = 2;
+    EXPECT_EQ(floppy.Request(request, buffer), Status::kSectorNotFound);
+
+    // A change makes the driver forget the geometry: it is set again to the disk's.
+    fake.Insert();
+    request.track = 0;
+    request.count = 1;
+    EXPECT_EQ(floppy.Request(request, buffer), Status::kDiskChanged);
+    EXPECT_STREQ(fake.geometry.name, "D720");
+    EXPECT_EQ(floppy.Request(request, buffer), Status::kOk);
+  }
+}
+
+// A blank disk is formatted at a chosen size where the drive reaches its rate.
+TEST(LinuxFloppyFormat, UseGeometrySetsAFormatTheDriveReaches) {
+  struct Case {
+    int cmos;
+    DiskFormat format;
+    bool taken;
+    const char* driverFormat;  // after the call
+  };
+  const Case cases[] = {
+      {4, DiskFormat::k720, true, "D720"},    {4, DiskFormat::k1680, true, "H1680"},
+      {4, DiskFormat::k2880, false, "H1440"}, {6, DiskFormat::k2880, true, "E2880"},
+      {3, DiskFormat::k1440, false, "D720"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SpecOf(c.format).name);
+    SCOPED_TRACE(c.cmos);
+    auto owned = std::make_unique<FakeDriver>();
+    FakeDriver& fake = *owned;
+    fake.cmos = c.cmos;
+    fake.mediumRate = -1;
+    LinuxFloppy floppy("/dev/fd0", std::move(owned));
+    ASSERT_TRUE(floppy.Open());
+    const Geometry before = floppy.DiskGeometry();
+    EXPECT_EQ(floppy.UseGeometry(SpecOf(c.format).geometry), c.taken);
+    EXPECT_EQ(floppy.DiskGeometry(), c.taken ? SpecOf(c.format).geometry : before);
+    EXPECT_STREQ(fake.geometry.name, c.driverFormat);
+  }
+}
+
 // The start-up check names the problem and what to do about it.
 TEST(LinuxFloppyStartup, MessagesSayWhatToDo) {
   struct Case {
@@ -719,6 +1029,7 @@ TEST(LinuxFloppyStartup, MessagesSayWhatToDo) {
   const Case cases[] = {
       {"usable", [](FakeDriver&) {}, {}},
       {"2.88 MB drive", [](FakeDriver& d) { d.cmos = 6; }, {}},
+      {"720 KB drive", [](FakeDriver& d) { d.cmos = 3; }, {}},
       {"missing node", [](FakeDriver& d) { d.nodes.clear(); }, {"no such device", "modprobe"}},
       {"no drive there", [](FakeDriver& d) { d.openError = ENXIO; }, {"no floppy drive"}},
       {"permission",

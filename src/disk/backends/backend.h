@@ -93,6 +93,15 @@ class Backend {
 
   // The geometry of the disk the backend's requests are on.
   const Geometry& DiskGeometry() const { return geometry_; }
+  // How the backend came by that geometry: read off the disk in the drive (a real drive finds
+  // it when the device opens), told by the drive for a blank medium, or taken for want of
+  // either (nothing on the disk could be read, or the backend never looks).
+  enum class GeometrySource { kFound, kMedium, kTaken };
+  GeometrySource DiskGeometrySource() const { return geometrySource_; }
+  // Has the next requests and formats take another geometry, for a disk whose own cannot be
+  // found (a blank disk formatted at a chosen size), until the device opens again. False, and
+  // nothing changes, when this drive cannot hold a disk of that geometry.
+  virtual bool UseGeometry(const Geometry& geometry) { return geometry == geometry_; }
   // The disk every backend takes: the 3.5-inch 1.44 MB one. A backend that found another disk
   // would hold that disk's geometry in geometry_.
   static constexpr const Geometry& kTakenGeometry = kGeometry1440;
@@ -103,6 +112,7 @@ class Backend {
 
  protected:
   Geometry geometry_ = kTakenGeometry;
+  GeometrySource geometrySource_ = GeometrySource::kTaken;
 };
 
 }  // namespace sx::disk

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "disk/backends/device_node.h"
+#include "disk/backends/floppy_media.h"
 #include "disk/backends/floppy_status.h"
 #include "disk/bios.h"
 #include "disk/layout.h"
@@ -27,38 +28,17 @@ constexpr int kOpenFlags = O_RDWR | O_EXCL | O_NDELAY | O_DIRECT;
 constexpr int kQueryFlags = O_RDONLY | O_NDELAY;
 constexpr std::size_t kBufferAlignment = 4096;
 
-// The high-density format as the driver describes it: the geometry's sectors, sectors a side,
-// heads and tracks, no stretch, read/write gap 1Bh, 500 kbit/s, step rate and head unload CFh,
-// format gap 6Ch.
-constexpr unsigned kGapReadWrite = 0x1B;
-constexpr unsigned kGapFormat = 0x6C;
-constexpr unsigned char kRate500k = 0x00;
-constexpr unsigned kSpec1 = 0xCF;
-floppy_struct DriverFormat(const Geometry& g) {
-  return {static_cast<unsigned>(g.Sectors()),
-          static_cast<unsigned>(g.sectorsPerSide),
-          static_cast<unsigned>(g.heads),
-          static_cast<unsigned>(g.tracks),
-          0,
-          kGapReadWrite,
-          kRate500k,
-          kSpec1,
-          kGapFormat,
-          "H1440"};
-}
 // Data length byte of a read or write command with a size code (unused, always FFh).
 constexpr std::uint8_t kDataLengthUnused = 0xFF;
-
-// CMOS drive types that take a 1.44 MB disk: 3.5-inch 1.44 MB, and the 2.88 MB drives.
-constexpr int kCmos1440 = 4;
-constexpr int kCmos2880Ami = 5;
-constexpr int kCmos2880 = 6;
 
 constexpr int kRawReadFlags =
     FD_RAW_READ | FD_RAW_INTR | FD_RAW_SPIN | FD_RAW_NEED_SEEK | FD_RAW_NEED_DISK;
 constexpr int kRawWriteFlags =
     FD_RAW_WRITE | FD_RAW_INTR | FD_RAW_SPIN | FD_RAW_NEED_SEEK | FD_RAW_NEED_DISK;
-constexpr int kReplyStatusBytes = 3;  // ST0, ST1, ST2
+constexpr int kRawReadIdFlags = FD_RAW_INTR | FD_RAW_SPIN | FD_RAW_NEED_SEEK | FD_RAW_NEED_DISK;
+constexpr int kReplyStatusBytes = 3;           // ST0, ST1, ST2
+constexpr int kReplyIdBytes = 7;               // ST0, ST1, ST2, C, H, R, N
+constexpr std::uint8_t kInterruptCode = 0xC0;  // ST0's two top bits: 0 for a normal end
 
 // A change the driver has not dealt with yet: FD_DISK_CHANGED until the driver revalidates the
 // disk, FD_DISK_NEWCHANGE while the drive's change line is still active (it stays active while
@@ -129,7 +109,7 @@ std::string LinuxFloppy::CheckUsable() {
   std::string message;
   if (driver_->GetDriveParams(fd, params) < 0) {
     message = path_ + " is not a floppy drive.\nName a drive such as /dev/fd0.";
-  } else if (params.cmos != kCmos1440 && params.cmos != kCmos2880Ami && params.cmos != kCmos2880) {
+  } else if (!floppy::Is35InchDrive(params.cmos)) {
     std::string type;
     if (driver_->GetDriveType(fd, type) < 0 || type.empty()) type = "unknown";
     message = path_ + " is not a 3.5-inch 1.44 MB drive (the driver knows it as " + type +
@@ -157,13 +137,99 @@ bool LinuxFloppy::Open() {
   }
   dev_t device{};
   unit_ = driver_->BlockDeviceNumber(path_, device) == 0 ? static_cast<int>(minor(device) & 3) : 0;
-  if (!ApplyGeometry()) {
-    lastError_ = "Cannot set the 1.44 MB format on " + path_ + ".";
+  driveParams_ = {};
+  if (driver_->GetDriveParams(fd_, driveParams_) < 0) driveParams_.cmos = floppy::kCmos1440;
+  // Before the disk is looked at, so that a read at the wrong rate is one attempt.
+  CutDriverRetries();
+  ProbeRawCommands();
+  if (!FindFormat()) {
+    lastError_ =
+        std::string("Cannot set the ") + SpecOf(format_).name + " format on " + path_ + ".";
     Close();
     return false;
   }
-  CutDriverRetries();
-  ProbeRawCommands();
+  return true;
+}
+
+bool LinuxFloppy::SetFormat(DiskFormat format) {
+  format_ = format;
+  geometry_ = SpecOf(format).geometry;
+  return ApplyGeometry();
+}
+
+bool LinuxFloppy::FindFormat() {
+  std::vector<std::uint8_t> bootSector;
+  for (const DiskFormat candidate : floppy::RateCandidates(driveParams_)) {
+    if (!AnswersAtRate(candidate, bootSector)) continue;
+    const DiskFormat named = floppy::FormatAtRate(candidate, bootSector);
+    geometrySource_ = GeometrySource::kFound;
+    // A parameter block may claim more sectors a side than the track holds: the last one of
+    // the side must read too.
+    const bool set =
+        named == candidate || (SetFormat(named) && ReadsLastSectorOfSide()) || SetFormat(candidate);
+    driver_->Flush(fd_);
+    return set;
+  }
+  geometrySource_ = GeometrySource::kTaken;
+  const bool set = SetFormat(floppy::AssumedFormat(driveParams_));
+  driver_->Flush(fd_);
+  return set;
+}
+
+// Whether the disk reads at the candidate's rate: sector 1 reads (then `bootSector` holds it),
+// or else the controller finds an address field of track 0 (READ ID where raw commands are
+// offered, else a read of the first sector under head 1).
+bool LinuxFloppy::AnswersAtRate(DiskFormat candidate, std::vector<std::uint8_t>& bootSector) {
+  bootSector.clear();
+  if (!SetFormat(candidate)) return false;
+  const int bytes = geometry_.sectorBytes;
+  std::uint8_t* data = Bounce(static_cast<std::size_t>(bytes));
+  if (data == nullptr) return false;
+  driver_->Flush(fd_);
+  if (driver_->PRead(fd_, data, static_cast<std::size_t>(bytes), 0) == bytes) {
+    bootSector.assign(data, data + bytes);
+    return true;
+  }
+  if (rawCommands_ == RawCommands::Available) return ReadIdAt(candidate);
+  driver_->Flush(fd_);
+  const std::int64_t secondHead = geometry_.OffsetOfSector(geometry_.SectorNumberAt(0, 1, 1));
+  return driver_->PRead(fd_, data, static_cast<std::size_t>(bytes), secondHead) == bytes;
+}
+
+bool LinuxFloppy::ReadsLastSectorOfSide() {
+  const int bytes = geometry_.sectorBytes;
+  std::uint8_t* data = Bounce(static_cast<std::size_t>(bytes));
+  if (data == nullptr) return false;
+  driver_->Flush(fd_);
+  const std::int64_t last = geometry_.OffsetOfSector(geometry_.sectorsPerSide);
+  return driver_->PRead(fd_, data, static_cast<std::size_t>(bytes), last) == bytes;
+}
+
+// READ ID under head 0 of track 0: the controller finds an address field at this rate.
+bool LinuxFloppy::ReadIdAt(DiskFormat candidate) {
+  floppy_raw_cmd command{};
+  command.flags = kRawReadIdFlags;
+  command.rate = floppy::RateCode(candidate);
+  command.track = 0;
+  command.cmd[0] = FD_READID;
+  command.cmd[1] = static_cast<unsigned char>(unit_);
+  command.cmd_count = 2;
+  const int rc = driver_->RawCommand(fd_, command);
+  return rc == 0 && !(command.flags & (FD_RAW_DISK_CHANGE | FD_RAW_HARDFAILURE)) &&
+         command.reply_count >= kReplyIdBytes && (command.reply[0] & kInterruptCode) == 0;
+}
+
+bool LinuxFloppy::UseGeometry(const Geometry& geometry) {
+  const std::optional<DiskFormat> format = FormatOfGeometry(geometry);
+  if (!format) return false;
+  const auto candidates = floppy::RateCandidates(driveParams_);
+  const bool reached = std::any_of(candidates.begin(), candidates.end(), [&](DiskFormat c) {
+    return SpecOf(c).rateKbps == SpecOf(*format).rateKbps;
+  });
+  if (!reached) return false;
+  if (fd_ >= 0 && !SetFormat(*format)) return false;
+  format_ = *format;
+  geometry_ = geometry;
   return true;
 }
 
@@ -173,7 +239,7 @@ void LinuxFloppy::Close() {
 }
 
 bool LinuxFloppy::ApplyGeometry() {
-  return driver_->SetGeometry(fd_, DriverFormat(geometry_)) == 0;
+  return driver_->SetGeometry(fd_, floppy::DriverFormat(format_)) == 0;
 }
 
 // One request is one attempt, as with the BIOS: the driver gives up at the first error (the
@@ -377,7 +443,7 @@ Status LinuxFloppy::RawSide(int function, int track, int head, int sector, int c
   command.flags = writing ? kRawWriteFlags : kRawReadFlags;
   command.data = data;
   command.length = static_cast<long>(count) * geometry_.sectorBytes;
-  command.rate = kRate500k;
+  command.rate = floppy::RateCode(format_);
   command.track = track;
   const std::uint8_t commandBytes[] = {
       static_cast<std::uint8_t>(writing ? FD_WRITE : FD_READ),
@@ -387,7 +453,7 @@ Status LinuxFloppy::RawSide(int function, int track, int head, int sector, int c
       static_cast<std::uint8_t>(sector),
       static_cast<std::uint8_t>(SizeCode(geometry_)),
       static_cast<std::uint8_t>(sector + count - 1),  // last sector of the command
-      static_cast<std::uint8_t>(kGapReadWrite),
+      static_cast<std::uint8_t>(floppy::DriverFormat(format_).gap),
       kDataLengthUnused};
   command.cmd_count = sizeof commandBytes;
   std::memcpy(command.cmd, commandBytes, sizeof commandBytes);
@@ -416,7 +482,6 @@ Status LinuxFloppy::RawSide(int function, int track, int head, int sector, int c
 // the reply names none (no reply, a disk change, another cylinder, a sector outside it).
 int LinuxFloppy::StoppedAt(const floppy_raw_cmd& command, int track, int head, int sector,
                            int count) {
-  constexpr int kReplyIdBytes = 7;  // ST0, ST1, ST2, C, H, R, N
   constexpr std::uint8_t kAbnormalTermination = 0x40;
   if (command.flags & (FD_RAW_DISK_CHANGE | FD_RAW_HARDFAILURE)) return -1;
   if (command.reply_count < kReplyIdBytes) return -1;
@@ -483,13 +548,13 @@ Status LinuxFloppy::RawFormat(int track, int head, std::span<const std::uint8_t>
   command.flags = kRawWriteFlags;
   command.data = data;
   command.length = AddressFieldBytes(geometry_);
-  command.rate = kRate500k;
+  command.rate = floppy::RateCode(format_);
   command.track = track;
   const std::uint8_t commandBytes[] = {static_cast<std::uint8_t>(FD_FORMAT),
                                        static_cast<std::uint8_t>((head << 2) | unit_),
                                        static_cast<std::uint8_t>(SizeCode(geometry_)),
                                        static_cast<std::uint8_t>(geometry_.sectorsPerSide),
-                                       static_cast<std::uint8_t>(kGapFormat),
+                                       floppy::DriverFormat(format_).fmt_gap,
                                        kFormatFiller};
   command.cmd_count = sizeof commandBytes;
   std::memcpy(command.cmd, commandBytes, sizeof commandBytes);

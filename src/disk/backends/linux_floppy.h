@@ -4,11 +4,20 @@
 //
 // The block interface made honest: the device is opened O_RDWR|O_EXCL|O_NDELAY|O_DIRECT (no
 // page cache between us and the medium, no open that fails for a missing or protected disk),
-// the 1.44 MB geometry is set so no other format is guessed, the driver's own retries are cut
-// down so one request is one attempt, the driver's track buffer is flushed before every read
-// and verify, and the drive state (disk change, write protection) is polled before every
+// the disk's format is found and set so the driver guesses none itself, the driver's own
+// retries are cut down so one request is one attempt, the driver's track buffer is flushed before
+// every read and verify, and the drive state (disk change, write protection) is polled before every
 // transfer. When the kernel offers raw controller commands, reads, writes and formats go
 // through them instead and report the controller's own result bytes.
+//
+// Finding the format when the device opens: the drive type (FDGETDRVPRM) says which data rates
+// the drive reaches; each is tried in turn, high density first, by one look at track 0: with raw
+// commands a READ ID at that rate, else the driver's geometry of that rate (FDSETPRM) and a
+// one-sector read of sector 1, then of the first sector under head 1 (a controller fails
+// every read at another rate than the disk's). The boot sector read at the rate that answers
+// names its sectors a track (18 or DMF's 21 at 500 kbit/s); the driver's geometry is then set to
+// that format. A disk nothing of which reads takes the high-density format (double density on a
+// 720 KB drive), and says so through DiskGeometrySource.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -16,9 +25,11 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "disk/backends/backend.h"
 #include "disk/backends/floppy_driver.h"
+#include "disk/disk_format.h"
 #include "disk/drive_setup.h"
 
 namespace sx::disk {
@@ -31,7 +42,7 @@ class LinuxFloppy final : public Backend {
   LinuxFloppy& operator=(const LinuxFloppy&) = delete;
 
   // The start-up check, without touching the disk: the device exists, we may open it for
-  // reading and writing, it is not mounted, and it is a 1.44 MB drive. Empty when usable,
+  // reading and writing, it is not mounted, and it is a 3.5-inch drive. Empty when usable,
   // otherwise a message that says what to do.
   std::string CheckUsable();
 
@@ -52,6 +63,8 @@ class LinuxFloppy final : public Backend {
   Status FormatSide(int drive, int track, int head,
                     std::span<const std::uint8_t> addressFields) override;
   bool CanFormatTracks() const override { return true; }
+  // Any format whose rate the drive reaches: the driver's geometry is set to it.
+  bool UseGeometry(const Geometry& geometry) override;
 
   bool DiskChangeLine() override;
   bool WriteProtected() override;
@@ -68,6 +81,12 @@ class LinuxFloppy final : public Backend {
   std::string OpenFailureMessage(int error);
   std::string MountPoint();  // where this device is mounted, empty when it is not
   bool ApplyGeometry();
+  bool SetFormat(DiskFormat format);  // the driver's geometry and ours
+  // The format of the disk in the drive, tried at each rate the drive reaches.
+  bool FindFormat();  // false when the driver takes no geometry at all
+  bool AnswersAtRate(DiskFormat candidate, std::vector<std::uint8_t>& bootSector);
+  bool ReadIdAt(DiskFormat candidate);
+  bool ReadsLastSectorOfSide();
   void CutDriverRetries();
   void ProbeRawCommands();
   std::uint8_t* Bounce(std::size_t bytes);  // aligned transfer buffer of at least `bytes`
@@ -101,6 +120,8 @@ class LinuxFloppy final : public Backend {
   int unit_ = 0;  // drive select bits of the controller commands (minor number & 3)
   std::string lastError_;
   RawCommands rawCommands_ = RawCommands::Unknown;
+  floppy_drive_params driveParams_{};
+  DiskFormat format_ = DiskFormat::k1440;
   // Where a disk change stands: none pending, reported with 6 (whether a disk is in is not
   // known yet), or the drive seen empty (its requests answer 0x80 until a disk goes in, which
   // is a change again).
