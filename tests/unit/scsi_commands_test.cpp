@@ -1,5 +1,6 @@
 #include "disk/backends/scsi_commands.h"
 
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,52 @@ TEST(ScsiCommands, InquiryAndModeHeaders) {
   EXPECT_TRUE(ModeHeaderWriteProtected(protectedHeader, 8));
   EXPECT_FALSE(ModeHeaderWriteProtected(writable, 8));
   EXPECT_FALSE(ModeHeaderWriteProtected(protectedHeader, 3));
+}
+
+// The current capacity descriptor after the list header: blocks, type, block length.
+TEST(ScsiCommands, FormatCapacitiesCurrentDescriptor) {
+  EXPECT_EQ(Bytes(ReadFormatCapacities(0xFC)),
+            (std::vector<int>{0x23, 0, 0, 0, 0, 0, 0, 0, 0xFC, 0}));
+  using Medium = CurrentCapacity::Medium;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> list;
+    std::optional<Medium> medium;  // nothing: no descriptor read
+    std::uint32_t blocks, blockBytes;
+  };
+  const Case cases[] = {
+      {"formatted 1.44 MB",
+       {0, 0, 0, 16, 0, 0, 0x0B, 0x40, 0x02, 0, 0x02, 0, 0, 0, 0x0B, 0x40, 0, 0, 0x02, 0},
+       Medium::kFormatted,
+       2880,
+       512},
+      {"unformatted double density",
+       {0, 0, 0, 8, 0, 0, 0x05, 0xA0, 0x01, 0, 0x02, 0},
+       Medium::kUnformatted,
+       1440,
+       512},
+      {"no medium", {0, 0, 0, 8, 0, 0, 0x0B, 0x40, 0x03, 0, 0x02, 0}, Medium::kNone, 2880, 512},
+      {"reserved type", {0, 0, 0, 8, 0, 0, 0x0B, 0x40, 0x00, 0, 0x02, 0}, std::nullopt, 0, 0},
+      {"list shorter than its descriptor",
+       {0, 0, 0, 8, 0, 0, 0x0B, 0x40, 0x02},
+       std::nullopt,
+       0,
+       0},
+      {"header of an empty list",
+       {0, 0, 0, 0, 0, 0, 0x0B, 0x40, 0x02, 0, 0x02, 0},
+       std::nullopt,
+       0,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<CurrentCapacity> current = ParseCurrentCapacity(c.list);
+    ASSERT_EQ(current.has_value(), c.medium.has_value());
+    if (!current) continue;
+    EXPECT_EQ(current->medium, *c.medium);
+    EXPECT_EQ(current->blocks, c.blocks);
+    EXPECT_EQ(current->blockBytes, c.blockBytes);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "disk/backends/scsi_commands.h"
 #include "disk/bios.h"
+#include "disk/disk_format.h"
 
 namespace sx::disk {
 namespace {
@@ -55,6 +56,11 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
   bool failTransport = false;
   std::uint64_t capacity = disk::kGeometry1440.Bytes();
   std::array<std::uint8_t, 2> inquiry{0x00, 0x80};
+  // READ FORMAT CAPACITIES' current descriptor: its type (1 unformatted, 2 formatted; an empty
+  // drive answers 3), blocks and block length; a drive without the command refuses it.
+  int capacityType = 2;
+  std::uint32_t capacityBlocks = disk::kGeometry1440.Sectors(), capacityBlockBytes = 512;
+  bool refuseCapacities = false;
   std::string mounts, group = "disk";
 
   // What the backend did.
@@ -139,6 +145,27 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
           if (code == scsi::opcode::kRead10) std::copy_n(at, disk::kGeometry1440.sectorBytes, in);
         }
         return {};
+      }
+      case scsi::opcode::kReadFormatCapacities: {
+        if (refuseCapacities) return Check({5, 0x20, 0});
+        const std::array<std::uint8_t, 12> list{
+            0,
+            0,
+            0,
+            8,
+            static_cast<std::uint8_t>(capacityBlocks >> 24),
+            static_cast<std::uint8_t>(capacityBlocks >> 16),
+            static_cast<std::uint8_t>(capacityBlocks >> 8),
+            static_cast<std::uint8_t>(capacityBlocks),
+            static_cast<std::uint8_t>(present ? capacityType : 3),
+            static_cast<std::uint8_t>(capacityBlockBytes >> 16),
+            static_cast<std::uint8_t>(capacityBlockBytes >> 8),
+            static_cast<std::uint8_t>(capacityBlockBytes)};
+        std::fill(data.begin(), data.end(), std::uint8_t{0});
+        std::copy_n(list.begin(), std::min(list.size(), data.size()), data.begin());
+        scsi::Reply r;
+        r.residual = static_cast<int>(data.size() - std::min(list.size(), data.size()));
+        return r;
       }
       case scsi::opcode::kFormatUnit:
         formatLists.emplace_back(data.begin(), data.end());
@@ -234,7 +261,9 @@ TEST_F(UsbFloppyTest, OpensExclusivelyWithoutWaitingForADisk) {
   ASSERT_TRUE(floppy->Open());
   EXPECT_EQ(drive->openFlags.back(), O_RDWR | O_EXCL | O_NONBLOCK);
   EXPECT_FALSE(floppy->HeldReadOnly());
-  EXPECT_TRUE(drive->cdbs.empty()) << "the open sends nothing";
+  // The open asks the drive only what disk it holds.
+  EXPECT_EQ(drive->cdbs,
+            (std::vector<std::vector<std::uint8_t>>{{0x23, 0, 0, 0, 0, 0, 0, 0, 0xFC, 0}}));
   floppy->Close();
   EXPECT_EQ(drive->openFds, 0);
 }
@@ -562,6 +591,117 @@ TEST_F(UsbFloppyTest, StartUpMessagesSayWhatToDo) {
   EXPECT_EQ(floppy->CheckUsable(), "");
 }
 
+// The open takes the disk's format from READ FORMAT CAPACITIES' current descriptor.
+TEST_F(UsbFloppyTest, OpenTakesTheFormatFromTheCurrentCapacity) {
+  using Source = Backend::GeometrySource;
+  struct Case {
+    const char* what;
+    void (*setUp)(FakeUfiDrive&);
+    int sectorsPerSide;  // 0: the open is refused
+    Source source;
+    std::vector<std::string> refusal;  // all in the message
+  };
+  const Case cases[] = {
+      {"a formatted 1.44 MB disk", [](FakeUfiDrive&) {}, 18, Source::kFound, {}},
+      {"a formatted 720 KB disk",
+       [](FakeUfiDrive& d) { d.capacityBlocks = 1440; },
+       9,
+       Source::kFound,
+       {}},
+      {"an unformatted double-density medium",
+       [](FakeUfiDrive& d) {
+         d.capacityType = 1;
+         d.capacityBlocks = 1440;
+       },
+       9,
+       Source::kMedium,
+       {}},
+      {"an unformatted high-density medium",
+       [](FakeUfiDrive& d) { d.capacityType = 1; },
+       18,
+       Source::kMedium,
+       {}},
+      {"an empty drive", [](FakeUfiDrive& d) { d.present = false; }, 18, Source::kTaken, {}},
+      {"a drive without the command",
+       [](FakeUfiDrive& d) { d.refuseCapacities = true; },
+       18,
+       Source::kTaken,
+       {}},
+      {"a DMF disk",
+       [](FakeUfiDrive& d) { d.capacityBlocks = 3360; },
+       0,
+       Source::kTaken,
+       {"/dev/sdb holds 3360 blocks of 512 bytes, a 1.68 MB DMF disk",
+        "reads only 720 KB and 1.44 MB disks", "/dev/fd0"}},
+      {"a 2.88 MB disk",
+       [](FakeUfiDrive& d) { d.capacityBlocks = 5760; },
+       0,
+       Source::kTaken,
+       {"5760 blocks of 512 bytes, a 2.88 MB disk", "reads only 720 KB and 1.44 MB"}},
+      {"a disk of no known format",
+       [](FakeUfiDrive& d) { d.capacityBlocks = 2000; },
+       0,
+       Source::kTaken,
+       {"holds 2000 blocks of 512 bytes: a USB floppy drive"}},
+      {"a disk of 1024-byte blocks",
+       [](FakeUfiDrive& d) { d.capacityBlockBytes = 1024; },
+       0,
+       Source::kTaken,
+       {"2880 blocks of 1024 bytes:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto owned = std::make_unique<FakeUfiDrive>();
+    FakeUfiDrive& fake = *owned;
+    c.setUp(fake);
+    UsbFloppy usb("/dev/sdb", std::move(owned));
+    EXPECT_EQ(usb.Open(), c.sectorsPerSide != 0);
+    EXPECT_EQ(usb.IsOpen(), c.sectorsPerSide != 0);
+    if (c.sectorsPerSide != 0) {
+      EXPECT_EQ(usb.DiskGeometry().sectorsPerSide, c.sectorsPerSide);
+      EXPECT_EQ(usb.DiskGeometry().Sectors(), c.sectorsPerSide * 160);
+      EXPECT_EQ(usb.DiskGeometrySource(), c.source);
+      EXPECT_EQ(usb.LastError(), "");
+    } else {
+      EXPECT_EQ(fake.openFds, 0) << "a refused disk leaves the device closed";
+    }
+    for (const std::string& part : c.refusal)
+      EXPECT_NE(usb.LastError().find(part), std::string::npos) << usb.LastError();
+  }
+}
+
+// A 720 KB disk's sectors are its own blocks: 9 a side, 1440 in all.
+TEST_F(UsbFloppyTest, A720KbDiskIsAddressedWithItsOwnGeometry) {
+  drive->capacityBlocks = 1440;
+  ASSERT_TRUE(floppy->Open());
+  // Track 1, head 1, sector 9: LBA (1 * 2 + 1) * 9 + 8 = 35.
+  EXPECT_EQ(Io(bios::kRead, 1, 1, 9, 1), Status::kOk);
+  EXPECT_EQ(drive->cdbs.back(), (std::vector<std::uint8_t>{0x28, 0x08, 0, 0, 0, 35, 0, 0, 1, 0}));
+  EXPECT_TRUE(BufferHoldsDisk(0, 35, 1));
+  const std::size_t sent = drive->cdbs.size();
+  EXPECT_EQ(Io(bios::kRead, 1, 1, 10, 1), Status::kBadCommand);
+  EXPECT_EQ(Io(bios::kRead, 79, 1, 9, 2), Status::kSectorNotFound);
+  EXPECT_EQ(drive->cdbs.size(), sent);
+  ASSERT_EQ(floppy->FormatSide(0, 3, 1, std::vector<std::uint8_t>(4 * 9)), Status::kOk);
+  ASSERT_FALSE(drive->formatLists.empty());
+  // The format descriptor names the whole double-density medium: 1440 blocks of 512 bytes.
+  EXPECT_EQ(drive->formatLists.back(),
+            (std::vector<std::uint8_t>{0, 0xB1, 0, 8, 0, 0, 0x05, 0xA0, 0, 0, 0x02, 0}));
+}
+
+// A blank disk is formatted at a chosen size: the two these drives take.
+TEST_F(UsbFloppyTest, UseGeometryTakesTheTwoFormatsOfTheseDrives) {
+  drive->present = false;
+  ASSERT_TRUE(floppy->Open());
+  for (const FormatSpec& spec : Formats()) {
+    SCOPED_TRACE(spec.name);
+    const bool readable = spec.rateKbps == 250 || spec.geometry.sectorsPerSide == 18;
+    const Geometry before = floppy->DiskGeometry();
+    EXPECT_EQ(floppy->UseGeometry(spec.geometry), readable);
+    EXPECT_EQ(floppy->DiskGeometry(), readable ? spec.geometry : before);
+  }
+}
+
 TEST_F(UsbFloppyTest, DetectsARemovableDiskOfTheFloppySize) {
   struct Case {
     const char* what;
@@ -571,6 +711,8 @@ TEST_F(UsbFloppyTest, DetectsARemovableDiskOfTheFloppySize) {
   };
   const Case cases[] = {
       {"removable 1.44 MB", {0x00, 0x80}, disk::kGeometry1440.Bytes(), true},
+      {"removable 720 KB", {0x00, 0x80}, disk::kGeometry1440.Bytes() / 2, true},
+      {"removable 1.68 MB", {0x00, 0x80}, disk::kGeometry1440.Bytes() / 18 * 21, false},
       {"removable 16 MB", {0x00, 0x80}, 16u << 20, false},
       {"fixed 1.44 MB", {0x00, 0x00}, disk::kGeometry1440.Bytes(), false},
       {"removable optical", {0x05, 0x80}, disk::kGeometry1440.Bytes(), false},

@@ -103,6 +103,36 @@ std::array<std::uint8_t, kFormatParameterBytes> FormatTrackParameters(std::uint8
   return list;
 }
 
+Cdb10 ReadFormatCapacities(std::uint16_t allocation) {
+  Cdb10 cdb{};
+  cdb[0] = opcode::kReadFormatCapacities;
+  PutBig16(&cdb[7], allocation);
+  return cdb;
+}
+
+std::optional<CurrentCapacity> ParseCurrentCapacity(std::span<const std::uint8_t> list) {
+  constexpr std::size_t kHeaderBytes = 4;
+  constexpr std::uint8_t kTypeMask = 0x03;
+  if (list.size() < kHeaderBytes + kDescriptorBytes || list[3] < kDescriptorBytes) return {};
+  const auto descriptor = list.subspan(kHeaderBytes, kDescriptorBytes);
+  CurrentCapacity current;
+  current.blocks = static_cast<std::uint32_t>(GetBig(descriptor.subspan(0, 4)));
+  current.blockBytes = static_cast<std::uint32_t>(GetBig(descriptor.subspan(5, 3)));
+  switch (descriptor[4] & kTypeMask) {
+    case 1:
+      current.medium = CurrentCapacity::Medium::kUnformatted;
+      return current;
+    case 2:
+      current.medium = CurrentCapacity::Medium::kFormatted;
+      return current;
+    case 3:
+      current.medium = CurrentCapacity::Medium::kNone;
+      return current;
+    default:
+      return {};
+  }
+}
+
 bool IsRemovableDirectAccess(const std::uint8_t* inquiry, std::size_t bytes) {
   // Peripheral qualifier 0 (a device is connected) and device type 0.
   return bytes >= 2 && (inquiry[0] & ~kDeviceTypeMask) == 0 &&

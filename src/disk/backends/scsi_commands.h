@@ -3,6 +3,7 @@
 // SCSI block commands) lays them out. Multi-byte fields are big-endian.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace sx::disk::scsi {
@@ -12,6 +13,7 @@ constexpr std::uint8_t kTestUnitReady = 0x00;
 constexpr std::uint8_t kRequestSense = 0x03;
 constexpr std::uint8_t kFormatUnit = 0x04;
 constexpr std::uint8_t kInquiry = 0x12;
+constexpr std::uint8_t kReadFormatCapacities = 0x23;
 constexpr std::uint8_t kRead10 = 0x28;
 constexpr std::uint8_t kWrite10 = 0x2A;
 constexpr std::uint8_t kVerify10 = 0x2F;
@@ -50,6 +52,24 @@ constexpr std::size_t kFormatParameterBytes = 12;
 std::array<std::uint8_t, kFormatParameterBytes> FormatTrackParameters(std::uint8_t head,
                                                                       std::uint32_t blocks,
                                                                       std::uint32_t blockBytes);
+
+// READ FORMAT CAPACITIES: the capacity list header (4 bytes, the list's length in byte 3), the
+// current capacity descriptor (blocks, the descriptor type, the block length), and the
+// formattable capacities after it. kFormatCapacitiesBytes holds the header, the current
+// descriptor and 30 formattable ones.
+constexpr std::size_t kFormatCapacitiesBytes = 4 + 8 * 31;
+Cdb10 ReadFormatCapacities(std::uint16_t allocation);
+// What the current capacity descriptor says of the medium: an unformatted one (its blocks are
+// the most it can be formatted to: its density), a formatted one (the blocks it holds now), or
+// none in the drive.
+struct CurrentCapacity {
+  enum class Medium { kUnformatted, kFormatted, kNone };
+  Medium medium = Medium::kNone;
+  std::uint32_t blocks = 0;
+  std::uint32_t blockBytes = 0;
+};
+// Nothing when the list is too short for a current descriptor or its type is reserved.
+std::optional<CurrentCapacity> ParseCurrentCapacity(std::span<const std::uint8_t> list);
 
 // INQUIRY data: the peripheral device type (0 = direct access) and the removable-medium bit.
 constexpr std::size_t kInquiryBytes = 36;

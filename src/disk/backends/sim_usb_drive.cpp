@@ -117,6 +117,8 @@ scsi::Reply SimulatedUsbDrive::Execute(int, std::span<const std::uint8_t> cdb, s
       if (data.size() >= scsi::kModeHeaderBytes) data[3] = drive_->WriteProtected() ? 0x80 : 0x00;
       return {};
     }
+    case scsi::opcode::kReadFormatCapacities:
+      return FormatCapacities(data);
     case scsi::opcode::kRead10:
     case scsi::opcode::kWrite10:
     case scsi::opcode::kVerify10:
@@ -170,6 +172,29 @@ scsi::Reply SimulatedUsbDrive::Format(std::span<const std::uint8_t> cdb,
   WriteAddressFields(fields, geometry, track, head);
   const long first = static_cast<long>(drive_->DiskGeometry().BlockIndexAt(track, head, 1));
   return Answer(drive_->FormatSide(0, track, head, fields), first, true);
+}
+
+// The current capacity of the disk in the drive (formatted: it holds its geometry's blocks),
+// or the high-density medium's for an empty drive, without touching the simulated disk.
+scsi::Reply SimulatedUsbDrive::FormatCapacities(std::span<std::uint8_t> data) {
+  constexpr std::size_t kListBytes = 12;
+  constexpr std::uint8_t kFormatted = 0x02, kNoMedium = 0x03;
+  std::fill(data.begin(), data.end(), std::uint8_t{0});
+  if (data.size() < kListBytes)
+    return Check(scsi::sense_key::kIllegalRequest, scsi::asc::kInvalidFieldInCdb);
+  const bool present = drive_->DiskPresent();
+  const Geometry& geometry = present ? drive_->DiskGeometry() : Backend::kTakenGeometry;
+  data[3] = 8;
+  const auto blocks = static_cast<std::uint32_t>(geometry.Sectors());
+  for (int i = 0; i < 4; ++i)
+    data[4 + i] = static_cast<std::uint8_t>(blocks >> (24 - 8 * i));
+  data[8] = present ? kFormatted : kNoMedium;
+  const auto bytes = static_cast<std::uint32_t>(geometry.sectorBytes);
+  for (int i = 0; i < 3; ++i)
+    data[9 + i] = static_cast<std::uint8_t>(bytes >> (16 - 8 * i));
+  scsi::Reply reply;
+  reply.residual = static_cast<int>(data.size() - kListBytes);
+  return reply;
 }
 
 int SimulatedUsbDrive::CapacityBytes(int, std::uint64_t& bytes) {

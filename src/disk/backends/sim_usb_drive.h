@@ -37,6 +37,7 @@ class SimulatedUsbDrive final : public scsi::ScsiTransport {
  private:
   scsi::Reply Transfer(std::span<const std::uint8_t> cdb, std::span<std::uint8_t> data);
   scsi::Reply Format(std::span<const std::uint8_t> cdb, std::span<const std::uint8_t> parameters);
+  scsi::Reply FormatCapacities(std::span<std::uint8_t> data);
 
   std::unique_ptr<SimulatedDrive> drive_;
   std::uint64_t sequence_ = 1;

@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "disk/backends/device_node.h"
 #include "disk/backends/scsi_commands.h"
 #include "disk/bios.h"
+#include "disk/disk_format.h"
 #include "disk/layout.h"
 
 namespace sx::disk {
@@ -40,6 +42,27 @@ constexpr std::uint16_t kModeSenseAllocation = 192;
 std::uint32_t LbaOf(const Geometry& geometry, const BiosRequest& request) {
   return static_cast<std::uint32_t>(
       geometry.BlockIndexAt(request.track, request.head, request.sector));
+}
+
+// The formats a USB floppy drive reads: it spins at 300 rpm at 250 or 500 kbit/s and lays
+// 9 or 18 sectors of 512 bytes a side; 1.68 MB DMF and 2.88 MB disks it cannot read.
+constexpr DiskFormat kUsbFormats[] = {DiskFormat::k720, DiskFormat::k1440};
+
+std::optional<DiskFormat> UsbFormatOf(std::uint64_t blocks, std::uint64_t blockBytes) {
+  for (const DiskFormat format : kUsbFormats) {
+    const Geometry& g = SpecOf(format).geometry;
+    if (blocks == static_cast<std::uint64_t>(g.Sectors()) &&
+        blockBytes == static_cast<std::uint64_t>(g.sectorBytes))
+      return format;
+  }
+  return std::nullopt;
+}
+
+bool IsUsbFloppyBytes(std::uint64_t bytes) {
+  for (const DiskFormat format : kUsbFormats) {
+    if (bytes == static_cast<std::uint64_t>(SpecOf(format).geometry.Bytes())) return true;
+  }
+  return false;
 }
 
 std::string ReadSysfsLine(const std::string& path) {
@@ -134,6 +157,58 @@ bool UsbFloppy::Open() {
   fd_ = fd;
   changeAnswered_ = false;
   FollowDiskSequence();  // the open made the kernel look at the drive
+  if (std::string refusal = FindFormat(); !refusal.empty()) {
+    lastError_ = std::move(refusal);
+    Close();
+    return false;
+  }
+  return true;
+}
+
+std::string UsbFloppy::FindFormat() {
+  geometry_ = kTakenGeometry;
+  geometrySource_ = GeometrySource::kTaken;
+  std::array<std::uint8_t, scsi::kFormatCapacitiesBytes> list{};
+  const Outcome outcome = Query(scsi::ReadFormatCapacities(static_cast<std::uint16_t>(list.size())),
+                                DataDirection::FromDevice, list);
+  if (outcome.status != Status::kOk) return {};  // a drive without the command: the taken disk
+  const std::size_t received =
+      list.size() - std::min(list.size(), static_cast<std::size_t>(std::max(0, outcome.residual)));
+  const std::optional<scsi::CurrentCapacity> current =
+      scsi::ParseCurrentCapacity(std::span<const std::uint8_t>(list).first(received));
+  if (!current || current->medium == scsi::CurrentCapacity::Medium::kNone) return {};
+  const std::optional<DiskFormat> format = UsbFormatOf(current->blocks, current->blockBytes);
+  if (current->medium == scsi::CurrentCapacity::Medium::kUnformatted) {
+    // A blank medium: the blocks it can take say its density.
+    if (format) {
+      geometry_ = SpecOf(*format).geometry;
+      geometrySource_ = GeometrySource::kMedium;
+    }
+    return {};
+  }
+  if (!format) return UnreadableDiskMessage(current->blocks, current->blockBytes);
+  geometry_ = SpecOf(*format).geometry;
+  geometrySource_ = GeometrySource::kFound;
+  return {};
+}
+
+std::string UsbFloppy::UnreadableDiskMessage(std::uint64_t blocks, std::uint64_t blockBytes) const {
+  const std::optional<DiskFormat> format =
+      FormatOfImageBytes(static_cast<std::int64_t>(blockBytes == 512 ? blocks * blockBytes : 0));
+  const std::string what = std::to_string(blocks) + " blocks of " + std::to_string(blockBytes) +
+                           " bytes" +
+                           (format ? std::string(", a ") + SpecOf(*format).name + " disk" : "");
+  return "The disk in " + path_ + " holds " + what +
+         ": a USB floppy drive reads only 720 KB and 1.44 MB disks.\nRead it in a drive on the "
+         "PC's floppy controller (/dev/fd0).";
+}
+
+bool UsbFloppy::UseGeometry(const Geometry& geometry) {
+  const std::optional<DiskFormat> format = FormatOfGeometry(geometry);
+  if (!format ||
+      std::find(std::begin(kUsbFormats), std::end(kUsbFormats), *format) == std::end(kUsbFormats))
+    return false;
+  geometry_ = geometry;
   return true;
 }
 
@@ -322,7 +397,7 @@ Status UsbFloppy::ReadWrite(int function, std::uint32_t lba, int count,
 Status UsbFloppy::FormatSide(int drive, int track, int head,
                              std::span<const std::uint8_t> addressFields) {
   (void)drive;          // the request's drive is this device
-  (void)addressFields;  // the drive lays down sectors 1..18 of 512 bytes itself
+  (void)addressFields;  // the drive lays down the side's sectors itself
   if (fd_ < 0) return DeadCallStatus(bios::kFormat);
   if (track < 0 || track >= geometry_.tracks || head < 0 || head >= geometry_.heads)
     return Status::kBadCommand;
@@ -381,7 +456,7 @@ bool IsUsbFloppyDrive(scsi::ScsiTransport& transport, const std::string& path) {
     if (sysfs.empty() || !OnUsbBus(sysfs) || ReadSysfsLine(sysfs + "/removable") != "1")
       return false;
     const std::string size = ReadSysfsLine(sysfs + "/size");
-    return size == std::to_string(Backend::kTakenGeometry.Sectors()) || size == "0";
+    return size == "0" || IsUsbFloppyBytes(std::strtoull(size.c_str(), nullptr, 10) * 512);
   }
   std::uint8_t inquiry[scsi::kInquiryBytes] = {};
   const auto cdb = scsi::Inquiry(static_cast<std::uint8_t>(sizeof inquiry));
@@ -397,7 +472,7 @@ bool IsUsbFloppyDrive(scsi::ScsiTransport& transport, const std::string& path) {
     return false;
   }
   if (!sized) return false;
-  if (capacity == static_cast<std::uint64_t>(Backend::kTakenGeometry.Bytes())) return true;
+  if (IsUsbFloppyBytes(capacity)) return true;
   // A drive without a disk in it has no size yet: a USB one is taken for a floppy drive.
   return capacity == 0 && OnUsbBus(sysfs);
 }

@@ -1,7 +1,13 @@
 #pragma once
-// UsbFloppy: a USB floppy drive (a removable SCSI disk of 2880 x 512 bytes, /dev/sdX) driven
-// with SCSI commands through SG_IO on its block device, answering BIOS disk-service requests
-// with BIOS status bytes.
+// UsbFloppy: a USB floppy drive (a removable SCSI disk of 2880 or 1440 x 512 bytes, /dev/sdX)
+// driven with SCSI commands through SG_IO on its block device, answering BIOS disk-service
+// requests with BIOS status bytes.
+//
+// The disk's format comes from READ FORMAT CAPACITIES when the device opens: the current
+// capacity of a formatted disk (1440 blocks: 720 KB, 2880: 1.44 MB; any other, such as a DMF
+// or 2.88 MB disk, these drives cannot read, and the open is refused saying so), the most an
+// unformatted one takes (its density, which a format lays down), and the 1.44 MB disk without
+// a disk or an answer.
 //
 // SG_IO bypasses the page cache and the kernel does not retry pass-through commands, so every
 // request is one attempt on the medium: READ(10), WRITE(10) and VERIFY(10) of the whole
@@ -58,11 +64,13 @@ class UsbFloppy final : public Backend {
   // inside the transfer: the blocks before it, when the transport's residual count says they
   // arrived. Without that the drive cannot tell.
   ReadStop LastReadStop() const override { return lastReadStop_; }
-  // FORMAT UNIT of the side; the drive numbers its sectors 1..18 itself, which is what the
+  // FORMAT UNIT of the side; the drive numbers its sectors 1..9 or 1..18 itself, which is what the
   // address fields always ask. A drive that refuses it cannot format tracks from then on.
   Status FormatSide(int drive, int track, int head,
                     std::span<const std::uint8_t> addressFields) override;
   bool CanFormatTracks() const override { return canFormat_; }
+  // The 720 KB and 1.44 MB formats.
+  bool UseGeometry(const Geometry& geometry) override;
 
   bool DiskChangeLine() override;
   bool WriteProtected() override;
@@ -83,6 +91,9 @@ class UsbFloppy final : public Backend {
   std::string OpenFailureMessage(int error);
   std::string MountPoint();
   int OpenFd(bool& readOnly);  // fd or negative errno
+  // The disk's format from its capacities; the refusal of a disk these drives cannot read.
+  std::string FindFormat();
+  std::string UnreadableDiskMessage(std::uint64_t blocks, std::uint64_t blockBytes) const;
   Outcome Send(std::span<const std::uint8_t> cdb, scsi::DataDirection direction,
                std::span<std::uint8_t> data, unsigned timeoutMs);
   // Send, with the unit attention rules: 6 once per change, repeats sent again.
@@ -117,9 +128,9 @@ class UsbFloppy final : public Backend {
 };
 
 // True when `path` is a USB floppy drive: a block device that answers INQUIRY as a removable
-// direct-access device and holds a 1.44 MB disk (2880 x 512 bytes). When the device cannot be
-// asked (no permission), the kernel's own view in sysfs decides: a removable USB disk of that
-// size or without a disk.
+// direct-access device and holds a 720 KB or 1.44 MB disk (1440 or 2880 x 512 bytes). When the
+// device cannot be asked (no permission), the kernel's own view in sysfs decides: a removable USB
+// disk of that size or without a disk.
 bool IsUsbFloppyDrive(scsi::ScsiTransport& transport, const std::string& path);
 
 // The backend for a USB floppy drive over SG_IO, checked at start-up: exit code 2 and the
