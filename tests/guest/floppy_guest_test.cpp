@@ -24,6 +24,7 @@
 #include "disk/backends/floppy_driver.h"
 #include "disk/backends/linux_floppy.h"
 #include "disk/bios.h"
+#include "disk/disk_format.h"
 #include "guest_support.h"
 
 namespace sx::guest {
@@ -340,16 +341,37 @@ std::string WriteElsewhere(Bench& b) {
   return AllBytes(b.buffer, 0, 18, 0x4B);
 }
 
-// ---- read_stop: a 720 kB disk, which QEMU's controller holds at 250 kbit/s while the driver
-// asks for the 1.44 MB format's 500 kbit/s: every read command ends at its first sector with a
-// missing address mark, before any data moves.
+// ---- read_stop: a 720 kB disk, which QEMU's controller holds at 250 kbit/s. The open finds
+// it there; held to the 1.44 MB format's 500 kbit/s instead, every read command ends at its
+// first sector with a missing address mark, before any data moves.
 
 std::string OpenSlowDisk(Bench& b) {
   SX_CHECK(ReportEveryError(b.device));
   if (!b.Reopen()) return "open failed: " + b.floppy->LastError();
+  if (b.floppy->DiskGeometry() != disk::SpecOf(disk::DiskFormat::k720).geometry)
+    return "the open took " + std::to_string(b.floppy->DiskGeometry().sectorsPerSide) +
+           " sectors a side";
+  if (b.floppy->DiskGeometrySource() != disk::Backend::GeometrySource::kFound)
+    return "the format was not found on the disk";
   // The first request after the boot may answer 6.
-  const Status first = b.Io(bios::kRead, 0, 0, 1, 1);
-  if (first == Status::kOk) return "a read of the 720 kB disk succeeded";
+  Status status = b.Io(bios::kRead, 0, 0, 1, 9);
+  if (status == Status::kDiskChanged) status = b.Io(bios::kRead, 0, 0, 1, 9);
+  SX_CHECK(Expect(status, Status::kOk, "read track 0, head 0"));
+  SX_CHECK(Holds(b.buffer, 0, 9, kFirstDisk, 0, 0, 1));
+  // Track 1, head 1, sector 9: index (1 * 2 + 1) * 9 + 8 of the 720 kB disk.
+  SX_CHECK(Expect(b.Io(bios::kRead, 1, 1, 9, 1), Status::kOk, "read track 1, head 1, sector 9"));
+  for (int j = 0; j < kSectorBytes; ++j) {
+    if (b.buffer[static_cast<std::size_t>(j)] != DiskPattern(kFirstDisk, 35, j))
+      return "track 1, head 1, sector 9 is not the disk's sector index 35";
+  }
+  SX_CHECK(Expect(b.Io(bios::kRead, 1, 1, 10, 1), Status::kBadCommand, "sector 10"));
+  return {};
+}
+
+std::string HighDensityFormatFails(Bench& b) {
+  if (!b.floppy->UseGeometry(disk::kGeometry1440)) return "the 1.44 MB format was refused";
+  const Status status = b.Io(bios::kRead, 0, 0, 1, 1);
+  if (status == Status::kOk) return "a read of the 720 kB disk at 500 kbit/s succeeded";
   return {};
 }
 
@@ -432,7 +454,10 @@ std::vector<Group<Bench>> Groups() {
         {"image_read_error_is_no_failed_read", ImageReadErrorIsNoFailedRead},
         {"driver_keeps_refused_data", DriverKeepsRefusedData},
         {"write_elsewhere", WriteElsewhere}}},
-      {"read_stop", {{"open", OpenSlowDisk}, {"failed_read_not_known", FailedReadNotKnown}}},
+      {"read_stop",
+       {{"open_finds_720_kb", OpenSlowDisk},
+        {"high_density_format_fails", HighDensityFormatFails},
+        {"failed_read_not_known", FailedReadNotKnown}}},
       {"mounted", {{"mounted", MountedDrive}, {"unmounted", UnmountedDrive}}},
   };
 }
