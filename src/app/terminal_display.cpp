@@ -6,9 +6,9 @@
 
 namespace sx::batch {
 
-void TerminalDisplay::DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) {
+void TerminalDisplay::DrawTestCell(disk::DiskPosition at, engine::SectorTestCode code) {
   if (code != engine::SectorTestCode::kReading) return;
-  const int n = state_.geometry.SectorNumberAt(track, head, sector);
+  const int n = state_.geometry.SectorNumberAt(at);
   attempt_.push_back(n);
   // Every read of a retry pass reads a sector again that failed before.
   if (pass_ && pass_->pass > 0) {
@@ -25,10 +25,10 @@ void TerminalDisplay::ShowPass(const engine::PassShown& pass) {
   pass_ = pass;
 }
 
-void TerminalDisplay::ShowPosition(int track, int head, int sector) {
+void TerminalDisplay::ShowPosition(disk::DiskPosition at) {
   if (pass_) ++shownInPass_;
   passBegun_ = false;
-  const bool samePlace = track == track_ && head == head_ && sector == sector_;
+  const bool samePlace = at == shown_;
   if (samePlace && !attempt_.empty()) {
     // The transfer just drawn failed: the engine tries the same place again. A sector read
     // again after a failed read of it alone, or of the same transfer, is retried (a transfer
@@ -40,9 +40,7 @@ void TerminalDisplay::ShowPosition(int track, int head, int sector) {
     previousAttempt_.clear();
   }
   attempt_.clear();
-  track_ = track;
-  head_ = head;
-  sector_ = sector;
+  shown_ = at;
   Redraw();
 }
 
@@ -58,14 +56,14 @@ void TerminalDisplay::ShowReadsLeft(int count) {
 
 Progress TerminalDisplay::Current() const {
   const int sides = (tracks_.last - tracks_.first + 1) * state_.geometry.heads;
-  const int done = (track_ - tracks_.first) * state_.geometry.heads + head_;
+  const int done = (shown_.track - tracks_.first) * state_.geometry.heads + shown_.head;
   int failed = 0;
   for (int n = 1; n <= state_.geometry.Sectors(); ++n)
     if (state_.SectorTest[n] == engine::SectorTestCode::kFailed) ++failed;
   Progress p;
   p.operation = operation_;
-  p.track = track_;
-  p.head = head_;
+  p.track = shown_.track;
+  p.head = shown_.head;
   p.percent = sides > 0 ? 100.0 * std::max(done, 0) / sides : 0;
   if (pass_) {
     p.pass = pass_->pass == 0
@@ -96,7 +94,7 @@ void TerminalDisplay::Redraw() {
 }
 
 void TerminalDisplay::ShowEnd() {
-  const bool atRangeEnd = track_ == tracks_.last && head_ == state_.geometry.heads - 1;
+  const bool atRangeEnd = shown_.track == tracks_.last && shown_.head == state_.geometry.heads - 1;
   if (!walking_ || !state_.OperationDone || (!atRangeEnd && !(pass_ && pass_->pass > 0))) return;
   Progress p = Current();
   p.percent = 100;

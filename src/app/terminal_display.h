@@ -25,15 +25,15 @@ class TerminalDisplay final : public engine::Display {
         tracks_(tracks),
         operation_(std::move(operation)),
         line_(line),
-        track_(tracks.first) {}
+        shown_{tracks.first, 0, 0} {}
 
   // The walk begins at `track` instead (a continued rescue: the first track it lacks sectors of).
-  void StartAtTrack(int track) { tracks_.first = track_ = track; }
+  void StartAtTrack(int track) { tracks_.first = shown_.track = track; }
 
   int StartPosition() const override { return tracks_.first + 1; }
   int EndPosition() const override { return tracks_.last + 1; }
-  void DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) override;
-  void ShowPosition(int track, int head, int sector) override;
+  void DrawTestCell(disk::DiskPosition at, engine::SectorTestCode code) override;
+  void ShowPosition(disk::DiskPosition at) override;
   void ShowClocks(const engine::Clocks& clocks) override;
   void ShowReadsLeft(int count) override;
   void ShowPass(const engine::PassShown& pass) override;
@@ -53,9 +53,8 @@ class TerminalDisplay final : public engine::Display {
   Tracks tracks_;
   std::string operation_;
   ProgressLine& line_;
-  int track_ = 0;  // where the line stands: the range's first track until the walk shows one
-  int head_ = 0;
-  int sector_ = 0;
+  // Where the line stands: the range's first track until the walk shows a position.
+  disk::DiskPosition shown_;
   bool walking_ = false;  // the walk has shown its clocks: its start tick is taken
   int readsLeft_ = -1;
   // A save in passes: the pass shown, and the transfers of it shown so far.

@@ -6,6 +6,7 @@
 // panel; a terminal front end shows what it likes. Every call does nothing by default, so an
 // implementation overrides only what it shows (tests use a recording fake).
 
+#include "disk/geometry.h"
 #include "disk/sector_map.h"
 
 namespace sx::engine {
@@ -37,14 +38,12 @@ class Display {
 
   // Sector map cells: the inner square of one cell (its area code), the outline of one cell
   // (a test state or a drawn-only cell code), the whole map afresh.
-  virtual void DrawAreaCell(disk::SectorAreaCode /*areaCode*/, int /*track*/, int /*head*/,
-                            int /*sector*/) {}
-  virtual void DrawTestCell(int /*track*/, int /*head*/, int /*sector*/,
-                            disk::SectorTestCode /*code*/) {}
+  virtual void DrawAreaCell(disk::SectorAreaCode /*areaCode*/, disk::DiskPosition /*at*/) {}
+  virtual void DrawTestCell(disk::DiskPosition /*at*/, disk::SectorTestCode /*code*/) {}
   virtual void RedrawSectorMap() {}
 
   // "CURRENT DISK TEST POSITION": the transfer about to be done (its sector number with it).
-  virtual void ShowPosition(int /*track*/, int /*head*/, int /*sector*/) {}
+  virtual void ShowPosition(disk::DiskPosition /*at*/) {}
   // FINISH TIME, TIME LEFT, TIME ELAPSED and TOTAL TIME.
   virtual void ShowClocks(const Clocks& /*clocks*/) {}
   // RECOVER: "SECTORS LEFT TO HAVE FULL DISK" and "READS LEFT TO ABANDON SECTOR".

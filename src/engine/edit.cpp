@@ -119,9 +119,9 @@ void FormatCursorSide(Session& session, const Cursor& c) {
     if (result == Status::kOk || (backend && backend->CanFormatTracks()))
       disk::CompleteSystemAreaOnHead1(session.io, session.state);
   }
-  RecordTransferResult(session, side.track, side.head, 1, geometry.sectorsPerSide, result);
+  RecordTransferResult(session, side, geometry.sectorsPerSide, result);
   if (s.EditOptions[edit_row::kMarkBad] && disk::IsMediumFailure(result))
-    MarkTransferBadUnlessReached(session, side.track, side.head, 1, geometry.sectorsPerSide);
+    MarkTransferBadUnlessReached(session, side, geometry.sectorsPerSide);
   session.engine.Draw().DrawEditReadouts();
   SetLamp(session, edit_row::kFormatTrack, false);
   DrawCursor(session);
@@ -158,9 +158,9 @@ void OverwriteCursor(Session& session, const Cursor& c) {
   // The zeros just written over the second FAT's last sector (19) would leave the two copies
   // different wherever the kept marks reach it: that sector is written again from the map.
   if (first == kLastFat2) disk::CompleteSystemAreaOnHead1(session.io, session.state);
-  RecordTransferResult(session, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
+  RecordTransferResult(session, c.pos, c.count, result);
   if (s.EditOptions[edit_row::kMarkBad] && disk::IsMediumFailure(result))
-    MarkTransferBadUnlessReached(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
+    MarkTransferBadUnlessReached(session, c.pos, c.count);
   session.engine.Draw().DrawEditReadouts();
   SetLamp(session, edit_row::kOverwrite, false);
   DrawCursor(session);
@@ -171,9 +171,9 @@ void SetCursorMarks(Session& session, const Cursor& c, bool bad) {
   SetLamp(session, lamp, true);
   YieldToWindow(session);
   if (bad)
-    MarkTransferBad(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
+    MarkTransferBad(session, c.pos, c.count);
   else
-    MarkTransferGood(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
+    MarkTransferGood(session, c.pos, c.count);
   session.engine.Draw().DrawEditReadouts();
   SetLamp(session, lamp, false);
   DrawCursor(session);
@@ -227,16 +227,16 @@ void TestCursor(Session& session, const Cursor& c) {
     result = Transfer(session, disk::Op::kVerify, c);
   }
   if (o[edit_row::kMarkBad] && disk::IsMediumFailure(result))
-    MarkTransferBadUnlessReached(session, c.pos.track, c.pos.head, c.pos.sector, c.count);
+    MarkTransferBadUnlessReached(session, c.pos, c.count);
   if (o[edit_row::kRead] || o[edit_row::kWrite] || o[edit_row::kVerify]) {
-    RecordTransferResult(session, c.pos.track, c.pos.head, c.pos.sector, c.count, result);
+    RecordTransferResult(session, c.pos, c.count, result);
     DrawCursor(session);
     session.engine.Draw().DrawEditReadouts();
   }
 }
 
 void ShowCursor(Session& session, const Cursor& c) {
-  ShowPosition(session, c.pos.track, c.pos.head, c.pos.sector);
+  ShowPosition(session, c.pos);
   DrawCursor(session);
   YieldToWindow(session);
 }
@@ -258,7 +258,7 @@ int AlignedSector(const disk::Geometry& geometry, int sector, int count) {
 void AlignCursor(Session& session) {
   SharedState& s = session.state;
   s.EditSector = AlignedSector(s.geometry, s.EditSector, SectorsPerTransfer(s));
-  ShowPosition(session, s.EditTrack, s.EditHead, s.EditSector);
+  ShowPosition(session, {s.EditTrack, s.EditHead, s.EditSector});
 }
 
 Outcome StopRun(Session& session) {
@@ -357,7 +357,7 @@ void Perform(Session& session, EditRequest code, const Cursor& c) {
   const bool moved = after.pos.track != before.pos.track || after.pos.head != before.pos.head ||
                      after.pos.sector != before.pos.sector;
   if (moved && e.EditRunning && !e.EditAlignHeld && code != EditRequest::kAlignCursor)
-    ShowPosition(session, after.pos.track, after.pos.head, after.pos.sector);
+    ShowPosition(session, after.pos);
   // What arrived meanwhile, in turn: the realignment, the actions in the order pressed, the
   // stop last.
   while (e.EditRunning && (e.EditAlignHeld || !e.EditActionsHeld.empty() || e.EditStopHeld)) {

@@ -85,28 +85,28 @@ bool AnyReached(const disk::Geometry& geometry, const PerSector<bool>& reached, 
   return false;
 }
 
-void MarkUnreachedBad(Session& session, const PerSector<bool>& reached, int track, int head,
-                      int sector, int count) {
+void MarkUnreachedBad(Session& session, const PerSector<bool>& reached, disk::DiskPosition at,
+                      int count) {
   const disk::Geometry& geometry = session.io.geometry;
-  for (int i = 0; i < count; ++i)
-    if (!reached[geometry.SectorNumberAt(track, head, sector + i)])
-      MarkTransferBad(session, track, head, sector + i, 1);
+  for (int i = 0; i < count; ++i) {
+    const disk::DiskPosition p{at.track, at.head, at.sector + i};
+    if (!reached[geometry.SectorNumberAt(p)]) MarkTransferBad(session, p, 1);
+  }
 }
 
-void MarkTransferBadUnlessReached(Session& session, int track, int head, int sector, int count) {
+void MarkTransferBadUnlessReached(Session& session, disk::DiskPosition at, int count) {
   const disk::Geometry& geometry = session.io.geometry;
   const SharedState& s = session.state;
   bool anyFree = false;
   for (int i = 0; i < count && !anyFree; ++i)
-    anyFree =
-        s.SectorArea[geometry.SectorNumberAt(track, head, sector + i)] == SectorAreaCode::kFree;
-  if (!anyFree || !s.DiskLayout) return MarkTransferBad(session, track, head, sector, count);
+    anyFree = s.SectorArea[geometry.SectorNumberAt(at) + i] == SectorAreaCode::kFree;
+  if (!anyFree || !s.DiskLayout) return MarkTransferBad(session, at, count);
   std::optional<PerSector<bool>>& reached = session.engine.EntriesReach;
   if (!reached) {
     KnownOrDriveSource source(session);
     reached = SectorsEntriesReach(*s.DiskLayout, source);
   }
-  MarkUnreachedBad(session, *reached, track, head, sector, count);
+  MarkUnreachedBad(session, *reached, at, count);
 }
 
 }  // namespace sx::engine

@@ -26,12 +26,12 @@ bool AnyReached(const disk::Geometry& geometry, const PerSector<bool>& reached, 
 
 // Marks bad the free clusters of the `count` sectors from (track, head, sector) that no entry
 // in `reached` reaches.
-void MarkUnreachedBad(Session& session, const PerSector<bool>& reached, int track, int head,
-                      int sector, int count);
+void MarkUnreachedBad(Session& session, const PerSector<bool>& reached, disk::DiskPosition at,
+                      int count);
 
 // The marks of SCAN and EDIT: as MarkUnreachedBad, the entries read from the held sectors, the
 // sectors read since the disk check and, for the rest, the drive (the device must be open).
 // Found once an operation (and again after a disk change), at the first free sector to mark.
-void MarkTransferBadUnlessReached(Session& session, int track, int head, int sector, int count);
+void MarkTransferBadUnlessReached(Session& session, disk::DiskPosition at, int count);
 
 }  // namespace sx::engine

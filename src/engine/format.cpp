@@ -317,7 +317,7 @@ Outcome QuickFormat(Session& session) {
          {std::pair{Position{0, 0, 1}, geometry.sectorsPerSide},
           std::pair{Position{0, 1, 1}, kLastRoot - geometry.sectorsPerSide}}) {
       const Status result = VerifyWritten(session, pos, count);
-      RecordTransferResult(session, pos.track, pos.head, pos.sector, count, result);
+      RecordTransferResult(session, pos, count, result);
       if (result == Status::kOk) outcome.verified += count;
     }
     for (int n = kBootSector; n <= kLastRoot; ++n) {

@@ -204,7 +204,7 @@ void TakeOverEntries(Session& session, const PerSector<int>& imageFat, int track
     if (s.SectorArea[n] == SectorAreaCode::kMarkedBad && EntryFree(entry)) continue;
     s.SectorFat[n] = entry;
     // Shown as the image's entry makes it; the map's areas follow at the reload after the load.
-    session.engine.Draw().DrawAreaCell(disk::ClassifySector(s, track, head, j), track, head, j);
+    session.engine.Draw().DrawAreaCell(disk::ClassifySector(s, track, head, j), {track, head, j});
   }
 }
 
@@ -315,7 +315,7 @@ Outcome LoadImageToDisk(Session& session, ImageKind kind) {
   s.SectorsPerRead = 1;
   d.DrawStepSelector();
   while (s.ActiveOperation == Mode::kRecover && !s.OperationDone) {
-    ShowPosition(session, pos.track, pos.head, 1);
+    ShowPosition(session, {pos.track, pos.head, 1});
     const int present =
         static_cast<int>(std::min<std::int64_t>(sectorsLeftInFile, geometry.sectorsPerSide));
     // Track 0 is written whole, zeros where the image ends early, so no directory entry of the
@@ -356,7 +356,7 @@ Outcome LoadImageToDisk(Session& session, ImageKind kind) {
     // old disk's, so no chain of that disk is left in the FAT.
     if (takesOverFat) TakeOverEntries(session, imageFat, pos.track, pos.head, count);
     // A side left out was not written: it keeps "not tested".
-    if (written) RecordTransferResult(session, pos.track, pos.head, 1, count, result);
+    if (written) RecordTransferResult(session, {pos.track, pos.head, 1}, count, result);
     YieldToWindow(session);
     if (!AdvancePosition(session, pos)) s.OperationDone = true;
     s.CurrentSector = geometry.SectorNumberAt(pos.track, pos.head, pos.sector);

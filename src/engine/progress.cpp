@@ -36,8 +36,8 @@ Clocks ComputeClocks(std::uint32_t startTick, std::uint32_t now, int startSector
   return clocks;
 }
 
-void ShowPosition(Session& session, int track, int head, int sector) {
-  session.engine.Draw().ShowPosition(track, head, sector);
+void ShowPosition(Session& session, disk::DiskPosition at) {
+  session.engine.Draw().ShowPosition(at);
 }
 
 void ShowTimes(Session& session) {

@@ -26,7 +26,7 @@ Clocks ComputeClocks(std::uint32_t startTick, std::uint32_t now, int startSector
 // yields once, takes the start tick and shows the clocks.
 void BeginOperation(Session& session);
 // The position read-out for the transfer about to be done.
-void ShowPosition(Session& session, int track, int head, int sector);
+void ShowPosition(Session& session, disk::DiskPosition at);
 // The four clocks for the current progress.
 void ShowTimes(Session& session);
 

@@ -13,31 +13,29 @@ namespace sx::engine {
 namespace {
 
 // Shows the area of a sector whose area changed.
-void DrawChangedArea(Session& session, int track, int head, int sector) {
+void DrawChangedArea(Session& session, disk::DiskPosition at) {
   const disk::Geometry& geometry = session.io.geometry;
-  session.engine.Draw().DrawAreaCell(
-      session.state.SectorArea[geometry.SectorNumberAt(track, head, sector)], track, head, sector);
+  session.engine.Draw().DrawAreaCell(session.state.SectorArea[geometry.SectorNumberAt(at)], at);
 }
 
 }  // namespace
 
-void RecordSectorTests(Session& session, int track, int head, int sector,
+void RecordSectorTests(Session& session, disk::DiskPosition at,
                        std::span<const SectorTestCode> tests) {
   const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
   for (std::size_t i = 0; i < tests.size(); ++i) {
-    const int at = sector + static_cast<int>(i);
-    s.SectorTest[geometry.SectorNumberAt(track, head, at)] = tests[i];
-    d.DrawTestCell(track, head, at, tests[i]);
+    const disk::DiskPosition p{at.track, at.head, at.sector + static_cast<int>(i)};
+    s.SectorTest[geometry.SectorNumberAt(p)] = tests[i];
+    d.DrawTestCell(p, tests[i]);
   }
 }
 
-void RecordTransferResult(Session& session, int track, int head, int sector, int count,
-                          Status error) {
+void RecordTransferResult(Session& session, disk::DiskPosition at, int count, Status error) {
   std::array<SectorTestCode, disk::kMaxSectorsPerSide> tests{};
   tests.fill(error == Status::kOk ? SectorTestCode::kGood : SectorTestCode::kFailed);
-  RecordSectorTests(session, track, head, sector,
+  RecordSectorTests(session, at,
                     std::span<const SectorTestCode>(tests).first(static_cast<std::size_t>(count)));
 }
 
@@ -54,8 +52,7 @@ void SetCluster(Session& session, int n, SectorAreaCode areaCode, int entry) {
   for (int m = first; m < first + l.sectorsPerCluster; ++m) {
     s.SectorArea[m] = areaCode;
     s.SectorFat[m] = entry;
-    const disk::DiskPosition at = geometry.PositionOfSector(m);
-    DrawChangedArea(session, at.track, at.head, at.sector);
+    DrawChangedArea(session, geometry.PositionOfSector(m));
   }
   s.FatChanged = true;
 }
@@ -67,22 +64,22 @@ bool InCluster(const SharedState& s, int n) {
 
 }  // namespace
 
-void MarkTransferBad(Session& session, int track, int head, int sector, int count) {
+void MarkTransferBad(Session& session, disk::DiskPosition at, int count) {
   const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   for (int i = 0; i < count; ++i) {
-    const int n = geometry.SectorNumberAt(track, head, sector + i);
+    const int n = geometry.SectorNumberAt(at) + i;
     // A cluster is free only when all its sectors are (they share its entry).
     if (s.SectorArea[n] != SectorAreaCode::kFree || !InCluster(s, n)) continue;
     SetCluster(session, n, SectorAreaCode::kMarkedBad, kFatBadMark);
   }
 }
 
-void MarkTransferGood(Session& session, int track, int head, int sector, int count) {
+void MarkTransferGood(Session& session, disk::DiskPosition at, int count) {
   const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
   for (int i = 0; i < count; ++i) {
-    const int n = geometry.SectorNumberAt(track, head, sector + i);
+    const int n = geometry.SectorNumberAt(at) + i;
     if (s.SectorArea[n] != SectorAreaCode::kMarkedBad || !InCluster(s, n)) continue;
     SetCluster(session, n, SectorAreaCode::kFree, 0);
   }

@@ -6,27 +6,27 @@
 #include <span>
 
 #include "disk/bios.h"
+#include "disk/geometry.h"
 #include "engine/shared_state.h"
 
 namespace sx::engine {
 
 struct Session;
 
-// Every sector of the range tested good (error 0) or bad (any other error).
-void RecordTransferResult(Session& session, int track, int head, int sector, int count,
-                          disk::Status error);
+// Every sector of the `count` from `at` tested good (error 0) or bad (any other error).
+void RecordTransferResult(Session& session, disk::DiskPosition at, int count, disk::Status error);
 // Each sector of the range takes its own test state, `tests[i]` for the i-th: a transfer whose
 // sectors ended differently (some read or held, some unreadable, some not read at all, which
 // keep "not tested").
-void RecordSectorTests(Session& session, int track, int head, int sector,
+void RecordSectorTests(Session& session, disk::DiskPosition at,
                        std::span<const SectorTestCode> tests);
 // The free clusters the range touches become bad (7, 4087), every sector of each; others are
 // left alone, and so is every sector outside the clusters of the map's layout (all of them on a
 // disk without one). Sets FatChanged when any changed.
-void MarkTransferBad(Session& session, int track, int head, int sector, int count);
+void MarkTransferBad(Session& session, disk::DiskPosition at, int count);
 // The bad clusters the range touches become free (3, 0), every sector of each. Sets FatChanged
 // when any changed.
-void MarkTransferGood(Session& session, int track, int head, int sector, int count);
+void MarkTransferGood(Session& session, disk::DiskPosition at, int count);
 
 // Forgets the memory copy when any request met a disk change (6) since it was last checked:
 // the held sectors may belong to another disk. The dispatcher calls it when an operation ends.

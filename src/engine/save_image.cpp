@@ -151,7 +151,7 @@ void RecordAsFiled(Session& session, const Position& pos, int count,
         break;
     }
   }
-  RecordSectorTests(session, pos.track, pos.head, pos.sector,
+  RecordSectorTests(session, pos,
                     std::span<const SectorTestCode>(tests).first(static_cast<std::size_t>(count)));
 }
 
@@ -409,7 +409,7 @@ class SaveWalk final : public WalkPolicy {
   }
   void Mark(Session& session, const Transfer& t) override {
     // A sector an entry reaches is never marked bad, even where the FAT calls it free.
-    MarkUnreachedBad(session, reached_, t.at.track, t.at.head, t.at.sector, t.count);
+    MarkUnreachedBad(session, reached_, t.at, t.count);
   }
   bool Keep(Session& session, const Transfer& t) override {
     const disk::Geometry& geometry = session.io.geometry;
@@ -631,7 +631,7 @@ bool SaveWalk::FinishPasses(Session& session) {
     for (const int n : failed) {
       if (s.SectorHeld[n] || !disk::IsMediumFailure(lastFailure_[n])) continue;
       const Position at = PositionOfNumber(geometry_, n);
-      MarkUnreachedBad(session, reached_, at.track, at.head, at.sector, 1);
+      MarkUnreachedBad(session, reached_, at, 1);
     }
   return true;
 }

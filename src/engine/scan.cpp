@@ -85,7 +85,7 @@ class ScanWalk final : public WalkPolicy {
   }
   bool MarksBad(Session& session) override { return session.state.ScanOptions[scan_row::kMarkBad]; }
   void Mark(Session& session, const Transfer& t) override {
-    MarkTransferBadUnlessReached(session, t.at.track, t.at.head, t.at.sector, t.count);
+    MarkTransferBadUnlessReached(session, t.at, t.count);
   }
 
  private:

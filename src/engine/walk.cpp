@@ -13,7 +13,7 @@ void YieldToWindow(Session& session) {
 void DrawTransferCode(Session& session, const Position& pos, int count, SectorTestCode code) {
   Display& d = session.engine.Draw();
   for (int i = 0; i < count; ++i)
-    d.DrawTestCell(pos.track, pos.head, pos.sector + i, code);
+    d.DrawTestCell({pos.track, pos.head, pos.sector + i}, code);
 }
 
 void DrawRecordedTests(Session& session, const Position& pos, int count) {
@@ -21,8 +21,8 @@ void DrawRecordedTests(Session& session, const Position& pos, int count) {
   Display& d = session.engine.Draw();
   const SharedState& s = session.state;
   for (int i = 0; i < count; ++i)
-    d.DrawTestCell(pos.track, pos.head, pos.sector + i,
-                   s.SectorTest[geometry.SectorNumberAt(pos.track, pos.head, pos.sector + i)]);
+    d.DrawTestCell({pos.track, pos.head, pos.sector + i},
+                   s.SectorTest[geometry.SectorNumberAt(pos) + i]);
 }
 
 bool AdvancePosition(Session& session, Position& pos) {
@@ -95,13 +95,12 @@ bool WalkPolicy::Advance(Session& session, Position& pos) {
 }
 
 bool WalkPolicy::Record(Session& session, const Transfer& transfer, Status result) {
-  RecordTransferResult(session, transfer.at.track, transfer.at.head, transfer.at.sector,
-                       transfer.count, result);
+  RecordTransferResult(session, transfer.at, transfer.count, result);
   return true;
 }
 
 void WalkPolicy::Mark(Session& session, const Transfer& transfer) {
-  MarkTransferBad(session, transfer.at.track, transfer.at.head, transfer.at.sector, transfer.count);
+  MarkTransferBad(session, transfer.at, transfer.count);
 }
 
 void RunWalk(Session& session, WalkPolicy& policy) {
@@ -114,7 +113,7 @@ void RunWalk(Session& session, WalkPolicy& policy) {
     policy.BeforeTransfer(session);
     const Transfer transfer{pos, policy.TransferSize(session, pos)};
     if (policy.FollowsSizeSelector() && !s.TransferShrunk) s.UserTransferStep = s.SectorsPerRead;
-    ShowPosition(session, pos.track, pos.head, pos.sector);
+    ShowPosition(session, pos);
     if (policy.Skips(session, transfer)) {
       policy.Skipped(session, transfer);
     } else {

@@ -209,13 +209,14 @@ void Central::GoRelease() {
 
 // Cells, read-outs, chart --------------------------------------------------------------------
 
-void Central::DrawAreaCell(engine::SectorAreaCode areaCode, int track, int head, int sector) {
-  Show(reportedAreas_.Draw(window_->Canvas(), state_.CurrentView, areaCode, track, head, sector));
+void Central::DrawAreaCell(engine::SectorAreaCode areaCode, disk::DiskPosition at) {
+  Show(reportedAreas_.Draw(window_->Canvas(), state_.CurrentView, areaCode, at.track, at.head,
+                           at.sector));
 }
 
-void Central::DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) {
-  Show(render::DrawReportedTestCell(window_->Canvas(), state_.CurrentView, state_, track, head,
-                                    sector, code));
+void Central::DrawTestCell(disk::DiskPosition at, engine::SectorTestCode code) {
+  Show(render::DrawReportedTestCell(window_->Canvas(), state_.CurrentView, state_, at.track,
+                                    at.head, at.sector, code));
 }
 
 void Central::DrawTransferCells(int track, int head, int sector, engine::SectorTestCode code) {
@@ -249,12 +250,12 @@ void Central::DrawPanelTime(Point at, long long seconds) {
   Show(Rect::FromSize(at.x, y, 60, 9));
 }
 
-void Central::ShowPosition(int track, int head, int sector) {
+void Central::ShowPosition(disk::DiskPosition at) {
   namespace position = render::layout::position;
-  DrawPanelNumber(position::kTrack, track, 2);
-  DrawPanelNumber(position::kHead, head, 1);
-  DrawPanelNumber(position::kSector, sector, 2);
-  DrawPanelNumber(position::kNumber, session_.io.geometry.SectorNumberAt(track, head, sector), 4);
+  DrawPanelNumber(position::kTrack, at.track, 2);
+  DrawPanelNumber(position::kHead, at.head, 1);
+  DrawPanelNumber(position::kSector, at.sector, 2);
+  DrawPanelNumber(position::kNumber, session_.io.geometry.SectorNumberAt(at), 4);
 }
 
 void Central::ShowClocks(const engine::Clocks& clocks) {

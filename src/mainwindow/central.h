@@ -80,10 +80,10 @@ class Central final : public platform::WindowHandler, public engine::Display, pu
   // engine::Display
   int StartPosition() const override { return startEnd_.StartPosition(); }
   int EndPosition() const override { return startEnd_.EndPosition(); }
-  void DrawAreaCell(engine::SectorAreaCode areaCode, int track, int head, int sector) override;
-  void DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) override;
+  void DrawAreaCell(engine::SectorAreaCode areaCode, disk::DiskPosition at) override;
+  void DrawTestCell(disk::DiskPosition at, engine::SectorTestCode code) override;
   void RedrawSectorMap() override;
-  void ShowPosition(int track, int head, int sector) override;
+  void ShowPosition(disk::DiskPosition at) override;
   void ShowClocks(const engine::Clocks& clocks) override;
   void ShowSectorsLeft(int count) override;
   void ShowReadsLeft(int count) override;

@@ -60,7 +60,7 @@ struct EngineProgramFixture : ::testing::Test {
 using EngineReadouts = EngineProgramFixture;
 
 TEST_F(EngineReadouts, PositionOfTheLastSector) {
-  ShowPosition(program.session, 79, 1, 18);
+  ShowPosition(program.session, {79, 1, 18});
   ASSERT_TRUE(display.position);
   EXPECT_EQ(*display.position, (EngineFakeDisplay::Place{79, 1, 18}));
 }

@@ -18,19 +18,19 @@ TEST(EngineRecording, MarksTouchOnlyFreeOrBadSectors) {
   ASSERT_TRUE(CheckDisk(h.program.session));
   SharedState& s = h.program.state;
   // Used sectors (B.BIN on track 1): nothing changes, no flag.
-  MarkTransferBad(h.program.session, 1, 0, 1, 18);
+  MarkTransferBad(h.program.session, {1, 0, 1}, 18);
   EXPECT_FALSE(s.FatChanged);
   EXPECT_TRUE(h.display.areaCells.empty());
   // One free sector.
   const int n = disk::kGeometry1440.SectorNumberAt(30, 1, 7);
-  MarkTransferBad(h.program.session, 30, 1, 7, 1);
+  MarkTransferBad(h.program.session, {30, 1, 7}, 1);
   EXPECT_EQ(s.SectorArea[n], SectorAreaCode::kMarkedBad);
   EXPECT_EQ(s.SectorFat[n], kFatBadMark);
   EXPECT_TRUE(s.FatChanged);
   ASSERT_EQ(h.display.areaCells.size(), 1u);
   EXPECT_EQ(h.display.areaCells[0].code, SectorAreaCode::kMarkedBad);
   s.FatChanged = false;
-  MarkTransferGood(h.program.session, 30, 1, 1, 18);
+  MarkTransferGood(h.program.session, {30, 1, 1}, 18);
   EXPECT_EQ(s.SectorArea[n], SectorAreaCode::kFree);
   EXPECT_EQ(s.SectorFat[n], 0);
   EXPECT_TRUE(s.FatChanged);
@@ -42,14 +42,14 @@ TEST(EngineRecording, MarksTouchOnlyFreeOrBadSectors) {
 TEST(EngineRecording, ResultsAreReportedPerSectorInEveryView) {
   EngineHarness h;
   render::WindowState& s = h.program.state;
-  RecordTransferResult(h.program.session, 5, 1, 1, 18, Status::kCrcError);
+  RecordTransferResult(h.program.session, {5, 1, 1}, 18, Status::kCrcError);
   for (int i = 1; i <= 18; ++i)
     EXPECT_EQ(s.SectorTest[disk::kGeometry1440.SectorNumberAt(5, 1, i)], SectorTestCode::kFailed);
   EXPECT_EQ(h.display.testCells.size(), 18u);
 
   h.display.testCells.clear();
   s.CurrentView = render::View::kCentral;
-  RecordTransferResult(h.program.session, 6, 1, 4, 3, Status::kOk);
+  RecordTransferResult(h.program.session, {6, 1, 4}, 3, Status::kOk);
   ASSERT_EQ(h.display.testCells.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     const auto& cell = h.display.testCells[static_cast<std::size_t>(i)];
@@ -60,7 +60,7 @@ TEST(EngineRecording, ResultsAreReportedPerSectorInEveryView) {
   }
 
   ASSERT_TRUE(CheckDisk(h.program.session));
-  MarkTransferBad(h.program.session, 30, 1, 7, 1);
+  MarkTransferBad(h.program.session, {30, 1, 7}, 1);
   ASSERT_EQ(h.display.areaCells.size(), 1u);
   EXPECT_EQ(h.display.areaCells[0].track, 30);
   EXPECT_EQ(h.display.areaCells[0].head, 1);

@@ -57,7 +57,7 @@ TEST(WindowReadouts, ShownAtTheirPlacesOnlyInTheViewsWithTheControlPanel) {
     const Surface& canvas = central.Window().Canvas();
     const std::vector<Color> before = PixelsOf(canvas);
     Surface expected = canvas;
-    central.ShowPosition(79, 1, 18);
+    central.ShowPosition({79, 1, 18});
     central.ShowClocks(engine::Clocks{11 * 3600, 3599, 61, 3660});
     central.ShowSectorsLeft(2880);
     central.ShowReadsLeft(1234);

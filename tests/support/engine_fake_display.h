@@ -48,15 +48,15 @@ class EngineFakeDisplay final : public engine::Display {
 
   int StartPosition() const override { return start; }
   int EndPosition() const override { return endOverride ? endOverride() : end; }
-  void DrawAreaCell(engine::SectorAreaCode areaCode, int track, int head, int sector) override {
-    areaCells.push_back({track, head, sector, areaCode});
+  void DrawAreaCell(engine::SectorAreaCode areaCode, disk::DiskPosition at) override {
+    areaCells.push_back({at.track, at.head, at.sector, areaCode});
   }
-  void DrawTestCell(int track, int head, int sector, engine::SectorTestCode code) override {
-    testCells.push_back({track, head, sector, code});
+  void DrawTestCell(disk::DiskPosition at, engine::SectorTestCode code) override {
+    testCells.push_back({at.track, at.head, at.sector, code});
   }
   void RedrawSectorMap() override { ++mapRedraws; }
-  void ShowPosition(int track, int head, int sector) override {
-    position = Place{track, head, sector};
+  void ShowPosition(disk::DiskPosition at) override {
+    position = Place{at.track, at.head, at.sector};
     ++positionShows;
   }
   void ShowClocks(const engine::Clocks& shown) override {
