@@ -3,13 +3,16 @@
 #include <cstdio>
 
 #include "disk/drive_setup.h"
+#include "disk/sector_io.h"
 #include "engine/edit.h"
 #include "mainwindow/central.h"
+#include "mainwindow/shown_disks.h"
 
 namespace sx {
 
 namespace {
 constexpr int kExitCannotWrite = 2;
+constexpr int kExitWindowRefusesDisk = 2;  // as a drive that cannot be used
 }  // namespace
 
 Program::Program(platform::Platform& platformRef, Options opts)
@@ -22,6 +25,11 @@ Program::~Program() {
 
 int Program::Start() {
   disk::SetupStatus drive = disk::SetUpDrive(disk, platform, options);
+  if (drive.exitCode == 0) {
+    disk::TakeDeviceGeometry(io);
+    if (std::optional<std::string> refusal = mainwindow::WindowRefusal(io.geometry))
+      drive = {kExitWindowRefusesDisk, *refusal};
+  }
   if (drive.exitCode != 0) {
     startRefusal_ = drive.message;
     std::fprintf(stderr, "sectorix: %s\n", drive.message.c_str());

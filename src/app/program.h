@@ -54,7 +54,7 @@ class Program final : public script::ScriptHost {
   disk::Device disk;           // the drive: backend, path in force, open state, trace
   // What the disk layer works with (the drive, its clock, the transfer buffer) and what the
   // engine's operations work with; both over the members above.
-  disk::DiskIo io{disk, platform, state.SectorBuffer, disk::kGeometry1440, {}, {}, {}, {}};
+  disk::DiskIo io{disk, platform, state.SectorBuffer, disk::kGeometry1440, {}, {}, {}, {}, {}};
   engine::Session session{state, engine, io, platform};
 
   const resources::Skin skin;  // every picture of the skin, drawn once at start-up

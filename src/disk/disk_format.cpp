@@ -60,6 +60,34 @@ std::optional<DiskFormat> FormatOfImageBytes(std::int64_t bytes) {
   return std::nullopt;
 }
 
+std::optional<Geometry> GeometryOfImageBytes(std::int64_t bytes) {
+  if (const std::optional<DiskFormat> format = FormatOfImageBytes(bytes))
+    return SpecOf(*format).geometry;
+  return std::nullopt;
+}
+
+namespace {
+// "a, b, c or d" over the formats.
+template <typename Name>
+std::string ListFormats(Name name) {
+  std::string text;
+  for (std::size_t i = 0; i < kFormatTable.size(); ++i) {
+    if (i > 0) text += i + 1 == kFormatTable.size() ? " or " : ", ";
+    text += name(kFormatTable[i]);
+  }
+  return text;
+}
+}  // namespace
+
+std::string KnownImageSizes() {
+  return ListFormats([](const FormatSpec& spec) { return std::to_string(spec.geometry.Bytes()); }) +
+         " bytes";
+}
+
+std::string KnownFormatNames() {
+  return ListFormats([](const FormatSpec& spec) { return std::string(spec.name); });
+}
+
 std::optional<DiskFormat> FormatOfSizeOption(int size) {
   for (const FormatSpec& spec : kFormatTable) {
     if (spec.sizeOption == size) return spec.format;

@@ -36,6 +36,13 @@ std::optional<DiskFormat> FormatOfImageBytes(std::int64_t bytes);
 // The format `--size N` names; nothing for any other number.
 std::optional<DiskFormat> FormatOfSizeOption(int size);
 
+// The geometry a raw image of this many bytes holds; nothing for any other size.
+std::optional<Geometry> GeometryOfImageBytes(std::int64_t bytes);
+// The sizes and names of the formats for a refusal: "737280, 1474560, 1720320 or 2949120
+// bytes" and "720 KB, 1.44 MB, 1.68 MB DMF or 2.88 MB".
+std::string KnownImageSizes();
+std::string KnownFormatNames();
+
 // How the summary and reports name the disk: "720 KB, 9 sectors a side".
 std::string DescribeFormat(DiskFormat format);
 // The same for any geometry: a known format's words, else "N sectors a side".

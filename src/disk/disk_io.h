@@ -18,7 +18,7 @@ struct DiskIo {
   DeviceClock& clock;
   std::span<std::uint8_t> buffer;  // the SectorBuffer
   // The geometry of the disk in the drive; every position and sector number the layer takes
-  // or gives is on it.
+  // or gives is on it. OpenDevice takes it over from the device each time the device opens.
   Geometry geometry;
   // Called whenever a request or a track format answers 6 (disk changed).
   std::function<void()> onDiskChange;
@@ -31,6 +31,8 @@ struct DiskIo {
   // Called after every read that reached the disk and failed on the medium: its first sector
   // number and its count.
   std::function<void(int first, int count)> onFailedRead;
+  // Called when an open found a disk of another geometry than `geometry` had, after it is set.
+  std::function<void()> onNewGeometry;
 };
 
 }  // namespace sx::disk

@@ -17,6 +17,7 @@
 #include "disk/backends/sim_usb_drive.h"
 #include "disk/backends/usb_floppy.h"
 #include "disk/backends/volume.h"
+#include "disk/disk_format.h"
 #include "disk/sector_io.h"
 
 namespace sx::disk {
@@ -53,8 +54,8 @@ std::string MissingDriveMessage(const std::string& path) {
   } else if (StartsWith(path, "/dev/")) {
     advice = "no such device: see lsblk for the drives there are";
   } else {
-    advice = "give a raw image file of " + std::to_string(Backend::kTakenGeometry.Bytes()) +
-             " bytes, a floppy device, --sim IMAGE or --demo";
+    advice = "give a raw image file of " + KnownImageSizes() +
+             ", a floppy device, --sim IMAGE or --demo";
   }
   return "cannot open " + path + ": " + std::strerror(ENOENT) + " (" + advice + ")";
 }
@@ -98,17 +99,6 @@ SetupResult MakeFloppyBackend(DriveKind kind, const std::string& path, DeviceClo
 
 SetupResult MakeBackend(const DriveChoice& options, DeviceClock& clock) {
   if (options.demo || options.simImage) {
-    std::optional<FaultPlan> plan;
-    if (options.faultPlan) {
-      auto parsed = LoadFaultPlan(*options.faultPlan);
-      if (auto* error = std::get_if<FaultPlanError>(&parsed)) {
-        // A plan file that cannot be used is a file problem; a plan that does not parse, a
-        // usage error.
-        if (error->line == 0) return Fail(kExitCannotOpen, "fault plan " + error->Message());
-        return Fail(kExitUsage, "fault plan " + *options.faultPlan + ": " + error->Message());
-      }
-      plan = std::get<FaultPlan>(parsed);
-    }
     std::unique_ptr<SimulatedDrive> drive;
     if (options.simImage) {
       std::string error;
@@ -116,7 +106,20 @@ SetupResult MakeBackend(const DriveChoice& options, DeviceClock& clock) {
       if (!drive) return Fail(kExitCannotOpen, error);
     } else {
       drive = SimulatedDrive::FromImageBytes(clock, demo::BuildDemoDisk());
-      if (!plan) plan = std::get<FaultPlan>(ParseFaultPlan(demo::DemoFaultPlan()));
+    }
+    // The plan's sector numbers are the disk's, so it is read once the disk is known.
+    std::optional<FaultPlan> plan;
+    if (options.faultPlan) {
+      auto parsed = LoadFaultPlan(*options.faultPlan, drive->DiskGeometry());
+      if (auto* error = std::get_if<FaultPlanError>(&parsed)) {
+        // A plan file that cannot be used is a file problem; a plan that does not parse, a
+        // usage error.
+        if (error->line == 0) return Fail(kExitCannotOpen, "fault plan " + error->Message());
+        return Fail(kExitUsage, "fault plan " + *options.faultPlan + ": " + error->Message());
+      }
+      plan = std::get<FaultPlan>(parsed);
+    } else if (!options.simImage) {
+      plan = std::get<FaultPlan>(ParseFaultPlan(demo::DemoFaultPlan()));
     }
     if (plan) drive->SetFaultPlan(*plan);
     SetupResult result;
@@ -133,9 +136,10 @@ SetupResult MakeBackend(const DriveChoice& options, DeviceClock& clock) {
   if (PathOfDrive(path, options.forceVolume) == DevicePath::Volume) {
     if (kind == DriveKind::Missing) return Fail(kExitCannotOpen, MissingDriveMessage(path));
     const bool blockDevice = kind != DriveKind::RegularFile && kind != DriveKind::Other;
-    if (std::string error = Volume::CheckVolume(path, blockDevice); !error.empty())
+    Geometry geometry;
+    if (std::string error = Volume::CheckVolume(path, blockDevice, &geometry); !error.empty())
       return Fail(kExitCannotOpen, error);
-    auto volume = std::make_unique<Volume>(path, blockDevice);
+    auto volume = std::make_unique<Volume>(path, blockDevice, MakePosixVolumeIo(), geometry);
     if (kind == DriveKind::RegularFile) {
       // The lock a --sim instance takes on the same file: two instances never write one image.
       std::string error;

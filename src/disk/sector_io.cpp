@@ -8,7 +8,13 @@
 namespace sx::disk {
 
 void OpenDevice(DiskIo& io) {
-  io.device.Open();
+  if (io.device.Open()) TakeDeviceGeometry(io);
+}
+
+void TakeDeviceGeometry(DiskIo& io) {
+  if (!io.device.GetBackend() || io.device.DiskGeometry() == io.geometry) return;
+  io.geometry = io.device.DiskGeometry();
+  if (io.onNewGeometry) io.onNewGeometry();
 }
 
 void CloseDevice(DiskIo& io) {

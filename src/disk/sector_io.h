@@ -11,7 +11,11 @@
 
 namespace sx::disk {
 
+// Opens the device; when it opened, the context takes over the geometry of the disk found.
 void OpenDevice(DiskIo& io);
+// The context takes over the geometry of the disk the device's backend found (nothing without a
+// backend); onNewGeometry is told when it differs from the context's.
+void TakeDeviceGeometry(DiskIo& io);
 void CloseDevice(DiskIo& io);
 // What a transfer does with the drive (drive A:, the only one).
 enum class Op { kReset, kRead, kWrite, kVerify, kSeek };

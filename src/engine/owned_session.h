@@ -20,7 +20,7 @@ struct OwnedSession {
   SharedState state;
   EngineState engine;
   disk::Device disk;
-  disk::DiskIo io{disk, host, state.SectorBuffer, disk::kGeometry1440, {}, {}, {}, {}};
+  disk::DiskIo io{disk, host, state.SectorBuffer, disk::kGeometry1440, {}, {}, {}, {}, {}};
   Session session{state, engine, io, host};
 };
 

@@ -13,7 +13,8 @@ namespace sx::engine {
 struct Session {
   // Lays the map out for the disk context's geometry and listens to the context: a disk change
   // seen by any request raises the engine's flags, a write refused as write-protected is counted,
-  // every good read is noted for a save to keep.
+  // every good read is noted for a save to keep, a disk of another geometry found at an open
+  // lays the map out anew for it.
   Session(SharedState& sharedState, EngineState& engineState, disk::DiskIo& diskIo, Host& hostRef)
       : state(sharedState), engine(engineState), io(diskIo), host(hostRef) {
     state.AdoptGeometry(io.geometry);
@@ -32,6 +33,7 @@ struct Session {
       if (count == 1) ++e.FailedAloneSinceCheck[first];
     };
     io.onWriteProtected = [&e = engine] { ++e.WriteProtectsSeen; };
+    io.onNewGeometry = [&s = state, &g = io.geometry] { s.AdoptGeometry(g); };
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

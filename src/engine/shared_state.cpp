@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "disk/disk_format.h"
 #include "engine/entry_reach.h"
 
 namespace sx::engine {
@@ -18,7 +19,22 @@ SharedState::SharedState() {
 void SharedState::AdoptGeometry(const Geometry& diskGeometry) {
   if (diskGeometry == geometry) return;
   geometry = diskGeometry;
-  Reset();
+  LayOutDisk();
+  StartSector = CurrentSector = EndSector = 0;
+}
+
+void DiskModel::LayOutDisk() {
+  const std::optional<disk::DiskFormat> format = disk::FormatOfGeometry(geometry);
+  DiskLayout = format ? disk::SpecOf(*format).standardLayout : disk::kStandardLayout;
+  FatChanged = false;
+  SectorArea.fill(SectorAreaCode::kFree);
+  SectorFat.fill(0);
+  SectorTest.fill(SectorTestCode::kNotTested);
+  SectorHeld.fill(false);
+  SectorArea[0] = {};
+  SectorTest[0] = {};
+  MemoryImageBytes.assign(static_cast<std::size_t>(geometry.Bytes()), 0);
+  SectorBuffer.fill(0);
 }
 
 void SharedState::Reset() {
@@ -36,20 +52,12 @@ void SharedState::Reset() {
   SavedFileName = "SCTRX.SAV";
   EditTrack = EditHead = EditSector = 0;
 
-  EditBusy = FatChanged = OperationDone = TransferShrunk = false;
+  EditBusy = OperationDone = TransferShrunk = false;
   UserTransferStep = 0;
   StartTick = 0;
   StartSector = CurrentSector = EndSector = 0;
 
-  DiskLayout = disk::kStandardLayout;
-  SectorArea.fill(SectorAreaCode::kFree);
-  SectorFat.fill(0);
-  SectorTest.fill(SectorTestCode::kNotTested);
-  SectorHeld.fill(false);
-  SectorArea[0] = {};
-  SectorTest[0] = {};
-  MemoryImageBytes.assign(static_cast<std::size_t>(geometry.Bytes()), 0);
-  SectorBuffer.fill(0);
+  LayOutDisk();
 }
 
 std::span<std::uint8_t> DiskModel::MemoryImage(int sector) {

@@ -111,6 +111,10 @@ struct DiskModel : disk::SectorMap {
 
   // The buffer of every device transfer and of the saved-image file I/O.
   std::array<std::uint8_t, kSectorBufferSize> SectorBuffer{};
+
+  // The map, the held sectors and the memory copy of a fresh disk of `geometry`: the standard
+  // layout of its format, every sector free and untested.
+  void LayOutDisk();
 };
 
 // What the engine works with: the disk model, the options and the walk's progress. What the
@@ -119,7 +123,8 @@ struct SharedState : DiskModel, OperationOptions, WalkProgress {
   SharedState();
   // Sets every variable to its start value.
   void Reset();
-  // The map and the memory copy laid out for a disk of this geometry (reset when it differs).
+  // The map and the memory copy laid out anew for a disk of this geometry when it differs; the
+  // options stay.
   void AdoptGeometry(const Geometry& diskGeometry);
 };
 

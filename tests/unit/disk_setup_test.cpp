@@ -85,9 +85,9 @@ TEST_F(DriveSetup, RefusalsSayWhatIsWrongWithTheirExitCode) {
       {"malformed plan", badPlan, 1, "line 2: missing attempt count"},
       {"unreadable plan", missingPlan, 2, "cannot read"},
       {"short --sim image", shortSim, 2, "1000 bytes"},
-      {"oversized image", wrongSize, 2, "1475072 bytes, not a 1.44 MB disk"},
+      {"oversized image", wrongSize, 2, "1475072 bytes, not a 3.5-inch disk"},
       {"no such drive", missing, 2, "No such file"},
-      {"--volume on a character device", forcedCharDevice, 2, "not a 1.44 MB disk"},
+      {"--volume on a character device", forcedCharDevice, 2, "not a 3.5-inch disk"},
   };
   for (const Case& c : cases) {
     SetupResult made = MakeBackend(c.options, platform);

@@ -23,7 +23,7 @@ struct SmallDiskSession {
   SharedState state;
   EngineState engine;
   disk::Device device;
-  disk::DiskIo io{device, platform, state.SectorBuffer, kSmallDisk, {}, {}, {}, {}};
+  disk::DiskIo io{device, platform, state.SectorBuffer, kSmallDisk, {}, {}, {}, {}, {}};
   Session session{state, engine, io, platform};
 };
 

@@ -249,7 +249,7 @@ TEST_F(VolumeFile, WrongSizeOrMissingIsRefusedWithAClearMessage) {
   for (std::size_t size : {std::size_t{0}, std::size_t{1474559}, std::size_t{1474561}}) {
     Make(size);
     const std::string error = Volume::CheckVolume(path, false);
-    EXPECT_NE(error.find(std::to_string(size) + " bytes, not a 1.44 MB disk"), std::string::npos)
+    EXPECT_NE(error.find(std::to_string(size) + " bytes, not a 3.5-inch disk"), std::string::npos)
         << error;
   }
   std::filesystem::remove(path);

@@ -91,7 +91,9 @@ class Backend {
   // request that reached it.
   virtual bool ModelsTime() const { return false; }
 
-  // The geometry of the disk the backend's requests are on.
+  // The geometry of the disk the backend found, which its requests are on. A backend finds it
+  // when it is made or opened (an image by its size, a drive by what its disk answers) and
+  // holds it in geometry_; the disk context takes it over each time the device opens.
   const Geometry& DiskGeometry() const { return geometry_; }
   // How the backend came by that geometry: read off the disk in the drive (a real drive finds
   // it when the device opens), told by the drive for a blank medium, or taken for want of
@@ -102,8 +104,7 @@ class Backend {
   // found (a blank disk formatted at a chosen size), until the device opens again. False, and
   // nothing changes, when this drive cannot hold a disk of that geometry.
   virtual bool UseGeometry(const Geometry& geometry) { return geometry == geometry_; }
-  // The disk every backend takes: the 3.5-inch 1.44 MB one. A backend that found another disk
-  // would hold that disk's geometry in geometry_.
+  // The disk a backend takes until it has found another: the 3.5-inch 1.44 MB one.
   static constexpr const Geometry& kTakenGeometry = kGeometry1440;
 
   // The simulated drive behind this backend (itself, or the one a simulated USB drive plays),

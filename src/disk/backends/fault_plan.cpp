@@ -11,15 +11,19 @@ namespace sx::disk {
 namespace {
 
 constexpr int kFirstSector = 1;
-constexpr int kLastSector = Backend::kTakenGeometry.Sectors();  // the simulated disk's
 constexpr Status kDefaultFailure = Status::kCrcError;
 constexpr int kLargestCount = 999999999;
-constexpr int kMostFlips = Backend::kTakenGeometry.sectorBytes * 8;  // every bit of a sector
+constexpr int kBitsPerByte = 8;
 
 // One line's words, comment removed, with the reason of the first rejection.
 class LineParser {
  public:
-  explicit LineParser(std::string_view line) {
+  // The sectors, tracks and heads named must be on a disk of `geometry`.
+  LineParser(std::string_view line, const Geometry& geometry)
+      : lastSector_(geometry.Sectors()),
+        lastTrack_(geometry.tracks - 1),
+        lastHead_(geometry.heads - 1),
+        mostFlips_(geometry.sectorBytes * kBitsPerByte) {
     if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     std::istringstream in{std::string(line)};
     for (std::string word; in >> word;)
@@ -41,6 +45,11 @@ class LineParser {
   }
 
  private:
+  const int lastSector_;
+  const int lastTrack_;
+  const int lastHead_;
+  const int mostFlips_;  // every bit of a sector
+
   bool Fail(std::string reason) {
     error_ = std::move(reason);
     return false;
@@ -73,12 +82,12 @@ class LineParser {
     const std::string& word = words_[1];
     const auto dash = word.find('-');
     if (dash == std::string::npos) {
-      if (!Number(word, "sector number", kFirstSector, kLastSector, first)) return false;
+      if (!Number(word, "sector number", kFirstSector, lastSector_, first)) return false;
       last = first;
       return true;
     }
-    if (!Number(word.substr(0, dash), "sector number", kFirstSector, kLastSector, first) ||
-        !Number(word.substr(dash + 1), "sector number", kFirstSector, kLastSector, last))
+    if (!Number(word.substr(0, dash), "sector number", kFirstSector, lastSector_, first) ||
+        !Number(word.substr(dash + 1), "sector number", kFirstSector, lastSector_, last))
       return false;
     return last >= first || Fail("range " + word + " runs backwards");
   }
@@ -124,7 +133,7 @@ class LineParser {
       } else if (word == "flips") {
         if (flipsGiven) return Fail("flips given twice");
         flipsGiven = true;
-        if (!Number(++i, "flip count", 1, kMostFlips, fault.flips)) return false;
+        if (!Number(++i, "flip count", 1, mostFlips_, fault.flips)) return false;
       } else {
         return Fail("unexpected \"" + word + "\"");
       }
@@ -165,7 +174,8 @@ class LineParser {
 
   bool ParseUnformatted(FaultPlan& plan) {
     int track = 0, head = 0;
-    if (!Number(1, "track", 0, 79, track) || !Number(2, "head", 0, 1, head) || !NoMore(3))
+    if (!Number(1, "track", 0, lastTrack_, track) || !Number(2, "head", 0, lastHead_, head) ||
+        !NoMore(3))
       return false;
     plan.unformattedSides.insert(track * 2 + head);
     return true;
@@ -194,7 +204,8 @@ std::string FaultPlanError::Message() const {
   return "line " + std::to_string(line) + ": " + reason;
 }
 
-std::variant<FaultPlan, FaultPlanError> ParseFaultPlan(std::string_view text) {
+std::variant<FaultPlan, FaultPlanError> ParseFaultPlan(std::string_view text,
+                                                       const Geometry& geometry) {
   text = util::WithoutByteOrderMark(text);
   FaultPlan plan;
   int lineNumber = 0;
@@ -202,17 +213,18 @@ std::variant<FaultPlan, FaultPlanError> ParseFaultPlan(std::string_view text) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     ++lineNumber;
-    LineParser line(text.substr(pos, end - pos));
+    LineParser line(text.substr(pos, end - pos), geometry);
     pos = end + 1;
     if (!line.Empty() && !line.Parse(plan)) return FaultPlanError{lineNumber, line.Error()};
   }
   return plan;
 }
 
-std::variant<FaultPlan, FaultPlanError> LoadFaultPlan(const std::string& path) {
+std::variant<FaultPlan, FaultPlanError> LoadFaultPlan(const std::string& path,
+                                                      const Geometry& geometry) {
   auto text = util::ReadTextFile(path);
   if (auto* error = std::get_if<util::FileError>(&text)) return FaultPlanError{0, error->message};
-  return ParseFaultPlan(std::get<std::string>(text));
+  return ParseFaultPlan(std::get<std::string>(text), geometry);
 }
 
 }  // namespace sx::disk

@@ -1,5 +1,6 @@
 #pragma once
-// The simulated drive's fault plan: one rule a line, `#` comments, sector numbers 1..2880.
+// The simulated drive's fault plan: one rule a line, `#` comments, sector numbers 1..the disk's
+// last (2880 on a 1.44 MB disk; sector n lies on track (n - 1) / (sectors a track)).
 //   bad N[-M] [read|write|verify|all] [status HH] [flips F]   failing sectors (default
 //                         read+verify, 0x10); with flips (status 10 only) a failed read hands
 //                         over the sector's bytes with F bits flipped, other bits each read
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <variant>
 
+#include "disk/backends/backend.h"
 #include "disk/bios.h"
 
 namespace sx::disk {
@@ -35,7 +37,7 @@ struct SectorFault {
 };
 
 struct FaultPlan {
-  std::map<int, SectorFault> sectors;  // by sector number 1..2880
+  std::map<int, SectorFault> sectors;  // by sector number 1..the disk's last
   std::set<int> unformattedSides;      // track * 2 + head
   bool protect = false;
   bool nodisk = false;
@@ -48,9 +50,12 @@ struct FaultPlanError {
   std::string Message() const;  // "line N: reason"; the reason alone for line 0
 };
 
-std::variant<FaultPlan, FaultPlanError> ParseFaultPlan(std::string_view text);
+// The plan for a disk of `geometry`: its sectors, tracks and heads bound the numbers.
+std::variant<FaultPlan, FaultPlanError> ParseFaultPlan(
+    std::string_view text, const Geometry& geometry = Backend::kTakenGeometry);
 // Reads and parses a plan file; a directory or an unreadable file is an error on line 0
 // ("cannot read PATH: REASON").
-std::variant<FaultPlan, FaultPlanError> LoadFaultPlan(const std::string& path);
+std::variant<FaultPlan, FaultPlanError> LoadFaultPlan(
+    const std::string& path, const Geometry& geometry = Backend::kTakenGeometry);
 
 }  // namespace sx::disk

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "disk/backends/image_lock.h"
+#include "disk/disk_format.h"
 #include "disk/layout.h"
 
 namespace sx::disk {
@@ -23,16 +24,18 @@ int SideKey(int track, int head) {
   return track * 2 + head;
 }
 
-// Reads a whole raw image; an error text when it is not one.
-std::string ReadRawImage(int fd, const std::string& path, const Geometry& geometry,
+// Reads a whole raw image of a disk of a format the program knows, finding its geometry from
+// its size; an error text when it is not one.
+std::string ReadRawImage(int fd, const std::string& path, Geometry& geometry,
                          std::vector<std::uint8_t>& bytes) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return "cannot read " + path + ": " + std::strerror(errno);
   if (!S_ISREG(st.st_mode)) return path + " is not a regular file";
-  if (st.st_size != geometry.Bytes())
-    return path + " has " + std::to_string(st.st_size) +
-           " bytes; a raw image of a 1.44 MB disk has " + std::to_string(geometry.Bytes()) +
-           " bytes";
+  const std::optional<Geometry> found = GeometryOfImageBytes(st.st_size);
+  if (!found)
+    return path + " has " + std::to_string(st.st_size) + " bytes; a raw image of a " +
+           KnownFormatNames() + " disk has " + KnownImageSizes();
+  geometry = *found;
   bytes.assign(static_cast<std::size_t>(geometry.Bytes()), 0);
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -58,9 +61,18 @@ bool WriteAll(int fd, std::span<const std::uint8_t> data) {
 
 }  // namespace
 
-SimulatedDrive::SimulatedDrive(DeviceClock& clock, std::vector<std::uint8_t> bytes)
+SimulatedDrive::SimulatedDrive(DeviceClock& clock, const Geometry& geometry,
+                               std::vector<std::uint8_t> bytes)
     : clock_(clock) {
+  simMedium_.geometry = geometry;
   simMedium_.bytes = std::move(bytes);
+  FollowDisk();
+}
+
+void SimulatedDrive::FollowDisk() {
+  geometry_ = Current().geometry;
+  geometrySource_ = GeometrySource::kFound;  // from the image's size
+  mechanics_.SetSectorsPerSide(geometry_.sectorsPerSide);
 }
 
 SimulatedDrive::~SimulatedDrive() {
@@ -69,12 +81,16 @@ SimulatedDrive::~SimulatedDrive() {
 
 std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageBytes(DeviceClock& clock,
                                                                std::vector<std::uint8_t> bytes) {
-  if (static_cast<std::int64_t>(bytes.size()) != kTakenGeometry.Bytes()) return nullptr;
-  return std::unique_ptr<SimulatedDrive>(new SimulatedDrive(clock, std::move(bytes)));
+  const std::optional<Geometry> geometry =
+      GeometryOfImageBytes(static_cast<std::int64_t>(bytes.size()));
+  if (!geometry) return nullptr;
+  return std::unique_ptr<SimulatedDrive>(new SimulatedDrive(clock, *geometry, std::move(bytes)));
 }
 
-std::unique_ptr<SimulatedDrive> SimulatedDrive::Blank(DeviceClock& clock) {
-  return FromImageBytes(clock, std::vector<std::uint8_t>(kTakenGeometry.Bytes(), 0));
+std::unique_ptr<SimulatedDrive> SimulatedDrive::Blank(DeviceClock& clock,
+                                                      const Geometry& geometry) {
+  return std::unique_ptr<SimulatedDrive>(new SimulatedDrive(
+      clock, geometry, std::vector<std::uint8_t>(static_cast<std::size_t>(geometry.Bytes()), 0)));
 }
 
 std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(DeviceClock& clock,
@@ -88,7 +104,8 @@ std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(DeviceClock& clock
   std::unique_ptr<ImageLock> lock = ImageLock::Take(path, error);
   if (!lock) return nullptr;
   std::vector<std::uint8_t> bytes;
-  error = ReadRawImage(lock->Descriptor(), path, kTakenGeometry, bytes);
+  Geometry geometry;
+  error = ReadRawImage(lock->Descriptor(), path, geometry, bytes);
   if (!error.empty()) return nullptr;
   // The disk goes back to the image on exit. An image this user may only read is a
   // write-protected disk, so that nothing needs to go back.
@@ -97,7 +114,8 @@ std::unique_ptr<SimulatedDrive> SimulatedDrive::FromImageFile(DeviceClock& clock
     error = "cannot write " + path + ": " + std::strerror(errno);
     return nullptr;
   }
-  auto drive = std::unique_ptr<SimulatedDrive>(new SimulatedDrive(clock, std::move(bytes)));
+  auto drive =
+      std::unique_ptr<SimulatedDrive>(new SimulatedDrive(clock, geometry, std::move(bytes)));
   drive->imagePath_ = resolved;
   drive->lock_ = std::move(lock);
   drive->readOnlyImage_ = !writable;
@@ -131,11 +149,12 @@ std::string SimulatedDrive::ChangeDisk(const std::string& file) {
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "cannot open " + file + ": " + std::strerror(errno);
     auto medium = std::make_unique<Medium>();
-    std::string error = ReadRawImage(fd, file, geometry_, medium->bytes);
+    std::string error = ReadRawImage(fd, file, medium->geometry, medium->bytes);
     close(fd);
     if (!error.empty()) return error;
     swapped_ = std::move(medium);
   }
+  FollowDisk();
   present_ = true;
   changePending_ = true;
   return {};

@@ -25,11 +25,13 @@ namespace sx::disk {
 
 class SimulatedDrive final : public Backend {
  public:
-  // A disk of 1,474,560 bytes; nullptr when `bytes` has another size.
+  // A disk of the format its size is (disk_format.h: 720 KB, 1.44 MB, DMF, 2.88 MB); nullptr
+  // when `bytes` has another size.
   static std::unique_ptr<SimulatedDrive> FromImageBytes(DeviceClock& clock,
                                                         std::vector<std::uint8_t> bytes);
-  // A blank disk (all zero bytes).
-  static std::unique_ptr<SimulatedDrive> Blank(DeviceClock& clock);
+  // A blank disk (all zero bytes), 1.44 MB unless another geometry is given.
+  static std::unique_ptr<SimulatedDrive> Blank(DeviceClock& clock,
+                                               const Geometry& geometry = kTakenGeometry);
   // --sim IMAGE: locks the image against a second instance and reads it; the disk is written
   // back to it by WriteBack (or at destruction). nullptr with `error` set when it cannot be
   // used (missing, locked, wrong size).
@@ -92,10 +94,13 @@ class SimulatedDrive final : public Backend {
 
  private:
   struct Medium {
+    Geometry geometry;  // found from the bytes' size
     std::vector<std::uint8_t> bytes;
     std::set<int> unformattedSides;  // track * 2 + head
   };
-  SimulatedDrive(DeviceClock& clock, std::vector<std::uint8_t> bytes);
+  SimulatedDrive(DeviceClock& clock, const Geometry& geometry, std::vector<std::uint8_t> bytes);
+  // The drive's geometry and the time model's sectors a side follow the disk in it.
+  void FollowDisk();
   Medium& Current();
   const Medium& Current() const;
   // Counts the request, lets the disk turn for the time since the last one.

@@ -15,6 +15,8 @@ constexpr double kRefusedMs = kRevolutionMs;     // a request that reaches no se
 class SimMechanics {
  public:
   explicit SimMechanics(int sectorsPerSide) : sectorMs_(kRevolutionMs / sectorsPerSide) {}
+  // Another disk's sectors under the same head: the sectors a side change, the head stays.
+  void SetSectorsPerSide(int sectorsPerSide) { sectorMs_ = kRevolutionMs / sectorsPerSide; }
 
   // Time passes with the head idle (the disk keeps turning).
   void Idle(double ms);

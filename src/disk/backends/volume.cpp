@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "disk/disk_format.h"
 #include "disk/layout.h"
 
 namespace sx::disk {
@@ -102,8 +103,11 @@ void Volume::AlignedFree::operator()(std::uint8_t* p) const {
   std::free(p);
 }
 
-Volume::Volume(std::string path, bool blockDevice, std::unique_ptr<VolumeIo> io)
+Volume::Volume(std::string path, bool blockDevice, std::unique_ptr<VolumeIo> io,
+               const Geometry& geometry)
     : path_(std::move(path)), blockDevice_(blockDevice), io_(std::move(io)) {
+  geometry_ = geometry;
+  geometrySource_ = GeometrySource::kFound;  // from the image's or device's size
   if (blockDevice_) {
     void* memory = nullptr;
     if (posix_memalign(&memory, kDirectAlignment, kBounceBytes) == 0)
@@ -115,7 +119,7 @@ Volume::~Volume() {
   Close();
 }
 
-std::string Volume::CheckVolume(const std::string& path, bool blockDevice) {
+std::string Volume::CheckVolume(const std::string& path, bool blockDevice, Geometry* found) {
   // O_EXCL on a block device fails while it is mounted: say so now, not at the first transfer.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (blockDevice ? O_EXCL : 0));
   if (fd < 0) return OpenAdvice(path, blockDevice, errno);
@@ -130,12 +134,14 @@ std::string Volume::CheckVolume(const std::string& path, bool blockDevice) {
     }
   }
   close(fd);
-  if (size != kTakenGeometry.Bytes()) {
+  const std::optional<Geometry> geometry = GeometryOfImageBytes(size);
+  if (!geometry) {
     return path + " is " +
            (size < 0 ? std::string("of unknown size") : std::to_string(size) + " bytes") +
-           ", not a 1.44 MB disk (" + std::to_string(kTakenGeometry.Bytes()) +
-           " bytes); give a 1.44 MB raw image or floppy device";
+           ", not a 3.5-inch disk (" + KnownFormatNames() + ": " + KnownImageSizes() +
+           "); give a raw image of one or a floppy device";
   }
+  if (found) *found = *geometry;
   return {};
 }
 

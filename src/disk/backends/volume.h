@@ -31,13 +31,17 @@ std::unique_ptr<VolumeIo> MakePosixVolumeIo();
 
 class Volume final : public Backend {
  public:
-  Volume(std::string path, bool blockDevice, std::unique_ptr<VolumeIo> io = MakePosixVolumeIo());
+  // The disk is of `geometry` (what CheckVolume found from the size).
+  Volume(std::string path, bool blockDevice, std::unique_ptr<VolumeIo> io = MakePosixVolumeIo(),
+         const Geometry& geometry = kTakenGeometry);
   ~Volume() override;
 
   // Start-up check of a file or block device: it opens (a block device exclusively, so a
-  // mounted one is named as such) and is exactly 1,474,560 bytes.
+  // mounted one is named as such) and is the size of a disk format the program knows
+  // (disk_format.h), whose geometry goes to `found` when given.
   // Returns an error text naming the path and what to do, empty when usable.
-  static std::string CheckVolume(const std::string& path, bool blockDevice);
+  static std::string CheckVolume(const std::string& path, bool blockDevice,
+                                 Geometry* found = nullptr);
   // The image file's lock, held as long as this backend lives (an image file only).
   void HoldImageLock(std::unique_ptr<ImageLock> lock) { imageLock_ = std::move(lock); }
 
