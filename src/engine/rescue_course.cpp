@@ -1,6 +1,7 @@
 #include "engine/rescue_course.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace sx::engine {
 
@@ -69,10 +70,12 @@ std::vector<Span> AfterFailedRead(const Span& failed, std::optional<int> goodLea
   return rest;
 }
 
-RescueCourse::RescueCourse(std::vector<Span> readPass, int retries, std::map<int, int> readsBefore)
+RescueCourse::RescueCourse(std::vector<Span> readPass, int retries, std::map<int, int> readsBefore,
+                           std::optional<disk::Geometry> cylinders)
     : spans_(readPass.begin(), readPass.end()),
       readsBefore_(std::move(readsBefore)),
-      retries_(std::max(retries, 0)) {
+      retries_(std::max(retries, 0)),
+      cylinders_(cylinders) {
   for (const Span& span : spans_)
     if (span.kind == Span::Kind::kRead) passSectors_ += span.count;
   if (spans_.empty()) BeginRetryPass();
@@ -155,6 +158,26 @@ void RescueCourse::BeginRetryPass() {
   std::sort(unreadable_.begin(), unreadable_.end());
   for (const int n : unreadable_)
     if (ReadsLeft(n) > 0) spans_.push_back(Span{n, 1, Span::Kind::kRead});
+  if (cylinders_) {
+    // Cylinder by cylinder; in each, one turn from the cylinder's first sector in drive order
+    // on, sector by sector with both heads at each sector.
+    const disk::Geometry& g = *cylinders_;
+    for (auto from = spans_.begin(); from != spans_.end();) {
+      const int track = g.PositionOfSector(from->first).track;
+      const int start = g.PositionOfSector(from->first).sector;
+      auto to = from;
+      while (to != spans_.end() && g.PositionOfSector(to->first).track == track)
+        ++to;
+      const auto turnOrder = [&g, start](const Span& a, const Span& b) {
+        const disk::DiskPosition p = g.PositionOfSector(a.first), q = g.PositionOfSector(b.first);
+        const int pAfter = (p.sector - start + g.sectorsPerSide) % g.sectorsPerSide;
+        const int qAfter = (q.sector - start + g.sectorsPerSide) % g.sectorsPerSide;
+        return std::tie(pAfter, p.head) < std::tie(qAfter, q.head);
+      };
+      std::stable_sort(from, to, turnOrder);
+      from = to;
+    }
+  }
   if (spans_.empty()) return;
   if (pass_ == 0) retryPasses_ = RetryPasses();
   ++pass_;

@@ -3,7 +3,10 @@
 // every transfer of the range once, in drive order, a failed transfer narrowed down to the
 // sectors that fail (the others read in that pass) and those left for later; then retry passes
 // over the sectors still unreadable, one sector a request, in drive order, each pass reading
-// each of them once more, until each was read retries + 1 times in all. Every read that reached
+// each of them once more, until each was read retries + 1 times in all. Given the disk's
+// geometry, a retry pass reads each cylinder's sectors in the order they pass under the heads
+// (sector by sector, both heads at each): the head switch costs no time, so a cylinder takes
+// one turn of the disk instead of one a head, and no seek more. Every read that reached
 // a sector counts: a failed read reached the first sector of it found unreadable (a read stops
 // there), so the narrowing's reads count for that sector. Sectors an earlier run found
 // unreadable are not read in the read pass: they count as read once and go to the retry passes
@@ -13,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "disk/geometry.h"
 #include "disk/sector_map.h"
 
 namespace sx::engine {
@@ -51,9 +55,11 @@ std::vector<Span> AfterFailedRead(const Span& failed, std::optional<int> goodLea
 class RescueCourse {
  public:
   // The read pass's spans in drive order, the retries each unreadable sector gets after its
-  // first read, and the reads made before of sectors the read pass has as unreadable (one when
-  // not given).
-  RescueCourse(std::vector<Span> readPass, int retries, std::map<int, int> readsBefore = {});
+  // first read, the reads made before of sectors the read pass has as unreadable (one when
+  // not given), and the geometry whose cylinders the retry passes read in turn order (none:
+  // sector number order).
+  RescueCourse(std::vector<Span> readPass, int retries, std::map<int, int> readsBefore = {},
+               std::optional<disk::Geometry> cylinders = std::nullopt);
 
   bool Ended() const { return spans_.empty(); }
   const Span& Current() const { return spans_.front(); }
@@ -67,6 +73,7 @@ class RescueCourse {
   // The sectors unreadable so far that a later retry pass would read (in this pass: those not
   // reached yet count too).
   int LeftToRetry() const;
+  // In sector number order.
   const std::vector<int>& Unreadable() const { return unreadable_; }
   // The reads so far of sector n, unreadable so far (every one of them failed).
   int ReadsOf(int n) const;
@@ -97,6 +104,7 @@ class RescueCourse {
   std::map<int, int> readsBefore_;
   std::vector<Span> failed_;  // failed reads of the read pass not yet given to a sector
   int retries_ = 0;
+  std::optional<disk::Geometry> cylinders_;
   int pass_ = 0;
   int passSectors_ = 0;
   int retryPasses_ = 0;  // fixed when the first retry pass begins

@@ -287,7 +287,7 @@ class SaveWalk final : public WalkPolicy {
     reached_ = SectorsEntriesReach(session.state, mapFatKnown_);
     if (passes_) {
       std::vector<Span> readPass = ReadPass(session);
-      course_.emplace(std::move(readPass), session.state.RetryCounter, readsBefore_);
+      course_.emplace(std::move(readPass), session.state.RetryCounter, readsBefore_, geometry_);
     }
   }
 

@@ -258,6 +258,20 @@ TEST(RescuePasses,
   }
 }
 
+TEST(RescuePasses, ARetryPassReadsACylindersSectorsInTheOrderTheyPassUnderTheHeads) {
+  // Track 1: sectors 4 and 12 of head 0 and sector 8 of head 1 dead; track 55: sector 3 of
+  // head 0 and sector 2 of head 1. Each retry pass reads a cylinder in one turn, from its first
+  // sector in drive order on, the head switch between: never a second turn for the other head.
+  PassHarness p("bad 40\nbad 48\nbad 62\nbad 1983\nbad 2000", 2);
+  p.h.program.engine.Rescue.seekRetries = 0;
+  p.SaveAfterCheck();
+  const std::vector<std::string> pass = {"1@1/0/4:16", "1@1/1/8:16", "1@1/0/12:16", "1@55/0/3:16",
+                                         "1@55/1/2:16"};
+  std::vector<std::string> twice = pass;
+  twice.insert(twice.end(), pass.begin(), pass.end());
+  EXPECT_EQ(RetryRequests(p.h), twice);
+}
+
 TEST(RescuePasses, TheWindowsSaveWithNoRetriesStillTakesTheGoodSectorsOfAFailedTransfer) {
   // The window's save retries in place; with a count of 0 it retries nothing, but the search
   // still narrows a failed transfer down to its dead sector, search row or not.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace sx::engine {
 namespace {
 
@@ -120,6 +123,42 @@ TEST(RescueCourse, RetryPassesReadEachSectorUntilItWasReadRetriesPlusOneTimes) {
   EXPECT_FALSE(course.Next(false));
   EXPECT_TRUE(course.Ended());
   EXPECT_EQ(course.Unreadable(), (std::vector<int>{5, 30}));
+}
+
+// Given the geometry, a retry pass reads each cylinder in one turn from its first sector in
+// drive order, both heads at each sector; cylinders follow each other in drive order.
+TEST(RescueCourse, ARetryPassReadsEachCylinderInOneTurnOfTheDisk) {
+  struct Case {
+    const char* what;
+    std::vector<int> unreadable;  // in drive order
+    bool geometry;
+    std::vector<int> retried;
+  };
+  const Case cases[] = {
+      {"every 7th sector of cylinder 0", {5, 12, 19, 26, 33}, true, {5, 26, 12, 33, 19}},
+      {"a head 1 sector between two of head 0", {2, 10, 23}, true, {2, 23, 10}},
+      {"the same sector of both heads", {3, 21}, true, {3, 21}},
+      {"a run across the head boundary", {17, 18, 19, 20}, true, {17, 18, 19, 20}},
+      {"cylinders in drive order", {5, 30, 36, 37, 40}, true, {5, 30, 36, 37, 40}},
+      {"without the geometry: sector order", {2, 10, 23}, false, {2, 10, 23}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Span> readPass;
+    for (const int n : c.unreadable)
+      readPass.push_back(Span{n, 1, Kind::kUnreadable});
+    RescueCourse course(readPass, 1, {},
+                        c.geometry ? std::optional(disk::kGeometry1440) : std::nullopt);
+    for (std::size_t i = 0; i < c.unreadable.size(); ++i)
+      ASSERT_TRUE(course.Next(false));
+    ASSERT_EQ(course.Pass(), 1);
+    std::vector<int> retried;
+    do {
+      retried.push_back(course.Current().first);
+    } while (course.Next(false));
+    EXPECT_EQ(retried, c.retried);
+    EXPECT_EQ(course.Unreadable(), c.unreadable);
+  }
 }
 
 TEST(RescueCourse, NoRetriesEndAfterTheReadPass) {
