@@ -2,7 +2,8 @@
 """Runs the rescue table (bench/fault_table.py) and writes its results as JSON:
     fault_table_run.py BUILD DISK.img WORKDIR OUT.json [--quick]
 For every row and retry count N: the terminal `sectorix save` on the simulated drive (every
-sector read, with a device trace), GNU ddrescue -b 512 -c 128 and -c 18 with -r N reading
+sector read, with a device trace; once more with --seek-retries 0, for what moving the head
+away and back between retries costs), GNU ddrescue -b 512 -c 128 and -c 18 with -r N reading
 through the read shim (on rows of dead sectors also in its own test mode, and the two runs
 compared), and the floor (`sectorix_benchtool floor`). Every request sequence is replayed
 through the floppy time model; a sector counts as recovered when the tool's image holds the
@@ -21,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fault_table  # noqa: E402
 
 SECTOR = 512
+SEEK_FUNCTION = 0x0C  # a trace's seek request: the head moved away and back
 CLUSTERS = (128, 18)
 
 
@@ -81,6 +83,7 @@ def read_figures(requests):
         "read_again": sum(c - 1 for c in brought.values() if c > 1),
         "failed_reads": sum(1 for r in requests if r[0] == 2 and r[4]),
         "failed_multi": sum(1 for r in requests if r[0] == 2 and r[4] and r[2] > 1),
+        "seeks": sum(1 for r in requests if r[0] == SEEK_FUNCTION),
     }
 
 
@@ -106,17 +109,17 @@ class Case:
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def ours(self):
-        sim = self.path("sim.img")
+    def ours(self, name="ours", options=()):
+        sim = self.path(f"{name}_sim.img")
         shutil.copyfile(self.disk_path, sim)
-        out, trace = self.path("ours.img"), self.path("ours.trace")
+        out, trace = self.path(f"{name}.img"), self.path(f"{name}.trace")
         for stale in (out, out + ".map"):  # a map file left would make the save a continue
             if os.path.exists(stale):
                 os.remove(stale)
         result = run([self.program, "save", "--sim", sim, "--faults", self.plan,
                       "--retries", str(self.n), "--speed", "0", "--quiet", "--trace", trace,
-                      out], check=False)
-        values, figures = replay(self.tool, self.plan, "trace", trace, self.path("ours.each"))
+                      *options, out], check=False)
+        values, figures = replay(self.tool, self.plan, "trace", trace, self.path(f"{name}.each"))
         errors = [l.strip() for l in result.stderr.splitlines() if l.strip()]
         return {"exit": result.returncode, "said": errors[-1] if errors else "",
                 "replay": values, "figures": figures,
@@ -158,6 +161,8 @@ class Case:
                                self.path("floor.each")]).stdout)
         floor_figures = read_figures(each_requests(self.path("floor.each")))
         ours = self.ours()
+        # The same save without moving the head away and back between retries.
+        still = self.ours("ours_no_seek", ("--seek-retries", "0"))
         unrecoverable = self.row.unrecoverable(self.n)
         expected = set(range(1, len(self.disk) // SECTOR + 1)) - unrecoverable
         weak_fails = {n: f.fails[n] for f in self.row.faults if hasattr(f, "fails")
@@ -176,6 +181,7 @@ class Case:
                 "failed_reads": figures["failed_reads"], "failed_ms": figures["failed_ms"],
                 "failed_multi": figures["failed_multi"],
                 "read_again": figures["read_again"],
+                "seeks": figures["seeks"],
                 "missing": len(missing),
                 "missing_never_asked": sum(1 for n in missing if n not in figures["asked"]),
                 "missing_not_reached": sum(1 for n in missing if n in figures["asked"] and
@@ -186,6 +192,8 @@ class Case:
                 "missing_brought": sum(1 for n in missing if n in figures["brought"]),
                 "missing_of_ddrescue": len(union - ours["recovered"]),
             },
+            "ours_no_seek": {"recovered": len(still["recovered"]),
+                             "drive_ms": float(still["replay"]["drive_ms"])},
             "ddrescue": {str(c): {
                 "recovered": len(d["recovered"]), "drive_ms": float(d["replay"]["drive_ms"]),
                 "mismatches": int(d["replay"]["status_mismatches"]),

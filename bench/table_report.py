@@ -66,6 +66,31 @@ def judge(case):
     return not reasons, reasons
 
 
+def reseek_lines(cases):
+    """Our save as run (`--seek-retries` at its default) against the same save with
+    `--seek-retries 0`, row by row: what moving the head away and back costs and gives."""
+    runs = [c for c in cases if "ours_no_seek" in c]
+    if not runs:
+        return ["- Not measured in this run."]
+    same_recovered = sum(1 for c in runs
+                         if c["ours"]["recovered"] == c["ours_no_seek"]["recovered"])
+    differ = [c for c in runs if c["ours"]["drive_ms"] != c["ours_no_seek"]["drive_ms"]]
+    lines = [f"Ours as in the table (`--seek-retries` at its default: after every K failed reads "
+             f"of a sector whose tries follow each other on one track, its next retry comes "
+             f"with the head moved away and back) against the same save with "
+             f"`--seek-retries 0`, on all {len(runs)} rows:", "",
+             f"- Recovered the same on {same_recovered} of {len(runs)} rows; the same drive time "
+             f"on {len(runs) - len(differ)}."]
+    for c in differ:
+        o, s = c["ours"], c["ours_no_seek"]
+        more = o["drive_ms"] - s["drive_ms"]
+        lines.append(f"- {c['row']}, N={c['retries']}: {plural(o['seeks'], 'move')} away and "
+                     f"back, {'+' if more >= 0 else '−'}{seconds(abs(more))} "
+                     f"({o['drive_ms'] / s['drive_ms']:.3f} × the drive time without), "
+                     f"recovered {o['recovered']} against {s['recovered']} without.")
+    return lines
+
+
 def section(path):
     data = json.load(open(path))
     clusters = [str(c) for c in data["clusters"]]
@@ -139,6 +164,11 @@ def section(path):
     say(f"- Replaying ddrescue's reads through the model: {plural(mismatches, 'read')} whose "
         f"outcome (failed or not) differs from what ddrescue's log says it saw; replaying our "
         f"traces: {plural(ours_mismatches, 'request')} whose status differs from the traced one.")
+    say("")
+    say("### Moving the head away and back between retries")
+    say("")
+    for line in reseek_lines(cases):
+        say(line)
     say("")
     say("### Rows that miss, and why")
     say("")
