@@ -137,7 +137,7 @@ void Central::SwitchView(render::View view) {
 void Central::RepaintWindow() {
   render::WindowState& s = state_;
   Surface& canvas = window_->Canvas();
-  render::PaintTopBackground(canvas, skin_, s.CurrentView);
+  render::PaintTopBackground(canvas, skin_, s.CurrentView, s.geometry);
   render::PaintPanelBackground(canvas, skin_, s.CurrentView, ClockShown);
   render::PaintModePicture(canvas, skin_, s);
   DrawModeOptions();
@@ -227,7 +227,7 @@ void Central::DrawTransferCells(int track, int head, int sector, engine::SectorT
 void Central::RedrawSectorMap() {
   render::MapBackdrop backdrop;
   backdrop.paintBackground = [this](Surface& target, render::View view) {
-    render::PaintTopBackground(target, skin_, view);
+    render::PaintTopBackground(target, skin_, view, state_.geometry);
   };
   backdrop.drawCursors = [this] { startEnd_.DrawCursor(); };
   render::RedrawSectorMap(window_->Canvas(), state_, backdrop);

@@ -62,7 +62,9 @@ std::optional<std::string> SectorHintLineAt(Point client, const render::WindowSt
                                             bool mapFatKnown, engine::SectorNames& names) {
   if (!state.MainWindowActive) return std::nullopt;
   const std::optional<disk::DiskPosition> cell = MapCellAt(client, state.CurrentView);
-  if (!cell) return std::nullopt;
+  // A cell the disk does not have shows the map's background, and no hint.
+  if (!cell || !render::CellOnDisk(state.geometry, cell->track, cell->head, cell->sector))
+    return std::nullopt;
   const int sector = state.geometry.SectorNumberAt(cell->track, cell->head, cell->sector);
   return CenterHintText(SectorHintText(*cell, names.HolderName(state, mapFatKnown, sector)));
 }

@@ -47,6 +47,7 @@ void RedrawSectorMap(Surface& target, const WindowState& s, const MapBackdrop& b
     for (int head = 0; head < geometry.heads; ++head) {
       if (perSector) {
         for (int sector = 1; sector <= geometry.sectorsPerSide; ++sector) {
+          if (!CellOnDisk(geometry, track, head, sector)) continue;  // no cell on the map
           const int n = geometry.SectorNumberAt(track, head, sector);
           if (s.SectorArea[n] != engine::SectorAreaCode::kFree)
             DrawAreaCell(target, s.SectorArea[n], track, head, sector);

@@ -1,8 +1,10 @@
 #include "render/views.h"
 
+#include <algorithm>
 #include <array>
 
 #include "resources/skin.h"
+#include "resources/skin_palette.h"
 
 namespace sx::render {
 namespace {
@@ -46,10 +48,33 @@ Size ClientSize(View view) {
   return {kClientWidth, l.clientHeight};
 }
 
-void PaintTopBackground(Surface& target, const resources::Skin& skin, View view) {
+void PaintTopBackground(Surface& target, const resources::Skin& skin, View view,
+                        const disk::Geometry& disk) {
   ViewLayout l{};
   if (!LayoutOfView(view, l)) return;
-  target.Copy(skin.CentralPics(l.topHeight == kSurfaceTopHeight ? 2 : 3), 0, 0);
+  const bool perSector = l.topHeight == kSurfaceTopHeight;
+  target.Copy(
+      skin.CentralPics(perSector ? resources::central::kSurface : resources::central::kStrip), 0,
+      0);
+  if (!perSector) return;
+  namespace cell = map_cell;
+  for (int track = 0; track < cell::kDrawnGeometry.tracks; ++track) {
+    for (int head = 0; head < cell::kDrawnGeometry.heads; ++head) {
+      for (int sector = 1; sector <= cell::kDrawnGeometry.sectorsPerSide; ++sector) {
+        if (CellOnDisk(disk, track, head, sector)) continue;
+        const int x0 = cell::Left(track), y0 = cell::Top(head, sector);
+        target.FillRect(Rect::FromSize(x0, y0, cell::kSize, cell::kSize),
+                        resources::palette::kMapBack);
+      }
+    }
+  }
+}
+
+bool CellOnDisk(const disk::Geometry& disk, int track, int head, int sector) {
+  const disk::Geometry& drawn = map_cell::kDrawnGeometry;
+  return track >= 0 && track < std::min(disk.tracks, drawn.tracks) && head >= 0 &&
+         head < std::min(disk.heads, drawn.heads) && sector >= 1 &&
+         sector <= std::min(disk.sectorsPerSide, drawn.sectorsPerSide);
 }
 
 Region BuildWindowRegion(const Surface& mask, View view, long long transparent) {

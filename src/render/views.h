@@ -67,9 +67,15 @@ constexpr int Top(int head, int sector) {
 }
 }  // namespace map_cell
 
-// Paints the empty map of the view at client (0, 0): the surface picture in SURFACE and FULL
-// VIEW, the strip in CENTRAL and SMALL VIEW; nothing for other values.
-void PaintTopBackground(Surface& target, const resources::Skin& skin, View view);
+// Paints the empty map of the view at client (0, 0) for the disk: the surface picture in SURFACE
+// and FULL VIEW, the strip in CENTRAL and SMALL VIEW; nothing for other values. In the
+// per-sector views the cells of sectors the disk does not have (sectors 10 to 18 of a 720 KB
+// disk's sides) are the map's background: not on the disk.
+void PaintTopBackground(Surface& target, const resources::Skin& skin, View view,
+                        const disk::Geometry& disk);
+// Whether the map has a cell for (track, head, sector) of the disk: the cells of the drawn
+// geometry that the disk also has.
+bool CellOnDisk(const disk::Geometry& disk, int track, int head, int sector);
 
 // The window region of a view in window pixels (client pixel (x, y) is window pixel
 // (x + 1, y + 1)): the top part's full rectangle joined with one rectangle per run of pixels

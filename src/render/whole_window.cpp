@@ -21,7 +21,7 @@ int DrawWholeWindow(Surface& target, const WindowState& state, const resources::
                     const WindowLooks& looks) {
   const View view = state.CurrentView;
   int clockShown = -1;
-  PaintTopBackground(target, skin, view);
+  PaintTopBackground(target, skin, view, state.geometry);
   if (BarTop(view) >= 0) target.Copy(skin.SliderStrip(), kSliderLeft, kSliderTop);
   PaintPanelBackground(target, skin, view, clockShown);
   PaintModePicture(target, skin, state);

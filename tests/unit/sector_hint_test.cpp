@@ -75,5 +75,32 @@ TEST(SectorHintTest, OnlyACellInFullViewWithTheWindowActiveGetsTheCellsText) {
   EXPECT_EQ(SectorHintLineAt({91, 52}, s, true, names), std::nullopt);
 }
 
+// On a 720 KB disk the cells of sectors 10 to 18 are not on the disk: no hint over them; the
+// hint over a real sector names it in the disk's own numbering.
+TEST(SectorHintTest, A720KbDiskHasHintsOnlyOverItsOwnSectors) {
+  const disk::Geometry disk720{80, 2, 9, 512};
+  render::WindowState s;
+  s.AdoptGeometry(disk720);
+  s.CurrentView = render::View::kFull;
+  s.SectorArea[disk720.SectorNumberAt(1, 0, 9)] = engine::SectorAreaCode::kUsed;
+  engine::SectorNames names;
+  struct Case {
+    Point client;
+    std::optional<std::string> line;
+  };
+  using render::map_cell::Left;
+  using render::map_cell::Top;
+  const Case cases[] = {
+      {{Left(1) + 2, Top(0, 9) + 2}, CenterHintText("T01 H0 S09 USED")},
+      {{Left(1) + 2, Top(0, 10) + 2}, std::nullopt},
+      {{Left(79) + 2, Top(1, 18) + 2}, std::nullopt},
+      {{Left(79) + 2, Top(1, 9) + 2}, CenterHintText("T79 H1 S09 FREE")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.client.x << "," << c.client.y);
+    EXPECT_EQ(SectorHintLineAt(c.client, s, true, names), c.line);
+  }
+}
+
 }  // namespace
 }  // namespace sx::mainwindow

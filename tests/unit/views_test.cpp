@@ -45,8 +45,8 @@ TEST(Views, ClientSizesAndBarTops) {
 
 TEST(Views, EmptyMapsPutCellsWhereTheMapDrawsThem) {
   Surface surface(572, 284, kUnset), strip(572, 32, kUnset);
-  PaintTopBackground(surface, TheSkin(), View::kFull);
-  PaintTopBackground(strip, TheSkin(), View::kCentral);
+  PaintTopBackground(surface, TheSkin(), View::kFull, disk::kGeometry1440);
+  PaintTopBackground(strip, TheSkin(), View::kCentral, disk::kGeometry1440);
   // Cell of (79, 1, 18): outline from (560, 266) to (565, 271), free inside.
   EXPECT_EQ(surface.GetPixel(560, 266), kCellOutline);
   EXPECT_EQ(surface.GetPixel(565, 271), kCellOutline);
@@ -57,8 +57,64 @@ TEST(Views, EmptyMapsPutCellsWhereTheMapDrawsThem) {
   EXPECT_EQ(strip.GetPixel(43, 25), 0x043634u);
   EXPECT_NE(strip.GetPixel(41, 23), kCellOutline);
   Surface untouched(10, 10, kUnset);
-  PaintTopBackground(untouched, TheSkin(), static_cast<View>(7));
+  PaintTopBackground(untouched, TheSkin(), static_cast<View>(7), disk::kGeometry1440);
   EXPECT_EQ(untouched.GetPixel(0, 0), kUnset);
+}
+
+// A disk of 9 sectors a side has no cells for sectors 10 to 18: they are the map's background,
+// while its own cells, the rulers and the 1.44 MB disk's whole map stay the skin's picture.
+TEST(Views, EmptyMapOfA720KbDiskShowsSectorsTenToEighteenAsNotOnTheDisk) {
+  const disk::Geometry disk720{80, 2, 9, 512};
+  struct Case {
+    View view;
+    const disk::Geometry& disk;
+    int height;
+    int skinPicture;
+  };
+  const Case cases[] = {
+      {View::kFull, disk720, 284, resources::central::kSurface},
+      {View::kSurface, disk720, 284, resources::central::kSurface},
+      {View::kFull, disk::kGeometry1440, 284, resources::central::kSurface},
+      {View::kCentral, disk720, 32, resources::central::kStrip},
+      {View::kSmall, disk720, 32, resources::central::kStrip},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToNumber(c.view) << ", " << c.disk.sectorsPerSide);
+    Surface map(572, c.height, kUnset);
+    PaintTopBackground(map, TheSkin(), c.view, c.disk);
+    const Surface& picture = TheSkin().CentralPics(c.skinPicture);
+    // The map's background: the column between the first two tracks' cells.
+    const Color background =
+        TheSkin()
+            .CentralPics(resources::central::kSurface)
+            .GetPixel(map_cell::Left(0) + map_cell::kSize, map_cell::Top(0, 1));
+    const bool perSector = c.height == 284;
+    int absent = 0, differing = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < 572; ++x) {
+        const int track = (x - map_cell::kLeftBase) / map_cell::kPitch;
+        const int head = y >= map_cell::Top(1, 1) ? 1 : 0;
+        const int sector = (y - map_cell::Top(head, 1)) / map_cell::kPitch + 1;
+        const bool inCell = perSector && x >= map_cell::Left(0) && track < 80 &&
+                            (x - map_cell::kLeftBase) % map_cell::kPitch < map_cell::kSize &&
+                            y >= map_cell::Top(head, 1) && sector <= 18 &&
+                            (y - map_cell::Top(head, 1)) % map_cell::kPitch < map_cell::kSize;
+        if (inCell && sector > c.disk.sectorsPerSide) {
+          ++absent;
+          if (map.GetPixel(x, y) != background) ++differing;
+        } else if (map.GetPixel(x, y) != picture.GetPixel(x, y)) {
+          ++differing;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(absent, perSector ? 80 * 2 * (18 - c.disk.sectorsPerSide) * 36 : 0);
+  }
+  EXPECT_TRUE(CellOnDisk(disk720, 79, 1, 9));
+  EXPECT_FALSE(CellOnDisk(disk720, 79, 1, 10));
+  EXPECT_FALSE(CellOnDisk(disk720, 80, 0, 1));
+  EXPECT_FALSE(CellOnDisk(disk720, 0, 0, 0));
+  EXPECT_TRUE(CellOnDisk(disk::kGeometry1440, 0, 1, 18));
 }
 
 TEST(Views, PanelViewsCutFramesAndNotches) {
