@@ -29,6 +29,7 @@
 #include "disk/backends/scsi_transport.h"
 #include "disk/backends/usb_floppy.h"
 #include "disk/bios.h"
+#include "disk/disk_format.h"
 #include "guest_support.h"
 
 namespace sx::guest {
@@ -97,6 +98,42 @@ std::string ReadSides(Bench& b) {
   std::fill(b.buffer.begin(), b.buffer.end(), 0xAA);
   SX_CHECK(Expect(b.Io(bios::kRead, 79, 1, 18, 2), Status::kSectorNotFound, "past the end"));
   return AllBytes(b.buffer, 0, 2, 0xAA);
+}
+
+// ---- usb_720: a 720 KB disk (the first 1440 sectors of the pattern) on the USB drive. The
+// open finds it from what the drive answers, and its sectors are the disk's own blocks.
+
+std::string OpenFinds720(Bench& b) {
+  auto transport = disk::scsi::MakeKernelScsiTransport();
+  if (!disk::IsUsbFloppyDrive(*transport, b.device)) return "not detected as a USB floppy drive";
+  if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
+  if (b.floppy->DiskGeometry() != disk::SpecOf(disk::DiskFormat::k720).geometry)
+    return "the open took " + std::to_string(b.floppy->DiskGeometry().sectorsPerSide) +
+           " sectors a side";
+  if (b.floppy->DiskGeometrySource() != disk::Backend::GeometrySource::kFound)
+    return "the format was not found on the disk";
+  Status status = b.Io(bios::kRead, 0, 0, 1, 9);
+  if (status == Status::kDiskChanged) status = b.Io(bios::kRead, 0, 0, 1, 9);
+  SX_CHECK(Expect(status, Status::kOk, "read track 0, head 0"));
+  return Holds(b.buffer, 0, 9, kFirstDisk, 0, 0, 1);
+}
+
+std::string Read720Sides(Bench& b) {
+  // Track 1, head 1, sector 9: block (1 * 2 + 1) * 9 + 8 = 35; the last one, block 1439.
+  struct Place {
+    int track, head, sector, block;
+  };
+  for (const Place p : {Place{1, 1, 9, 35}, Place{79, 1, 9, 1439}, Place{40, 0, 1, 720}}) {
+    SX_CHECK(Expect(b.Io(bios::kRead, p.track, p.head, p.sector, 1), Status::kOk,
+                    "read block " + std::to_string(p.block)));
+    for (int j = 0; j < kSectorBytes; ++j) {
+      if (b.buffer[static_cast<std::size_t>(j)] != DiskPattern(kFirstDisk, p.block, j))
+        return "track " + std::to_string(p.track) + " head " + std::to_string(p.head) + " sector " +
+               std::to_string(p.sector) + " is not block " + std::to_string(p.block);
+    }
+  }
+  SX_CHECK(Expect(b.Io(bios::kRead, 1, 1, 10, 1), Status::kBadCommand, "sector 10"));
+  return Expect(b.Io(bios::kRead, 79, 1, 9, 2), Status::kSectorNotFound, "past the end");
 }
 
 std::string MediumError(Bench& b) {
@@ -761,6 +798,7 @@ std::vector<Group<Bench>> Groups() {
         {"change_while_closed", ChangeWhileClosed}}},
       {"usb_protected",
        {{"open", ProtectedOpen}, {"writes", ProtectedWrites}, {"sense", ProtectedSense}}},
+      {"usb_720", {{"open_finds_720_kb", OpenFinds720}, {"read", Read720Sides}}},
       {"usb_engine",
        {{"mounted", Mounted},
         {"protected", EngineProtected},

@@ -622,11 +622,35 @@ TEST_F(UsbFloppyTest, OpenTakesTheFormatFromTheCurrentCapacity) {
        Source::kMedium,
        {}},
       {"an empty drive", [](FakeUfiDrive& d) { d.present = false; }, 18, Source::kTaken, {}},
-      {"a drive without the command",
+      {"a drive without the command: the kernel's capacity",
        [](FakeUfiDrive& d) { d.refuseCapacities = true; },
+       18,
+       Source::kFound,
+       {}},
+      {"a drive without the command, holding a 720 KB disk",
+       [](FakeUfiDrive& d) {
+         d.refuseCapacities = true;
+         d.capacity = disk::kGeometry1440.Bytes() / 2;
+       },
+       9,
+       Source::kFound,
+       {}},
+      {"a drive without the command, holding no disk",
+       [](FakeUfiDrive& d) {
+         d.refuseCapacities = true;
+         d.capacity = 0;
+       },
        18,
        Source::kTaken,
        {}},
+      {"a drive without the command, holding a DMF disk",
+       [](FakeUfiDrive& d) {
+         d.refuseCapacities = true;
+         d.capacity = 3360 * 512;
+       },
+       0,
+       Source::kTaken,
+       {"holds 3360 blocks of 512 bytes, a 1.68 MB DMF disk"}},
       {"a DMF disk",
        [](FakeUfiDrive& d) { d.capacityBlocks = 3360; },
        0,

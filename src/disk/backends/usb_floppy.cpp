@@ -171,12 +171,14 @@ std::string UsbFloppy::FindFormat() {
   std::array<std::uint8_t, scsi::kFormatCapacitiesBytes> list{};
   const Outcome outcome = Query(scsi::ReadFormatCapacities(static_cast<std::uint16_t>(list.size())),
                                 DataDirection::FromDevice, list);
-  if (outcome.status != Status::kOk) return {};  // a drive without the command: the taken disk
   const std::size_t received =
       list.size() - std::min(list.size(), static_cast<std::size_t>(std::max(0, outcome.residual)));
   const std::optional<scsi::CurrentCapacity> current =
-      scsi::ParseCurrentCapacity(std::span<const std::uint8_t>(list).first(received));
-  if (!current || current->medium == scsi::CurrentCapacity::Medium::kNone) return {};
+      outcome.status == Status::kOk
+          ? scsi::ParseCurrentCapacity(std::span<const std::uint8_t>(list).first(received))
+          : std::nullopt;
+  if (!current) return FormatFromCapacity();
+  if (current->medium == scsi::CurrentCapacity::Medium::kNone) return {};
   const std::optional<DiskFormat> format = UsbFormatOf(current->blocks, current->blockBytes);
   if (current->medium == scsi::CurrentCapacity::Medium::kUnformatted) {
     // A blank medium: the blocks it can take say its density.
@@ -187,6 +189,20 @@ std::string UsbFloppy::FindFormat() {
     return {};
   }
   if (!format) return UnreadableDiskMessage(current->blocks, current->blockBytes);
+  geometry_ = SpecOf(*format).geometry;
+  geometrySource_ = GeometrySource::kFound;
+  return {};
+}
+
+// A drive (or an emulated one) without READ FORMAT CAPACITIES: the size the kernel read with
+// READ CAPACITY, none without a disk.
+std::string UsbFloppy::FormatFromCapacity() {
+  std::uint64_t bytes = 0;
+  if (transport_->CapacityBytes(fd_, bytes) < 0 || bytes == 0) return {};
+  constexpr std::uint64_t kBlockBytes = 512;
+  const std::optional<DiskFormat> format = UsbFormatOf(bytes / kBlockBytes, kBlockBytes);
+  if (!format || bytes % kBlockBytes != 0)
+    return UnreadableDiskMessage(bytes / kBlockBytes, kBlockBytes);
   geometry_ = SpecOf(*format).geometry;
   geometrySource_ = GeometrySource::kFound;
   return {};

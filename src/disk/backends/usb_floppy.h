@@ -6,8 +6,8 @@
 // The disk's format comes from READ FORMAT CAPACITIES when the device opens: the current
 // capacity of a formatted disk (1440 blocks: 720 KB, 2880: 1.44 MB; any other, such as a DMF
 // or 2.88 MB disk, these drives cannot read, and the open is refused saying so), the most an
-// unformatted one takes (its density, which a format lays down), and the 1.44 MB disk without
-// a disk or an answer.
+// unformatted one takes (its density, which a format lays down); a drive without the command
+// gives the size the kernel read (READ CAPACITY); the 1.44 MB disk without a disk.
 //
 // SG_IO bypasses the page cache and the kernel does not retry pass-through commands, so every
 // request is one attempt on the medium: READ(10), WRITE(10) and VERIFY(10) of the whole
@@ -93,6 +93,7 @@ class UsbFloppy final : public Backend {
   int OpenFd(bool& readOnly);  // fd or negative errno
   // The disk's format from its capacities; the refusal of a disk these drives cannot read.
   std::string FindFormat();
+  std::string FormatFromCapacity();
   std::string UnreadableDiskMessage(std::uint64_t blocks, std::uint64_t blockBytes) const;
   Outcome Send(std::span<const std::uint8_t> cdb, scsi::DataDirection direction,
                std::span<std::uint8_t> data, unsigned timeoutMs);
