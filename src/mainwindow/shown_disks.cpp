@@ -1,11 +1,14 @@
 #include "mainwindow/shown_disks.h"
 
-#include "render/views.h"
+#include "disk/disk_format.h"
 
 namespace sx::mainwindow {
 
+// The map is drawn for the 1.44 MB disk; a 720 KB disk's sides fill its first 9 rows of cells,
+// the rest showing as not on the disk.
 bool WindowShows(const disk::Geometry& geometry) {
-  return geometry == render::map_cell::kDrawnGeometry;
+  const std::optional<disk::DiskFormat> format = disk::FormatOfGeometry(geometry);
+  return format == disk::DiskFormat::k1440 || format == disk::DiskFormat::k720;
 }
 
 std::optional<std::string> WindowRefusal(const disk::Geometry& geometry) {

@@ -195,7 +195,7 @@ TEST(DiskFoundPlans, AFaultPlansNumbersAreBoundByTheDisksGeometry) {
 TEST(WindowDisks, TheWindowRefusesADiskItDoesNotShowWithTheSectorsItHas) {
   for (const FormatSpec& spec : Formats()) {
     const std::optional<std::string> refusal = mainwindow::WindowRefusal(spec.geometry);
-    if (spec.format == DiskFormat::k1440) {
+    if (spec.format == DiskFormat::k1440 || spec.format == DiskFormat::k720) {
       EXPECT_FALSE(refusal) << *refusal;
     } else {
       EXPECT_EQ(refusal, "This disk has " + std::to_string(spec.geometry.sectorsPerSide) +
