@@ -473,7 +473,9 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
     cmd->allow_extras();
   }
   for (auto& [cmd, verb] : driveCommands)
-    cmd->footer("DRIVE is /dev/fd0, another block device or a raw image file.");
+    cmd->footer(
+        "DRIVE is /dev/fd0, another block device, a raw image file or a saved image of a whole "
+        "disk.");
   for (CLI::App* cmd : {map, merge}) {
     AddReport(*cmd, o);
     cmd->add_flag("--version", raw.version, "show the version");

@@ -16,7 +16,8 @@ std::string UsageText() {
          "\n"
          "DRIVE is " +
          Options{}.drive +
-         " (the default), another block device, or a raw image file.\n"
+         " (the default), another block device, a raw image file, or a saved image of a\n"
+         "whole disk (read and written after its header).\n"
          "\n"
          "  --demo             a simulated drive holding a generated demo disk\n"
          "  --sim IMAGE        a simulated drive over a raw image file; the disk is written\n"

@@ -18,6 +18,7 @@
 #include "disk/backends/usb_floppy.h"
 #include "disk/backends/volume.h"
 #include "disk/disk_format.h"
+#include "disk/image_file.h"
 #include "disk/sector_io.h"
 
 namespace sx::disk {
@@ -136,10 +137,14 @@ SetupResult MakeBackend(const DriveChoice& options, DeviceClock& clock) {
   if (PathOfDrive(path, options.forceVolume) == DevicePath::Volume) {
     if (kind == DriveKind::Missing) return Fail(kExitCannotOpen, MissingDriveMessage(path));
     const bool blockDevice = kind != DriveKind::RegularFile && kind != DriveKind::Other;
+    // A saved image is the disk after its header: read and written there, the header kept.
+    const std::int64_t dataStart = kind == DriveKind::RegularFile ? DiskDataStartOf(path) : 0;
     Geometry geometry;
-    if (std::string error = Volume::CheckVolume(path, blockDevice, &geometry); !error.empty())
+    if (std::string error = Volume::CheckVolume(path, blockDevice, &geometry, dataStart);
+        !error.empty())
       return Fail(kExitCannotOpen, error);
     auto volume = std::make_unique<Volume>(path, blockDevice, MakePosixVolumeIo(), geometry);
+    volume->SetDataStart(dataStart);
     if (kind == DriveKind::RegularFile) {
       // The lock a --sim instance takes on the same file: two instances never write one image.
       std::string error;

@@ -14,7 +14,7 @@ namespace sx::disk {
 // What a drive operand names.
 enum class DriveKind {
   Missing,           // no such file or device
-  RegularFile,       // a raw image file
+  RegularFile,       // an image file: raw, or a saved image (its header first)
   FloppyController,  // /dev/fdN (block major 2)
   UsbFloppy,         // a removable USB SCSI disk
   OtherBlockDevice,  // any other block device

@@ -114,6 +114,16 @@ bool HasImageMagic(std::span<const std::uint8_t> file) {
                     [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
 }
 
+std::int64_t DiskDataStartOf(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::vector<std::uint8_t> start(static_cast<std::size_t>(kImageHeaderLength));
+  const ssize_t got = pread(fd, start.data(), start.size(), 0);
+  close(fd);
+  if (got != static_cast<ssize_t>(start.size())) return 0;
+  return HasImageMagic(start) ? kImageDataStart : 0;
+}
+
 int ImageFile::OpenImageFile(const std::string& path, const std::string& magic, int headerLength) {
   CloseImageFile();
   fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);

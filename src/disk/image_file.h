@@ -28,6 +28,9 @@ std::vector<std::uint8_t> ImageHeader(const std::string& magic = kImageMagic,
 // The file's first bytes are the saved image's magic, padded with spaces to the header length
 // (the byte after it is not tested), as OpenImageFile tests it.
 bool HasImageMagic(std::span<const std::uint8_t> file);
+// Where the disk's first sector lies in the file at `path`: kImageDataStart when the file begins
+// with the saved image's magic, else 0 (a raw image, or a file that cannot be read).
+std::int64_t DiskDataStartOf(const std::string& path);
 
 class ImageFile {
  public:

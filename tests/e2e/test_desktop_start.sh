@@ -2,8 +2,9 @@
 # Started from the desktop (standard error to a file) on a drive that cannot be opened, the
 # program asks through the window system's dialogs: "Open image…" (the file chooser; a file it
 # refuses is shown and the choice comes again, a cancelled chooser brings the choice back),
-# "Demo", or "Quit" (exit 2). The window that opens works on what was chosen: its dump's map
-# equals a headless run's on the same disk. From a terminal nothing is asked.
+# "Demo", or "Quit" (exit 2). The window that opens works on what was chosen, a raw image or a
+# saved image of the same disk alike: its dump's map equals a headless run's on that disk. From a
+# terminal nothing is asked.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/journey_lib.sh"
 
@@ -164,7 +165,22 @@ chooser=$(dialog_after "$chooser" "$CHOOSER")
 choose_file "$chooser" "$WORK/disk.img"
 window_reads image
 
-# 3. Quit, and Esc: exit 2, no window.
+# 3. Open image…: a saved image (its 31-byte header, then the disk) opens as the disk it holds,
+# and a window that only reads leaves the file as it was.
+{
+  printf 'SCTRX-Saved Disk Image        \032'
+  cat "$WORK/disk.img"
+} >"$WORK/disk.sav"
+cp "$WORK/disk.sav" "$WORK/disk.sav.before"
+start_from_desktop
+box=$(dialog_after none "$CHOICE")
+answer "$box" alt+o
+chooser=$(dialog_after none "$CHOOSER")
+choose_file "$chooser" "$WORK/disk.sav"
+window_reads image
+cmp -s "$WORK/disk.sav" "$WORK/disk.sav.before" || fail "reading the saved image changed it"
+
+# 4. Quit, and Esc: exit 2, no window.
 for answer in alt+q Escape; do
   start_from_desktop
   box=$(dialog_after none "$CHOICE")
@@ -173,7 +189,7 @@ for answer in alt+q Escape; do
   grep -q '^window' "$WORK/out" && fail "$answer opened the window"
 done
 
-# 4. From a terminal (standard error one, under script(1)): the refusal only, exit 2.
+# 5. From a terminal (standard error one, under script(1)): the refusal only, exit 2.
 if command -v script >/dev/null; then
   code=0
   script -qec "'$SECTORIX' '$MISSING'" /dev/null >"$WORK/tty.out" 2>&1 || code=$?

@@ -61,10 +61,12 @@ class RecordingIo final : public VolumeIo {
 
 class VolumePath : public ::testing::Test {
  protected:
-  void Attach(bool blockDevice) {
+  void Attach(bool blockDevice, std::int64_t dataStart = 0) {
     auto recording = std::make_unique<RecordingIo>();
     io = recording.get();
-    bench.disk.Attach(std::make_unique<Volume>("vol", blockDevice, std::move(recording)));
+    auto volume = std::make_unique<Volume>("vol", blockDevice, std::move(recording));
+    volume->SetDataStart(dataStart);
+    bench.disk.Attach(std::move(volume));
     OpenDevice(bench.io);
     io->calls.clear();
   }
@@ -108,6 +110,34 @@ TEST_F(VolumePath, ByteAndLockRanges) {
     EXPECT_EQ(io->calls, c.calls) << "operation " << BiosFunction(c.op);
   }
   EXPECT_EQ(bench.state.SectorBuffer[0], 0x5A);  // a verify replaces the buffer here
+}
+
+// A saved image's disk starts after its 31-byte header: every transfer and lock lies that far on.
+TEST_F(VolumePath, ASavedImagesTransfersLieAfterItsHeader) {
+  Attach(false, 31);
+  struct Case {
+    Op op;
+    int count, track, head, sector;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {Op::kRead, 1, 0, 0, 1, {"pread 7 31 512"}},
+      {Op::kRead, 18, 0, 1, 1, {"pread 7 9247 9216"}},
+      {Op::kWrite,
+       9,
+       0,
+       0,
+       2,
+       {"lock 7 543 4608", "pwrite 7 543 4608", "sync 7", "unlock 7 543 4608"}},
+  };
+  for (const Case& c : cases) {
+    io->calls.clear();
+    EXPECT_EQ(Io(c.op, c.count, c.track, c.head, c.sector), Status::kOk);
+    EXPECT_EQ(io->calls, c.calls) << "operation " << BiosFunction(c.op);
+  }
+  io->calls.clear();
+  EXPECT_EQ(FormatRequest(bench.io, 2, 1), Status::kOk);
+  EXPECT_EQ(io->calls.front(), "lock 7 " + std::to_string(31 + 5 * 9216) + " 9216");
 }
 
 TEST_F(VolumePath, AnyShortOrFailedTransferIs255) {

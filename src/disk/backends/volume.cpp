@@ -119,7 +119,8 @@ Volume::~Volume() {
   Close();
 }
 
-std::string Volume::CheckVolume(const std::string& path, bool blockDevice, Geometry* found) {
+std::string Volume::CheckVolume(const std::string& path, bool blockDevice, Geometry* found,
+                                std::int64_t dataStart) {
   // O_EXCL on a block device fails while it is mounted: say so now, not at the first transfer.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (blockDevice ? O_EXCL : 0));
   if (fd < 0) return OpenAdvice(path, blockDevice, errno);
@@ -134,7 +135,13 @@ std::string Volume::CheckVolume(const std::string& path, bool blockDevice, Geome
     }
   }
   close(fd);
-  const std::optional<Geometry> geometry = GeometryOfImageBytes(size);
+  const std::optional<Geometry> geometry = GeometryOfImageBytes(size - dataStart);
+  if (!geometry && dataStart > 0) {
+    return path + " is a saved image of " + std::to_string(size) +
+           " bytes, not of a whole 3.5-inch disk (its " + std::to_string(dataStart) +
+           "-byte header, then " + KnownFormatNames() + ": " + KnownImageSizes() +
+           "); give a saved image of a whole disk, a raw image or a floppy device";
+  }
   if (!geometry) {
     return path + " is " +
            (size < 0 ? std::string("of unknown size") : std::to_string(size) + " bytes") +
@@ -177,10 +184,10 @@ void Volume::Close() {
 
 long long Volume::ReadBytes(std::int64_t offset, std::span<std::uint8_t> data) {
   if (fd_ < 0) return -1;
-  if (!blockDevice_) return io_->PRead(fd_, data, offset);
+  if (!blockDevice_) return io_->PRead(fd_, data, dataStart_ + offset);
   if (data.size() > kBounceBytes) return -1;
   std::span<std::uint8_t> aligned(bounce_.get(), data.size());
-  const long long done = io_->PRead(fd_, aligned, offset);
+  const long long done = io_->PRead(fd_, aligned, dataStart_ + offset);
   if (done > 0) std::copy_n(aligned.begin(), static_cast<std::size_t>(done), data.begin());
   return done;
 }
@@ -194,11 +201,12 @@ long long Volume::WriteBytes(std::int64_t offset, std::span<const std::uint8_t> 
     source = std::span<const std::uint8_t>(bounce_.get(), data.size());
   }
   const auto length = static_cast<std::int64_t>(data.size());
-  if (!io_->LockRange(fd_, offset, length, true)) return -1;
-  long long done = io_->PWrite(fd_, source, offset);
+  const std::int64_t at = dataStart_ + offset;
+  if (!io_->LockRange(fd_, at, length, true)) return -1;
+  long long done = io_->PWrite(fd_, source, at);
   // Only what reached the medium counts: a failed flush is a failed write.
   if (!io_->Sync(fd_)) done = -1;
-  io_->LockRange(fd_, offset, length, false);
+  io_->LockRange(fd_, at, length, false);
   return done;
 }
 

@@ -38,10 +38,15 @@ class Volume final : public Backend {
 
   // Start-up check of a file or block device: it opens (a block device exclusively, so a
   // mounted one is named as such) and is the size of a disk format the program knows
-  // (disk_format.h), whose geometry goes to `found` when given.
-  // Returns an error text naming the path and what to do, empty when usable.
+  // (disk_format.h) after its first `dataStart` bytes (a saved image's header), whose geometry
+  // goes to `found` when given. Returns an error text naming the path and what to do, empty when
+  // usable.
   static std::string CheckVolume(const std::string& path, bool blockDevice,
-                                 Geometry* found = nullptr);
+                                 Geometry* found = nullptr, std::int64_t dataStart = 0);
+  // Where the disk's first sector lies in the file: 0 for a raw image or a device, the header's
+  // length for a saved image. Every transfer is moved by it, so a saved image's header stays as
+  // it is and the file stays a saved image.
+  void SetDataStart(std::int64_t bytes) { dataStart_ = bytes; }
   // The image file's lock, held as long as this backend lives (an image file only).
   void HoldImageLock(std::unique_ptr<ImageLock> lock) { imageLock_ = std::move(lock); }
 
@@ -64,6 +69,7 @@ class Volume final : public Backend {
   bool blockDevice_;
   std::unique_ptr<VolumeIo> io_;
   int fd_ = -1;
+  std::int64_t dataStart_ = 0;
   bool readOnly_ = false;
   std::string lastError_;
   struct AlignedFree {
