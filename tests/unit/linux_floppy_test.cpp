@@ -1016,6 +1016,16 @@ TEST(LinuxFloppyFormat, UseGeometrySetsAFormatTheDriveReaches) {
     EXPECT_EQ(floppy.UseGeometry(SpecOf(c.format).geometry), c.taken);
     EXPECT_EQ(floppy.DiskGeometry(), c.taken ? SpecOf(c.format).geometry : before);
     EXPECT_STREQ(fake.geometry.name, c.driverFormat);
+    // The next open takes the chosen format without looking at the disk, even a readable one.
+    fake.mediumRate = 0x00;
+    fake.looks.clear();
+    ASSERT_TRUE(floppy.Open());
+    EXPECT_EQ(floppy.DiskGeometry(), c.taken ? SpecOf(c.format).geometry : before);
+    EXPECT_STREQ(fake.geometry.name, c.driverFormat);
+    const std::vector<std::string> looked{std::string("set ") + c.driverFormat};
+    if (c.taken) {
+      EXPECT_EQ(fake.looks, looked);
+    }
   }
 }
 

@@ -724,6 +724,13 @@ TEST_F(UsbFloppyTest, UseGeometryTakesTheTwoFormatsOfTheseDrives) {
     EXPECT_EQ(floppy->UseGeometry(spec.geometry), readable);
     EXPECT_EQ(floppy->DiskGeometry(), readable ? spec.geometry : before);
   }
+  // Every later open takes the last one chosen, whatever the drive names.
+  ASSERT_TRUE(floppy->UseGeometry(SpecOf(DiskFormat::k720).geometry));
+  drive->present = true;
+  const std::size_t sent = drive->cdbs.size();
+  ASSERT_TRUE(floppy->Open());
+  EXPECT_EQ(floppy->DiskGeometry(), SpecOf(DiskFormat::k720).geometry);
+  EXPECT_EQ(drive->cdbs.size(), sent) << "the open asks nothing";
 }
 
 TEST_F(UsbFloppyTest, DetectsARemovableDiskOfTheFloppySize) {

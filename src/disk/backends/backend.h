@@ -100,9 +100,10 @@ class Backend {
   // either (nothing on the disk could be read, or the backend never looks).
   enum class GeometrySource { kFound, kMedium, kTaken };
   GeometrySource DiskGeometrySource() const { return geometrySource_; }
-  // Has the next requests and formats take another geometry, for a disk whose own cannot be
-  // found (a blank disk formatted at a chosen size), until the device opens again. False, and
-  // nothing changes, when this drive cannot hold a disk of that geometry.
+  // Has the requests and formats take another geometry from now on, for a disk whose own cannot
+  // be found or is to change (a disk formatted at a chosen size): a real drive's every later
+  // open takes it instead of looking at the disk. False, and nothing changes, when this drive
+  // cannot hold a disk of that geometry.
   virtual bool UseGeometry(const Geometry& geometry) { return geometry == geometry_; }
   // The disk a backend takes until it has found another: the 3.5-inch 1.44 MB one.
   static constexpr const Geometry& kTakenGeometry = kGeometry1440;

@@ -158,6 +158,10 @@ bool LinuxFloppy::SetFormat(DiskFormat format) {
 }
 
 bool LinuxFloppy::FindFormat() {
+  if (chosen_) {
+    geometrySource_ = GeometrySource::kTaken;
+    return SetFormat(*chosen_);
+  }
   std::vector<std::uint8_t> bootSector;
   for (const DiskFormat candidate : floppy::RateCandidates(driveParams_)) {
     if (!AnswersAtRate(candidate, bootSector)) continue;
@@ -230,6 +234,7 @@ bool LinuxFloppy::UseGeometry(const Geometry& geometry) {
   if (fd_ >= 0 && !SetFormat(*format)) return false;
   format_ = *format;
   geometry_ = geometry;
+  chosen_ = *format;
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ class LinuxFloppy final : public Backend {
   Status FormatSide(int drive, int track, int head,
                     std::span<const std::uint8_t> addressFields) override;
   bool CanFormatTracks() const override { return true; }
-  // Any format whose rate the drive reaches: the driver's geometry is set to it.
+  // Any format whose rate the drive reaches: the driver's geometry is set to it, now and at
+  // every later open.
   bool UseGeometry(const Geometry& geometry) override;
 
   bool DiskChangeLine() override;
@@ -122,6 +124,7 @@ class LinuxFloppy final : public Backend {
   RawCommands rawCommands_ = RawCommands::Unknown;
   floppy_drive_params driveParams_{};
   DiskFormat format_ = DiskFormat::k1440;
+  std::optional<DiskFormat> chosen_;  // UseGeometry's, which every open takes then
   // Where a disk change stands: none pending, reported with 6 (whether a disk is in is not
   // known yet), or the drive seen empty (its requests answer 0x80 until a disk goes in, which
   // is a change again).

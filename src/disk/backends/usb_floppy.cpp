@@ -166,8 +166,9 @@ bool UsbFloppy::Open() {
 }
 
 std::string UsbFloppy::FindFormat() {
-  geometry_ = kTakenGeometry;
+  geometry_ = chosen_.value_or(kTakenGeometry);
   geometrySource_ = GeometrySource::kTaken;
+  if (chosen_) return {};
   std::array<std::uint8_t, scsi::kFormatCapacitiesBytes> list{};
   const Outcome outcome = Query(scsi::ReadFormatCapacities(static_cast<std::uint16_t>(list.size())),
                                 DataDirection::FromDevice, list);
@@ -225,6 +226,7 @@ bool UsbFloppy::UseGeometry(const Geometry& geometry) {
       std::find(std::begin(kUsbFormats), std::end(kUsbFormats), *format) == std::end(kUsbFormats))
     return false;
   geometry_ = geometry;
+  chosen_ = geometry;
   return true;
 }
 

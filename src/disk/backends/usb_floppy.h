@@ -29,6 +29,7 @@
 // disk; only a drive that does not answer makes it fail.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ class UsbFloppy final : public Backend {
   Status FormatSide(int drive, int track, int head,
                     std::span<const std::uint8_t> addressFields) override;
   bool CanFormatTracks() const override { return canFormat_; }
-  // The 720 KB and 1.44 MB formats.
+  // The 720 KB and 1.44 MB formats, now and at every later open.
   bool UseGeometry(const Geometry& geometry) override;
 
   bool DiskChangeLine() override;
@@ -126,6 +127,7 @@ class UsbFloppy final : public Backend {
   ReadStop lastReadStop_ = ReadStop::NotKnown();
   bool sequenceKnown_ = false;
   std::uint64_t diskSequence_ = 0;  // the kernel's medium sequence number last seen
+  std::optional<Geometry> chosen_;  // UseGeometry's, which every open takes then
 };
 
 // True when `path` is a USB floppy drive: a block device that answers INQUIRY as a removable
