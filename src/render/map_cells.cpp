@@ -31,8 +31,11 @@ void DrawTransferCells(Surface& target, const WindowState& s, int track, int hea
                        engine::SectorTestCode code) {
   if (PerSectorView(s.CurrentView)) {
     const int count = engine::SectorsPerTransfer(s);
-    for (int i = 0; i < count; ++i)
-      DrawTestCell(target, track, head, sector + i, code);
+    for (int i = 0; i < count; ++i) {
+      // A transfer's run ends at its side's last sector: the cells past it are not on the disk.
+      if (CellOnDisk(s.geometry, track, head, sector + i))
+        DrawTestCell(target, track, head, sector + i, code);
+    }
   } else {
     DrawTestCell(target, track, 0, head + 1, engine::HighestTestState(s, track, head));
   }

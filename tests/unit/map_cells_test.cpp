@@ -112,6 +112,38 @@ TEST(MapCellsGeometry, LastSectorCell) {
   EXPECT_EQ(s.GetPixel(565, 272), kGround);
 }
 
+// A run of cells never reaches past its side's last sector: on a 720 KB disk the cells of
+// sectors 10 to 18 stay as the empty map painted them.
+TEST(MapCellsGeometry, TransferCellsStopAtTheSidesLastSector) {
+  struct Case {
+    disk::Geometry disk;
+    int sector, sectorsPerRead;
+    int drawnFrom, drawnTo;  // the cells outlined
+  };
+  const disk::Geometry disk720{80, 2, 9, 512};
+  const Case cases[] = {
+      {disk720, 9, 2, 9, 9},  // half a side (4 sectors) from sector 9
+      {disk720, 7, 3, 7, 9},  // three sectors from sector 7
+      {disk::kGeometry1440, 16, 3, 16, 18},
+      {disk::kGeometry1440, 10, 2, 10, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.disk.sectorsPerSide << " sectors, from " << c.sector);
+    WindowState st;
+    st.AdoptGeometry(c.disk);
+    st.CurrentView = View::kFull;
+    st.SectorsPerRead = c.sectorsPerRead;
+    Surface s = Ground();
+    DrawTransferCells(s, st, 3, 1, c.sector, SectorTestCode::kReading);
+    for (int sector = 1; sector <= 18; ++sector) {
+      const bool drawn = sector >= c.drawnFrom && sector <= c.drawnTo;
+      const CellPixels cell = CellAt(s, map_cell::Left(3), map_cell::Top(1, sector));
+      EXPECT_EQ(All(cell.ring, *TestColor(SectorTestCode::kReading)), drawn) << sector;
+      EXPECT_EQ(All(cell.ring, kGround), !drawn) << sector;
+    }
+  }
+}
+
 WindowState CompactState() {
   WindowState st;
   st.CurrentView = View::kCentral;
