@@ -10,6 +10,7 @@ bool PerSectorView(View view) {
 
 void DrawAreaCell(Surface& target, engine::SectorAreaCode areaCode, int track, int head,
                   int sector) {
+  if (!CellOnDisk(map_cell::kDrawnGeometry, track, head, sector)) return;  // no cell there
   const int x0 = map_cell::Left(track);
   const int y0 = map_cell::Top(head, sector);
   const Color c = AreaColor(areaCode);
@@ -20,6 +21,7 @@ void DrawAreaCell(Surface& target, engine::SectorAreaCode areaCode, int track, i
 }
 
 void DrawTestCell(Surface& target, int track, int head, int sector, engine::SectorTestCode code) {
+  if (!CellOnDisk(map_cell::kDrawnGeometry, track, head, sector)) return;  // no cell there
   const int x0 = map_cell::Left(track);
   const int y0 = map_cell::Top(head, sector);
   if (const auto c = TestColor(code)) target.SetDrawColor(*c);

@@ -112,6 +112,23 @@ TEST(MapCellsGeometry, LastSectorCell) {
   EXPECT_EQ(s.GetPixel(565, 272), kGround);
 }
 
+// The map has cells for the 18 sectors of a side only: a sector past them (a disk of more
+// sectors a side) is drawn nowhere, neither over the rulers nor over the other head's cells.
+TEST(MapCellsGeometry, SectorsPastTheMapsCellsAreNotDrawn) {
+  for (const int sector : {19, 21, 36}) {
+    for (const int head : {0, 1}) {
+      Surface s = Ground();
+      DrawAreaCell(s, SectorAreaCode::kUsed, 5, head, sector);
+      DrawTestCell(s, 5, head, sector, SectorTestCode::kGood);
+      int drawn = 0;
+      for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x)
+          drawn += s.GetPixel(x, y) != kGround;
+      EXPECT_EQ(drawn, 0) << "head " << head << " sector " << sector;
+    }
+  }
+}
+
 // A run of cells never reaches past its side's last sector: on a 720 KB disk the cells of
 // sectors 10 to 18 stay as the empty map painted them.
 TEST(MapCellsGeometry, TransferCellsStopAtTheSidesLastSector) {
