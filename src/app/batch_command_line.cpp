@@ -80,6 +80,7 @@ struct Raw {
   bool version = false;
   bool noRead = false, write = false, verify = false, markBad = false, noSkipBad = false,
        search = false, keep = false;
+  bool noSalvage = false;
   bool skipFree = false, noSearch = false, quick = false, noKeepBad = false, noVerify = false;
   std::string prefer;
   std::vector<std::string> operands;
@@ -297,6 +298,7 @@ std::string Resolve(Verb verb, Raw& raw, BatchOptions& o) {
   if (verb == Verb::Save || verb == Verb::Load) {
     o.recover.skipFree = raw.skipFree;
     if (raw.noSearch) o.recover.search = false;
+    if (raw.noSalvage) o.recover.salvage = false;
   }
   if (verb == Verb::Format) {
     o.format.quick = raw.quick;
@@ -408,6 +410,9 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   save->add_flag("--skip-free", raw.skipFree, "do not read sectors the FAT calls free (zeros)");
   save->add_flag("--mark-bad", o.recover.markBad, "mark the free sectors found bad on the disk");
   save->add_flag("--no-search", raw.noSearch, "abandon a failed transfer as a whole");
+  save->add_flag("--no-salvage", raw.noSalvage,
+                 "write zeros for a sector still unreadable, not the bytes its failed reads "
+                 "handed over");
   save->add_flag("--force", o.recover.force,
                  "start anew over OUT (its map file missing or "
                  "another disk's)");

@@ -43,6 +43,9 @@ struct RecoverChoice {
   std::optional<double> retryTimeMs;  // save --retry-time: the drive time the retry passes may take
   // save --seek-retries: the head away and back after every this many failed reads of a sector
   int seekRetries = engine::kDefaultSeekRetries;
+  // save: an unreadable sector keeps the majority of what its failed reads handed over (off:
+  // --no-salvage, zeros)
+  bool salvage = true;
   bool ignoreErrors = false;  // "Error Reading Disk" answered Ignore instead of Abort
   bool force = false;         // save: start anew over an OUT without (or not matching) its map
   bool yes = false;           // load, format: answer yes to the questions before writing over data

@@ -150,13 +150,16 @@ std::string ReportJson(const Report& r) {
     return list;
   };
   json bad = json::array();
-  for (const BadSector& b : r.badSectors)
-    bad.push_back({{"sector", b.sector},
-                   {"track", b.track},
-                   {"head", b.head},
-                   {"sector_of_side", b.sectorOfSide},
-                   {"file", b.file},
-                   {"status", BadStatusName(b.status)}});
+  for (const BadSector& b : r.badSectors) {
+    json entry = {{"sector", b.sector}, {"track", b.track},
+                  {"head", b.head},     {"sector_of_side", b.sectorOfSide},
+                  {"file", b.file},     {"status", BadStatusName(b.status)}};
+    if (const auto held = r.imageBytes.find(b.sector); held != r.imageBytes.end()) {
+      entry["image_bytes"] = held->second.bytes == ImageBytes::kSalvaged ? "salvaged" : "zeros";
+      if (held->second.salvagedReads > 0) entry["salvaged_reads"] = held->second.salvagedReads;
+    }
+    bad.push_back(std::move(entry));
+  }
   json damaged = json::array();
   for (const DamagedFile& f : r.damagedFiles) {
     json entry = {{"path", f.path},

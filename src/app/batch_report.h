@@ -1,6 +1,7 @@
 #pragma once
 // The report of a terminal command: what the summary prints and `--json FILE` writes.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ enum class BadStatus {
 // The word the JSON report gives a status.
 const char* BadStatusName(BadStatus status);
 
+// What an image holds for an unreadable sector: the bytes its failed reads handed over (their
+// bitwise majority, CRC not confirmed), or zeros.
+enum class ImageBytes { kSalvaged, kZeros };
+
 struct BadSector {
   int sector = 0;        // 1..2880
   int track = 0;         // 0..79
@@ -56,6 +61,13 @@ struct BadSector {
   int sectorOfSide = 0;  // 1..18
   std::string file;      // what holds it: a file's path, "FAT 1", "ROOT DIRECTORY", or empty
   BadStatus status = BadStatus::kUnreadable;
+};
+
+// What an image holds for one of its unreadable sectors (save, files on an image), and the
+// reads its salvaged bytes come from where the run knows them (0: not known).
+struct SectorBytes {
+  ImageBytes bytes = ImageBytes::kZeros;
+  int salvagedReads = 0;
 };
 
 // Bytes [first, last] of a file that are lost.
@@ -136,6 +148,7 @@ struct Report {
   std::optional<FormatCounts> format;  // a format's own counts; its `sectors` good are verified
   std::optional<WriteCounts> load;     // a load's own counts (its `sectors` as before)
   std::vector<BadSector> badSectors;
+  std::map<int, SectorBytes> imageBytes;  // by sector: the unreadable ones of an image
   std::vector<DamagedFile> damagedFiles;
   std::optional<std::vector<ListedFile>> files;  // files --list: every file and directory
   std::vector<PassReport> passes;                // a save: each pass it made, in order

@@ -14,6 +14,7 @@
 #include "app/message_log.h"
 #include "app/report_file.h"
 #include "app/rescue_file.h"
+#include "app/salvage_text.h"
 #include "app/terminal_display.h"
 #include "app/terminal_host.h"
 #include "disk/backends/image_lock.h"
@@ -512,6 +513,7 @@ class Command {
       engine::RescuePlan& plan = engine_.engine.Rescue;
       plan.retryTimeMs = options_.recover.retryTimeMs;
       plan.seekRetries = options_.recover.seekRetries;
+      plan.salvage = options_.recover.salvage;
       plan.driveTimeMs = [this] { return host_.Clock().DriveTimeMs(); };
       for (int n = 1; n <= DiskGeometry().Sectors(); ++n)
         plan.knownUnreadable[n] = rescue.states[n - 1] == disk::SectorState::kUnreadable;
@@ -557,6 +559,22 @@ class Command {
     for (const int n : standIns)
       if (s.DiskLayout && rescue.states[n - 1] != disk::SectorState::kRead)
         report_.notes.push_back(StandInText(*s.DiskLayout, n));
+    // Sectors still unreadable whose failed reads handed bytes over: the image holds their
+    // majority (a stand-in keeps its twin's bytes).
+    std::map<int, int> salvaged;
+    std::vector<int> salvagedSectors;
+    if (options_.recover.salvage)
+      for (const int n : engine_.engine.Salvaged.Sectors())
+        if (rescue.states[n - 1] != disk::SectorState::kRead &&
+            std::find(standIns.begin(), standIns.end(), n) == standIns.end()) {
+          salvaged[n] = engine_.engine.Salvaged.Reads(n);
+          salvagedSectors.push_back(n);
+        }
+    if (!PutStandIns(rescue, salvagedSectors, run.bytes)) {
+      std::fprintf(err_, "sectorix: cannot write %s\n", rescue.path.c_str());
+      FinishRescueRun(rescue, stopped);
+      return kExitCannotUse;
+    }
     const RescueEnd end = FinishRescueRun(rescue, stopped);
     if (end == RescueEnd::kFailed) return kExitCannotUse;
     // The messages the run left name the file that now holds its work.
@@ -596,6 +614,7 @@ class Command {
                    util::Counted(report_.sectors.unreadable, "sector").c_str());
     report_.outcome = engine::EndingName(outcome.ending);
     AddRescueDamage(rescue);
+    AddImageBytes(report_, rescue.bytes, salvaged);
     if (options_.recover.skipFree)
       AddSkipped([&](int n) { return rescue.states[n - 1] == disk::SectorState::kNotRead; });
     picture_.states = rescue.states;

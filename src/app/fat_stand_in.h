@@ -15,9 +15,9 @@ namespace sx::batch {
 // it, counted from 1. Empty when `sector` is no FAT sector of a layout with two copies.
 std::string StandInText(const disk::Layout& layout, int sector);
 
-// Writes the bytes a run's image holds for each stand-in sector into OUT where OUT has not read
-// it, and flushes OUT. The map file is not touched: it claims none of them. False when a write
-// failed.
+// Writes the bytes a run's image holds for each of `sectors` (the stand-ins, and the sectors
+// whose failed reads handed bytes over) into OUT where OUT has not read it, and flushes OUT. The
+// map file is not touched: it claims none of them. False when a write failed.
 bool PutStandIns(RescueFile& rescue, const std::vector<int>& sectors,
                  const std::vector<std::uint8_t>& runBytes);
 

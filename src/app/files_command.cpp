@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/batch_runner.h"
+#include "app/salvage_text.h"
 #include "disk/assumed_layout.h"
 #include "disk/backends/image_lock.h"
 #include "disk/disk_format.h"
@@ -272,6 +273,7 @@ int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err,
   // A listed file's hash covers the image's bytes as they stand, whatever the map says of them.
   disk::ImageSectorSource contents(whole->bytes);
   AddDamageOf(report, source, conditions, options.listFiles ? &contents : nullptr);
+  AddImageBytes(report, whole->bytes, {});
   if (picture) {
     picture->states = map.states;
     picture->areas = AreasOf(source);

@@ -17,6 +17,7 @@
 #include "engine/good_reads.h"
 #include "engine/outcome.h"
 #include "engine/rescue_plan.h"
+#include "engine/salvaged_reads.h"
 
 namespace sx::engine {
 
@@ -122,6 +123,8 @@ struct EngineState {
   SaveProblem LastSaveProblem = SaveProblem::kNone;
   // A front end's request that the save work in passes, and what its passes did.
   RescuePlan Rescue;
+  // The last save's failed reads that handed a sector's bytes over, by sector.
+  SalvagedReads Salvaged;
 
   // Track sides (track, head) the last LOAD could not write: the reload after it keeps them
   // recorded bad.

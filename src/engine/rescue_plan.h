@@ -33,6 +33,9 @@ struct RescuePlan {
   // The retries (in passes, and the window's in place) move the head away and back after every
   // this many failed reads of a sector (SeekRetries); 0 never.
   int seekRetries = kDefaultSeekRetries;
+  // A sector still unreadable is saved with the bitwise majority of the bytes its failed reads
+  // handed over (EngineState::Salvaged), where any did; false: zeros.
+  bool salvage = true;
 
   // What the last save in passes did.
   std::vector<PassRecord> passes;

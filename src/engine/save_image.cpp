@@ -69,10 +69,12 @@ bool PartialUsable(const std::string& partial) {
 }
 
 // The file's bytes for one transfer: held sectors from the memory copy, a FAT sector its twin
-// stands in for with the twin's bytes, every other sector zeros, never what a failed read left
+// stands in for with the twin's bytes, a sector whose failed reads handed bytes over with their
+// majority (unless `salvaged` is null), every other sector zeros, never what a failed read left
 // in the buffer. The map records held sectors as read and the others as `missing`.
-void PrepareTransferForFile(SharedState& s, const std::vector<int>& standIns, const Position& pos,
-                            int count, disk::SectorStates& states, disk::SectorState missing) {
+void PrepareTransferForFile(SharedState& s, const std::vector<int>& standIns,
+                            const SalvagedReads* salvaged, const Position& pos, int count,
+                            disk::SectorStates& states, disk::SectorState missing) {
   const disk::Geometry& geometry = s.geometry;
   for (int i = 0; i < count; ++i) {
     const int n = geometry.SectorNumberAt(pos.track, pos.head, pos.sector + i);
@@ -83,11 +85,28 @@ void PrepareTransferForFile(SharedState& s, const std::vector<int>& standIns, co
     } else if (std::find(standIns.begin(), standIns.end(), n) != standIns.end()) {
       std::memcpy(out, s.MemoryImage(n).data(), geometry.sectorBytes);
       states[n - 1] = missing;
+    } else if (const std::vector<std::uint8_t> majority =
+                   salvaged ? salvaged->Majority(n) : std::vector<std::uint8_t>();
+               majority.size() == std::size_t(geometry.sectorBytes)) {
+      std::memcpy(out, majority.data(), majority.size());
+      states[n - 1] = missing;
     } else {
       std::memset(out, 0, geometry.sectorBytes);
       states[n - 1] = missing;
     }
   }
+}
+
+// What a failed read handed over of its failing sector, kept for the salvage.
+void KeepFailedSectorBytes(Session& session, const Position& pos) {
+  const disk::ReadStop stop = disk::LastReadStop(session.io);
+  if (!stop.FailedSectorData()) return;
+  const disk::Geometry& geometry = session.io.geometry;
+  const int good = stop.GoodSectors();
+  session.engine.Salvaged.Add(
+      geometry.SectorNumberAt(pos.track, pos.head, pos.sector + good),
+      std::span<const std::uint8_t>(session.io.buffer)
+          .subspan(std::size_t(good) * geometry.sectorBytes, std::size_t(geometry.sectorBytes)));
 }
 
 // A transfer given up still loses nothing that a request read good since the disk check (the
@@ -277,6 +296,7 @@ class SaveWalk final : public WalkPolicy {
         geometry_(session.io.geometry),
         seeks_(session.engine.Rescue.seekRetries) {
     session.engine.FatStandIns.clear();
+    session.engine.Salvaged.Clear();
     if (passes_) {
       HoldSectorsReadSinceCheck(session);
       session.engine.Rescue.passes.clear();
@@ -348,7 +368,7 @@ class SaveWalk final : public WalkPolicy {
     const bool unreadable = passes_ && course_->Current().kind == Span::Kind::kUnreadable;
     lastRead_ = false;
     PrepareTransferForFile(
-        session.state, session.engine.FatStandIns, t.at, t.count, states_,
+        session.state, session.engine.FatStandIns, Salvage(session), t.at, t.count, states_,
         unreadable ? disk::SectorState::kUnreadable : disk::SectorState::kNotRead);
     RecordAsFiled(session, t.at, t.count, states_);
   }
@@ -361,6 +381,7 @@ class SaveWalk final : public WalkPolicy {
     YieldToWindow(session);
     const Status result = disk::SectorIo(session.io, disk::Op::kRead, p, t.count);
     seeks_.HeadOn(p.track);
+    if (result != Status::kOk) KeepFailedSectorBytes(session, p);
     readSinceCheckpoint_ = true;
     if (result == disk::Status::kDiskChanged) {
       diskChanged_ = true;  // another disk: nothing more of it goes into this image
@@ -398,7 +419,7 @@ class SaveWalk final : public WalkPolicy {
       diskChanged_ = true;
       return false;
     }
-    PrepareTransferForFile(s, session.engine.FatStandIns, t.at, t.count, states_,
+    PrepareTransferForFile(s, session.engine.FatStandIns, Salvage(session), t.at, t.count, states_,
                            disk::SectorState::kUnreadable);
     RecordAsFiled(session, t.at, t.count, states_);
     return true;
@@ -528,8 +549,8 @@ class SaveWalk final : public WalkPolicy {
         lastFailure_[geometry_.SectorNumberAt(t.at.track, t.at.head, t.at.sector + i)] = result;
       if (t.count == 1) seeks_.ReadFailed(geometry_.SectorNumberAt(t.at), t.at.track);
     }
-    PrepareTransferForFile(session.state, session.engine.FatStandIns, t.at, t.count, states_,
-                           disk::SectorState::kUnreadable);
+    PrepareTransferForFile(session.state, session.engine.FatStandIns, Salvage(session), t.at,
+                           t.count, states_, disk::SectorState::kUnreadable);
     RecordAsFiled(session, t.at, t.count, states_);
     return true;
   }
@@ -543,6 +564,11 @@ class SaveWalk final : public WalkPolicy {
     seeks_.MovedAwayAndBack(n);
     if (moved == Status::kDiskChanged) diskChanged_ = true;
     return !diskChanged_;
+  }
+
+  // The salvaged bytes a sector still unreadable is saved with; none with the salvage off.
+  static const SalvagedReads* Salvage(const Session& session) {
+    return session.engine.Rescue.salvage ? &session.engine.Salvaged : nullptr;
   }
 
   double DriveTime(Session& session) const {

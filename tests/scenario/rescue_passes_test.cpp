@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -270,6 +271,43 @@ TEST(RescuePasses, ARetryPassReadsACylindersSectorsInTheOrderTheyPassUnderTheHea
   std::vector<std::string> twice = pass;
   twice.insert(twice.end(), pass.begin(), pass.end());
   EXPECT_EQ(RetryRequests(p.h), twice);
+}
+
+TEST(RescuePasses, ASectorWhoseFailedReadsHandOverBytesIsSavedWithTheirMajority) {
+  // 60's data field fails its CRC at every read, 8 bits flipped each time.
+  struct Case {
+    int retries;
+    bool inPasses, salvage;
+    int reads;      // that handed the sector's bytes over
+    int wrongBits;  // bits of the saved sector unlike the disk's; -1: zeros
+  };
+  const Case cases[] = {
+      {4, true, true, 5, 0},   // five reads: the majority is the disk's own
+      {2, false, true, 6, 0},  // the window's: the search's 18, 9 and 3, and three in place
+      {0, true, true, 1, 8},   // one read: its bytes as they came
+      {4, true, false, 5, -1}, {2, false, false, 6, -1},
+  };
+  const auto original = testing::MakeTestDisk();
+  const std::vector<std::uint8_t> disk60 = SectorOf(original, 60);
+  ASSERT_NE(disk60, std::vector<std::uint8_t>(512, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.retries) + (c.inPasses ? " retries in passes" : " in place") +
+                 (c.salvage ? "" : ", no salvage"));
+    PassHarness p("bad 60 flips 8", c.retries, c.inPasses);
+    p.h.program.engine.Rescue.salvage = c.salvage;
+    p.SaveAfterCheck();
+    EXPECT_EQ(p.h.program.state.SectorTest[60], SectorTestCode::kFailed);
+    EXPECT_EQ(p.h.program.engine.Salvaged.Reads(60), c.reads);
+    const auto saved = SavedFileSector(ReadEngineFile(p.h.dir.Path("DISK.SAV")), 60);
+    if (c.wrongBits < 0) {
+      EXPECT_EQ(saved, std::vector<std::uint8_t>(512, 0));
+      continue;
+    }
+    int wrong = 0;
+    for (std::size_t i = 0; i < saved.size(); ++i)
+      wrong += std::popcount(static_cast<unsigned>(saved[i] ^ disk60[i]));
+    EXPECT_EQ(wrong, c.wrongBits);
+  }
 }
 
 TEST(RescuePasses, TheWindowsSaveWithNoRetriesStillTakesTheGoodSectorsOfAFailedTransfer) {
