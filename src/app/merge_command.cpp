@@ -13,6 +13,7 @@
 #include "app/files_command.h"
 #include "app/report_file.h"
 #include "app/rescue_file.h"
+#include "app/salvage_text.h"
 #include "disk/backends/image_lock.h"
 #include "disk/image_file.h"
 #include "disk/layout.h"
@@ -232,6 +233,7 @@ class Merge {
     CountConditions(report_, conditions);
     disk::ImageSectorSource source(merged.bytes, &conditions);
     AddDamageOf(report_, source, conditions);
+    AddImageBytes(report_, merged.bytes, {});
     report_.outcome = "done";
   }
 

@@ -403,6 +403,16 @@ class SaveWalk final : public WalkPolicy {
     if (ShrinkTransfer(session, result, t.at, search)) return true;
     if (s.RetryCounter <= 0) return false;
     s.RetryCounter -= 1;
+    // Every K-th failed read in place is followed by the head moved away and back.
+    const int n = geometry_.SectorNumberAt(t.at);
+    seeks_.ReadFailed(n, t.at.track);
+    if (seeks_.Due(n, s.RetryLimit - s.RetryCounter)) {
+      seeks_.MovedAwayAndBack(n);
+      if (disk::SectorIo(session.io, disk::Op::kSeek, t.at, 0) == Status::kDiskChanged) {
+        diskChanged_ = true;
+        return false;
+      }
+    }
     DrawReadsLeft(session);
     ShowTimes(session);  // the clocks run on while a place is read again
     return true;         // the same position again, nothing recorded or saved

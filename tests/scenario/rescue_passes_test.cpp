@@ -273,6 +273,34 @@ TEST(RescuePasses, ARetryPassReadsACylindersSectorsInTheOrderTheyPassUnderTheHea
   EXPECT_EQ(RetryRequests(p.h), twice);
 }
 
+TEST(RescuePasses, TheWindowsRetriesInPlaceMoveTheHeadAwayAndBackAfterEveryKthFailedRead) {
+  const std::string r60 = "1@1/1/6:16", ok60 = "1@1/1/6:0", seek60 = "seek@1/1/6";
+  struct Case {
+    const char* plan;
+    int seekRetries;
+    std::vector<std::string> requests;  // of sector 60 once the search has reached it alone
+  };
+  const Case cases[] = {
+      {"bad 60", 3, {r60, r60, r60, seek60, r60, r60, r60, seek60, r60}},
+      {"bad 60", 0, {r60, r60, r60, r60, r60, r60, r60}},
+      {"offtrack 60 1", 3, {r60, r60, r60, seek60, ok60}},
+      {"offtrack 60 1", 0, {r60, r60, r60, r60, r60, r60, r60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.plan) + ", seek after " + std::to_string(c.seekRetries));
+    PassHarness p(c.plan, 6, false);
+    p.h.program.engine.Rescue.seekRetries = c.seekRetries;
+    p.SaveAfterCheck();
+    std::vector<std::string> requests;
+    for (const testing::EngineTraceEntry& e : p.h.Trace()) {
+      if (e.track != 1 || e.head != 1 || e.sector != 6) continue;
+      if (e.function == disk::bios::kSeek) requests.push_back(seek60);
+      if (e.function == kRead && e.count == 1) requests.push_back(e.status == 0 ? ok60 : r60);
+    }
+    EXPECT_EQ(requests, c.requests);
+  }
+}
+
 TEST(RescuePasses, ASectorWhoseFailedReadsHandOverBytesIsSavedWithTheirMajority) {
   // 60's data field fails its CRC at every read, 8 bits flipped each time.
   struct Case {
