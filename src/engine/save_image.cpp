@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -273,10 +274,12 @@ bool OpenSaveFiles(Session& session, SaveFiles& files, const std::function<bool(
 }
 
 // The save's walk: each transfer read unless held (or, with JUMP, not worth reading), a failing
-// one read again up to RetryCounter times (narrowed down first with the search row, and with a
-// count of 0 in any case: taking a failed transfer's good sectors is no retry), its FAT sectors
-// taken from their twins, and every transfer appended to the partial image, each side claimed
-// in its map file once it is flushed.
+// one read again up to RetryCounter times, the head moved away and back after every K-th failed
+// read (where the drive names the failing sector, the sectors before it taken and the failing
+// one read again alone before the sectors after it; otherwise narrowed down first with the
+// search row, and with a count of 0 in any case: taking a failed transfer's good sectors is no
+// retry), its FAT sectors taken from their twins, and every transfer appended to the partial
+// image, each side claimed in its map file once it is flushed.
 //
 // In passes (EngineState::Rescue, the terminal's rescue) the course is a RescueCourse instead:
 // what the disk check read is held, the read pass reads every transfer once with no retries
@@ -322,10 +325,22 @@ class SaveWalk final : public WalkPolicy {
     return side_;
   }
   int TransferSize(Session& session, const Position& at) override {
-    return passes_ ? course_->Current().count : WalkPolicy::TransferSize(session, at);
+    if (passes_) return course_->Current().count;
+    if (!located_.empty()) return located_.front().count;
+    return WalkPolicy::TransferSize(session, at);
   }
   bool Advance(Session& session, Position& pos) override {
-    if (!passes_) return WalkPolicy::Advance(session, pos);
+    if (!passes_) {
+      if (!located_.empty()) {
+        located_.pop_front();
+        if (!located_.empty()) {
+          pos = PositionOfNumber(geometry_, located_.front().first);
+          return true;
+        }
+        pos = locatedAt_;  // the transfer is done: on from where it began
+      }
+      return WalkPolicy::Advance(session, pos);
+    }
     const int pass = course_->Pass();
     const bool more = course_->Next(lastRead_);
     if (!more || course_->Pass() != pass) EndPass(session);
@@ -397,10 +412,11 @@ class SaveWalk final : public WalkPolicy {
     SharedState& s = session.state;
     if (result == Status::kOk) return false;
     if (passes_) return Narrow(session, t, result);
+    if (Locate(session, t)) return true;
     // The good sectors of a failed transfer are no retry: with a count of 0 they are still
-    // searched for.
+    // searched for, where the drive cannot tell where it stopped.
     const bool search = s.RecoverOptions[recover_row::kSearch] || s.RetryLimit == 0;
-    if (ShrinkTransfer(session, result, t.at, search)) return true;
+    if (located_.empty() && ShrinkTransfer(session, result, t.at, search)) return true;
     if (s.RetryCounter <= 0) return false;
     s.RetryCounter -= 1;
     // Every K-th failed read in place is followed by the head moved away and back.
@@ -445,10 +461,10 @@ class SaveWalk final : public WalkPolicy {
   bool Keep(Session& session, const Transfer& t) override {
     const disk::Geometry& geometry = session.io.geometry;
     const std::int64_t walkedAt = passes_ ? WalkedOffset(t.at) : bytesWritten_;
-    const bool written =
-        passes_ ? files_.file.WriteImageSectorsAt(session.state.SectorBuffer, t.count,
-                                                  walkedAt + (files_.raw ? files_.rangeStart : 0))
-                : files_.file.WriteImageSectors(session.state.SectorBuffer, t.count);
+    // Each transfer at its own place: the window's walk goes in order, but the pieces of a
+    // transfer whose failing sector the drive named may have any length.
+    const bool written = files_.file.WriteImageSectorsAt(
+        session.state.SectorBuffer, t.count, walkedAt + (files_.raw ? files_.rangeStart : 0));
     if (!written) {
       // The map file claims none of a transfer the file may hold only in part.
       for (int i = 0; i < t.count; ++i)
@@ -523,6 +539,29 @@ class SaveWalk final : public WalkPolicy {
         if (failed[n + i] > 0 && !s.SectorHeld[n + i]) readsBefore_[n + i] = failed[n + i];
     }
     return spans;
+  }
+
+  // The window's save after a failed read of several sectors whose failing one the drive
+  // named: the sectors before it are held and taken as read, the failing one is read alone (and
+  // again in place), then the sectors after it. False where the drive cannot tell.
+  bool Locate(Session& session, const Transfer& t) {
+    const std::optional<int> good = GoodSectorsBeforeFailure(session);
+    if (!good || t.count < 2) return false;
+    if (located_.empty())
+      locatedAt_ = t.at;
+    else
+      located_.pop_front();
+    if (*good > 0) {
+      HoldTransferData(session.state, t.at.track, t.at.head, t.at.sector, *good);
+      heldSinceReach_ = true;
+    }
+    DrawTransferCode(session, t.at, t.count, SectorTestCode::kNotTested);
+    std::vector<Span> rest =
+        AfterFailedRead(Span{geometry_.SectorNumberAt(t.at), t.count}, good, true);
+    for (Span& span : rest)
+      if (span.kind == Span::Kind::kUnreadable) span.kind = Span::Kind::kRead;
+    located_.insert(located_.begin(), rest.begin(), rest.end());
+    return true;
   }
 
   // A failed read in passes: the sectors that came through are held, the failing ones left for
@@ -642,6 +681,10 @@ class SaveWalk final : public WalkPolicy {
   Position side_{-1, 0, 1};
   PerSector<Status> lastFailure_{};
   SeekRetries seeks_;
+  // The window's save: what is left of a transfer whose failing sector the drive named, and
+  // where that transfer began.
+  std::deque<Span> located_;
+  Position locatedAt_{};
 };
 
 bool SaveWalk::FinishPasses(Session& session) {

@@ -58,9 +58,10 @@ TEST(EngineSave, WeakDeadAndFatSectorsOfAWholeDisk) {
   EXPECT_FALSE(std::filesystem::exists(h.dir.Path("DISK.SAV.partial")));
 
   const auto reads = h.Requests(kRead);
-  // The weak sector: shrunk to one sector on its 4th attempt, read again once the counter
-  // allows and found good.
-  EXPECT_EQ(CountRequests(reads, "1@1/0/4:16"), 1);
+  // The weak sector: the transfer's read stops at it (its 1st attempt), the drive says where;
+  // read alone it fails its 2nd to 4th attempts and the last read the counter allows finds it
+  // good.
+  EXPECT_EQ(CountRequests(reads, "1@1/0/4:16"), 3);
   EXPECT_EQ(CountRequests(reads, "1@1/0/4:0"), 1);
   EXPECT_EQ(SavedFileSector(file, 40), SectorOf(original, 40));
   EXPECT_EQ(h.program.state.SectorTest[40], SectorTestCode::kGood);

@@ -27,8 +27,9 @@ constexpr int kRead = disk::bios::kRead;
 
 // A harness set for a save of the whole disk: every transfer read (no JUMP), the search on.
 struct PassHarness {
-  explicit PassHarness(const std::string& plan, int retries, bool inPasses = true)
-      : h(testing::MakeTestDisk(), plan) {
+  explicit PassHarness(const std::string& plan, int retries, bool inPasses = true,
+                       testing::HarnessDrive drive = testing::HarnessDrive::kFloppy)
+      : h(testing::MakeTestDisk(), plan, true, false, drive) {
     SharedState& s = h.program.state;
     s.SavedFileName = h.dir.Path("DISK.SAV");
     s.RetryCounter = retries;
@@ -311,9 +312,9 @@ TEST(RescuePasses, ASectorWhoseFailedReadsHandOverBytesIsSavedWithTheirMajority)
   };
   const Case cases[] = {
       {4, true, true, 5, 0},   // five reads: the majority is the disk's own
-      {2, false, true, 6, 0},  // the window's: the search's 18, 9 and 3, and three in place
+      {2, false, true, 4, 0},  // the window's: the transfer's that stopped there, three alone
       {0, true, true, 1, 8},   // one read: its bytes as they came
-      {4, true, false, 5, -1}, {2, false, false, 6, -1},
+      {4, true, false, 5, -1}, {2, false, false, 4, -1},
   };
   const auto original = testing::MakeTestDisk();
   const std::vector<std::uint8_t> disk60 = SectorOf(original, 60);
@@ -339,34 +340,65 @@ TEST(RescuePasses, ASectorWhoseFailedReadsHandOverBytesIsSavedWithTheirMajority)
 }
 
 TEST(RescuePasses, TheWindowsSaveWithNoRetriesStillTakesTheGoodSectorsOfAFailedTransfer) {
-  // The window's save retries in place; with a count of 0 it retries nothing, but the search
-  // still narrows a failed transfer down to its dead sector, search row or not.
-  for (const bool search : {true, false}) {
-    SCOPED_TRACE(search ? "search row on" : "search row off");
-    PassHarness p("bad 60", 0, false);
-    p.h.program.state.RecoverOptions[recover_row::kSearch] = search;
-    const std::vector<std::string> reads = p.SaveAfterCheck();
-    EXPECT_EQ(RequestsOnSide(reads, "1/1"),
-              (std::vector<std::string>{"18@1/1/1:16", "9@1/1/1:16", "3@1/1/1:0", "3@1/1/4:16",
-                                        "1@1/1/4:0", "1@1/1/5:0", "1@1/1/6:16", "1@1/1/7:0",
-                                        "1@1/1/8:0", "1@1/1/9:0", "9@1/1/10:0"}));
-    const SharedState& s = p.h.program.state;
-    for (int n = disk::kGeometry1440.SectorNumberAt(1, 1, 1);
-         n <= disk::kGeometry1440.SectorNumberAt(1, 1, 18); ++n)
-      EXPECT_EQ(s.SectorTest[n], n == 60 ? SectorTestCode::kFailed : SectorTestCode::kGood) << n;
-    EXPECT_EQ(p.h.outcome.recovered, 0);
-  }
+  // The window's save retries in place; with a count of 0 it retries nothing, but a failed
+  // transfer still gives up its good sectors, search row or not: where the drive names the
+  // failing sector, those before it are taken, the failing one read alone and the rest read
+  // next; where it cannot tell, the search narrows the transfer down to its dead sector.
+  struct Case {
+    testing::HarnessDrive drive;
+    std::vector<std::string> requests;
+  };
+  const Case cases[] = {
+      {testing::HarnessDrive::kFloppy, {"18@1/1/1:16", "1@1/1/6:16", "12@1/1/7:0"}},
+      {testing::HarnessDrive::kUntold,
+       {"18@1/1/1:16", "9@1/1/1:16", "3@1/1/1:0", "3@1/1/4:16", "1@1/1/4:0", "1@1/1/5:0",
+        "1@1/1/6:16", "1@1/1/7:0", "1@1/1/8:0", "1@1/1/9:0", "9@1/1/10:0"}},
+  };
+  for (const Case& c : cases)
+    for (const bool search : {true, false}) {
+      SCOPED_TRACE(std::string(c.drive == testing::HarnessDrive::kUntold ? "untold" : "told") +
+                   (search ? ", search row on" : ", search row off"));
+      PassHarness p("bad 60", 0, false, c.drive);
+      p.h.program.state.RecoverOptions[recover_row::kSearch] = search;
+      const std::vector<std::string> reads = p.SaveAfterCheck();
+      EXPECT_EQ(RequestsOnSide(reads, "1/1"), c.requests);
+      EXPECT_EQ(RequestsOnSide(reads, "2/0"), std::vector<std::string>{"18@2/0/1:0"});
+      const SharedState& s = p.h.program.state;
+      for (int n = disk::kGeometry1440.SectorNumberAt(1, 1, 1);
+           n <= disk::kGeometry1440.SectorNumberAt(1, 1, 18); ++n)
+        EXPECT_EQ(s.SectorTest[n], n == 60 ? SectorTestCode::kFailed : SectorTestCode::kGood) << n;
+      EXPECT_EQ(p.h.outcome.recovered, 0);
+      const auto file = ReadEngineFile(p.h.dir.Path("DISK.SAV"));
+      const auto original = testing::MakeTestDisk();
+      for (int n = 1; n <= 2880; ++n)
+        if (n != 60) {
+          ASSERT_EQ(SavedFileSector(file, n), SectorOf(original, n)) << "sector " << n;
+        }
+    }
 }
 
 TEST(RescuePasses, TheWindowsSaveKeepsItsRetriesInPlace) {
-  // With a count of 2 the dead sector is read three times where it is, before the walk goes on.
-  PassHarness p("bad 60", 2, false);
-  const std::vector<std::string> reads = p.SaveAfterCheck();
-  EXPECT_EQ(
-      RequestsOnSide(reads, "1/1"),
-      (std::vector<std::string>{"18@1/1/1:16", "9@1/1/1:16", "3@1/1/1:0", "3@1/1/4:16", "1@1/1/4:0",
-                                "1@1/1/5:0", "1@1/1/6:16", "1@1/1/6:16", "1@1/1/6:16", "1@1/1/7:0",
-                                "1@1/1/8:0", "1@1/1/9:0", "9@1/1/10:0"}));
+  // With a count of 2 the dead sector is read three times where it is, alone, before the walk
+  // goes on.
+  struct Case {
+    testing::HarnessDrive drive;
+    std::vector<std::string> requests;
+  };
+  const Case cases[] = {
+      {testing::HarnessDrive::kFloppy,
+       {"18@1/1/1:16", "1@1/1/6:16", "1@1/1/6:16", "1@1/1/6:16", "12@1/1/7:0"}},
+      {testing::HarnessDrive::kUntold,
+       {"18@1/1/1:16", "9@1/1/1:16", "3@1/1/1:0", "3@1/1/4:16", "1@1/1/4:0", "1@1/1/5:0",
+        "1@1/1/6:16", "1@1/1/6:16", "1@1/1/6:16", "1@1/1/7:0", "1@1/1/8:0", "1@1/1/9:0",
+        "9@1/1/10:0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drive == testing::HarnessDrive::kUntold ? "untold" : "told");
+    PassHarness p("bad 60", 2, false, c.drive);
+    const std::vector<std::string> reads = p.SaveAfterCheck();
+    EXPECT_EQ(RequestsOnSide(reads, "1/1"), c.requests);
+    EXPECT_EQ(p.h.program.state.SectorTest[60], SectorTestCode::kFailed);
+  }
 }
 
 }  // namespace

@@ -139,6 +139,31 @@ class NoTrackFormat final : public disk::Backend {
   bool claimsFormat_;
 };
 
+// The simulated drive behind a backend that cannot tell where a failed read stopped.
+class UntoldStops final : public disk::Backend {
+ public:
+  explicit UntoldStops(std::unique_ptr<disk::SimulatedDrive> drive) : drive_(std::move(drive)) {}
+  disk::DevicePath Path() const override { return drive_->Path(); }
+  std::string Name() const override { return drive_->Name(); }
+  bool Open() override { return drive_->Open(); }
+  void Close() override { drive_->Close(); }
+  bool IsOpen() const override { return drive_->IsOpen(); }
+  disk::Status Request(const disk::BiosRequest& request, std::span<std::uint8_t> buffer) override {
+    return drive_->Request(request, buffer);
+  }
+  disk::Status FormatSide(int drive, int track, int head,
+                          std::span<const std::uint8_t> fields) override {
+    return drive_->FormatSide(drive, track, head, fields);
+  }
+  bool CanFormatTracks() const override { return true; }
+  bool DiskChangeLine() override { return drive_->DiskChangeLine(); }
+  bool WriteProtected() override { return drive_->WriteProtected(); }
+  bool ModelsTime() const override { return true; }
+
+ private:
+  std::unique_ptr<disk::SimulatedDrive> drive_;
+};
+
 }  // namespace
 
 EngineHarness::EngineHarness(std::vector<std::uint8_t> diskBytes, const std::string& faultPlan,
@@ -156,6 +181,8 @@ EngineHarness::EngineHarness(std::vector<std::uint8_t> diskBytes, const std::str
   drive = sim.get();
   if (kind == HarnessDrive::kUsb)
     program.disk.Attach(disk::MakeSimulatedUsbFloppy(std::move(sim)));
+  else if (kind == HarnessDrive::kUntold)
+    program.disk.Attach(std::make_unique<UntoldStops>(std::move(sim)));
   else if (formatsTracks && !refusesFormatWhenTried)
     program.disk.Attach(std::move(sim));
   else

@@ -53,7 +53,9 @@ struct EngineTraceEntry {
 
 // The drive the simulated disk is in: the floppy drive on the BIOS path, or the same disk played
 // as a USB floppy drive under the USB backend's SCSI commands.
-enum class HarnessDrive { kFloppy, kUsb };
+// kUntold: the floppy drive behind a backend that never says where a failed read stopped (as
+// the floppy driver's block interface cannot).
+enum class HarnessDrive { kFloppy, kUsb, kUntold };
 
 class EngineHarness {
  public:
