@@ -507,6 +507,44 @@ TEST_F(LinuxFloppyTest, ResetThroughTheDriver) {
   EXPECT_EQ(Io(bios::kReset, 0, 0, 0, 0), Status::kCrcError);
 }
 
+TEST_F(LinuxFloppyTest, ASeekRecalibratesAndSeeksBackOrResetsTheController) {
+  // Raw commands: RECALIBRATE, then SEEK back (from track 0 by way of track 1).
+  struct Case {
+    int track, head;
+    std::vector<std::vector<std::uint8_t>> commands;
+  };
+  const Case cases[] = {
+      {12, 1, {{FD_RECALIBRATE, 0}, {FD_SEEK, 0x04, 12}}},
+      {0, 0, {{FD_RECALIBRATE, 0}, {FD_SEEK, 0x00, 1}, {FD_SEEK, 0x00, 0}}},
+  };
+  fake->rawAvailable = true;
+  ASSERT_TRUE(floppy->Open());
+  for (const Case& c : cases) {
+    const std::size_t sent = fake->rawCommands.size();
+    EXPECT_EQ(Io(bios::kSeek, c.track, c.head, 1, 0), Status::kOk);
+    std::vector<std::vector<std::uint8_t>> commands;
+    for (std::size_t i = sent; i < fake->rawCommands.size(); ++i) {
+      const floppy_raw_cmd& command = fake->rawCommands[i];
+      commands.emplace_back(command.cmd, command.cmd + command.cmd_count);
+      EXPECT_TRUE(command.flags & FD_RAW_INTR);
+    }
+    EXPECT_EQ(commands, c.commands) << c.track;
+  }
+  EXPECT_EQ(fake->Count("reset"), 0);
+  EXPECT_EQ(Io(bios::kSeek, 80, 0, 1, 0), Status::kBadCommand);
+}
+
+// The block interface has no seek: a controller reset, so the driver recalibrates the drive at
+// its next access, whose own seek brings the head back.
+TEST_F(LinuxFloppyTest, ASeekOnTheBlockInterfaceResetsTheController) {
+  ASSERT_TRUE(floppy->Open());
+  ASSERT_FALSE(floppy->UsesRawCommands());
+  EXPECT_EQ(Io(bios::kSeek, 12, 0, 1, 0), Status::kOk);
+  EXPECT_EQ(fake->Count("reset"), 1);
+  EXPECT_EQ(Io(bios::kSeek, 80, 0, 1, 0), Status::kBadCommand);
+  EXPECT_EQ(fake->Count("reset"), 1);
+}
+
 TEST_F(LinuxFloppyTest, RequestsOutsideTheDiskOrMalformed) {
   ASSERT_TRUE(floppy->Open());
   fake->calls.clear();  // the open looked at sector 1
@@ -578,6 +616,7 @@ TEST_F(LinuxFloppyTest, RawReadSaysWhereTheControllerStopped) {
     int kept;  // leading sectors of the buffer that hold the disk's bytes
   };
   const Case cases[] = {
+      // The data field came through: its bytes as read follow the good ones.
       {"data CRC error at the third sector",
        bios::kRead,
        6,
@@ -585,6 +624,26 @@ TEST_F(LinuxFloppyTest, RawReadSaysWhereTheControllerStopped) {
        3,
        5,
        {{-EIO, 0x40, ST1_CRC, ST2_CRC, 2, kFailure, 1}},
+       Status::kCrcError,
+       ReadStop::AtWithFailedData(2),
+       3},
+      {"data CRC error whose data the DMA did not move",
+       bios::kRead,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, ST1_CRC, ST2_CRC, 2, kFailure}},
+       Status::kCrcError,
+       ReadStop::At(2),
+       2},
+      {"CRC error in the third sector's ID field",
+       bios::kRead,
+       6,
+       0,
+       3,
+       5,
+       {{-EIO, 0x40, ST1_CRC, 0, 2, kFailure, 1}},
        Status::kCrcError,
        ReadStop::At(2),
        2},

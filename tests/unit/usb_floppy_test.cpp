@@ -118,6 +118,7 @@ class FakeUfiDrive final : public scsi::ScsiTransport {
     const int blocks = long10 ? cdb[7] << 8 | cdb[8] : 0;
     switch (code) {
       case scsi::opcode::kTestUnitReady:
+      case scsi::opcode::kSeek10:
         return present ? scsi::Reply{} : Check({2, 0x3A, 0});
       case scsi::opcode::kModeSense10:
         data[3] = writeProtected ? 0x80 : 0x00;
@@ -297,6 +298,33 @@ TEST_F(UsbFloppyTest, GoodDiskReadsWritesAndVerifiesWholeTransfers) {
   const std::size_t sent = drive->cdbs.size();
   EXPECT_EQ(Io(bios::kRead, 79, 1, 18, 2), Status::kSectorNotFound);
   EXPECT_EQ(drive->cdbs.size(), sent);
+}
+
+TEST_F(UsbFloppyTest, ASeekGoesToAnotherTrackAndBack) {
+  ASSERT_TRUE(floppy->Open());
+  struct Case {
+    int track, head, sector;
+    std::uint32_t away, back;  // the blocks SEEK(10) names
+  };
+  const Case cases[] = {
+      {5, 1, 6, 18, 5 * 36 + 18 + 5},  // to track 0, the same head
+      {0, 0, 3, 36, 2},                // from track 0 by way of track 1
+  };
+  for (const Case& c : cases) {
+    const std::size_t sent = drive->cdbs.size();
+    EXPECT_EQ(Io(bios::kSeek, c.track, c.head, c.sector, 0), Status::kOk);
+    ASSERT_EQ(drive->cdbs.size(), sent + 2);
+    for (const auto& [cdb, lba] :
+         {std::pair{drive->cdbs[sent], c.away}, std::pair{drive->cdbs[sent + 1], c.back}})
+      EXPECT_EQ(cdb, (std::vector<std::uint8_t>{
+                         scsi::opcode::kSeek10, 0, static_cast<std::uint8_t>(lba >> 24),
+                         static_cast<std::uint8_t>(lba >> 16), static_cast<std::uint8_t>(lba >> 8),
+                         static_cast<std::uint8_t>(lba), 0, 0, 0, 0}))
+          << c.track << " " << lba;
+  }
+  drive->present = false;
+  EXPECT_EQ(Io(bios::kSeek, 5, 1, 6, 0), Status::kTimeout);
+  EXPECT_EQ(Io(bios::kSeek, 80, 0, 1, 0), Status::kBadCommand);
 }
 
 TEST_F(UsbFloppyTest, MediumErrorKeepsTheSectorsBeforeIt) {

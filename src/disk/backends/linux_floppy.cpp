@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "disk/backends/device_node.h"
 #include "disk/backends/floppy_media.h"
@@ -338,6 +339,8 @@ Status LinuxFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> 
   switch (request.function) {
     case bios::kReset:
       return Reset();
+    case bios::kSeek:
+      return SeekAwayAndBack(request);
     case bios::kRead:
     case bios::kWrite:
     case bios::kVerify:
@@ -350,6 +353,38 @@ Status LinuxFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> 
 Status LinuxFloppy::Reset() {
   const int rc = driver_->Reset(fd_);
   return rc < 0 ? floppy::StatusFromErrno(-rc, floppy::Transfer::Reset) : Status::kOk;
+}
+
+Status LinuxFloppy::SeekAwayAndBack(const BiosRequest& request) {
+  if (request.track < 0 || request.track >= geometry_.tracks || request.head < 0 ||
+      request.head >= geometry_.heads)
+    return Status::kBadCommand;
+  if (rawCommands_ != RawCommands::Available) {
+    // The block interface has no seek: a controller reset makes the driver recalibrate the
+    // drive at its next access, whose own seek brings the head back to the track.
+    return Reset();
+  }
+  // RECALIBRATE (the head to track 0), then SEEK back; from track 0 by way of track 1.
+  std::vector<std::vector<std::uint8_t>> commands = {
+      {FD_RECALIBRATE, static_cast<std::uint8_t>(unit_)}};
+  const auto seek = [&](int track) {
+    commands.push_back({FD_SEEK, static_cast<std::uint8_t>((request.head << 2) | unit_),
+                        static_cast<std::uint8_t>(track)});
+  };
+  if (request.track == 0) seek(1);
+  seek(request.track);
+  for (const std::vector<std::uint8_t>& bytes : commands) {
+    floppy_raw_cmd command{};
+    command.flags = FD_RAW_INTR | FD_RAW_SPIN | FD_RAW_NEED_DISK;
+    command.rate = floppy::RateCode(format_);
+    command.track = bytes[0] == FD_SEEK ? bytes[2] : 0;
+    command.cmd_count = static_cast<unsigned char>(bytes.size());
+    std::memcpy(command.cmd, bytes.data(), bytes.size());
+    const int rc = driver_->RawCommand(fd_, command);
+    if (command.flags & FD_RAW_DISK_CHANGE) return Status::kDiskChanged;
+    if (rc < 0) return floppy::StatusFromErrno(-rc, floppy::Transfer::Read);
+  }
+  return Status::kOk;
 }
 
 Status LinuxFloppy::Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer) {
@@ -421,13 +456,14 @@ Status LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8
   while (left > 0) {
     const int count = std::min(left, geometry_.sectorsPerSide - sector + 1);
     int sideMoved = 0;
-    bool named = false;
-    result =
-        RawSide(request.function, track, head, sector, count,
-                data + static_cast<std::size_t>(moved) * geometry_.sectorBytes, sideMoved, named);
+    bool named = false, failedData = false;
+    result = RawSide(request.function, track, head, sector, count,
+                     data + static_cast<std::size_t>(moved) * geometry_.sectorBytes, sideMoved,
+                     named, failedData);
     moved += sideMoved;
     if (result != Status::kOk) {
-      if (named && request.function == bios::kRead) lastReadStop_ = ReadStop::At(moved);
+      if (named && request.function == bios::kRead)
+        lastReadStop_ = failedData ? ReadStop::AtWithFailedData(moved) : ReadStop::At(moved);
       break;
     }
     left -= count;
@@ -435,14 +471,16 @@ Status LinuxFloppy::RawTransfer(const BiosRequest& request, std::span<std::uint8
     if (++head == geometry_.heads) head = 0, ++track;
   }
   if (request.function == bios::kRead) {
-    std::memcpy(buffer.data(), data, static_cast<std::size_t>(moved) * geometry_.sectorBytes);
+    // A failed sector whose data field came through goes with the good ones, said as such.
+    const int handed = moved + (lastReadStop_.FailedSectorData() ? 1 : 0);
+    std::memcpy(buffer.data(), data, static_cast<std::size_t>(handed) * geometry_.sectorBytes);
   }
   if (request.function == bios::kWrite && result != Status::kOk) driver_->Flush(fd_);
   return result;
 }
 
 Status LinuxFloppy::RawSide(int function, int track, int head, int sector, int count,
-                            std::uint8_t* data, int& sectorsMoved, bool& named) {
+                            std::uint8_t* data, int& sectorsMoved, bool& named, bool& failedData) {
   const bool writing = function == bios::kWrite;
   floppy_raw_cmd command{};
   command.flags = writing ? kRawWriteFlags : kRawReadFlags;
@@ -469,16 +507,22 @@ Status LinuxFloppy::RawSide(int function, int track, int head, int sector, int c
   const int arrived = static_cast<int>(
       (static_cast<long>(count) * geometry_.sectorBytes - remaining) / geometry_.sectorBytes);
   named = false;
+  failedData = false;
   const Status result = RawResult(rc, command, function);
   if (result == Status::kOk) {
     sectorsMoved = remaining == 0 ? count : arrived;
     return remaining == 0 ? Status::kOk : Status::kSectorNotFound;
   }
   // A failed command: the sectors before the one the reply names, when the DMA moved them all
-  // (a data CRC error moves the failing sector too, which is not kept).
+  // (a CRC error in the data field moves the failing sector too: its bytes as read, handed over
+  // as such).
   const int stoppedAt = StoppedAt(command, track, head, sector, count);
   named = stoppedAt >= 0 && stoppedAt <= arrived;
   sectorsMoved = named ? stoppedAt : 0;
+  constexpr std::uint8_t kDataError = 0x20;  // ST1 DE and ST2 DD: the data field's CRC failed
+  failedData = named && function == bios::kRead && stoppedAt < arrived &&
+               command.reply_count >= kReplyStatusBytes && (command.reply[1] & kDataError) &&
+               (command.reply[2] & kDataError);
   return result;
 }
 

@@ -56,8 +56,9 @@ class LinuxFloppy final : public Backend {
 
   Status Request(const BiosRequest& request, std::span<std::uint8_t> buffer) override;
   // Raw commands: the controller's reply names the sector it stopped at (C, H, R after ST0..ST2)
-  // and the sectors before it came through when the DMA count says they arrived. The block
-  // interface tells only a short read; a failed one (EIO) is not known.
+  // and the sectors before it came through when the DMA count says they arrived; a CRC error
+  // in that sector's data field whose bytes the DMA moved hands them over too. The block
+  // interface tells only a short read; a failed one (EIO) is not known, and hands nothing over.
   ReadStop LastReadStop() const override { return lastReadStop_; }
   // The raw path lays down the given address fields; the driver's own format (FDFMTTRK)
   // numbers the sectors 1..18 in order itself, which is what the program always asks.
@@ -102,15 +103,19 @@ class LinuxFloppy final : public Backend {
   // `offset` makes the driver seek, which clears the line when a disk is in.
   bool DiskPresentAfterSeek(std::int64_t offset);
   Status Reset();
+  // Function 0Ch: raw commands RECALIBRATE and SEEK back (from track 0 by way of track 1); the
+  // block interface a controller reset, after which the driver recalibrates at the next access.
+  Status SeekAwayAndBack(const BiosRequest& request);
   Status Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
   Status BlockTransfer(int function, std::int64_t offset, int count,
                        std::span<std::uint8_t> buffer);
   Status RawTransfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
   // One controller command over sectors `sector`..`sector + count - 1` of a side. sectorsMoved:
   // the leading sectors that came through whole; on a failure only those before the sector the
-  // reply names (then `named` is set), none when it names none.
+  // reply names (then `named` is set), none when it names none; `failedData` when the named
+  // sector's data field failed its CRC and the DMA moved it too.
   Status RawSide(int function, int track, int head, int sector, int count, std::uint8_t* data,
-                 int& sectorsMoved, bool& named);
+                 int& sectorsMoved, bool& named, bool& failedData);
   Status RawResult(int rc, const floppy_raw_cmd& command, int function);
   static int StoppedAt(const floppy_raw_cmd& command, int track, int head, int sector, int count);
   Status BlockFormat(int track, int head);

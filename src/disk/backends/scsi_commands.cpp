@@ -67,6 +67,10 @@ Cdb10 Write10(std::uint32_t lba, std::uint16_t blocks, bool fua) {
   return Transfer10(opcode::kWrite10, fua ? kFua : 0, lba, blocks);
 }
 
+Cdb10 Seek10(std::uint32_t lba) {
+  return Transfer10(opcode::kSeek10, 0, lba, 0);
+}
+
 Cdb10 Verify10(std::uint32_t lba, std::uint16_t blocks) {
   return Transfer10(opcode::kVerify10, 0, lba, blocks);
 }

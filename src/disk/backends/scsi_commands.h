@@ -16,6 +16,7 @@ constexpr std::uint8_t kInquiry = 0x12;
 constexpr std::uint8_t kReadFormatCapacities = 0x23;
 constexpr std::uint8_t kRead10 = 0x28;
 constexpr std::uint8_t kWrite10 = 0x2A;
+constexpr std::uint8_t kSeek10 = 0x2B;
 constexpr std::uint8_t kVerify10 = 0x2F;
 constexpr std::uint8_t kModeSense10 = 0x5A;
 }  // namespace opcode
@@ -37,6 +38,8 @@ Cdb6 RequestSense(std::uint8_t allocation);
 Cdb6 Inquiry(std::uint8_t allocation);
 Cdb10 Read10(std::uint32_t lba, std::uint16_t blocks, bool fua);
 Cdb10 Write10(std::uint32_t lba, std::uint16_t blocks, bool fua);
+// The head to the track of block `lba`; no data moves.
+Cdb10 Seek10(std::uint32_t lba);
 // Verify with BYTCHK 0: the drive reads the blocks and checks them, no data moves.
 Cdb10 Verify10(std::uint32_t lba, std::uint16_t blocks);
 // All pages (3Fh) of the current values; the header's device-specific byte carries WP.

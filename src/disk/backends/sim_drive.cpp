@@ -250,6 +250,22 @@ Status SimulatedDrive::Probe() {
   return result;
 }
 
+Status SimulatedDrive::SeekTo(int track) {
+  BeginRequest();
+  double ms = 0.0;
+  Status result = Status::kOk;
+  if (!present_) {
+    ms += mechanics_.Spin(kRefusedMs);
+    result = Status::kTimeout;
+  } else if (track < 0 || track >= geometry_.tracks) {
+    result = Status::kBadCommand;
+  } else {
+    ms += MoveHead(track);
+  }
+  EndRequest(ms);
+  return result;
+}
+
 bool SimulatedDrive::TakeChange() {
   return std::exchange(changePending_, false);
 }

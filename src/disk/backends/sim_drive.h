@@ -58,6 +58,9 @@ class SimulatedDrive final : public Backend {
   // A request that reaches the drive and touches no disk (a USB drive's TEST UNIT READY): no
   // disk answers 0x80, a pending change 6 (once), otherwise 0. It counts as a request.
   Status Probe();
+  // A request that moves the head to `track` and reads nothing (a USB drive's SEEK): no disk
+  // answers 0x80; a pending change stays for the next transfer. It counts as a request.
+  Status SeekTo(int track);
   // Takes a pending change without a request (the kernel looking at a USB drive when its device
   // is opened); true when there was one.
   bool TakeChange();

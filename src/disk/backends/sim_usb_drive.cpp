@@ -125,6 +125,16 @@ scsi::Reply SimulatedUsbDrive::Execute(int, std::span<const std::uint8_t> cdb, s
       return Transfer(cdb, data);
     case scsi::opcode::kFormatUnit:
       return Format(cdb, data);
+    case scsi::opcode::kSeek10: {
+      if (cdb.size() < 10)
+        return Check(scsi::sense_key::kIllegalRequest, scsi::asc::kInvalidCommand);
+      const std::uint64_t lba = scsi::GetBig(cdb.subspan(2, 4));
+      const Geometry& geometry = drive_->DiskGeometry();
+      if (lba >= static_cast<std::uint64_t>(geometry.Sectors()))
+        return Check(scsi::sense_key::kIllegalRequest, kAscLbaOutOfRange);
+      return Answer(drive_->SeekTo(geometry.PositionOfSector(static_cast<int>(lba) + 1).track), -1,
+                    false);
+    }
     default:
       return Check(scsi::sense_key::kIllegalRequest, scsi::asc::kInvalidCommand);
   }

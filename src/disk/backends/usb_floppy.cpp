@@ -309,6 +309,8 @@ Status UsbFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> bu
       // The drive answered (whatever it says of the disk), or it is gone.
       return ready.sense.valid ? Status::kOk : ready.status;
     }
+    case bios::kSeek:
+      return SeekAwayAndBack(request);
     case bios::kRead:
     case bios::kWrite:
     case bios::kVerify:
@@ -316,6 +318,23 @@ Status UsbFloppy::Request(const BiosRequest& request, std::span<std::uint8_t> bu
     default:
       return Status::kBadCommand;
   }
+}
+
+Status UsbFloppy::SeekAwayAndBack(const BiosRequest& request) {
+  if (request.track < 0 || request.track >= geometry_.tracks || request.head < 0 ||
+      request.head >= geometry_.heads || request.sector < 1 ||
+      request.sector > geometry_.sectorsPerSide)
+    return Status::kBadCommand;
+  // SEEK(10) to track 0 (track 1 from track 0), then back to the request's block.
+  const int away = request.track == 0 ? 1 : 0;
+  for (const std::int64_t block :
+       {geometry_.BlockIndexAt(away, request.head, 1),
+        geometry_.BlockIndexAt(request.track, request.head, request.sector)}) {
+    const Outcome moved =
+        Query(scsi::Seek10(static_cast<std::uint32_t>(block)), DataDirection::None, {});
+    if (moved.status != Status::kOk) return moved.status;
+  }
+  return Status::kOk;
 }
 
 void UsbFloppy::AnswerChange() {

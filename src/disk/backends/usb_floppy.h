@@ -112,6 +112,9 @@ class UsbFloppy final : public Backend {
   // Before a write or format: 0 when the device is held read-write, else the status.
   Status EnsureWritable();
   Status Transfer(const BiosRequest& request, std::span<std::uint8_t> buffer);
+  // Function 0Ch: SEEK(10) to another track and back; a change met there is kept for the next
+  // transfer, as a query's is.
+  Status SeekAwayAndBack(const BiosRequest& request);
   Status ReadWrite(int function, std::uint32_t lba, int count, std::span<std::uint8_t> buffer);
 
   std::string path_;
