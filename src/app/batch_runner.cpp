@@ -217,7 +217,7 @@ class Command {
         std::fprintf(err_, "sectorix: %s\n", drive.message.c_str());
         return drive.exitCode;
       }
-      disk::TakeDeviceGeometry(engine_.io);
+      disk::FindDeviceGeometry(engine_.io);
       report_.diskFormat = DiskFormatOf(DiskGeometry());
       status = OnDrive();
       // The disk refused a write as write-protected (the engine said so): the command did not

@@ -26,14 +26,8 @@ Program::~Program() {
 int Program::Start() {
   disk::SetupStatus drive = disk::SetUpDrive(disk, platform, options);
   if (drive.exitCode == 0) {
-    // A real drive finds its disk's format only when the device opens: open it once now, so
-    // that the window starts on the disk's own map or refuses the disk.
-    const disk::Backend* backend = io.device.GetBackend();
-    if (backend && backend->Path() == disk::DevicePath::Bios && !io.device.Simulated()) {
-      disk::OpenDevice(io);
-      disk::CloseDevice(io);
-    }
-    disk::TakeDeviceGeometry(io);
+    // The window starts on the disk's own map, or refuses the disk.
+    disk::FindDeviceGeometry(io);
     if (std::optional<std::string> refusal = mainwindow::WindowRefusal(io.geometry))
       drive = {kExitWindowRefusesDisk, *refusal};
   }

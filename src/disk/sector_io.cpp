@@ -17,6 +17,15 @@ void TakeDeviceGeometry(DiskIo& io) {
   if (io.onNewGeometry) io.onNewGeometry();
 }
 
+void FindDeviceGeometry(DiskIo& io) {
+  const Backend* backend = io.device.GetBackend();
+  if (backend && backend->Path() == DevicePath::Bios && !io.device.Simulated()) {
+    OpenDevice(io);
+    CloseDevice(io);
+  }
+  TakeDeviceGeometry(io);
+}
+
 void CloseDevice(DiskIo& io) {
   io.device.Close();
 }

@@ -16,6 +16,9 @@ void OpenDevice(DiskIo& io);
 // The context takes over the geometry of the disk the device's backend found (nothing without a
 // backend); onNewGeometry is told when it differs from the context's.
 void TakeDeviceGeometry(DiskIo& io);
+// Right after the drive is set up: a real drive finds its disk's geometry only when the device
+// opens, so it is opened once and closed again; then the context takes the geometry over.
+void FindDeviceGeometry(DiskIo& io);
 void CloseDevice(DiskIo& io);
 // What a transfer does with the drive (drive A:, the only one).
 enum class Op { kReset, kRead, kWrite, kVerify, kSeek };
