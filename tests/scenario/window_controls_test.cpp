@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,17 +71,31 @@ TEST(WindowControls, ViewButtonClickedUnderThePointerStaysLit) {
   EXPECT_TRUE(PixelsOf(dir.File("left.png"), button) == unlit) << "still lit after leaving";
 }
 
+// The demo started in its window on a fake platform, the drive at full speed; no program and no
+// window when it did not start.
+struct DemoWindow {
+  static std::unique_ptr<Program> Start(AboutFakePlatform& platform) {
+    Options options;
+    options.demo = true;
+    options.speed = 0;
+    auto program = std::make_unique<Program>(platform, options);
+    if (program->Start() != 0) return nullptr;
+    return program;
+  }
+
+  AboutFakePlatform platform;
+  std::unique_ptr<Program> program = Start(platform);
+  AboutFakeWindow* window =
+      program && !platform.Windows().empty() ? platform.Windows().front() : nullptr;
+};
+
 // Each view button switches to the view whose name its hint gives, whatever the view it is
 // clicked in; clicked in the view it shows, the view stays.
 TEST(WindowControls, EachViewButtonSwitchesToItsOwnView) {
-  AboutFakePlatform platform;
-  Options options;
-  options.demo = true;
-  options.speed = 0;
-  Program program(platform, options);
-  ASSERT_EQ(program.Start(), 0);
-  ASSERT_FALSE(platform.Windows().empty());
-  AboutFakeWindow& window = *platform.Windows().front();
+  DemoWindow demo;
+  ASSERT_TRUE(demo.program && demo.window);
+  Program& program = *demo.program;
+  AboutFakeWindow& window = *demo.window;
   struct Case {
     int x;  // the button's middle, client x; it sits 10 rows below the bar top
     render::View view;
@@ -108,14 +123,10 @@ TEST(WindowControls, EachViewButtonSwitchesToItsOwnView) {
 // A press on the slider's strip is the slider's, wherever the cursors stand; a press on a
 // free spot of the window moves the window.
 TEST(WindowControls, PressOnTheSliderStripDoesNotMoveTheWindow) {
-  AboutFakePlatform platform;
-  Options options;
-  options.demo = true;
-  options.speed = 0;
-  Program program(platform, options);
-  ASSERT_EQ(program.Start(), 0);
-  ASSERT_FALSE(platform.Windows().empty());
-  AboutFakeWindow& window = *platform.Windows().front();
+  DemoWindow demo;
+  ASSERT_TRUE(demo.program && demo.window);
+  Program& program = *demo.program;
+  AboutFakeWindow& window = *demo.window;
   struct Case {
     Point at;
     bool moves;
