@@ -45,10 +45,10 @@ void DrawDiskButton(Surface& target, const resources::Skin& skin, View view, int
 }
 
 void DrawViewButton(Surface& target, const resources::Skin& skin, View view, View button, int lit) {
-  const int index = ToNumber(button);
-  if (index < 0 || index >= static_cast<int>(kAllViews.size())) return;
-  const int number = P::kViewButtonFirst + 2 * index + (lit == kLitValue ? 1 : 0);
-  Place(target, skin.Picture(number), view, B::kViewButtonLeft[index], B::kViewButtonTop);
+  const int number = P::ViewButton(button, lit == kLitValue);
+  if (number == 0) return;
+  Place(target, skin.Picture(number), view,
+        B::kViewButtonLeft[static_cast<std::size_t>(ToNumber(button))], B::kViewButtonTop);
 }
 
 void DrawGoFrame(Surface& target, const resources::Skin& skin, View view, int goFrame) {

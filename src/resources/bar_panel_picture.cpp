@@ -58,8 +58,10 @@ void Bar(Surface& s) {
   s.Copy(MakeCloseButton(false), L::bar::kClose.left, L::bar::kClose.top);
   s.Copy(MakeDiskButton(false), L::bar::kDisk.left, L::bar::kDisk.top);
   s.Copy(MakeGoFrame(0), L::bar::kGo.left, L::bar::kGo.top);
-  for (int i = 0; i < 4; ++i)
-    s.Copy(MakeViewButton(i, false), L::bar::kViewButtonLeft[i], L::bar::kViewButtonTop);
+  for (const render::View view : render::kAllViews)
+    s.Copy(MakeViewButton(view, false),
+           L::bar::kViewButtonLeft[static_cast<std::size_t>(render::ToNumber(view))],
+           L::bar::kViewButtonTop);
 }
 
 void PanelBody(Surface& s) {

@@ -35,6 +35,7 @@ struct ViewIcon {
   int mapFirst, mapLast, barRow, panelFirst, panelLast;
 };
 constexpr ViewIcon kViewIcons[4] = {
+    // by the views' numbers
     {2, 2, 4, 6, 8},   // CENTRAL VIEW: strip, bar, panel
     {2, 5, 7, 0, -1},  // SURFACE VIEW: surface, bar
     {2, 2, 4, 0, -1},  // SMALL VIEW: strip, bar
@@ -64,10 +65,10 @@ Surface MakeDiskButton(bool lit) {
   return s;
 }
 
-Surface MakeViewButton(int view, bool lit) {
+Surface MakeViewButton(render::View view, bool lit) {
   Surface s(kViewSize, kViewSize, Face(lit));
   render::DrawBevel(s, render::Bevel::kThinRaised, 0, 0, kViewSize, kViewSize);
-  const ViewIcon& icon = kViewIcons[view & 3];
+  const ViewIcon& icon = kViewIcons[static_cast<std::size_t>(render::ToNumber(view)) & 3];
   const Color ink = Ink(lit);
   s.FillRect(Rect{kIconLeft, icon.mapFirst, kIconRight, icon.mapLast + 1}, ink);
   s.FillRect(Rect{kIconLeft, icon.barRow, kIconRight, icon.barRow + 1}, ink);

@@ -1,6 +1,7 @@
 #pragma once
 // The makers of the skin pictures, one per picture; Skin calls each once at start-up.
 #include "render/surface.h"
+#include "render/views.h"
 
 namespace sx::resources {
 
@@ -26,12 +27,12 @@ Surface MakeRecoverPicture();                      // CentralPics(6)
 Surface MakeEditPicture();                         // CentralPics(7)
 
 // Small program pictures.
-Surface MakeCloseButton(bool lit);           // 101, 102
-Surface MakeViewButton(int view, bool lit);  // 103..110
-Surface MakeSelectorBar();                   // 111
-Surface MakeDiskButton(bool lit);            // 112, 113
-Surface MakeLampPicture(bool lit);           // 115, 116
-Surface MakeGoFrame(int frame);              // 201 + frame, frame 0 closed .. 5 open
+Surface MakeCloseButton(bool lit);                    // 101, 102
+Surface MakeViewButton(render::View view, bool lit);  // 103..110
+Surface MakeSelectorBar();                            // 111
+Surface MakeDiskButton(bool lit);                     // 112, 113
+Surface MakeLampPicture(bool lit);                    // 115, 116
+Surface MakeGoFrame(int frame);                       // 201 + frame, frame 0 closed .. 5 open
 
 // The program icon.
 Surface MakeIcon();

@@ -14,9 +14,9 @@ Skin::Skin() {
   };
   slot(picture::kCloseNormal) = MakeCloseButton(false);
   slot(picture::kCloseLit) = MakeCloseButton(true);
-  for (int i = 0; i < 4; ++i) {
-    slot(picture::kViewButtonFirst + 2 * i) = MakeViewButton(i, false);
-    slot(picture::kViewButtonFirst + 2 * i + 1) = MakeViewButton(i, true);
+  for (const picture::ViewButtonPictures& p : picture::kViewButtons) {
+    slot(p.normal) = MakeViewButton(p.view, false);
+    slot(p.lit) = MakeViewButton(p.view, true);
   }
   slot(picture::kSelectorBar) = MakeSelectorBar();
   slot(picture::kDiskNormal) = MakeDiskButton(false);

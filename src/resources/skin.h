@@ -7,19 +7,38 @@
 #include <array>
 
 #include "render/surface.h"
+#include "render/views.h"
 
 namespace sx::resources {
 
 // Numbered program pictures.
 namespace picture {
 constexpr int kCloseNormal = 101, kCloseLit = 102;
-constexpr int kViewButtonFirst = 103;  // view i: 103 + 2i normal, 104 + 2i lit
 constexpr int kSelectorBar = 111;
 constexpr int kDiskNormal = 112, kDiskLit = 113;
 constexpr int kBarAlone = 114;
 constexpr int kLampDark = 115, kLampLit = 116;
 constexpr int kGoClosed = 201, kGoOpen = 206;
 constexpr int kFirst = 101, kLast = 116;
+
+// The pictures of each view's button, normal and lit (103..110).
+struct ViewButtonPictures {
+  render::View view;
+  int normal;
+  int lit;
+};
+inline constexpr std::array<ViewButtonPictures, 4> kViewButtons = {{
+    {render::View::kCentral, 103, 104},
+    {render::View::kSurface, 105, 106},
+    {render::View::kSmall, 107, 108},
+    {render::View::kFull, 109, 110},
+}};
+// The picture of the button of `view`; 0 (no picture) for a value that names no view.
+constexpr int ViewButton(render::View view, bool lit) {
+  for (const ViewButtonPictures& p : kViewButtons)
+    if (p.view == view) return lit ? p.lit : p.normal;
+  return 0;
+}
 }  // namespace picture
 
 // `CentralPics` indices.

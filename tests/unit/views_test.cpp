@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "render/bevel.h"
 #include "render/map_colors.h"
 #include "render/option_panels.h"
 #include "render/views.h"
 #include "render/whole_window.h"
 #include "resources/skin.h"
+#include "resources/skin_palette.h"
 
 namespace sx::render {
 namespace {
@@ -214,6 +217,35 @@ TEST(Views, SurfaceViewHasNoPanel) {
   for (int y = 0; y < s.Height(); ++y)
     for (int x = 0; x < s.Width(); ++x)
       ASSERT_EQ(s.GetPixel(x, y), before.GetPixel(x, y));
+}
+
+// Each view button shows its own view's icon, in every view: ink on the rows of the parts that
+// view shows (the map, the bar, the panel), read down the icon's middle column.
+TEST(Views, EachViewButtonShowsItsOwnViewsIcon) {
+  struct Case {
+    View button;
+    int left;               // the button's left column
+    std::vector<int> rows;  // icon rows 1..9 with ink
+  };
+  const Case cases[] = {
+      {View::kCentral, 337, {2, 4, 6, 7, 8}},  // strip, bar, panel
+      {View::kSurface, 354, {2, 3, 4, 5, 7}},  // surface, bar
+      {View::kSmall, 371, {2, 4}},             // strip, bar
+      {View::kFull, 388, {2, 3, 4, 6, 8}},     // surface, bar, panel
+  };
+  for (const View shown : kAllViews) {
+    render::WindowState state;
+    state.CurrentView = shown;
+    const Surface s = WholeWindow(state);
+    const int top = BarTop(shown) + 7;
+    for (const Case& c : cases) {
+      std::vector<int> inked;
+      for (int row = 1; row <= 9; ++row)
+        if (s.GetPixel(c.left + 5, top + row) == resources::palette::kLabel) inked.push_back(row);
+      EXPECT_EQ(inked, c.rows) << "button of view " << ToNumber(c.button) << " in view "
+                               << ToNumber(shown);
+    }
+  }
 }
 
 TEST(Views, SmallViewShowsStripAndBar) {
