@@ -92,3 +92,47 @@ ROWS = [
 
 # A check that the table runs at all (BENCH_QUICK=1): two rows at one retry count.
 QUICK = [("scattered", 0), ("weak", 1)]
+
+
+class OffTrack:
+    """Sectors off track (`offtrack N K`): they fail until the head has come back to their
+    track K times since their first failure. A tool that moves the head away and back between
+    every two reads gets one in K + 1 reads."""
+    dead = False
+
+    def __init__(self, returns_by_sector):
+        self.returns = dict(returns_by_sector)
+        self.sectors = sorted(self.returns)
+
+    def plan(self):
+        return [f"offtrack {n} {k}" for n, k in sorted(self.returns.items())]
+
+    def gives_in(self, sector, reads):
+        return reads > self.returns[sector]
+
+
+class CrcFlips:
+    """Dead sectors whose data field fails its CRC at every read, `flips` bits wrong each time
+    (`bad N flips F`): never read good, but the floppy controller hands the bytes over, and their
+    bitwise majority is the sector's own after a few reads. Dead to ddrescue: the kernel hands
+    over nothing of a failed read."""
+    dead = True
+
+    def __init__(self, sectors, flips):
+        self.sectors, self.flips = sorted(set(sectors)), flips
+
+    def plan(self):
+        return [f"bad {n} flips {self.flips}" for n in self.sectors]
+
+    def gives_in(self, sector, reads):
+        return False
+
+
+# Moving the head and keeping what a CRC error hands over, at 3 and 10 retries.
+ROWS += [
+    Row("off-track", "sectors off track, giving in once the head has come back to their track "
+        "1, 2 or 3 times (two on one track)",
+        [OffTrack({400: 1, 1000: 2, 1003: 2, 1900: 3, 2700: 1})], retries=(3, 10)),
+    Row("crc-flips", "dead sectors whose data field fails its CRC with 2 bits flipped a read",
+        [CrcFlips([333, 1234, 1235, 2468], 2)], retries=(3, 10)),
+]

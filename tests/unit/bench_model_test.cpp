@@ -23,24 +23,17 @@ disk::FaultPlan Plan(const std::string& text) {
 
 // The same reads through the shim's model and through the simulated drive fail at the same
 // sectors, weak sectors counting only the reads that reach them.
-TEST(BenchReadFaults, FailWhereTheSimulatedDriveFails) {
-  const disk::FaultPlan plan = Plan("bad 20\nweak 25 2\nweak 30 1\nbad 100-101\nbad 12 write\n");
+// Reads of (first sector, count) through the shim's model and through the simulated drive:
+// where each fails (0 where it comes through), the same for both.
+void ExpectFailuresAlike(const std::string& planText, const std::vector<std::pair<int, int>>& reads,
+                         const std::vector<int>& expected) {
+  const disk::FaultPlan plan = Plan(planText);
   ReadFaults faults = ReadFaultsOf(plan);
   testing::FakePlatform platform;
   auto drive = disk::SimulatedDrive::Blank(platform);
   drive->SetFaultPlan(plan);
   ASSERT_TRUE(drive->Open());
   std::vector<std::uint8_t> buffer(128 * disk::kGeometry1440.sectorBytes);
-  const std::vector<std::pair<int, int>> reads = {
-      {1, 18},   // the write-only fault at 12 lets reads through
-      {19, 18},  // stops at the dead 20: weak 25 and 30 are not reached
-      {21, 18},  // weak 25, first failure
-      {21, 18},  // weak 25, second failure
-      {21, 18},  // 25 gives in, weak 30 fails once
-      {21, 18},  // everything comes through
-      {25, 1},  {90, 36}, {101, 1}, {102, 128}, {1, 128},
-  };
-  const std::vector<int> expected = {0, 20, 25, 25, 30, 0, 0, 100, 101, 0, 20};
   for (std::size_t i = 0; i < reads.size(); ++i) {
     const auto [first, count] = reads[i];
     const disk::DiskPosition at = disk::kGeometry1440.PositionOfSector(first);
@@ -53,18 +46,61 @@ TEST(BenchReadFaults, FailWhereTheSimulatedDriveFails) {
     const disk::Status status = drive->Request(request, buffer);
     const int drive_fails_at = status == disk::Status::kOk ? 0 : first + drive->LastTransferred();
     const int model_fails_at = faults.Read(first, count);
-    EXPECT_EQ(model_fails_at, expected[i]) << "read " << i;
-    EXPECT_EQ(drive_fails_at, expected[i]) << "read " << i;
+    EXPECT_EQ(model_fails_at, expected[i]) << planText << ", read " << i;
+    EXPECT_EQ(drive_fails_at, expected[i]) << planText << ", read " << i;
   }
 }
 
+// The same reads through the shim's model and through the simulated drive fail at the same
+// sectors, weak sectors counting only the reads that reach them.
+TEST(BenchReadFaults, FailWhereTheSimulatedDriveFails) {
+  ExpectFailuresAlike("bad 20\nweak 25 2\nweak 30 1\nbad 100-101\nbad 12 write\n",
+                      {
+                          {1, 18},   // the write-only fault at 12 lets reads through
+                          {19, 18},  // stops at the dead 20: weak 25 and 30 are not reached
+                          {21, 18},  // weak 25, first failure
+                          {21, 18},  // weak 25, second failure
+                          {21, 18},  // 25 gives in, weak 30 fails once
+                          {21, 18},  // everything comes through
+                          {25, 1},
+                          {90, 36},
+                          {101, 1},
+                          {102, 128},
+                          {1, 128},
+                      },
+                      {0, 20, 25, 25, 30, 0, 0, 100, 101, 0, 20});
+}
+
+// Off-track sectors give in once the head has come back to their track often enough since
+// their first failure, in the model as on the drive: a seek to the track, and a run that steps
+// onto it, count; reads on the track itself do not.
+TEST(BenchReadFaults, OffTrackSectorsCountTheHeadsReturnsAsTheSimulatedDriveDoes) {
+  ExpectFailuresAlike("offtrack 40 2\nofftrack 100 1\n",
+                      {
+                          {1, 18},    // track 0 first: no failure yet, nothing counts
+                          {37, 18},   // 40's first failure
+                          {37, 18},   // on its track still: no return
+                          {1, 18},    // away
+                          {37, 18},   // back: one return of two
+                          {200, 1},   // away
+                          {37, 18},   // back: the second
+                          {90, 36},   // 100's first failure (track 2)
+                          {109, 18},  // track 3
+                          {55, 40},   // a run from track 1 onto track 2: a return for 100
+                      },
+                      {0, 40, 40, 0, 40, 0, 0, 100, 0, 0});
+}
+
 TEST(BenchReadFaults, ListFormReadsBackAndRefusesOtherLines) {
-  ReadFaults faults = ReadFaultsOf(Plan("weak 7 3\nbad 9-10\nbad 11 write\n"));
-  EXPECT_EQ(faults.Format(), "7 3\n9 dead\n10 dead\n");
+  ReadFaults faults =
+      ReadFaultsOf(Plan("weak 7 3\nbad 9-10\nbad 11 write\nofftrack 12 2\nbad 13 flips 4\n"));
+  EXPECT_EQ(faults.Format(), "7 3\n9 dead\n10 dead\n12 offtrack 2\n13 dead\n");
   const auto back = ReadFaults::Parse(faults.Format());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->Format(), faults.Format());
-  for (const char* text : {"0 dead\n", "5\n", "5 x\n", "5 0\n", "5 3 4\n", "dead 5\n"})
+  for (const char* text :
+       {"0 dead\n", "5\n", "5 x\n", "5 0\n", "5 3 4\n", "dead 5\n", "5 offtrack\n",
+        "5 offtrack 0\n", "5 offtrack dead\n", "5 offtrack 2 3\n"})
     EXPECT_FALSE(ReadFaults::Parse(text)) << text;
   EXPECT_TRUE(ReadFaults::Parse("\n  \n"));
 }
