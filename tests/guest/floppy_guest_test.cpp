@@ -26,6 +26,7 @@
 #include "disk/bios.h"
 #include "disk/disk_format.h"
 #include "guest_support.h"
+#include "program_cases.h"
 
 namespace sx::guest {
 namespace {
@@ -459,6 +460,7 @@ std::vector<Group<Bench>> Groups() {
         {"high_density_format_fails", HighDensityFormatFails},
         {"failed_read_not_known", FailedReadNotKnown}}},
       {"mounted", {{"mounted", MountedDrive}, {"unmounted", UnmountedDrive}}},
+      {"engine_720", {{"scan", [](Bench& b) { return ScanOf720(b, "dd"); }}}},
   };
 }
 

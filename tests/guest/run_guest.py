@@ -113,6 +113,11 @@ def main():
                     help="A:B: after the run image or snapshot A equals image B")
     ap.add_argument("--expect-fsck", action="append", default=[],
                     help="NAME: fsck.fat -n finds nothing in image or snapshot NAME (exit 0)")
+    ap.add_argument("--expect-empty", action="append", default=[],
+                    help="NAME: mdir lists no file in the root directory of image or snapshot NAME")
+    ap.add_argument("--expect-files", action="append", default=[],
+                    help="A:B: the files and directories mcopy -s takes out of image or snapshot "
+                         "A are those of B, byte for byte")
     ap.add_argument("--timeout", type=float, default=150)
     ap.add_argument("--qemu", default="qemu-system-x86_64")
     ap.add_argument("--keep", action="store_true", help="keep the work folder, show the console")
@@ -287,6 +292,36 @@ def main():
               flush=True)
         if run.returncode != 0 or findings:
             print(f"guest: fsck.fat on {name}:\n" + "\n".join(said), file=sys.stderr)
+            ok = False
+
+    for name in args.expect_empty:
+        path = image_or_snapshot(name)
+        run = subprocess.run(["mdir", "-i", path or "/nonexistent", "::"], capture_output=True,
+                             text=True)
+        if path is None or run.returncode != 0 or "No files" not in run.stdout.splitlines():
+            print(f"guest: mdir of {name} does not say No files:\n{run.stdout}{run.stderr}",
+                  file=sys.stderr)
+            ok = False
+    for item in args.expect_files:
+        trees = []
+        for name in item.split(":"):
+            path = image_or_snapshot(name)
+            tree = os.path.join(work, name + ".files")
+            os.makedirs(tree, exist_ok=True)
+            run = subprocess.run(["mcopy", "-s", "-n", "-i", path or "/nonexistent", "::*", tree],
+                                 capture_output=True, text=True)
+            if path is None or run.returncode != 0:
+                print(f"guest: mcopy out of {name} failed:\n{run.stdout}{run.stderr}",
+                      file=sys.stderr)
+                ok = False
+            trees.append(tree)
+        run = subprocess.run(["diff", "-r", trees[0], trees[1]], capture_output=True, text=True)
+        files = sum(len(f) for _, _, f in os.walk(trees[0]))
+        print(f"guest: the files of {item}: {files} files, "
+              f"{'the same' if run.returncode == 0 else 'different'}", flush=True)
+        if run.returncode != 0 or files == 0:
+            print(f"guest: the files of {item} differ:\n{run.stdout}{run.stderr}",
+                  file=sys.stderr)
             ok = False
 
     if not ok or args.keep:

@@ -31,6 +31,7 @@
 #include "disk/bios.h"
 #include "disk/disk_format.h"
 #include "guest_support.h"
+#include "program_cases.h"
 
 namespace sx::guest {
 namespace {
@@ -799,6 +800,7 @@ std::vector<Group<Bench>> Groups() {
       {"usb_protected",
        {{"open", ProtectedOpen}, {"writes", ProtectedWrites}, {"sense", ProtectedSense}}},
       {"usb_720", {{"open_finds_720_kb", OpenFinds720}, {"read", Read720Sides}}},
+      {"usb_engine_720", {{"scan", [](Bench& b) { return ScanOf720(b, "dd"); }}}},
       {"usb_engine",
        {{"mounted", Mounted},
         {"protected", EngineProtected},
