@@ -430,6 +430,18 @@ std::string UnmountedDrive(Bench& b) {
   return {};
 }
 
+// ---- seek: a seek request between two reads of one cylinder. The block interface has no seek:
+// the controller is reset, and the driver recalibrates the drive before its next read, whose
+// own seek brings the head back (the host finds the RECALIBRATE among the controller's
+// commands between the two reads).
+std::string SeekRecalibrates(Bench& b) {
+  SX_CHECK(Expect(b.Io(bios::kRead, 40, 0, 1, 18), Status::kOk, "read before the seek"));
+  SX_CHECK(Expect(b.Io(bios::kSeek, 40, 0, 1, 0), Status::kOk, "seek"));
+  std::fill(b.buffer.begin(), b.buffer.end(), 0x11);
+  SX_CHECK(Expect(b.Io(bios::kRead, 40, 0, 1, 18), Status::kOk, "read after the seek"));
+  return Holds(b.buffer, 0, 18, kFirstDisk, 40, 0, 1);
+}
+
 std::vector<Group<Bench>> Groups() {
   return {
       {"io",
@@ -461,6 +473,7 @@ std::vector<Group<Bench>> Groups() {
         {"failed_read_not_known", FailedReadNotKnown}}},
       {"mounted", {{"mounted", MountedDrive}, {"unmounted", UnmountedDrive}}},
       {"engine_720", {{"scan", [](Bench& b) { return ScanOf720(b, "dd"); }}}},
+      {"seek", {{"open", OpenFresh}, {"seek_recalibrates", SeekRecalibrates}}},
   };
 }
 

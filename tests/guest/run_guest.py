@@ -19,6 +19,7 @@ the image files hold afterwards.
 """
 import argparse
 import os
+import re
 import select
 import shlex
 import shutil
@@ -79,6 +80,31 @@ class Monitor:
         return self.read_until_prompt()
 
 
+# The floppy controller's commands: each opcode (its low 5 bits) and the bytes it takes.
+FDC_READ, FDC_RECALIBRATE = 0x06, 0x07
+FDC_COMMAND_BYTES = {0x02: 9, 0x03: 3, 0x04: 2, 0x05: 9, 0x06: 9, 0x07: 2, 0x08: 1, 0x09: 9,
+                     0x0A: 2, 0x0C: 9, 0x0D: 6, 0x0E: 1, 0x0F: 3, 0x10: 1, 0x11: 9, 0x12: 2,
+                     0x13: 4, 0x14: 1, 0x18: 1, 0x19: 9, 0x1D: 9}
+
+
+def fdc_commands(path):
+    """The command bytes written to the controller's data register (register 5), as QEMU's
+    fdc_ioport_write trace shows them, cut into commands by their opcodes' lengths."""
+    written = []
+    if os.path.exists(path):
+        with open(path, errors="replace") as f:
+            for line in f:
+                m = re.search(r"fdc_ioport_write.*reg 0x([0-9a-f]+) val 0x([0-9a-f]+)", line)
+                if m and int(m.group(1), 16) == 5:
+                    written.append(int(m.group(2), 16))
+    commands, i = [], 0
+    while i < len(written):
+        length = FDC_COMMAND_BYTES.get(written[i] & 0x1F, 1)
+        commands.append(written[i:i + length])
+        i += length
+    return commands
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--kernel", required=True)
@@ -118,6 +144,9 @@ def main():
     ap.add_argument("--expect-files", action="append", default=[],
                     help="A:B: the files and directories mcopy -s takes out of image or snapshot "
                          "A are those of B, byte for byte")
+    ap.add_argument("--expect-recalibrate-between-reads", type=int, metavar="TRACK",
+                    help="the floppy controller's commands (QEMU's fdc_ioport_write trace) hold a "
+                         "RECALIBRATE between two READs of this cylinder")
     ap.add_argument("--timeout", type=float, default=150)
     ap.add_argument("--qemu", default="qemu-system-x86_64")
     ap.add_argument("--keep", action="store_true", help="keep the work folder, show the console")
@@ -171,6 +200,9 @@ def main():
         first = images[order[0]]
         cmd += ["-drive", args.drive.format(image=first, config=config)]
     cmd += [word.format(config=config, **images) for word in shlex.split(args.qemu_args)]
+    fdc_trace = os.path.join(work, "fdc.trace")
+    if args.expect_recalibrate_between_reads is not None:
+        cmd += ["-trace", f"enable=fdc_ioport_write,file={fdc_trace}"]
 
     started = time.monotonic()
     proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL)
@@ -254,6 +286,21 @@ def main():
             data = f.read(int(count) * SECTOR)
         if data != bytes([int(byte, 16)]) * (int(count) * SECTOR):
             print(f"guest: image {name} sectors {sector}+{count} do not hold {byte}",
+                  file=sys.stderr)
+            ok = False
+
+    if args.expect_recalibrate_between_reads is not None:
+        commands = fdc_commands(fdc_trace)
+        track = args.expect_recalibrate_between_reads
+        reads = [i for i, c in enumerate(commands)
+                 if c[0] & 0x1F == FDC_READ and len(c) > 2 and c[2] == track]
+        between = [i for i, c in enumerate(commands) if c[0] & 0x1F == FDC_RECALIBRATE
+                   and reads and reads[0] < i < reads[-1]]
+        print(f"guest: {len(commands)} controller commands, {len(reads)} reads of cylinder "
+              f"{track}, {len(between)} recalibrates between them", flush=True)
+        if not between:
+            print("guest: no RECALIBRATE between the reads of cylinder "
+                  f"{track}: {[' '.join(f'{b:02x}' for b in c) for c in commands[-12:]]}",
                   file=sys.stderr)
             ok = False
 
