@@ -24,6 +24,7 @@
 #include "disk/image_file.h"
 #include "disk/sector_io.h"
 #include "disk/whole_image.h"
+#include "engine/load_image.h"
 #include "engine/operation.h"
 #include "engine/option_rows.h"
 #include "engine/owned_session.h"
@@ -718,9 +719,16 @@ class Command {
                    host_.RefusedFlag().c_str());
       return kExitCannotUse;
     }
-    // Refused: the disk check given up, or the image not taken (the engine said why).
-    if (outcome.ending == engine::Ending::kRefused)
+    // Refused: the disk check given up, or the image not taken (the engine said why). An image
+    // of another format than the disk's wants a disk of its own.
+    if (outcome.ending == engine::Ending::kRefused) {
+      if (const std::optional<disk::DiskFormat> other = engine::OtherFormatOfImage(
+              options_.image, raw ? disk::ImageKind::kRaw : disk::ImageKind::kSaved,
+              DiskGeometry()))
+        std::fprintf(err_, "sectorix: nothing written: put in a %s disk to load this image\n",
+                     disk::SpecOf(*other).name);
       return host_.Aborted() ? GaveUp() : kExitCannotUse;
+    }
     // Only a load that put the whole image onto the disk is done: one ended by a disk change,
     // a failed write or a stop is not.
     TakeOutcome(report_, outcome);

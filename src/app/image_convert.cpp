@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "disk/disk_format.h"
 #include "disk/image_file.h"
 #include "disk/map_file.h"
 #include "disk/whole_image.h"
@@ -108,14 +109,21 @@ std::string RawImageRefusal(const std::string& rawPath) {
   struct stat st {};
   if (stat(rawPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return "cannot read the raw image " + rawPath;
-  if (st.st_size != disk::kImageGeometry.Bytes())
-    return rawPath + " has " + std::to_string(st.st_size) + " bytes; a 1.44 MB disk image has " +
-           std::to_string(disk::kImageGeometry.Bytes());
+  if (!disk::FormatOfImageBytes(st.st_size))
+    return rawPath + " has " + std::to_string(st.st_size) + " bytes; a raw image of a " +
+           disk::KnownFormatNames() + " disk has " + disk::KnownImageSizes();
   return {};
 }
 
 ConvertResult ImportRawImage(const std::string& rawPath, const std::string& savedPath) {
   if (std::string refused = RawImageRefusal(rawPath); !refused.empty()) return {2, refused};
+  // A saved image holds a 1.44 MB disk.
+  if (const std::optional<disk::Geometry> held =
+          disk::GeometryOfImageBytes(std::int64_t(std::filesystem::file_size(rawPath)));
+      held && *held != disk::kImageGeometry)
+    return {2, rawPath + " holds a " + disk::DescribeGeometry(*held) +
+                   " disk; a saved image holds a " + disk::DescribeGeometry(disk::kImageGeometry) +
+                   " one"};
   const std::optional<std::vector<std::uint8_t>> file = disk::ReadImageFileBytes(rawPath);
   if (!file || file->size() != static_cast<std::size_t>(disk::kImageGeometry.Bytes()))
     return {2, "cannot read the raw image " + rawPath};

@@ -18,8 +18,8 @@ ConvertResult ExportRawImage(const std::string& savedPath, const std::string& ra
 // image's map file (X.img.map) claims: every sector when it has none (the message says so).
 ConvertResult ImportRawImage(const std::string& rawPath, const std::string& savedPath);
 
-// Why the file at rawPath cannot be a raw disk image (not a regular file, not 1,474,560 bytes
-// long); "" when it can.
+// Why the file at rawPath cannot be a raw disk image (not a regular file, not the size of a
+// disk format the program knows, disk_format.h); "" when it can.
 std::string RawImageRefusal(const std::string& rawPath);
 
 }  // namespace sx

@@ -5,6 +5,7 @@
 
 #include "disk/bios.h"
 #include "disk/boot_sector.h"
+#include "disk/disk_format.h"
 #include "disk/fat.h"
 #include "disk/root_directory.h"
 #include "disk/sector_io.h"
@@ -234,6 +235,19 @@ Outcome FinishFullFormat(Session& session, const FormatWalk& walk, bool coversTr
 const char* const kCannotFormatTracksText =
     "This drive can't format disk tracks.\r\nUse QUICK FORMAT instead.";
 
+std::string FormatRefusal(const disk::Geometry& disk) {
+  if (disk == kFormattedGeometry) return {};
+  return "The disk in the drive is " + disk::DescribeGeometry(disk) +
+         "; FORMAT writes the 1.44 MB format only.";
+}
+
+bool FormatsThisDisk(Session& session) {
+  const std::string refusal = FormatRefusal(session.io.geometry);
+  if (refusal.empty()) return true;
+  ShowWarning(session, refusal);
+  return false;
+}
+
 Outcome FullFormat(Session& session) {
   SharedState& s = session.state;
   Display& d = session.engine.Draw();
@@ -244,6 +258,10 @@ Outcome FullFormat(Session& session) {
     return Refused();
   }
   if (disk::DiskChanged(session.io)) ResetSectorMap(session);
+  if (!FormatsThisDisk(session)) {
+    s.ActiveOperation = Mode::kNone;
+    return Refused();
+  }
   if (!CheckDiskReadable(session)) {
     s.ActiveOperation = Mode::kNone;
     return Refused();
@@ -290,6 +308,10 @@ bool WriteSystemArea(Session& session, const ChangeWatch& watch, const ProtectWa
 Outcome QuickFormat(Session& session) {
   const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
+  if (!FormatsThisDisk(session)) {
+    s.ActiveOperation = Mode::kNone;
+    return Refused();
+  }
   // The marks kept are those of the disk in the drive, not of the map loaded last.
   if (s.FormatOptions[format_row::kKeepBad]) TakeDiskBadMarks(session);
   BeginOperation(session);

@@ -2,6 +2,9 @@
 // FORMAT: the full format formats every track side of the range and lays down an empty FAT12
 // file system when it formats track 0; the quick format rewrites only the boot sector, the FATs
 // and the root directory.
+#include <string>
+
+#include "disk/geometry.h"
 #include "engine/outcome.h"
 
 namespace sx::engine {
@@ -27,5 +30,14 @@ Outcome QuickFormat(Session& session);
 
 // The warning of a full format on a drive that has no track format.
 extern const char* const kCannotFormatTracksText;
+
+// The disk a format lays down: the boot sector and the system-area writes are the 1.44 MB
+// layout's.
+inline constexpr const disk::Geometry& kFormattedGeometry = disk::kGeometry1440;
+// Why a disk of this geometry is not formatted: "The disk in the drive is 720 KB, 9 sectors a
+// side; FORMAT writes the 1.44 MB format only."; empty for the formatted one. FullFormat and
+// QuickFormat refuse such a disk with it before anything is written.
+std::string FormatRefusal(const disk::Geometry& disk);
+bool FormatsThisDisk(Session& session);
 
 }  // namespace sx::engine

@@ -1,6 +1,7 @@
 #include "engine/load_image.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +96,11 @@ void JoinImageFatCopies(const disk::ImageFile& file, ImageFileSystem& image) {
 bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFileSystem& image) {
   const disk::Geometry& geometry = session.io.geometry;
   SharedState& s = session.state;
+  if (const std::optional<disk::DiskFormat> other =
+          OtherFormatOfImage(s.SavedFileName, kind, geometry)) {
+    ShowWarning(session, OtherFormatText(*other, geometry));
+    return false;
+  }
   PerSector<int>& imageFat = image.fat;
   // A map built from a FAT that could not be read cannot tell that the disk holds no data; on
   // a map with a layout any cluster in use counts, on one without every sector is in use.
@@ -271,6 +277,25 @@ const char* const kSizeBeyondEndText =
     "The disk image size is not compatible\r\nwith the END cursor position.";
 const char* const kBadWhereDataText =
     "The floppy disk has bad sectors where data should be. (Sector ";
+
+std::optional<disk::DiskFormat> OtherFormatOfImage(const std::string& path, ImageKind kind,
+                                                   const disk::Geometry& disk) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  const std::int64_t header = kind == ImageKind::kSaved ? disk::kImageDataStart : 0;
+  const std::optional<disk::DiskFormat> format =
+      disk::FormatOfImageBytes(static_cast<std::int64_t>(bytes) - header);
+  if (!format || disk::SpecOf(*format).geometry == disk) return std::nullopt;
+  return format;
+}
+
+std::string OtherFormatText(disk::DiskFormat image, const disk::Geometry& disk) {
+  const std::optional<disk::DiskFormat> own = disk::FormatOfGeometry(disk);
+  return std::string("The image is a ") + disk::SpecOf(image).name +
+         " disk; the disk in the drive is " +
+         (own ? std::string(disk::SpecOf(*own).name) : disk::DescribeGeometry(disk)) + ".";
+}
 
 Outcome LoadImageToDisk(Session& session, ImageKind kind) {
   const disk::Geometry& geometry = session.io.geometry;

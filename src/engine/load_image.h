@@ -4,6 +4,11 @@
 // that holds data and refuses files that are not saved images, have an impossible size, are
 // longer than the range up to END, or would put data onto sectors the disk has marked bad.
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "disk/disk_format.h"
 #include "disk/image_kind.h"
 #include "engine/outcome.h"
 
@@ -22,7 +27,17 @@ using ImageKind = disk::ImageKind;
 // drive refuses a write as write-protected ("The disk is write-protected."); stopped by STOP;
 // done only when the whole image is on the disk. The image's map file (IMAGE.map) says which
 // sectors it holds as read; without one every sector counts as read, and a note says so.
+// An image goes only onto a disk of its own format: refused first, nothing asked or written,
+// when it holds a disk of another one.
 Outcome LoadImageToDisk(Session& session, ImageKind kind = ImageKind::kSaved);
+
+// The format of the disk the image at `path` holds — its sectors (after a saved image's header)
+// are as many as a format's — when that is not the format of a disk of `disk`; nothing when it
+// is, or when the image is no format's size (a short image, loaded as far as it goes).
+std::optional<disk::DiskFormat> OtherFormatOfImage(const std::string& path, ImageKind kind,
+                                                   const disk::Geometry& disk);
+// "The image is a 720 KB disk; the disk in the drive is 1.44 MB."
+std::string OtherFormatText(disk::DiskFormat image, const disk::Geometry& disk);
 
 extern const char* const kLoadDataOnDiskText;
 extern const char* const kNotSavedWithSectorixText;
