@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int n = 0; n < sx::disk::kGeometry1440.Sectors(); ++n) {
     const std::size_t byte = std::size_t(n) / 8;
     const bool readable = byte >= size || (data[byte] >> (n % 8) & 1);
-    conditions[n] = readable ? SectorCondition::kRead
-                             : (n % 2 ? SectorCondition::kUnreadable : SectorCondition::kNotRead);
+    conditions[n + 1] = readable
+                            ? SectorCondition::kRead
+                            : (n % 2 ? SectorCondition::kUnreadable : SectorCondition::kNotRead);
   }
   std::vector<std::uint8_t> image(std::size_t(sx::disk::kGeometry1440.Bytes()), 0);
   if (size > kBitmapBytes)
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const UnknownEntries& unknown : walk.unknownEntries) {
     SX_FUZZ_CHECK(unknown.directory >= 0 && std::size_t(unknown.directory) < walk.entries.size());
     SX_FUZZ_CHECK(walk.entries[unknown.directory].directory);
-    SX_FUZZ_CHECK(unknown.sector == 0 || conditions[unknown.sector - 1] != SectorCondition::kRead);
+    SX_FUZZ_CHECK(unknown.sector == 0 || conditions[unknown.sector] != SectorCondition::kRead);
   }
 
   const DamageReport damage = AnalyseDamage(walk, conditions);

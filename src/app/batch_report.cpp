@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "disk/disk_format.h"
 #include "disk/layout.h"
 #include "util/count_text.h"
 
@@ -55,8 +56,8 @@ nlohmann::json ImageFileJson(const ImageFileReport& f, bool written) {
   return doc;
 }
 
-nlohmann::json PositionJson(int sector) {
-  const disk::DiskPosition at = disk::kImageGeometry.PositionOfSector(sector);
+nlohmann::json PositionJson(const disk::Geometry& geometry, int sector) {
+  const disk::DiskPosition at = geometry.PositionOfSector(sector);
   return {
       {"sector", sector}, {"track", at.track}, {"head", at.head}, {"sector_of_side", at.sector}};
 }
@@ -78,19 +79,28 @@ const char* BadStatusName(BadStatus status) {
 }
 
 DiskFormatReport DiskFormatOf(const disk::Geometry& g) {
-  // The names disks are sold by: 720 KB, 1.44 MB (1440 KiB), 2.88 MB.
-  const std::int64_t kib = g.Bytes() / 1024;
+  // A format's own name (720 KB, 1.44 MB, 1.68 MB DMF, 2.88 MB); another disk's by its size as
+  // disks are sold: 1.44 MB is 1440 KiB.
   std::ostringstream name;
-  if (kib >= 1000)
-    name << kib / 1000 << "." << std::setw(2) << std::setfill('0') << kib % 1000 / 10 << " MB";
-  else
-    name << kib << " KB";
-  return {name.str(), g.tracks, g.heads, g.sectorsPerSide, g.sectorBytes};
+  if (const std::optional<disk::DiskFormat> format = disk::FormatOfGeometry(g)) {
+    name << disk::SpecOf(*format).name;
+  } else {
+    const std::int64_t kib = g.Bytes() / 1024;
+    if (kib >= 1000)
+      name << kib / 1000 << "." << std::setw(2) << std::setfill('0') << kib % 1000 / 10 << " MB";
+    else
+      name << kib << " KB";
+  }
+  return {name.str(), disk::DescribeGeometry(g), g.tracks,
+          g.heads,    g.sectorsPerSide,          g.sectorBytes};
 }
 
 std::string SummaryText(const Report& r) {
   std::ostringstream out;
   out << r.operation << " " << r.drive << ": " << r.outcome << "\n";
+  // The 1.44 MB disk goes without saying; any other is named.
+  if (r.diskFormat && r.diskFormat->description != disk::DescribeGeometry(disk::kGeometry1440))
+    out << "  disk: " << r.diskFormat->description << "\n";
   if (r.format) {
     const FormatCounts& f = *r.format;
     out << "  sectors formatted " << f.formatted << ", verified " << f.verified << ", failed "
@@ -187,6 +197,7 @@ std::string ReportJson(const Report& r) {
   if (!r.reason.empty()) doc["reason"] = r.reason;
   if (r.diskFormat)
     doc["disk_format"] = {{"name", r.diskFormat->name},
+                          {"description", r.diskFormat->description},
                           {"tracks", r.diskFormat->tracks},
                           {"heads", r.diskFormat->heads},
                           {"sectors_per_side", r.diskFormat->sectorsPerSide},
@@ -195,8 +206,12 @@ std::string ReportJson(const Report& r) {
   if (r.image) doc["image"] = ImageFileJson(*r.image, false);
   if (r.merge) {
     json conflicts = json::array();
+    const disk::Geometry geometry =
+        r.diskFormat ? disk::Geometry{r.diskFormat->tracks, r.diskFormat->heads,
+                                      r.diskFormat->sectorsPerSide, r.diskFormat->sectorBytes}
+                     : disk::kImageGeometry;
     for (const int n : r.merge->conflicts)
-      conflicts.push_back(PositionJson(n));
+      conflicts.push_back(PositionJson(geometry, n));
     doc["merge"] = {{"a", r.merge->a},
                     {"b", r.merge->b},
                     {"from_a", r.merge->fromA},

@@ -109,7 +109,8 @@ struct ImageFileReport {
 
 // The disk's format, from the geometry of the disk the command worked on.
 struct DiskFormatReport {
-  std::string name;  // "1.44 MB"
+  std::string name;         // "1.44 MB"
+  std::string description;  // "1.44 MB, 18 sectors a side"
   int tracks = 0;
   int heads = 0;
   int sectorsPerSide = 0;

@@ -115,7 +115,7 @@ class HeldOrDrive final : public disk::SectorSource {
       kept = state_.MemoryImage(n);
     else if (reads_.Has(n))
       kept = reads_.Bytes(n);
-    else if (found_ && (*found_)[n - 1] == SectorCondition::kUnreadable)
+    else if (found_ && (*found_)[n] == SectorCondition::kUnreadable)
       return std::nullopt;
     else
       return drive_.Sector(n);
@@ -155,13 +155,14 @@ class RescueOrOutside final : public disk::SectorSource {
 // the terminal to take over (SaveFilesTakenOver) whether it finished or not. The file holds the
 // range's sectors from its first one on. The bytes are taken only with a usable map file: the
 // eighty places a killed run may have left work are looked at on every save.
-RunResult ReadEngineRun(const std::string& target, int firstSector) {
+RunResult ReadEngineRun(const std::string& target, int firstSector,
+                        const disk::Geometry& geometry) {
   RunResult run;
-  run.states = disk::AllSectors(disk::SectorState::kNotRead);
+  run.states = disk::AllSectors(disk::SectorState::kNotRead, geometry);
   const std::string image = engine::PartialImagePath(target);
   const std::optional<std::vector<std::uint8_t>> file = disk::ReadImageFileBytes(image);
   std::optional<disk::WholeImage> saved =
-      file ? disk::SavedImageOf(*file, firstSector) : std::nullopt;
+      file ? disk::SavedImageOf(*file, firstSector, geometry) : std::nullopt;
   if (!saved) return run;
   const disk::MapFileContents map = disk::ReadMapOf(*saved, disk::MapFilePath(image));
   if (map.result != disk::MapRead::kRead) return run;
@@ -338,17 +339,18 @@ class Command {
       report_.sectors.inFailedTransfers = report_.sectors.unreadable;
       report_.sectors.unreadable = 0;
     }
+    picture_.states = disk::AllSectors(disk::SectorState::kNotRead, DiskGeometry());
     for (int n = 1; n <= DiskGeometry().Sectors(); ++n)
-      picture_.states[n - 1] = tests[n] == engine::SectorTestCode::kGood ? disk::SectorState::kRead
-                               : tests[n] == engine::SectorTestCode::kFailed
-                                   ? disk::SectorState::kUnreadable
-                                   : disk::SectorState::kNotRead;
+      picture_.states[n] = tests[n] == engine::SectorTestCode::kGood ? disk::SectorState::kRead
+                           : tests[n] == engine::SectorTestCode::kFailed
+                               ? disk::SectorState::kUnreadable
+                               : disk::SectorState::kNotRead;
     picture_.retried = display_.Retried();
     picture_.areas = engine_.state.SectorArea;
-    SectorConditions conditions;
+    SectorConditions conditions(DiskGeometry(), SectorCondition::kRead);
     for (int n = 1; n <= DiskGeometry().Sectors(); ++n)
-      conditions[n - 1] = tests[n] == engine::SectorTestCode::kFailed ? SectorCondition::kUnreadable
-                                                                      : SectorCondition::kRead;
+      conditions[n] = tests[n] == engine::SectorTestCode::kFailed ? SectorCondition::kUnreadable
+                                                                  : SectorCondition::kRead;
     // A scan that write protection ended found nothing unreadable: the drive is not read
     // again for a damage list.
     if (!WriteProtected() || report_.sectors.unreadable + report_.sectors.inFailedTransfers > 0) {
@@ -418,7 +420,7 @@ class Command {
     std::string refusal;
     std::optional<RescueFile> rescue =
         OpenRescue(options_.image, ImageKindOf(options_.image, options_.imageFormat),
-                   options_.recover.force, refusal);
+                   options_.recover.force, DiskGeometry(), refusal);
     if (!rescue) {
       std::fprintf(err_, "sectorix: %s\n", refusal.c_str());
       return kExitCannotUse;
@@ -428,13 +430,14 @@ class Command {
     for (int track = 0; track < DiskGeometry().tracks; ++track) {
       const std::string left = RunTarget(rescue->path, track);
       if (rescue->continued) {
-        const RunResult leftover = ReadEngineRun(left, DiskGeometry().SectorNumberAt(track, 0, 1));
+        const RunResult leftover =
+            ReadEngineRun(left, DiskGeometry().SectorNumberAt(track, 0, 1), DiskGeometry());
         if (!leftover.bytes.empty()) {
           // Only the work of OUT's own disk: its boot sector and FAT sectors must be OUT's.
           const SectorConditions conditions = disk::ConditionsOf(leftover.states);
           disk::ImageSectorSource leftoverSectors(leftover.bytes, &conditions);
           std::string error;
-          if (disk::CountStates(leftover.states).notRead < disk::kImageGeometry.Sectors() &&
+          if (disk::CountStates(leftover.states).notRead < leftover.states.Sectors() &&
               DiskDifference(*rescue, leftoverSectors).empty() &&
               !MergeRun(*rescue, leftover, 0, error)) {
             std::fprintf(err_, "sectorix: %s\n", error.c_str());
@@ -457,7 +460,7 @@ class Command {
            n <= DiskGeometry().SectorNumberAt(track, DiskGeometry().heads - 1,
                                               DiskGeometry().sectorsPerSide);
            ++n)
-        if (rescue.states[n - 1] != disk::SectorState::kRead) return track;
+        if (rescue.states[n] != disk::SectorState::kRead) return track;
     return options_.tracks.last;
   }
 
@@ -517,10 +520,10 @@ class Command {
       plan.salvage = options_.recover.salvage;
       plan.driveTimeMs = [this] { return host_.Clock().DriveTimeMs(); };
       for (int n = 1; n <= DiskGeometry().Sectors(); ++n)
-        plan.knownUnreadable[n] = rescue.states[n - 1] == disk::SectorState::kUnreadable;
+        plan.knownUnreadable[n] = rescue.states[n] == disk::SectorState::kUnreadable;
       // What OUT already holds is the memory copy: the save takes it instead of reading it.
       for (int n = 1; n <= DiskGeometry().Sectors(); ++n) {
-        if (rescue.states[n - 1] != disk::SectorState::kRead) continue;
+        if (rescue.states[n] != disk::SectorState::kRead) continue;
         std::span<std::uint8_t> held = s.MemoryImage(n);
         std::copy_n(
             rescue.bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * DiskGeometry().sectorBytes,
@@ -540,7 +543,7 @@ class Command {
       FinishRescueRun(rescue, stopped);  // nothing read: OUT stays as it was
       return GaveUp();
     }
-    const RunResult run = ReadEngineRun(target, firstSector);
+    const RunResult run = ReadEngineRun(target, firstSector, DiskGeometry());
     RemoveEngineRun(target);
     std::string error;
     const std::int64_t currentPos = std::int64_t{s.CurrentSector - 1} * DiskGeometry().sectorBytes;
@@ -558,7 +561,7 @@ class Command {
       return kExitCannotUse;
     }
     for (const int n : standIns)
-      if (s.DiskLayout && rescue.states[n - 1] != disk::SectorState::kRead)
+      if (s.DiskLayout && rescue.states[n] != disk::SectorState::kRead)
         report_.notes.push_back(StandInText(*s.DiskLayout, n));
     // Sectors still unreadable whose failed reads handed bytes over: the image holds their
     // majority (a stand-in keeps its twin's bytes).
@@ -566,7 +569,7 @@ class Command {
     std::vector<int> salvagedSectors;
     if (options_.recover.salvage)
       for (const int n : engine_.engine.Salvaged.Sectors())
-        if (rescue.states[n - 1] != disk::SectorState::kRead &&
+        if (rescue.states[n] != disk::SectorState::kRead &&
             std::find(standIns.begin(), standIns.end(), n) == standIns.end()) {
           salvaged[n] = engine_.engine.Salvaged.Reads(n);
           salvagedSectors.push_back(n);
@@ -596,7 +599,7 @@ class Command {
     if (outcome.ending == engine::Ending::kRefused) return kExitCannotUse;
     for (int n = 1; n <= DiskGeometry().Sectors(); ++n) {
       if (!InRange(DiskGeometry(), options_.tracks, n)) continue;
-      switch (rescue.states[n - 1]) {
+      switch (rescue.states[n]) {
         case disk::SectorState::kRead:
           ++(display_.Retried().count(n) ? report_.sectors.recovered : report_.sectors.good);
           break;
@@ -617,7 +620,7 @@ class Command {
     AddRescueDamage(rescue);
     AddImageBytes(report_, rescue.bytes, salvaged);
     if (options_.recover.skipFree)
-      AddSkipped([&](int n) { return rescue.states[n - 1] == disk::SectorState::kNotRead; });
+      AddSkipped([&](int n) { return rescue.states[n] == disk::SectorState::kNotRead; });
     picture_.states = rescue.states;
     picture_.retried = display_.Retried();
     picture_.areas = engine_.state.SectorArea;
@@ -637,7 +640,7 @@ class Command {
   void AddRescueDamage(const RescueFile& rescue) {
     SectorConditions conditions = disk::ConditionsOf(rescue.states);
     for (int n = 1; n <= DiskGeometry().Sectors(); ++n)
-      if (!InRange(DiskGeometry(), options_.tracks, n)) conditions[n - 1] = SectorCondition::kRead;
+      if (!InRange(DiskGeometry(), options_.tracks, n)) conditions[n] = SectorCondition::kRead;
     const SectorConditions held = disk::ConditionsOf(rescue.states);
     disk::ImageSectorSource image(rescue.bytes, &held);
     if (options_.tracks == Tracks{}) {

@@ -23,11 +23,10 @@ std::string StandInText(const disk::Layout& layout, int sector) {
 
 bool PutStandIns(RescueFile& rescue, const std::vector<int>& sectors,
                  const std::vector<std::uint8_t>& runBytes) {
-  constexpr std::size_t kSector = disk::kImageGeometry.sectorBytes;
+  const std::size_t kSector = std::size_t(rescue.states.DiskGeometry().sectorBytes);
   std::vector<int> put;
   for (const int n : sectors)
-    if (n >= 1 && n <= disk::kImageGeometry.Sectors() &&
-        rescue.states[n - 1] != disk::SectorState::kRead &&
+    if (n >= 1 && n <= rescue.states.Sectors() && rescue.states[n] != disk::SectorState::kRead &&
         runBytes.size() >= std::size_t(n) * kSector)
       put.push_back(n);
   if (put.empty()) return true;

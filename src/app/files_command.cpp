@@ -43,11 +43,12 @@ std::string NoFat12Note(const std::string& why) {
 // available (`why` says why: unreadable, not read) the standard layout of the disk's format,
 // where its FAT begins as that layout's does; the report then says the layout was assumed.
 // Nothing when neither holds (`why` then says why).
-std::optional<disk::Layout> LayoutOfSource(disk::SectorSource& source, std::string& why,
+std::optional<disk::Layout> LayoutOfSource(disk::SectorSource& source,
+                                           const disk::Geometry& geometry, std::string& why,
                                            Report& report) {
   if (const std::optional<disk::SectorBytes> boot = source.Sector(1))
-    return disk::ReadLayout(*boot, disk::kImageGeometry, &why);
-  const std::optional<disk::DiskFormat> format = disk::FormatOfGeometry(disk::kImageGeometry);
+    return disk::ReadLayout(*boot, geometry, &why);
+  const std::optional<disk::DiskFormat> format = disk::FormatOfGeometry(geometry);
   if (!format) return std::nullopt;
   const disk::FormatSpec& spec = disk::SpecOf(*format);
   int copy = 0;
@@ -156,10 +157,10 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorCond
   std::vector<std::vector<int>> otherOwners;
   for (const disk::DirectoryWalk& other : otherCopies)
     otherOwners.push_back(disk::SectorOwners(other));
-  for (int sector = 1; sector <= disk::kImageGeometry.Sectors(); ++sector) {
-    const SectorCondition c = conditions[sector - 1];
+  for (int sector = 1; sector <= conditions.Sectors(); ++sector) {
+    const SectorCondition c = conditions[sector];
     if (c == SectorCondition::kRead) continue;
-    const disk::DiskPosition at = disk::kImageGeometry.PositionOfSector(sector);
+    const disk::DiskPosition at = conditions.DiskGeometry().PositionOfSector(sector);
     // Without a layout every sector is data; with one, a sector not read in free space is no loss.
     std::string holder = walk ? SectorHolderName(*walk, owners, sector) : std::string("DATA");
     // Free by the first copy's chains: another copy's may hold a file there.
@@ -207,8 +208,9 @@ void AddDamage(Report& report, const disk::DirectoryWalk* walk, const SectorCond
 void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditions& conditions,
                  disk::SectorSource* contents, bool possible) {
   std::string why =
-      conditions[0] == SectorCondition::kNotRead ? kBootSectorNotRead : disk::kBootSectorUnreadable;
-  const std::optional<disk::Layout> layout = LayoutOfSource(source, why, report);
+      conditions[1] == SectorCondition::kNotRead ? kBootSectorNotRead : disk::kBootSectorUnreadable;
+  const std::optional<disk::Layout> layout =
+      LayoutOfSource(source, conditions.DiskGeometry(), why, report);
   if (layout) {
     const disk::DirectoryWalk walk = disk::WalkDirectories(*layout, source);
     std::vector<int> differing;
@@ -223,10 +225,10 @@ void AddDamageOf(Report& report, disk::SectorSource& source, const SectorConditi
 }
 
 void AddMapSectors(Report& report, const SectorConditions& conditions) {
-  for (int sector = 1; sector <= disk::kImageGeometry.Sectors(); ++sector) {
-    const SectorCondition c = conditions[sector - 1];
+  for (int sector = 1; sector <= conditions.Sectors(); ++sector) {
+    const SectorCondition c = conditions[sector];
     if (c == SectorCondition::kRead) continue;
-    const disk::DiskPosition at = disk::kImageGeometry.PositionOfSector(sector);
+    const disk::DiskPosition at = conditions.DiskGeometry().PositionOfSector(sector);
     report.badSectors.push_back({sector, at.track, at.head, at.sector, "", StatusOf(c)});
   }
 }
@@ -267,16 +269,17 @@ int ListImageFiles(const BatchOptions& options, Report& report, std::FILE* err,
   if (map.result == disk::MapRead::kMissing)
     report.notes.push_back("No map file " + mapPath +
                            ": every sector the image holds is taken as read.");
+  report.diskFormat = DiskFormatOf(whole->geometry);
   const SectorConditions conditions = disk::ConditionsOf(map.states);
   CountConditions(report, conditions);
   disk::ImageSectorSource source(whole->bytes, &conditions);
   // A listed file's hash covers the image's bytes as they stand, whatever the map says of them.
-  disk::ImageSectorSource contents(whole->bytes);
+  disk::ImageSectorSource contents(whole->bytes, nullptr, whole->geometry);
   AddDamageOf(report, source, conditions, options.listFiles ? &contents : nullptr);
   AddImageBytes(report, whole->bytes, {});
   if (picture) {
     picture->states = map.states;
-    picture->areas = AreasOf(source);
+    picture->areas = AreasOf(source, whole->geometry);
   }
   report.outcome = "done";
   return FilesStatus(report);
@@ -286,7 +289,8 @@ bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
                     const std::function<bool()>& stopped, bool listFiles, MapPicture* picture) {
   StoppableSource source(drive, stopped);
   std::string why = disk::kBootSectorUnreadable;
-  const std::optional<disk::Layout> layout = LayoutOfSource(source, why, report);
+  const std::optional<disk::Layout> layout =
+      LayoutOfSource(source, drive.Conditions().DiskGeometry(), why, report);
   std::optional<disk::DirectoryWalk> walk;
   std::vector<disk::DirectoryWalk> others;
   std::vector<int> differing;
@@ -314,9 +318,10 @@ bool ListDriveFiles(Report& report, disk::DeviceSectorSource& drive,
   // Every sector of every file was tried above: the list reads nothing more.
   if (listFiles) report.files = walk ? Listed(*walk, failures, drive) : std::vector<ListedFile>();
   if (picture) {
-    for (int n = 1; n <= disk::kImageGeometry.Sectors(); ++n)
-      picture->states[n - 1] = static_cast<disk::SectorState>(static_cast<char>(tried[n - 1]));
-    picture->areas = AreasOf(source);
+    picture->states = disk::AllSectors(disk::SectorState::kNotRead, tried.DiskGeometry());
+    for (int n = 1; n <= tried.Sectors(); ++n)
+      picture->states[n] = static_cast<disk::SectorState>(static_cast<char>(tried[n]));
+    picture->areas = AreasOf(source, tried.DiskGeometry());
   }
   report.outcome = "done";
   return true;

@@ -37,12 +37,21 @@ int RunMapCommand(const BatchOptions& options, std::FILE* out, std::FILE* err, R
   const std::string mapPath = isMap ? options.image : disk::MapFilePath(options.image);
   const std::string imagePath =
       isMap ? options.image.substr(0, options.image.size() - kMapSuffix.size()) : options.image;
-  const disk::MapFileContents map = disk::ReadMapFile(mapPath);
+  // The image beside it, when there is one, says which disk the map covers; else the map's own
+  // extent does.
+  std::error_code ec;
+  std::string error;
+  std::optional<disk::WholeImage> image;
+  if (std::filesystem::is_regular_file(imagePath, ec))
+    image = disk::ReadWholeImage(imagePath, error);
+  const disk::MapFileContents map =
+      image ? disk::ReadMapFile(mapPath, image->geometry) : disk::ReadMapFileOfAnyDisk(mapPath);
   if (map.result != disk::MapRead::kRead) {
     std::fprintf(err, "sectorix: cannot use the map file %s: %s\n", mapPath.c_str(),
                  map.result == disk::MapRead::kMissing ? "no such file" : map.error.c_str());
     return kExitCannotUse;
   }
+  report.diskFormat = DiskFormatOf(map.states.DiskGeometry());
   MapPicture picture;
   picture.states = map.states;
   const disk::SectorConditions conditions = disk::ConditionsOf(map.states);
@@ -50,18 +59,13 @@ int RunMapCommand(const BatchOptions& options, std::FILE* out, std::FILE* err, R
   report.image = ImageFileReport{imagePath, mapPath, "", "", false};
   // The image beside it, when there is one: its FAT as far as the map file says it was read,
   // and what the sectors not read hit.
-  std::error_code ec;
-  std::string error;
-  std::optional<disk::WholeImage> image;
-  if (std::filesystem::is_regular_file(imagePath, ec))
-    image = disk::ReadWholeImage(imagePath, error);
   if (image) {
     report.image->kind = image->saved ? "sav" : "raw";
     disk::SectorStates held = picture.states;
     disk::ForgetSectorsNotHeld(*image, held);
     const disk::SectorConditions heldConditions = disk::ConditionsOf(held);
     disk::ImageSectorSource source(image->bytes, &heldConditions);
-    picture.areas = AreasOf(source);
+    picture.areas = AreasOf(source, image->geometry);
     AddDamageOf(report, source, conditions);
   } else {
     report.image->path.clear();  // no image beside the map file: the map alone is reported

@@ -14,7 +14,6 @@ namespace sx::batch {
 namespace {
 
 // The disk of the map pictured: a map file's.
-constexpr const disk::Geometry& kPictured = disk::kImageGeometry;
 constexpr const char* kRowLabelBlank = "        ";  // as wide as "h0 s01  "
 
 disk::SectorTestCode TestCodeOf(disk::SectorState state) {
@@ -37,14 +36,15 @@ disk::PerSector<disk::SectorAreaCode> MapPicture::FreeAreas() {
   return areas;
 }
 
-disk::PerSector<disk::SectorAreaCode> AreasOf(disk::SectorSource& source) {
+disk::PerSector<disk::SectorAreaCode> AreasOf(disk::SectorSource& source,
+                                              const disk::Geometry& geometry) {
   disk::PerSector<disk::SectorAreaCode> areas = MapPicture::FreeAreas();
   const std::optional<disk::SectorBytes> boot = source.Sector(1);
   const std::optional<disk::Layout> layout =
-      boot ? disk::ReadLayout(*boot, kPictured) : std::nullopt;
+      boot ? disk::ReadLayout(*boot, geometry) : std::nullopt;
   if (!layout) return areas;
   const disk::FatTable fat(*layout, source);
-  for (int n = 1; n <= kPictured.Sectors(); ++n) {
+  for (int n = 1; n <= geometry.Sectors(); ++n) {
     if (const std::optional<disk::SectorAreaCode> system = disk::SystemAreaCode(*layout, n)) {
       areas[n] = *system;
       continue;
@@ -58,7 +58,7 @@ disk::PerSector<disk::SectorAreaCode> AreasOf(disk::SectorSource& source) {
 
 char SectorMark(const MapPicture& picture, int n) {
   if (picture.areas[n] == disk::SectorAreaCode::kMarkedBad) return 'B';
-  switch (picture.states[n - 1]) {
+  switch (picture.states[n]) {
     case disk::SectorState::kRead:
       return picture.retried.count(n) ? 'r' : '.';
     case disk::SectorState::kUnreadable:
@@ -70,22 +70,23 @@ char SectorMark(const MapPicture& picture, int n) {
 }
 
 std::string GridText(const MapPicture& picture) {
+  const disk::Geometry& pictured = picture.states.DiskGeometry();
   std::string text = "track   ";
-  for (int track = 0; track < kPictured.tracks; ++track)
+  for (int track = 0; track < pictured.tracks; ++track)
     text += track % 10 == 0 ? static_cast<char>('0' + track / 10) : ' ';
   text.erase(text.find_last_not_of(' ') + 1);
   text += "\n";
   text += kRowLabelBlank;
-  for (int track = 0; track < kPictured.tracks; ++track)
+  for (int track = 0; track < pictured.tracks; ++track)
     text += static_cast<char>('0' + track % 10);
   text += "\n";
-  for (int head = 0; head < kPictured.heads; ++head) {
-    for (int sector = 1; sector <= kPictured.sectorsPerSide; ++sector) {
+  for (int head = 0; head < pictured.heads; ++head) {
+    for (int sector = 1; sector <= pictured.sectorsPerSide; ++sector) {
       char label[32];
       std::snprintf(label, sizeof label, "h%d s%02d  ", head, sector);
       text += label;
-      for (int track = 0; track < kPictured.tracks; ++track) {
-        text += SectorMark(picture, kPictured.SectorNumberAt(track, head, sector));
+      for (int track = 0; track < pictured.tracks; ++track) {
+        text += SectorMark(picture, pictured.SectorNumberAt(track, head, sector));
       }
       text += "\n";
     }
@@ -95,7 +96,7 @@ std::string GridText(const MapPicture& picture) {
 
 std::string GridCountsText(const MapPicture& picture) {
   std::array<int, 128> counts{};
-  for (int n = 1; n <= kPictured.Sectors(); ++n)
+  for (int n = 1; n <= picture.states.Sectors(); ++n)
     ++counts[static_cast<unsigned char>(SectorMark(picture, n))];
   std::string text =
       "legend: . read  r read after retries  - unreadable  ? not read  B marked bad\n";
@@ -107,17 +108,18 @@ std::string GridCountsText(const MapPicture& picture) {
 }
 
 Surface DrawMapPicture(const MapPicture& picture) {
-  const int width = render::map_cell::Left(kPictured.tracks - 1) + render::map_cell::kSize +
+  const disk::Geometry& pictured = picture.states.DiskGeometry();
+  const int width = render::map_cell::Left(pictured.tracks - 1) + render::map_cell::kSize +
                     render::map_cell::kLeftBase;
-  const int height = render::map_cell::Top(kPictured.heads - 1, kPictured.sectorsPerSide) +
+  const int height = render::map_cell::Top(pictured.heads - 1, pictured.sectorsPerSide) +
                      render::map_cell::kSize + render::map_cell::kLeftBase;
   Surface surface(width, height, Rgb(0, 0, 0));
-  for (int track = 0; track < kPictured.tracks; ++track)
-    for (int head = 0; head < kPictured.heads; ++head)
-      for (int sector = 1; sector <= kPictured.sectorsPerSide; ++sector) {
-        const int n = kPictured.SectorNumberAt(track, head, sector);
+  for (int track = 0; track < pictured.tracks; ++track)
+    for (int head = 0; head < pictured.heads; ++head)
+      for (int sector = 1; sector <= pictured.sectorsPerSide; ++sector) {
+        const int n = pictured.SectorNumberAt(track, head, sector);
         render::DrawAreaCell(surface, picture.areas[n], track, head, sector);
-        render::DrawTestCell(surface, track, head, sector, TestCodeOf(picture.states[n - 1]));
+        render::DrawTestCell(surface, track, head, sector, TestCodeOf(picture.states[n]));
       }
   return surface;
 }

@@ -26,7 +26,9 @@ struct MapPicture {
 // The sectors' areas from the FAT `source` holds, in the layout its boot sector declares: the
 // system area by the layout, each data sector by its cluster's entry (free where the entry is not
 // available). All free when the boot sector is not available or declares no FAT12 layout.
-disk::PerSector<disk::SectorAreaCode> AreasOf(disk::SectorSource& source);
+// The disk is of `geometry`.
+disk::PerSector<disk::SectorAreaCode> AreasOf(disk::SectorSource& source,
+                                              const disk::Geometry& geometry);
 
 // The character of sector n: 'B' marked bad in the FAT, else '.' read, 'r' read after
 // retries, '-' unreadable, '?' not read.

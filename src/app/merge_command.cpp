@@ -15,6 +15,7 @@
 #include "app/rescue_file.h"
 #include "app/salvage_text.h"
 #include "disk/backends/image_lock.h"
+#include "disk/disk_format.h"
 #include "disk/image_file.h"
 #include "disk/layout.h"
 #include "disk/same_disk.h"
@@ -29,11 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using disk::SectorState;
-constexpr int kSector = disk::kImageGeometry.sectorBytes;
 
 // One of the rescues merged: its whole image and what its map file says of it.
 struct MergeInput {
   std::string path;
+  disk::Geometry geometry;
   std::vector<std::uint8_t> bytes;
   disk::SectorStates states{};
   std::int64_t currentPos = 0;
@@ -47,20 +48,21 @@ std::optional<MergeInput> ReadInput(const std::string& path, std::FILE* err) {
     return std::nullopt;
   }
   const std::string mapPath = disk::MapFilePath(path);
-  const disk::MapFileContents map = disk::ReadMapFile(mapPath);
+  const disk::MapFileContents map = disk::ReadMapFile(mapPath, image->geometry);
   if (map.result != disk::MapRead::kRead) {
     std::fprintf(err, "sectorix: cannot use the map file %s: %s\n", mapPath.c_str(),
                  map.result == disk::MapRead::kMissing ? "no such file" : map.error.c_str());
     return std::nullopt;
   }
-  MergeInput input{path, std::move(image->bytes), map.states, map.currentPos};
+  MergeInput input{path, image->geometry, std::move(image->bytes), map.states, map.currentPos};
   disk::ForgetSectorsNotHeld(*image, input.states);
   return input;
 }
 
-std::span<const std::uint8_t> SectorOf(const std::vector<std::uint8_t>& bytes, int n) {
-  return std::span<const std::uint8_t>(bytes).subspan(static_cast<std::size_t>(n - 1) * kSector,
-                                                      kSector);
+std::span<const std::uint8_t> SectorOf(const MergeInput& input, int n) {
+  const std::size_t sectorBytes = std::size_t(input.geometry.sectorBytes);
+  return std::span<const std::uint8_t>(input.bytes)
+      .subspan(std::size_t(n - 1) * sectorBytes, sectorBytes);
 }
 
 // The merged disk: its bytes, states and the sectors read in both with different bytes.
@@ -73,23 +75,23 @@ struct Merged {
 
 Merged MergeInputs(const MergeInput& a, const MergeInput& b, bool preferB) {
   Merged m;
-  m.bytes.assign(static_cast<std::size_t>(disk::kImageGeometry.Bytes()), 0);
+  m.bytes.assign(static_cast<std::size_t>(a.geometry.Bytes()), 0);
   m.states = disk::MergeMapStates(a.states, b.states);
-  for (int n = 1; n <= disk::kImageGeometry.Sectors(); ++n) {
-    const bool readA = a.states[n - 1] == SectorState::kRead;
-    const bool readB = b.states[n - 1] == SectorState::kRead;
+  for (int n = 1; n <= a.geometry.Sectors(); ++n) {
+    const bool readA = a.states[n] == SectorState::kRead;
+    const bool readB = b.states[n] == SectorState::kRead;
     if (!readA && !readB) continue;  // zeros, as a new rescue has them
-    std::span<const std::uint8_t> sector = readA ? SectorOf(a.bytes, n) : SectorOf(b.bytes, n);
-    if (readA && readB && !std::ranges::equal(SectorOf(a.bytes, n), SectorOf(b.bytes, n))) {
+    std::span<const std::uint8_t> sector = readA ? SectorOf(a, n) : SectorOf(b, n);
+    if (readA && readB && !std::ranges::equal(SectorOf(a, n), SectorOf(b, n))) {
       m.conflicts.push_back(n);
       if (preferB) {
-        sector = SectorOf(b.bytes, n);
+        sector = SectorOf(b, n);
       } else {
-        m.states[n - 1] = SectorState::kUnreadable;
+        m.states[n] = SectorState::kUnreadable;
       }
     }
     ++(readA ? m.fromA : m.onlyB);
-    std::ranges::copy(sector, m.bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * kSector);
+    std::ranges::copy(sector, m.bytes.begin() + a.geometry.OffsetOfSector(n));
   }
   return m;
 }
@@ -112,8 +114,8 @@ bool WriteImage(const std::string& work, bool raw, const std::vector<std::uint8_
   return WriteAll(fd.Get(), header) && WriteAll(fd.Get(), bytes) && fsync(fd.Get()) == 0;
 }
 
-std::string ConflictLine(int n) {
-  const disk::DiskPosition at = disk::kImageGeometry.PositionOfSector(n);
+std::string ConflictLine(const disk::Geometry& geometry, int n) {
+  const disk::DiskPosition at = geometry.PositionOfSector(n);
   return "    sector " + std::to_string(n) + " (track " + std::to_string(at.track) + " head " +
          std::to_string(at.head) + " sector " + std::to_string(at.sector) + ")\n";
 }
@@ -143,6 +145,7 @@ class Merge {
     }
     const Merged merged = MergeInputs(*a, *b, preferB_);
     report_.merge = MergeReport{a_, b_, merged.fromA, merged.onlyB, preferB_, merged.conflicts};
+    report_.diskFormat = DiskFormatOf(a->geometry);
     if (!WriteOut(merged, b->currentPos)) {
       report_.outcome = "failed";
       return kExitCannotUse;
@@ -150,9 +153,7 @@ class Merge {
     AddToReport(merged);
     std::fputs(SummaryText(merged).c_str(), stdout_);
     std::fflush(stdout_);
-    return disk::CountStates(merged.states).read == disk::kImageGeometry.Sectors()
-               ? 0
-               : kExitIncomplete;
+    return disk::CountStates(merged.states).read == merged.states.Sectors() ? 0 : kExitIncomplete;
   }
 
  private:
@@ -189,6 +190,9 @@ class Merge {
 
   // How B's disk differs from A's, as a continue tells the disk in the drive from OUT's.
   std::string Difference(const MergeInput& a, const MergeInput& b) const {
+    if (a.geometry != b.geometry)
+      return b.path + " holds a " + disk::DescribeGeometry(b.geometry) + " disk, " + a.path +
+             " a " + disk::DescribeGeometry(a.geometry) + " one";
     const disk::SectorConditions conditions = disk::ConditionsOf(b.states);
     disk::ImageSectorSource other(b.bytes, &conditions);
     return disk::DiskDifference(a.bytes, a.states, a.path, other, b.path);
@@ -252,7 +256,7 @@ class Merge {
               (preferB_ ? "kept as " + b_ + " has them, read\n"
                         : "kept as " + a_ + " has them, unreadable\n");
       for (const int n : merged.conflicts)
-        text += ConflictLine(n);
+        text += ConflictLine(merged.states.DiskGeometry(), n);
     }
     return text + DamageText(report_);
   }

@@ -56,7 +56,7 @@ void MeasureWrittenImage(ImageFileReport& image) {
   const disk::MapFileContents map =
       image.mapFile ? disk::ReadMapFile(*image.mapFile) : disk::MapFileContents{};
   image.complete = !image.sha256.empty() && map.result == disk::MapRead::kRead &&
-                   disk::CountStates(map.states).read == disk::kImageGeometry.Sectors();
+                   disk::CountStates(map.states).read == map.states.Sectors();
 }
 
 ImageFileReport ReadImage(const std::string& path, disk::ImageKind kind) {

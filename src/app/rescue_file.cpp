@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "disk/disk_format.h"
 #include "disk/image_file.h"
 #include "disk/same_disk.h"
 #include "disk/whole_image.h"
@@ -19,8 +20,6 @@ namespace sx::batch {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kSector = disk::kImageGeometry.sectorBytes;
 
 std::int64_t DataStart(bool raw) {
   return raw ? 0 : disk::kImageDataStart;
@@ -49,8 +48,8 @@ bool CreateImage(const RescueFile& rescue) {
          disk::SyncDirectoryOf(rescue.path);
 }
 
-std::int64_t ImageBytes(bool raw) {
-  return DataStart(raw) + disk::kImageGeometry.Bytes();
+std::int64_t ImageBytes(const RescueFile& rescue) {
+  return DataStart(rescue.raw) + std::int64_t(rescue.bytes.size());
 }
 
 // A file the rescue writes to may be new or a regular file, never anything else.
@@ -73,7 +72,13 @@ disk::ImageKind ImageKindOf(const std::string& path, std::optional<disk::ImageKi
 }
 
 std::optional<RescueFile> OpenRescue(const std::string& path, disk::ImageKind kind, bool force,
-                                     std::string& refusal) {
+                                     const disk::Geometry& geometry, std::string& refusal) {
+  if (kind == disk::ImageKind::kSaved && geometry != disk::kImageGeometry) {
+    refusal = "a saved image holds a " + disk::DescribeGeometry(disk::kImageGeometry) +
+              " disk; give a raw image (--format raw) for this " +
+              disk::DescribeGeometry(geometry) + " disk";
+    return std::nullopt;
+  }
   RescueFile rescue;
   rescue.out = path;
   rescue.outFile = path;
@@ -87,7 +92,7 @@ std::optional<RescueFile> OpenRescue(const std::string& path, disk::ImageKind ki
     return std::nullopt;
   }
   if (exists && !force) {
-    const disk::MapFileContents map = disk::ReadMapFile(rescue.mapPath);
+    const disk::MapFileContents map = disk::ReadMapFile(rescue.mapPath, geometry);
     if (map.result == disk::MapRead::kMissing) {
       refusal = path + " is there without its map file " + rescue.mapPath +
                 ": give --force to start the rescue anew over it";
@@ -110,6 +115,12 @@ std::optional<RescueFile> OpenRescue(const std::string& path, disk::ImageKind ki
           (rescue.raw ? " is a saved image, not a raw one (give --format sav to continue it"
                       : " is a raw image, not a saved one (give --format raw to continue it") +
           ", or --force to start the rescue anew)";
+      return std::nullopt;
+    }
+    if (whole->geometry != geometry) {
+      refusal = path + " holds a " + disk::DescribeGeometry(whole->geometry) +
+                " disk; the disk in the drive is " + disk::DescribeGeometry(geometry) +
+                " (give --force to start the rescue anew)";
       return std::nullopt;
     }
     rescue.bytes = std::move(whole->bytes);
@@ -135,16 +146,15 @@ std::optional<RescueFile> OpenRescue(const std::string& path, disk::ImageKind ki
         return std::nullopt;
       }
   }
-  rescue.bytes.assign(static_cast<std::size_t>(disk::kImageGeometry.Bytes()), 0);
-  rescue.states = disk::AllSectors(disk::SectorState::kNotRead);
+  rescue.bytes.assign(static_cast<std::size_t>(geometry.Bytes()), 0);
+  rescue.states = disk::AllSectors(disk::SectorState::kNotRead, geometry);
   rescue.mapText = disk::FormatMapFile(rescue.states, 0, disk::MapProgress::kStopped);
   // The map file that claims nothing goes first: an image of zeros beside it is never taken
   // for a finished one.
   if (!disk::WriteMapFileText(rescue.mapPath, rescue.mapText) || !CreateImage(rescue)) {
     RemoveImage(rescue);
     refusal = "cannot write " + rescue.path;
-    if (std::string room =
-            RoomShortfall(rescue.path, ImageBytes(rescue.raw), ImageBytes(rescue.raw));
+    if (std::string room = RoomShortfall(rescue.path, ImageBytes(rescue), ImageBytes(rescue));
         !room.empty())
       refusal += ": " + room;
     return std::nullopt;
@@ -166,9 +176,10 @@ bool MergeRun(RescueFile& rescue, const RunResult& run, std::int64_t currentPos,
               std::string& error) {
   disk::SectorStates merged = rescue.states;
   std::vector<int> newlyRead;
-  for (int n = 1; n <= disk::kImageGeometry.Sectors(); ++n) {
-    const disk::SectorState now = run.states[n - 1];
-    disk::SectorState& kept = merged[n - 1];
+  const std::size_t kSector = std::size_t(rescue.states.DiskGeometry().sectorBytes);
+  for (int n = 1; n <= rescue.states.Sectors() && n <= run.states.Sectors(); ++n) {
+    const disk::SectorState now = run.states[n];
+    disk::SectorState& kept = merged[n];
     if (kept == disk::SectorState::kRead) continue;
     if (now == disk::SectorState::kRead) {
       newlyRead.push_back(n);

@@ -45,8 +45,10 @@ disk::ImageKind ImageKindOf(const std::string& path, std::optional<disk::ImageKi
 // reason in `refusal`, when OUT is there without a usable map file or is of the other kind (and
 // no `force`), or when a file cannot be read or written (a new image that found no room is
 // removed again).
+// The disk is of `geometry`: a continued OUT must hold a disk of it (a saved image holds a
+// 1.44 MB disk).
 std::optional<RescueFile> OpenRescue(const std::string& path, disk::ImageKind kind, bool force,
-                                     std::string& refusal);
+                                     const disk::Geometry& geometry, std::string& refusal);
 
 // "continuing the rescue in OUT: N sectors still to read", N the sectors OUT lacks.
 std::string ContinuingText(const RescueFile& rescue);

@@ -6,7 +6,7 @@ namespace sx::disk {
 namespace {
 
 bool Hit(const SectorConditions& conditions, int sector) {
-  return conditions[sector - 1] != SectorCondition::kRead;
+  return conditions[sector] != SectorCondition::kRead;
 }
 
 // The sectors of the entry that were hit, in byte order.

@@ -11,7 +11,7 @@ namespace {
 
 // A sector of a failed transfer that was not narrowed down may well read good.
 const char* ConditionWord(const SectorConditions& conditions, int sector, bool possible) {
-  if (conditions[sector - 1] == SectorCondition::kNotRead) return "not read";
+  if (conditions[sector] == SectorCondition::kNotRead) return "not read";
   return possible ? "possibly unreadable (in a failed transfer)" : "unreadable";
 }
 

@@ -5,9 +5,10 @@
 namespace sx::disk {
 
 DeviceSectorSource::DeviceSectorSource(Device& device, DeviceClock& clock)
-    : device_(device), clock_(clock), cache_(std::size_t(device.DiskGeometry().Sectors())) {
-  conditions_.fill(SectorCondition::kNotRead);
-}
+    : device_(device),
+      clock_(clock),
+      conditions_(device.DiskGeometry(), SectorCondition::kNotRead),
+      cache_(std::size_t(device.DiskGeometry().Sectors())) {}
 
 DeviceSectorSource::DeviceSectorSource(DiskIo& io) : DeviceSectorSource(io.device, io.clock) {
   onDiskChange_ = io.onDiskChange;
@@ -15,7 +16,7 @@ DeviceSectorSource::DeviceSectorSource(DiskIo& io) : DeviceSectorSource(io.devic
 
 std::optional<SectorBytes> DeviceSectorSource::Sector(int sectorNumber) {
   if (!device_.DiskGeometry().HoldsSector(sectorNumber)) return std::nullopt;
-  SectorCondition& condition = conditions_[sectorNumber - 1];
+  SectorCondition& condition = conditions_[sectorNumber];
   SectorBytes& bytes = cache_[sectorNumber - 1];
   if (condition == SectorCondition::kNotRead) {
     const DiskPosition at = device_.DiskGeometry().PositionOfSector(sectorNumber);

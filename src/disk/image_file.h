@@ -91,8 +91,10 @@ class ImageFile {
   void CloseImageFile();
 
   bool IsOpen() const { return fd_ >= 0; }
-  // The geometry of the disk the image holds.
+  // The geometry of the disk the image holds: the image files' disk unless the disk in the drive
+  // is set before the file is opened or created.
   const Geometry& DiskGeometry() const { return geometry_; }
+  void SetDiskGeometry(const Geometry& geometry) { geometry_ = geometry; }
   std::int64_t Length() const;  // current length of the open file, -1 when closed
   int ImageDataStart() const { return dataStart_; }
 

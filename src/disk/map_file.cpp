@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "disk/disk_format.h"
+
 namespace sx::disk {
 
 namespace {
@@ -66,12 +68,12 @@ struct SectorTally {
   bool failed = false;
 };
 
-void AddBlock(std::vector<SectorTally>& tally, std::int64_t pos, std::int64_t size, char status) {
+void AddBlock(std::vector<SectorTally>& tally, int sectorBytes, std::int64_t pos, std::int64_t size,
+              char status) {
   const std::int64_t end = pos + size;
-  for (std::int64_t s = pos / kImageGeometry.sectorBytes; s * kImageGeometry.sectorBytes < end;
-       ++s) {
-    const std::int64_t from = std::max(pos, s * kImageGeometry.sectorBytes);
-    const std::int64_t to = std::min(end, (s + 1) * kImageGeometry.sectorBytes);
+  for (std::int64_t s = pos / sectorBytes; s * sectorBytes < end; ++s) {
+    const std::int64_t from = std::max(pos, s * sectorBytes);
+    const std::int64_t to = std::min(end, (s + 1) * sectorBytes);
     SectorTally& t = tally[static_cast<std::size_t>(s)];
     if (status == '+') t.readBytes += static_cast<int>(to - from);
     if (status == '-' || status == '*' || status == '/') t.failed = true;
@@ -80,10 +82,8 @@ void AddBlock(std::vector<SectorTally>& tally, std::int64_t pos, std::int64_t si
 
 }  // namespace
 
-SectorStates AllSectors(SectorState state) {
-  SectorStates states;
-  states.fill(state);
-  return states;
+SectorStates AllSectors(SectorState state, const Geometry& geometry) {
+  return SectorStates(geometry, state);
 }
 
 MapCounts CountStates(const SectorStates& states) {
@@ -98,19 +98,20 @@ MapCounts CountStates(const SectorStates& states) {
 
 std::string FormatMapFile(const SectorStates& states, std::int64_t currentPos,
                           MapProgress progress) {
+  const Geometry& geometry = states.DiskGeometry();
   std::string text =
-      "# Mapfile. Created by Sectorix\n# Disk: " + std::to_string(kImageGeometry.Sectors()) +
-      " sectors of " + std::to_string(kImageGeometry.sectorBytes) +
+      "# Mapfile. Created by Sectorix\n# Disk: " + std::to_string(geometry.Sectors()) +
+      " sectors of " + std::to_string(geometry.sectorBytes) +
       " bytes; + read, - unreadable, ? not read\n"
       "# current_pos  current_status  current_pass\n";
   text += Hex(currentPos) + "     " + static_cast<char>(progress) + "               1\n";
   text += "#      pos        size  status\n";
-  for (int first = 0; first < kImageGeometry.Sectors();) {
+  for (int first = 1; first <= geometry.Sectors();) {
     int next = first + 1;
-    while (next < kImageGeometry.Sectors() && states[next] == states[first])
+    while (next <= geometry.Sectors() && states[next] == states[first])
       ++next;
-    text += Hex(std::int64_t{first} * kImageGeometry.sectorBytes) + "  " +
-            Hex(std::int64_t{next - first} * kImageGeometry.sectorBytes) + "  " +
+    text += Hex(geometry.OffsetOfSector(first)) + "  " +
+            Hex(std::int64_t{next - first} * geometry.sectorBytes) + "  " +
             static_cast<char>(states[first]) + "\n";
     first = next;
   }
@@ -118,9 +119,9 @@ std::string FormatMapFile(const SectorStates& states, std::int64_t currentPos,
 }
 
 std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* error,
-                                         std::int64_t* currentPos) {
+                                         std::int64_t* currentPos, const Geometry& geometry) {
   std::istringstream in{std::string(text)};
-  std::vector<SectorTally> tally(kImageGeometry.Sectors());
+  std::vector<SectorTally> tally(static_cast<std::size_t>(geometry.Sectors()));
   bool statusSeen = false;
   std::int64_t expectedPos = 0;
   int lineNumber = 0;
@@ -146,37 +147,44 @@ std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* err
     if (words[2].size() != 1 || std::string_view("?*/-+").find(words[2][0]) == std::string::npos)
       return Fail(error, lineNumber, "unknown block status");
     if (*pos != expectedPos) return Fail(error, lineNumber, "block does not follow the one before");
-    if (*size <= 0 || *size > kImageGeometry.Bytes() - *pos)
+    if (*size <= 0 || *size > geometry.Bytes() - *pos)
       return Fail(error, lineNumber, "block size outside the disk");
-    AddBlock(tally, *pos, *size, words[2][0]);
+    AddBlock(tally, geometry.sectorBytes, *pos, *size, words[2][0]);
     expectedPos = *pos + *size;
   }
   if (!statusSeen) return Fail(error, lineNumber, "no mapfile status line");
-  SectorStates states;
-  for (int i = 0; i < kImageGeometry.Sectors(); ++i) {
-    const SectorTally& t = tally[static_cast<std::size_t>(i)];
-    states[i] = t.readBytes == kImageGeometry.sectorBytes ? SectorState::kRead
-                : t.failed                                ? SectorState::kUnreadable
-                                                          : SectorState::kNotRead;
+  SectorStates states(geometry, SectorState::kNotRead);
+  for (int n = 1; n <= geometry.Sectors(); ++n) {
+    const SectorTally& t = tally[static_cast<std::size_t>(n - 1)];
+    states[n] = t.readBytes == geometry.sectorBytes ? SectorState::kRead
+                : t.failed                          ? SectorState::kUnreadable
+                                                    : SectorState::kNotRead;
   }
   return states;
 }
 
 SectorStates MergeMapStates(const SectorStates& a, const SectorStates& b) {
-  SectorStates merged;
-  for (int i = 0; i < kImageGeometry.Sectors(); ++i) {
-    if (a[i] == SectorState::kRead || b[i] == SectorState::kRead)
-      merged[i] = SectorState::kRead;
-    else if (a[i] == SectorState::kUnreadable || b[i] == SectorState::kUnreadable)
-      merged[i] = SectorState::kUnreadable;
-    else
-      merged[i] = SectorState::kNotRead;
+  SectorStates merged(a.DiskGeometry(), SectorState::kNotRead);
+  for (int n = 1; n <= a.Sectors() && n <= b.Sectors(); ++n) {
+    if (a[n] == SectorState::kRead || b[n] == SectorState::kRead)
+      merged[n] = SectorState::kRead;
+    else if (a[n] == SectorState::kUnreadable || b[n] == SectorState::kUnreadable)
+      merged[n] = SectorState::kUnreadable;
   }
   return merged;
 }
 
 std::string MapFilePath(const std::string& imagePath) {
   return imagePath + ".map";
+}
+
+MapFileContents ReadMapFileOfAnyDisk(const std::string& path) {
+  MapFileContents contents;
+  for (const FormatSpec& spec : Formats()) {
+    contents = ReadMapFile(path, spec.geometry);
+    if (contents.result != MapRead::kInvalid) break;
+  }
+  return contents;
 }
 
 bool SyncDirectoryOf(const std::string& path) {
@@ -227,8 +235,9 @@ Replacement ReplaceImage(const std::string& work, const std::string& target,
   return Replacement::kDone;
 }
 
-MapFileContents ReadMapFile(const std::string& path) {
+MapFileContents ReadMapFile(const std::string& path, const Geometry& geometry) {
   MapFileContents contents;
+  contents.states = AllSectors(SectorState::kNotRead, geometry);
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return contents;
   std::ifstream in(path, std::ios::binary);
@@ -247,7 +256,7 @@ MapFileContents ReadMapFile(const std::string& path) {
     contents.error = "cannot be read";
     return contents;
   }
-  const auto states = ParseMapFile(text.str(), &contents.error, &contents.currentPos);
+  const auto states = ParseMapFile(text.str(), &contents.error, &contents.currentPos, geometry);
   if (!states) {
     contents.result = MapRead::kInvalid;
     return contents;

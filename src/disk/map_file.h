@@ -3,7 +3,7 @@
 // ddrescue's mapfile format (comment lines, the "current_pos current_status current_pass" line,
 // then "pos size status" lines in bytes, hex), so ddrescue and ddrescuelog read it too.
 // Positions are disk bytes: sector n starts at (n - 1) x the sector size, whatever the image's
-// header. The disk is the image files' (kImageGeometry).
+// header. The map covers the sectors of its disk's geometry (the states' own).
 //
 // A pure conversion between sector states and text, the merge of two maps, and the file I/O:
 // a map file is written to a temporary name, flushed and renamed into place, so a map file on
@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "disk/disk_sectors.h"
 #include "disk/geometry.h"
 
 namespace sx::disk {
@@ -25,10 +26,11 @@ enum class SectorState : char {
   kRead = '+',
 };
 
-// Index 0 is sector 1.
-using SectorStates = std::array<SectorState, kImageGeometry.Sectors()>;
+// Each sector's state, by sector number 1..Sectors() of the disk.
+using SectorStates = DiskSectors<SectorState>;
 
-SectorStates AllSectors(SectorState state);
+// Every sector of a disk of `geometry` in one state.
+SectorStates AllSectors(SectorState state, const Geometry& geometry = kImageGeometry);
 
 struct MapCounts {
   int read = 0;
@@ -52,10 +54,13 @@ std::string FormatMapFile(const SectorStates& states, std::int64_t currentPos,
 // status line, blocks out of order, overlapping or with gaps, past the end of the disk, unknown
 // statuses, stray text) with a message in `error`.
 // `currentPos`, when given, gets the status line's current position.
+// The map is of a disk of `geometry`: a block past its end is refused.
 std::optional<SectorStates> ParseMapFile(std::string_view text, std::string* error = nullptr,
-                                         std::int64_t* currentPos = nullptr);
+                                         std::int64_t* currentPos = nullptr,
+                                         const Geometry& geometry = kImageGeometry);
 
-// The best of both: a sector read in either is read; else unreadable in either is unreadable.
+// The best of both (of one disk): a sector read in either is read; else unreadable in either is
+// unreadable.
 SectorStates MergeMapStates(const SectorStates& a, const SectorStates& b);
 
 // The map file of an image: its name with ".map" added.
@@ -74,8 +79,13 @@ struct MapFileContents {
   std::string error;                                        // why it is invalid
   std::int64_t currentPos = 0;                              // its current_pos, when read
 };
-// Reads the map file at path. A missing file gives kMissing with every sector not read.
-MapFileContents ReadMapFile(const std::string& path);
+// Reads the map file at path, of a disk of `geometry`. A missing file gives kMissing with every
+// sector not read.
+MapFileContents ReadMapFile(const std::string& path, const Geometry& geometry = kImageGeometry);
+
+// The map file at path of whichever disk format's disk it covers: the smallest whose disk holds
+// all its blocks.
+MapFileContents ReadMapFileOfAnyDisk(const std::string& path);
 
 // Flushes the directory that holds path (after a rename or a removal in it).
 bool SyncDirectoryOf(const std::string& path);

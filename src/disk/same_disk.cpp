@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "disk/disk_format.h"
 #include "disk/fat_copies.h"
 #include "disk/layout.h"
 
@@ -11,16 +12,19 @@ namespace sx::disk {
 std::string DiskDifference(std::span<const std::uint8_t> image, const SectorStates& states,
                            const std::string& imageName, SectorSource& drive,
                            const std::string& driveName) {
-  auto read = [&](int n) { return states[n - 1] == SectorState::kRead; };
+  const Geometry& geometry = states.DiskGeometry();
+  auto read = [&](int n) { return states[n] == SectorState::kRead; };
   auto same = [&](int n, const SectorBytes& bytes) {
-    return std::equal(bytes.begin(), bytes.end(), image.begin() + kImageGeometry.OffsetOfSector(n));
+    return std::equal(bytes.begin(), bytes.begin() + geometry.sectorBytes,
+                      image.begin() + geometry.OffsetOfSector(n));
   };
-  // The layout the image's own boot sector gives, else the standard one.
-  Layout layout = kStandardLayout;
+  // The layout the image's own boot sector gives, else the standard one of its format.
+  const std::optional<DiskFormat> format = FormatOfGeometry(geometry);
+  Layout layout = format ? SpecOf(*format).standardLayout : kStandardLayout;
   if (read(1)) {
     SectorBytes boot{};
-    std::copy_n(image.begin(), kImageGeometry.sectorBytes, boot.begin());
-    if (std::optional<Layout> own = ReadLayout(boot, kImageGeometry)) layout = *own;
+    std::copy_n(image.begin(), geometry.sectorBytes, boot.begin());
+    if (std::optional<Layout> own = ReadLayout(boot, geometry)) layout = *own;
   }
   if (read(1))
     if (std::optional<SectorBytes> boot = drive.Sector(1); boot && !same(1, *boot)) {

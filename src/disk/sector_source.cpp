@@ -5,29 +5,24 @@
 namespace sx::disk {
 
 SectorConditions ConditionsOf(const SectorStates& states) {
-  SectorConditions conditions;
-  std::transform(states.begin(), states.end(), conditions.begin(), [](SectorState state) {
-    switch (state) {
-      case SectorState::kRead:
-        return SectorCondition::kRead;
-      case SectorState::kUnreadable:
-        return SectorCondition::kUnreadable;
-      default:
-        return SectorCondition::kNotRead;
-    }
-  });
+  SectorConditions conditions(states.DiskGeometry(), SectorCondition::kNotRead);
+  for (int n = 1; n <= states.Sectors(); ++n) {
+    if (states[n] == SectorState::kRead) conditions[n] = SectorCondition::kRead;
+    if (states[n] == SectorState::kUnreadable) conditions[n] = SectorCondition::kUnreadable;
+  }
   return conditions;
 }
 
 ImageSectorSource::ImageSectorSource(std::span<const std::uint8_t> image,
-                                     const SectorConditions* conditions)
-    : image_(image), conditions_(conditions) {}
+                                     const SectorConditions* conditions, const Geometry& geometry)
+    : image_(image),
+      conditions_(conditions),
+      geometry_(conditions ? conditions->DiskGeometry() : geometry) {}
 
 std::optional<SectorBytes> ImageSectorSource::Sector(int sectorNumber) {
-  const Geometry& g = kImageGeometry;
+  const Geometry& g = geometry_;
   if (!g.HoldsSector(sectorNumber)) return std::nullopt;
-  if (conditions_ && (*conditions_)[sectorNumber - 1] != SectorCondition::kRead)
-    return std::nullopt;
+  if (conditions_ && (*conditions_)[sectorNumber] != SectorCondition::kRead) return std::nullopt;
   const std::size_t start = std::size_t(g.OffsetOfSector(sectorNumber));
   if (image_.size() < start + std::size_t(g.sectorBytes)) return std::nullopt;
   SectorBytes bytes{};

@@ -23,8 +23,8 @@ enum class SectorCondition : char {
   kNotRead = '?',     // never tried
 };
 
-// Index 0 is sector 1.
-using SectorConditions = std::array<SectorCondition, kImageGeometry.Sectors()>;
+// Each sector's condition, by sector number 1..Sectors() of the disk.
+using SectorConditions = DiskSectors<SectorCondition>;
 
 // The conditions a map file's states give.
 SectorConditions ConditionsOf(const SectorStates& states);
@@ -36,18 +36,20 @@ class SectorSource {
   virtual std::optional<SectorBytes> Sector(int sectorNumber) = 0;
 };
 
-// The sectors of a whole-disk image file's bytes held in memory (a disk of kImageGeometry); a
-// sector is available when the image holds all of it and, with conditions given, when it was read
-// good.
+// The sectors of a whole-disk image file's bytes held in memory (a disk of the conditions'
+// geometry, else of `geometry`); a sector is available when the image holds all of it and, with
+// conditions given, when it was read good.
 class ImageSectorSource final : public SectorSource {
  public:
   explicit ImageSectorSource(std::span<const std::uint8_t> image,
-                             const SectorConditions* conditions = nullptr);
+                             const SectorConditions* conditions = nullptr,
+                             const Geometry& geometry = kImageGeometry);
   std::optional<SectorBytes> Sector(int sectorNumber) override;
 
  private:
   std::span<const std::uint8_t> image_;
   const SectorConditions* conditions_;
+  Geometry geometry_;
 };
 
 }  // namespace sx::disk

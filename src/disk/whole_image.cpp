@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "disk/disk_format.h"
 #include "disk/image_file.h"
 #include "disk/layout.h"
 
@@ -22,10 +23,12 @@ std::optional<std::vector<std::uint8_t>> ReadImageFileBytes(const std::string& p
   return file;
 }
 
-std::optional<WholeImage> SavedImageOf(std::span<const std::uint8_t> file, int firstSector) {
+std::optional<WholeImage> SavedImageOf(std::span<const std::uint8_t> file, int firstSector,
+                                       const Geometry& geometry) {
   if (!HasImageMagic(file)) return std::nullopt;
   WholeImage image;
-  const Geometry& g = kImageGeometry;
+  image.geometry = geometry;
+  const Geometry& g = geometry;
   image.bytes.assign(static_cast<std::size_t>(g.Bytes()), 0);
   image.saved = true;
   image.firstSector = std::clamp(firstSector, 1, g.Sectors());
@@ -48,26 +51,29 @@ std::optional<WholeImage> ReadWholeImage(const std::string& path, std::string& e
     return std::nullopt;
   }
   if (std::optional<WholeImage> saved = SavedImageOf(*file)) return saved;
-  if (file->size() != static_cast<std::size_t>(kImageGeometry.Bytes())) {
-    error = path + " is neither a saved image nor a raw 1.44 MB disk image (" +
-            std::to_string(file->size()) + " bytes; a raw image has " +
-            std::to_string(kImageGeometry.Bytes()) + ")";
+  const std::optional<Geometry> geometry =
+      GeometryOfImageBytes(static_cast<std::int64_t>(file->size()));
+  if (!geometry) {
+    error = path + " is neither a saved image nor a raw disk image (" +
+            std::to_string(file->size()) + " bytes; a raw image of a " + KnownFormatNames() +
+            " disk has " + KnownImageSizes() + ")";
     return std::nullopt;
   }
   WholeImage image;
+  image.geometry = *geometry;
   image.bytes = std::move(*file);
-  image.sectorsInFile = kImageGeometry.Sectors();
+  image.sectorsInFile = geometry->Sectors();
   return image;
 }
 
 void ForgetSectorsNotHeld(const WholeImage& image, SectorStates& states) {
-  for (int n = 1; n <= kImageGeometry.Sectors(); ++n)
-    if (!image.Holds(n)) states[n - 1] = SectorState::kNotRead;
+  for (int n = 1; n <= states.Sectors(); ++n)
+    if (!image.Holds(n)) states[n] = SectorState::kNotRead;
 }
 
 MapFileContents ReadMapOf(const WholeImage& image, const std::string& mapPath) {
-  MapFileContents map = ReadMapFile(mapPath);
-  if (map.result != MapRead::kRead) map.states = AllSectors(SectorState::kRead);
+  MapFileContents map = ReadMapFile(mapPath, image.geometry);
+  if (map.result != MapRead::kRead) map.states = AllSectors(SectorState::kRead, image.geometry);
   ForgetSectorsNotHeld(image, map.states);
   return map;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A disk image read whole into memory: a raw image (exactly 1,474,560 bytes) or a saved image
-// (its header, then whole sectors; a shorter one holds only its first sectors), with what the
+// A disk image read whole into memory: a raw image (exactly the size of a disk format the
+// program knows, whose geometry it then has) or a saved image (its header, then whole sectors of
+// a 1.44 MB disk; a shorter one holds only its first sectors), with what the
 // map file beside it says of those sectors. The one reader of image files for the terminal's
 // commands (files, the continued save, --export-img).
 #include <cstdint>
@@ -14,11 +15,12 @@
 namespace sx::disk {
 
 struct WholeImage {
-  std::vector<std::uint8_t> bytes;  // always the whole disk; sectors the file lacks are zeros
-  int firstSector = 1;              // the disk sector the file's first sector is
-  int sectorsInFile = 0;            // sectors firstSector.. come from the file
-  bool saved = false;               // the program's saved-image format, not a raw image
-  // Sector n (1..2880) comes from the file.
+  Geometry geometry = kImageGeometry;  // the disk's
+  std::vector<std::uint8_t> bytes;     // always the whole disk; sectors the file lacks are zeros
+  int firstSector = 1;                 // the disk sector the file's first sector is
+  int sectorsInFile = 0;               // sectors firstSector.. come from the file
+  bool saved = false;                  // the program's saved-image format, not a raw image
+  // Sector n (1..geometry.Sectors()) comes from the file.
   bool Holds(int n) const { return n >= firstSector && n < firstSector + sectorsInFile; }
 };
 
@@ -27,10 +29,13 @@ std::optional<std::vector<std::uint8_t>> ReadImageFileBytes(const std::string& p
 
 // The sectors of a saved image from the whole file's bytes, the file's first sector being disk
 // sector `firstSector`; nothing when the file does not start with the saved image's magic.
-std::optional<WholeImage> SavedImageOf(std::span<const std::uint8_t> file, int firstSector = 1);
+// The disk is of `geometry` (a saved image the program keeps holds a 1.44 MB disk; the terminal
+// save's runs hold the disk in the drive).
+std::optional<WholeImage> SavedImageOf(std::span<const std::uint8_t> file, int firstSector = 1,
+                                       const Geometry& geometry = kImageGeometry);
 
 // A raw or saved image read whole. Nothing, with the reason in `error`, when the file cannot be
-// read or is neither a raw image of the disk's size nor a saved image.
+// read or is neither a raw image of a disk format's size nor a saved image.
 std::optional<WholeImage> ReadWholeImage(const std::string& path, std::string& error);
 
 // The sectors the file lacks are not read, whatever `states` said of them.

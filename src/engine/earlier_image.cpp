@@ -70,7 +70,7 @@ bool TakeEarlierImage(Session& session, const std::string& target) {
   if (map.result != disk::MapRead::kRead) return true;
   SharedState& s = session.state;
   for (int n = 1; n <= geometry.Sectors(); ++n) {
-    if (map.states[static_cast<std::size_t>(n - 1)] != disk::SectorState::kRead) continue;
+    if (map.states[n] != disk::SectorState::kRead) continue;
     std::copy_n(image->bytes.begin() + static_cast<std::ptrdiff_t>(n - 1) * geometry.sectorBytes,
                 geometry.sectorBytes, s.MemoryImage(n).begin());
     s.SectorHeld[n] = true;

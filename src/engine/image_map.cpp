@@ -21,20 +21,21 @@ std::string ImageMapPath(const std::string& imagePath) {
   return disk::MapFilePath(imagePath);
 }
 
-disk::MapFileContents ReadImageMap(const std::string& imagePath, int sectorsInFile) {
-  disk::MapFileContents map = disk::ReadMapFile(ImageMapPath(imagePath));
+disk::MapFileContents ReadImageMap(const std::string& imagePath, int sectorsInFile,
+                                   const disk::Geometry& geometry) {
+  disk::MapFileContents map = disk::ReadMapFile(ImageMapPath(imagePath), geometry);
   if (map.result == disk::MapRead::kMissing)
-    map.states = disk::AllSectors(disk::SectorState::kRead);
+    map.states = disk::AllSectors(disk::SectorState::kRead, geometry);
   else if (map.result == disk::MapRead::kInvalid)
-    map.states = disk::AllSectors(disk::SectorState::kNotRead);
-  for (int n = std::max(sectorsInFile, 0) + 1; n <= disk::kImageGeometry.Sectors(); ++n)
-    map.states[static_cast<std::size_t>(n - 1)] = disk::SectorState::kNotRead;
+    map.states = disk::AllSectors(disk::SectorState::kNotRead, geometry);
+  for (int n = std::max(sectorsInFile, 0) + 1; n <= geometry.Sectors(); ++n)
+    map.states[n] = disk::SectorState::kNotRead;
   return map;
 }
 
 bool LacksFileSystem(const disk::SectorStates& states, int lastSystemSector) {
-  for (int n = kBootSector; n <= lastSystemSector && n <= disk::kImageGeometry.Sectors(); ++n)
-    if (states[static_cast<std::size_t>(n - 1)] != disk::SectorState::kRead) return true;
+  for (int n = kBootSector; n <= lastSystemSector && n <= states.Sectors(); ++n)
+    if (states[n] != disk::SectorState::kRead) return true;
   return false;
 }
 

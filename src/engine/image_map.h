@@ -15,7 +15,9 @@ std::string ImageMapPath(const std::string& imagePath);
 // The image's sector states, the image holding its first sectorsInFile sectors. Without a map
 // file every sector the image holds counts as read (result kMissing); with one that cannot be
 // used (kInvalid) none does. A sector the image does not hold is never read.
-disk::MapFileContents ReadImageMap(const std::string& imagePath, int sectorsInFile);
+// The image is of a disk of `geometry`.
+disk::MapFileContents ReadImageMap(const std::string& imagePath, int sectorsInFile,
+                                   const disk::Geometry& geometry = disk::kImageGeometry);
 
 // True when the states do not say that every sector from the boot sector to lastSystemSector
 // (the root directory's last) was read. The program's own layout ends its system area at

@@ -154,7 +154,8 @@ bool CheckImage(Session& session, ImageKind kind, disk::ImageFile& file, ImageFi
   // Without a map file nothing says a sector was not read: the image counts as read in full,
   // and the user is told so.
   const disk::MapFileContents map = ReadImageMap(
-      s.SavedFileName, static_cast<int>(std::min<std::int64_t>(sectorsInFile, geometry.Sectors())));
+      s.SavedFileName, static_cast<int>(std::min<std::int64_t>(sectorsInFile, geometry.Sectors())),
+      geometry);
   if (map.result == disk::MapRead::kMissing) ShowWarning(session, NoMapFileText(s.SavedFileName));
   if (LacksFileSystem(map.states, lastSystemSector) &&
       AskWarning(session, kImageLacksFileSystemText, MessageButtons::OkCancel) !=
@@ -283,9 +284,10 @@ std::optional<disk::DiskFormat> OtherFormatOfImage(const std::string& path, Imag
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(path, error);
   if (error) return std::nullopt;
-  const std::int64_t header = kind == ImageKind::kSaved ? disk::kImageDataStart : 0;
+  // A saved image, whatever its length, holds the sectors of a 1.44 MB disk from the first on.
   const std::optional<disk::DiskFormat> format =
-      disk::FormatOfImageBytes(static_cast<std::int64_t>(bytes) - header);
+      kind == ImageKind::kSaved ? disk::FormatOfGeometry(disk::kImageGeometry)
+                                : disk::FormatOfImageBytes(static_cast<std::int64_t>(bytes));
   if (!format || disk::SpecOf(*format).geometry == disk) return std::nullopt;
   return format;
 }
@@ -315,6 +317,7 @@ Outcome LoadImageToDisk(Session& session, ImageKind kind) {
     }
   }
   disk::ImageFile file;
+  file.SetDiskGeometry(geometry);
   ImageFileSystem image;
   if (!CheckImage(session, kind, file, image)) return Refused();
   const PerSector<int>& imageFat = image.fat;

@@ -31,9 +31,9 @@ using ImageKind = disk::ImageKind;
 // when it holds a disk of another one.
 Outcome LoadImageToDisk(Session& session, ImageKind kind = ImageKind::kSaved);
 
-// The format of the disk the image at `path` holds — its sectors (after a saved image's header)
-// are as many as a format's — when that is not the format of a disk of `disk`; nothing when it
-// is, or when the image is no format's size (a short image, loaded as far as it goes).
+// The format of the disk the image at `path` holds — a raw image's size is a format's, a saved
+// image holds a 1.44 MB disk — when that is not the format of a disk of `disk`; nothing when it
+// is, or when a raw image is no format's size (a short image, loaded as far as it goes).
 std::optional<disk::DiskFormat> OtherFormatOfImage(const std::string& path, ImageKind kind,
                                                    const disk::Geometry& disk);
 // "The image is a 720 KB disk; the disk in the drive is 1.44 MB."

@@ -82,18 +82,18 @@ void PrepareTransferForFile(SharedState& s, const std::vector<int>& standIns,
     std::uint8_t* out = s.SectorBuffer.data() + i * geometry.sectorBytes;
     if (s.SectorHeld[n]) {
       std::memcpy(out, s.MemoryImage(n).data(), geometry.sectorBytes);
-      states[n - 1] = disk::SectorState::kRead;
+      states[n] = disk::SectorState::kRead;
     } else if (std::find(standIns.begin(), standIns.end(), n) != standIns.end()) {
       std::memcpy(out, s.MemoryImage(n).data(), geometry.sectorBytes);
-      states[n - 1] = missing;
+      states[n] = missing;
     } else if (const std::vector<std::uint8_t> majority =
                    salvaged ? salvaged->Majority(n) : std::vector<std::uint8_t>();
                majority.size() == std::size_t(geometry.sectorBytes)) {
       std::memcpy(out, majority.data(), majority.size());
-      states[n - 1] = missing;
+      states[n] = missing;
     } else {
       std::memset(out, 0, geometry.sectorBytes);
-      states[n - 1] = missing;
+      states[n] = missing;
     }
   }
 }
@@ -159,7 +159,7 @@ void RecordAsFiled(Session& session, const Position& pos, int count,
   const disk::Geometry& geometry = session.io.geometry;
   std::array<SectorTestCode, disk::kMaxSectorsPerSide> tests{};
   for (int i = 0; i < count; ++i) {
-    switch (states[geometry.SectorNumberAt(pos.track, pos.head, pos.sector + i) - 1]) {
+    switch (states[geometry.SectorNumberAt(pos.track, pos.head, pos.sector + i)]) {
       case disk::SectorState::kRead:
         tests[i] = SectorTestCode::kGood;
         break;
@@ -260,13 +260,15 @@ bool OpenSaveFiles(Session& session, SaveFiles& files, const std::function<bool(
   if (!TakeEarlierImage(session, files.target)) return false;
   if (beforeWalk && !beforeWalk()) return false;
   changed = change.Seen();
+  files.file.SetDiskGeometry(geometry);
   const int created =
       files.raw ? files.file.CreateRawImageFile(files.partial, files.rangeStart, geometry.Bytes())
                 : files.file.CreateImageFile(files.partial);
   if (created != 0 ||
-      !disk::WriteMapFileText(files.partialMap,
-                              disk::FormatMapFile(disk::AllSectors(disk::SectorState::kNotRead), 0,
-                                                  disk::MapProgress::kStopped))) {
+      !disk::WriteMapFileText(
+          files.partialMap,
+          disk::FormatMapFile(disk::AllSectors(disk::SectorState::kNotRead, geometry), 0,
+                              disk::MapProgress::kStopped))) {
     ShowWarning(session, kCannotWriteFileText);
     return false;
   }
@@ -468,7 +470,7 @@ class SaveWalk final : public WalkPolicy {
     if (!written) {
       // The map file claims none of a transfer the file may hold only in part.
       for (int i = 0; i < t.count; ++i)
-        states_[geometry.SectorNumberAt(t.at.track, t.at.head, t.at.sector + i) - 1] =
+        states_[geometry.SectorNumberAt(t.at.track, t.at.head, t.at.sector + i)] =
             disk::SectorState::kNotRead;
       fileFailed_ = true;
       return false;  // ends as STOP ends it; the earlier image stays as it was
@@ -664,7 +666,7 @@ class SaveWalk final : public WalkPolicy {
   const disk::Geometry geometry_;
   PerSector<bool> reached_{};
   bool heldSinceReach_ = false;
-  disk::SectorStates states_ = disk::AllSectors(disk::SectorState::kNotRead);
+  disk::SectorStates states_ = disk::AllSectors(disk::SectorState::kNotRead, geometry_);
   // What the file holds of the walk, its header included.
   std::int64_t bytesWritten_ = files_.headerBytes;
   bool readSinceCheckpoint_ = false;

@@ -238,7 +238,7 @@ TEST_P(DirectoryWalkOnTools, UnreadableDirectorySectorMakesItsEntriesUnknown) {
   const int docs = IndexOf(clean, "/DOCS");
   const int lost = clean.entries[docs].sectors[0];
   SectorConditions conditions = AllRead();
-  conditions[lost - 1] = SectorCondition::kUnreadable;
+  conditions[lost] = SectorCondition::kUnreadable;
   const DirectoryWalk walk = Walk(conditions);
 
   ASSERT_EQ(walk.unknownEntries.size(), 1u);

@@ -128,7 +128,7 @@ TEST(EngineSave, StopKeepsTheEarlierImageAndTheSectorsWalkedInThePartialFile) {
   const auto map = disk::ReadMapFile(h.dir.Path("B.SAV.partial.map"));
   ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
   for (int n = 1; n <= 2880; ++n) {
-    const bool claimed = map.states[n - 1] == disk::SectorState::kRead;
+    const bool claimed = map.states[n] == disk::SectorState::kRead;
     ASSERT_EQ(claimed, n <= 3 * 36 && h.program.state.SectorHeld[n]) << "sector " << n;
   }
   EXPECT_FALSE(h.program.disk.IsOpen());
@@ -177,7 +177,7 @@ TEST(EngineSave, AnImgNameGetsTheWholeDiskRawWithWhatTheRangeLeftAsZeros) {
   ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
   int claimed = 0;
   for (int n = 1; n <= 2880; ++n) {
-    if (map.states[n - 1] != disk::SectorState::kRead) continue;
+    if (map.states[n] != disk::SectorState::kRead) continue;
     ++claimed;
     const auto at = partial.begin() + static_cast<std::ptrdiff_t>(n - 1) * 512;
     ASSERT_EQ(std::vector<std::uint8_t>(at, at + 512), SectorOf(original, n)) << "sector " << n;
@@ -300,7 +300,7 @@ TEST(EngineSave, SkippedTransfersAreZerosAndNotTested) {
   int read = 0;
   int notRead = 0;
   for (int n = 1; n <= 10 * 36; ++n) {
-    const disk::SectorState state = map.states[n - 1];
+    const disk::SectorState state = map.states[n];
     const SectorTestCode expected =
         state == disk::SectorState::kRead ? SectorTestCode::kGood : SectorTestCode::kNotTested;
     ASSERT_NE(state, disk::SectorState::kUnreadable) << "sector " << n;
@@ -308,8 +308,7 @@ TEST(EngineSave, SkippedTransfersAreZerosAndNotTested) {
     ASSERT_EQ(h.program.state.SectorHeld[n], state == disk::SectorState::kRead) << "sector " << n;
     ++(state == disk::SectorState::kRead ? read : notRead);
   }
-  EXPECT_EQ(map.states[disk::kGeometry1440.SectorNumberAt(9, 1, 18) - 1],
-            disk::SectorState::kNotRead);
+  EXPECT_EQ(map.states[disk::kGeometry1440.SectorNumberAt(9, 1, 18)], disk::SectorState::kNotRead);
   EXPECT_EQ(h.program.state.SectorTest[disk::kGeometry1440.SectorNumberAt(9, 1, 18)],
             SectorTestCode::kNotTested);
   // The cell drawn last for it says the same.
@@ -370,7 +369,7 @@ TEST(EngineSave, AGivenUpTransferKeepsTheSectorsTheDiskCheckReadGood) {
   for (int n = 1; n <= 10; ++n) {
     EXPECT_TRUE(h.program.state.SectorHeld[n]) << "sector " << n;
     EXPECT_EQ(h.program.state.SectorTest[n], SectorTestCode::kGood) << "sector " << n;
-    EXPECT_EQ(map.states[n - 1], disk::SectorState::kRead) << "sector " << n;
+    EXPECT_EQ(map.states[n], disk::SectorState::kRead) << "sector " << n;
     EXPECT_EQ(SavedFileSector(file, n), SectorOf(original, n)) << "sector " << n;
   }
 }

@@ -391,7 +391,7 @@ TEST_P(FatCopies, ASaveReadsWhatAnEntryReachesAndNeverMarksIt) {
     ASSERT_TRUE(h.RunSave());
     const disk::MapFileContents map = disk::ReadMapFile(h.dir.Path("R.SAV.map"));
     ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
-    EXPECT_EQ(map.states[kSectorReached - 1], c.state);
+    EXPECT_EQ(map.states[kSectorReached], c.state);
     const std::vector<std::uint8_t> saved = ReadEngineFile(h.dir.Path("R.SAV"));
     if (c.state == disk::SectorState::kRead) {
       const auto at = saved.begin() + kSavedHeader + std::ptrdiff_t(kSectorReached - 1) * kSector;

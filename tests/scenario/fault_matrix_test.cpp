@@ -834,7 +834,7 @@ void CheckRow(const Row& row, Drive drive, const RowRun& run) {
     EXPECT_EQ(complete, row.fault != Fault::kChange);
     int claimed = 0;
     for (int n = 1; n <= kSectors; ++n) {
-      const disk::SectorState state = map.states[static_cast<std::size_t>(n - 1)];
+      const disk::SectorState state = map.states[n];
       if (complete) {
         EXPECT_EQ(state == disk::SectorState::kUnreadable, tests[n - 1] == '3') << "sector " << n;
         EXPECT_EQ(state == disk::SectorState::kRead, tests[n - 1] == '2') << "sector " << n;

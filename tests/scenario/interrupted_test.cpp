@@ -195,7 +195,7 @@ TEST_P(Interrupted, LeavesFilesAndDiskWhole) {
           EXPECT_EQ(counts.read, held);
         }
         for (int n = 1; n <= counts.read; ++n)
-          EXPECT_EQ(o.partialMap.states[static_cast<std::size_t>(n - 1)], disk::SectorState::kRead);
+          EXPECT_EQ(o.partialMap.states[n], disk::SectorState::kRead);
         // ddrescuelog reads the same claims, and each claimed sector holds the disk's bytes.
         EXPECT_EQ(static_cast<int>(o.partialListedRead.size()), counts.read);
         for (const int n : o.partialListedRead) {
