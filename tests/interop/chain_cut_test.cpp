@@ -104,8 +104,7 @@ TEST(ChainCut, ChainsLeavingAndComingBackAreCutWhereTheyFirstLeave) {
   // What the disk holds: its first sectors; nothing beyond.
   SectorConditions conditions;
   for (int n = 1; n <= disk::kGeometry1440.Sectors(); ++n)
-    conditions[std::size_t(n - 1)] =
-        n <= kLastSector ? SectorCondition::kRead : SectorCondition::kNotRead;
+    conditions[n] = n <= kLastSector ? SectorCondition::kRead : SectorCondition::kNotRead;
   {
     ImageSectorSource source(disk.Bytes(), &conditions);
     disk.Apply(CutChainsBeyond(kStandardLayout, source, kLastSector));

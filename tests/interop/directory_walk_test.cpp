@@ -207,11 +207,11 @@ TEST_P(DirectoryWalkOnTools, DataSectorsHitGiveTheFilesAndTheirLostBytes) {
   const WalkedEntry& readme = clean.entries[IndexOf(clean, "/readme.txt")];
   const WalkedEntry& big = clean.entries[IndexOf(clean, "/BIG.BIN")];
   SectorConditions conditions = AllRead();
-  conditions[report.sectors[2] - 1] = SectorCondition::kUnreadable;
-  conditions[report.sectors[3] - 1] = SectorCondition::kNotRead;
-  conditions[readme.sectors[0] - 1] = SectorCondition::kNotRead;
-  conditions[big.sectors.back() - 1] = SectorCondition::kUnreadable;
-  conditions[disk::kGeometry1440.Sectors() - 1] =
+  conditions[report.sectors[2]] = SectorCondition::kUnreadable;
+  conditions[report.sectors[3]] = SectorCondition::kNotRead;
+  conditions[readme.sectors[0]] = SectorCondition::kNotRead;
+  conditions[big.sectors.back()] = SectorCondition::kUnreadable;
+  conditions[disk::kGeometry1440.Sectors()] =
       SectorCondition::kUnreadable;  // free: the disk is not full
 
   const DamageReport damage = AnalyseDamage(Walk(conditions), conditions);
@@ -269,8 +269,8 @@ TEST_P(DirectoryWalkOnTools, UnreadableDirectorySectorMakesItsEntriesUnknown) {
 TEST_P(DirectoryWalkOnTools, FatSectorOfOneCopyIsTakenFromAnother) {
   const DirectoryWalk clean = Walk(AllRead());
   SectorConditions conditions = AllRead();
-  conditions[layout.FirstFatSector(0) + 1 - 1] = SectorCondition::kUnreadable;
-  conditions[layout.FirstFatSector(0) - 1] = SectorCondition::kNotRead;
+  conditions[layout.FirstFatSector(0) + 1] = SectorCondition::kUnreadable;
+  conditions[layout.FirstFatSector(0)] = SectorCondition::kNotRead;
   const DirectoryWalk walk = Walk(conditions);
   if (layout.fatCount == 1) {  // nothing stands in
     EXPECT_EQ(walk.unknownFatSectors, (std::vector<int>{0, 1}));
@@ -309,7 +309,7 @@ TEST_P(DirectoryWalkOnTools, FatSectorLostInEveryCopyMakesChainsUnknownFromThere
     SCOPED_TRACE("FAT sector offset " + std::to_string(lostOffset));
     SectorConditions conditions = AllRead();
     for (int copy = 0; copy < layout.fatCount; ++copy)
-      conditions[layout.FirstFatSector(copy) + lostOffset - 1] = SectorCondition::kUnreadable;
+      conditions[layout.FirstFatSector(copy) + lostOffset] = SectorCondition::kUnreadable;
     const DirectoryWalk walk = Walk(conditions);
     EXPECT_EQ(walk.unknownFatSectors, std::vector<int>{lostOffset});
     const DamageReport damage = AnalyseDamage(walk, conditions);
@@ -347,12 +347,12 @@ TEST_P(DirectoryWalkOnTools, FatSectorLostInEveryCopyMakesChainsUnknownFromThere
   const DirectoryWalk walk = [&] {
     SectorConditions conditions = AllRead();
     for (int copy = 0; copy < layout.fatCount; ++copy)
-      conditions[layout.FirstFatSector(copy) + 1 - 1] = SectorCondition::kUnreadable;
+      conditions[layout.FirstFatSector(copy) + 1] = SectorCondition::kUnreadable;
     return Walk(conditions);
   }();
   SectorConditions conditions = AllRead();
   for (int copy = 0; copy < layout.fatCount; ++copy)
-    conditions[layout.FirstFatSector(copy) + 1 - 1] = SectorCondition::kUnreadable;
+    conditions[layout.FirstFatSector(copy) + 1] = SectorCondition::kUnreadable;
   const auto lines = DescribeDamage(AnalyseDamage(walk, conditions), conditions);
   const WalkedEntry& big = walk.entries[IndexOf(walk, "/BIG.BIN")];
   EXPECT_NE(std::find(lines.begin(), lines.end(),
@@ -363,8 +363,8 @@ TEST_P(DirectoryWalkOnTools, FatSectorLostInEveryCopyMakesChainsUnknownFromThere
 
 TEST_P(DirectoryWalkOnTools, BootAndRootSectorsHit) {
   SectorConditions conditions = AllRead();
-  conditions[0] = SectorCondition::kNotRead;
-  conditions[layout.FirstRootSector() - 1] = SectorCondition::kUnreadable;
+  conditions[1] = SectorCondition::kNotRead;
+  conditions[layout.FirstRootSector()] = SectorCondition::kUnreadable;
   const DirectoryWalk walk = Walk(conditions);
   const DamageReport damage = AnalyseDamage(walk, conditions);
   EXPECT_EQ(damage.reservedSectorsHit, std::vector<int>{1});

@@ -296,7 +296,7 @@ TEST(EngineSave, SkippedTransfersAreZerosAndNotTested) {
             std::vector<std::uint8_t>(512, 0));
   const auto map = disk::ReadMapFile(h.dir.Path("Z.SAV.map"));
   ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
-  EXPECT_EQ(map.states[0], disk::SectorState::kRead);
+  EXPECT_EQ(map.states[1], disk::SectorState::kRead);
   int read = 0;
   int notRead = 0;
   for (int n = 1; n <= 10 * 36; ++n) {
@@ -461,8 +461,8 @@ TEST(EngineSave, AnImageThatCannotBeReplacedStaysDescribedInThePartialFile) {
   EXPECT_EQ(ReadEngineFile(target + ".partial").size(), 31u + 36 * 512);
   const auto map = disk::ReadMapFile(target + ".partial.map");
   ASSERT_EQ(map.result, disk::MapRead::kRead) << map.error;
-  EXPECT_EQ(map.states[0], disk::SectorState::kRead);
-  EXPECT_EQ(map.states[36], disk::SectorState::kNotRead);
+  EXPECT_EQ(map.states[1], disk::SectorState::kRead);
+  EXPECT_EQ(map.states[37], disk::SectorState::kNotRead);
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ TEST_P(FatCopies, AStaleSecondCopyNeverMakesTheSaveSkipFileData) {
     std::vector<std::uint8_t> bytes;
     for (const int cluster : clusters) {
       const int n = kFirstDataSector + cluster - 2;
-      EXPECT_EQ(map.states[std::size_t(n - 1)], disk::SectorState::kRead) << path << " " << n;
+      EXPECT_EQ(map.states[n], disk::SectorState::kRead) << path << " " << n;
       const auto at = saved.begin() + kSavedHeader + std::ptrdiff_t(n - 1) * kSector;
       bytes.insert(bytes.end(), at, at + kSector);
     }
@@ -244,7 +244,7 @@ TEST_P(FatCopies, AStaleSecondCopyNeverMakesTheSaveSkipFileData) {
     EXPECT_TRUE(bytes == files.at(path)) << path << " differs from what mcopy -s gives";
   }
   // No twin from a copy that disagrees: sector 2 is unreadable, zeros.
-  EXPECT_EQ(map.states[1], disk::SectorState::kUnreadable);
+  EXPECT_EQ(map.states[2], disk::SectorState::kUnreadable);
   EXPECT_TRUE(std::all_of(saved.begin() + kSavedHeader + kSector,
                           saved.begin() + kSavedHeader + 2 * kSector,
                           [](std::uint8_t b) { return b == 0; }));

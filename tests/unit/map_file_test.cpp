@@ -19,11 +19,11 @@ using S = SectorState;
 
 SectorStates Mixed() {
   SectorStates states = AllSectors(S::kRead);
-  states[0] = S::kUnreadable;  // sector 1
-  for (int i = 100; i < 118; ++i)
-    states[i] = S::kNotRead;
-  states[2879] = S::kUnreadable;  // the last sector
-  states[1500] = S::kNotRead;
+  states[1] = S::kUnreadable;
+  for (int n = 101; n <= 118; ++n)
+    states[n] = S::kNotRead;
+  states[2880] = S::kUnreadable;  // the last sector
+  states[1501] = S::kNotRead;
   return states;
 }
 
@@ -84,9 +84,10 @@ TEST(MapFile, HeaderSaysWhatTheDiskAndTheStatesAre) {
     const auto symbol = [](S state) { return std::string(1, static_cast<char>(state)); };
     const std::vector<std::string> header = {
         "# Mapfile. Created by Sectorix",
-        "# Disk: " + std::to_string(disk::kGeometry1440.Sectors()) + " sectors of " + std::to_string(disk::kGeometry1440.sectorBytes) +
-            " bytes; " + symbol(S::kRead) + " read, " + symbol(S::kUnreadable) + " unreadable, " +
-            symbol(S::kNotRead) + " not read",
+        "# Disk: " + std::to_string(disk::kGeometry1440.Sectors()) + " sectors of " +
+            std::to_string(disk::kGeometry1440.sectorBytes) + " bytes; " + symbol(S::kRead) +
+            " read, " + symbol(S::kUnreadable) + " unreadable, " + symbol(S::kNotRead) +
+            " not read",
         "# current_pos  current_status  current_pass",
         std::string("0x00002000     ") + static_cast<char>(progress) + "               1",
         "#      pos        size  status",
@@ -117,8 +118,8 @@ TEST(MapFile, ReadsWhatDdrescueWritesAtAnyGranularity) {
   const MapFileContents made = ReadMapFile(dir.File("made.map"));
   ASSERT_EQ(made.result, MapRead::kRead) << made.error;
   // -c marks the listed blocks finished and the rest bad.
-  for (int i = 0; i < 2880; ++i)
-    ASSERT_EQ(made.states[i], (i == 3 || i == 7) ? S::kRead : S::kUnreadable) << i;
+  for (int n = 1; n <= 2880; ++n)
+    ASSERT_EQ(made.states[n], (n == 4 || n == 8) ? S::kRead : S::kUnreadable) << n;
 
   const auto partial = ParseMapFile(
       "# Mapfile. Created by GNU ddrescue\n"
@@ -131,12 +132,12 @@ TEST(MapFile, ReadsWhatDdrescueWritesAtAnyGranularity) {
       "0x600  0x200  /\n"     // sector 4 not scraped
       "0x800  0x1000  ?\n");  // sectors 5..12 not tried; the rest is not in the map
   ASSERT_TRUE(partial);
-  EXPECT_EQ((*partial)[0], S::kRead);
   EXPECT_EQ((*partial)[1], S::kRead);
-  EXPECT_EQ((*partial)[2], S::kUnreadable);
+  EXPECT_EQ((*partial)[2], S::kRead);
   EXPECT_EQ((*partial)[3], S::kUnreadable);
-  EXPECT_EQ((*partial)[4], S::kNotRead);
-  EXPECT_EQ((*partial)[2879], S::kNotRead);
+  EXPECT_EQ((*partial)[4], S::kUnreadable);
+  EXPECT_EQ((*partial)[5], S::kNotRead);
+  EXPECT_EQ((*partial)[2880], S::kNotRead);
   EXPECT_EQ(CountStates(*partial).read, 2);
 }
 
@@ -180,15 +181,15 @@ TEST(MapFile, RefusesGarbageWithAReason) {
 TEST(MapFile, MergeKeepsTheBestOfBoth) {
   SectorStates a = AllSectors(S::kNotRead);
   SectorStates b = AllSectors(S::kNotRead);
-  a[0] = S::kRead;  // read once, unreadable the other time
-  b[0] = S::kUnreadable;
-  a[1] = S::kUnreadable;  // unreadable, not tried the other time
-  b[2] = S::kRead;
+  a[1] = S::kRead;  // read once, unreadable the other time
+  b[1] = S::kUnreadable;
+  a[2] = S::kUnreadable;  // unreadable, not tried the other time
+  b[3] = S::kRead;
   const SectorStates m = MergeMapStates(a, b);
-  EXPECT_EQ(m[0], S::kRead);
-  EXPECT_EQ(m[1], S::kUnreadable);
-  EXPECT_EQ(m[2], S::kRead);
-  EXPECT_EQ(m[3], S::kNotRead);
+  EXPECT_EQ(m[1], S::kRead);
+  EXPECT_EQ(m[2], S::kUnreadable);
+  EXPECT_EQ(m[3], S::kRead);
+  EXPECT_EQ(m[4], S::kNotRead);
   EXPECT_EQ(MergeMapStates(b, a), m);
 }
 

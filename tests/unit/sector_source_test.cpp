@@ -24,8 +24,8 @@ TEST(SectorSource, ImageSectorsAreAvailableOnlyWholeInRangeAndReadGood) {
 
   SectorConditions conditions;
   conditions.fill(SectorCondition::kRead);
-  conditions[0] = SectorCondition::kNotRead;
-  conditions[2] = SectorCondition::kUnreadable;
+  conditions[1] = SectorCondition::kNotRead;
+  conditions[3] = SectorCondition::kUnreadable;
   ImageSectorSource mapped(image, &conditions);
   EXPECT_FALSE(mapped.Sector(1));
   EXPECT_TRUE(mapped.Sector(2));
@@ -40,10 +40,10 @@ TEST(SectorSource, MapFileStatesBecomeConditions) {
       "0x00000400 0x00000100 +\n");
   ASSERT_TRUE(states);
   const SectorConditions conditions = ConditionsOf(*states);
-  EXPECT_EQ(conditions[0], SectorCondition::kRead);
-  EXPECT_EQ(conditions[1], SectorCondition::kUnreadable);
-  EXPECT_EQ(conditions[2], SectorCondition::kNotRead);  // half read
-  EXPECT_EQ(conditions[disk::kGeometry1440.Sectors() - 1], SectorCondition::kNotRead);
+  EXPECT_EQ(conditions[1], SectorCondition::kRead);
+  EXPECT_EQ(conditions[2], SectorCondition::kUnreadable);
+  EXPECT_EQ(conditions[3], SectorCondition::kNotRead);  // half read
+  EXPECT_EQ(conditions[disk::kGeometry1440.Sectors()], SectorCondition::kNotRead);
 }
 
 }  // namespace

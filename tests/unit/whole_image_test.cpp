@@ -73,7 +73,7 @@ TEST(WholeImage, SectorsTheFileLacksAreNotReadWhateverTheMapFileSays) {
 
   // A map file that claims every sector read and sector 3 unreadable.
   SectorStates claimed = AllSectors(SectorState::kRead);
-  claimed[2] = SectorState::kUnreadable;
+  claimed[3] = SectorState::kUnreadable;
   ASSERT_TRUE(WriteMapFileText(mapPath, FormatMapFile(claimed, 0, MapProgress::kFinished)));
   map = ReadMapOf(*image, mapPath);
   EXPECT_EQ(map.result, MapRead::kRead);
@@ -81,8 +81,8 @@ TEST(WholeImage, SectorsTheFileLacksAreNotReadWhateverTheMapFileSays) {
   EXPECT_EQ(counts.read, 9);
   EXPECT_EQ(counts.unreadable, 1);
   EXPECT_EQ(counts.notRead, 2870);
-  EXPECT_EQ(map.states[2], SectorState::kUnreadable);
-  EXPECT_EQ(map.states[10], SectorState::kNotRead);
+  EXPECT_EQ(map.states[3], SectorState::kUnreadable);
+  EXPECT_EQ(map.states[11], SectorState::kNotRead);
   std::filesystem::remove_all(dir);
 }
 
