@@ -195,5 +195,26 @@ TEST_F(DiskFormats, AnImageGoesWholeOntoADiskOfItsOwnFormat) {
   }
 }
 
+TEST_F(DiskFormats, FormatLeavesADiskOfAnotherFormatThanItLaysDownAsItWas) {
+  for (const MadeDisk& made : kMadeDisks) {
+    if (made.format == DiskFormat::k1440) continue;
+    SCOPED_TRACE(made.command);
+    MtoolsImage image;
+    MakeDisk(image, made);
+    const std::string before = ReadFileBytes(image.Path());
+    for (const char* quick : {"", "--quick"}) {
+      std::vector<std::string> args = {"format", "--sim", image.Path(), "--speed", "0", "--yes"};
+      if (*quick) args.push_back(quick);
+      RunResult format = RunSectorix(args, DirOf(image));
+      EXPECT_EQ(format.exitCode, 2) << quick;
+      EXPECT_NE(format.err.find("The disk in the drive is " + disk::DescribeFormat(made.format) +
+                                "; FORMAT writes the 1.44 MB format only."),
+                std::string::npos)
+          << format.err;
+      EXPECT_EQ(ReadFileBytes(image.Path()), before) << quick;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sx::testing
