@@ -11,6 +11,7 @@
 
 #include "app/option_text.h"
 #include "disk/backends/backend.h"
+#include "disk/disk_format.h"
 #include "engine/shared_state.h"
 #include "platform/drive_speed.h"
 
@@ -67,6 +68,17 @@ std::string StepSizes() {
   return text;
 }
 
+// "720, 1440, 1680 or 2880": what --size takes (with `separator` between every two: "720|1440").
+std::string SizeOptions(const char* separator = nullptr) {
+  std::string text;
+  const auto formats = disk::Formats();
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (i > 0) text += separator ? separator : i + 1 == formats.size() ? " or " : ", ";
+    text += std::to_string(formats[i].sizeOption);
+  }
+  return text;
+}
+
 // The option values the CLI11 options write into before they are resolved.
 struct Raw {
   std::string tracks;
@@ -82,6 +94,7 @@ struct Raw {
        search = false, keep = false;
   bool noSalvage = false;
   bool skipFree = false, noSearch = false, quick = false, noKeepBad = false, noVerify = false;
+  std::string size;
   std::string prefer;
   std::vector<std::string> operands;
 };
@@ -305,6 +318,11 @@ std::string Resolve(Verb verb, Raw& raw, BatchOptions& o) {
     o.format.keepBad = !raw.noKeepBad;
     o.format.skipBad = !raw.noSkipBad;
     o.format.verify = !raw.noVerify;
+    if (!raw.size.empty()) {
+      const std::optional<int> size = WholeNumberOf(raw.size);
+      o.format.size = size ? disk::FormatOfSizeOption(*size) : std::nullopt;
+      if (!o.format.size) return "--size must be " + SizeOptions();
+    }
   }
   return {};
 }
@@ -432,6 +450,8 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   format->add_flag("--no-keep-bad", raw.noKeepBad, "drop the disk's bad marks");
   format->add_flag("--no-skip-bad", raw.noSkipBad, "also format sides whose sectors are all bad");
   format->add_flag("--no-verify", raw.noVerify, "do not read back the sectors formatted");
+  format->add_option("--size", raw.size, "the format to lay down (default: the disk's as found)")
+      ->type_name(SizeOptions("|"));
   format->add_flag("-y,--yes", o.recover.yes, "format even a disk that holds files");
   AddTracks(*format, raw);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "disk/disk_format.h"
 #include "disk/image_kind.h"
 #include "engine/rescue_plan.h"
 
@@ -57,6 +58,8 @@ struct FormatChoice {
   bool keepBad = true;  // "MARK BAD TRACK WHEN BAD TRACK FOUND"
   bool skipBad = true;  // "JUMP BAD SECTORS (DO NOT FORMAT)"
   bool verify = true;   // "PERFORM DISK VERIFY OPERATION": every side formatted is read back
+  // --size 720|1440|1680|2880: the format to lay down; without it, the disk's as found.
+  std::optional<disk::DiskFormat> size;
 };
 
 struct BatchOptions {

@@ -761,7 +761,36 @@ class Command {
     return holds;
   }
 
+  // The format --size names, laid down on this disk: a drive takes another geometry only for a
+  // disk whose own it could not find. Empty when the disk can be formatted so, else the refusal.
+  std::string SizeRefusal() {
+    disk::Backend* backend = engine_.disk.GetBackend();
+    const std::optional<disk::DiskFormat> found = disk::FormatOfGeometry(DiskGeometry());
+    const bool blank =
+        backend && backend->DiskGeometrySource() == disk::Backend::GeometrySource::kTaken;
+    if (!options_.format.size) {
+      if (blank && backend->Path() == disk::DevicePath::Bios && !engine_.disk.Simulated())
+        return "no format was found on the disk in the drive: give --size " +
+               std::to_string(disk::SpecOf(found.value_or(disk::DiskFormat::k1440)).sizeOption) +
+               " or another size";
+      return {};
+    }
+    const disk::FormatSpec& wanted = disk::SpecOf(*options_.format.size);
+    if (wanted.geometry == DiskGeometry()) return {};
+    if (backend && backend->UseGeometry(wanted.geometry)) {
+      disk::TakeDeviceGeometry(engine_.io);
+      return {};
+    }
+    return std::string("the disk in the drive is ") +
+           (found ? disk::SpecOf(*found).name : disk::DescribeGeometry(DiskGeometry()).c_str()) +
+           "; --size " + std::to_string(wanted.sizeOption) + " formats a " + wanted.name + " disk";
+  }
+
   int Format() {
+    if (const std::string refused = SizeRefusal(); !refused.empty()) {
+      std::fprintf(err_, "sectorix: nothing written: %s\n", refused.c_str());
+      return kExitCannotUse;
+    }
     // A format erases every file, so over a disk that holds any it asks first, as a load does.
     if (DiskHoldsFiles()) {
       host_.MessageBox(kFormatOverFilesText, "Error", engine::MessageIcon::Warning,

@@ -7,7 +7,11 @@
 namespace sx::batch {
 
 std::uint32_t TerminalClock::TickCount() const {
-  return static_cast<std::uint32_t>(static_cast<long long>(ElapsedMs()));
+  // The system's millisecond tick count, as the window's: a format's volume serial number is
+  // built from it, so that no two formats give the same one.
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms.count()));
 }
 
 double TerminalClock::ElapsedMs() const {

@@ -1,5 +1,6 @@
 #pragma once
-// The clock of the terminal commands: real milliseconds since the start, and a simulated drive's
+// The clock of the terminal commands: the system's millisecond tick count, real milliseconds
+// since the start, and a simulated drive's
 // modelled time waited out at its speed (`--speed F`: F times the real drive's speed, 0: no
 // waiting). Counts the drive time the report gives, whatever the speed.
 #include <chrono>
