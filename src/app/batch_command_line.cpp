@@ -68,15 +68,9 @@ std::string StepSizes() {
   return text;
 }
 
-// "720, 1440, 1680 or 2880": what --size takes (with `separator` between every two: "720|1440").
+// "720, 1440, 1680 or 2880": what --size takes.
 std::string SizeOptions(const char* separator = nullptr) {
-  std::string text;
-  const auto formats = disk::Formats();
-  for (std::size_t i = 0; i < formats.size(); ++i) {
-    if (i > 0) text += separator ? separator : i + 1 == formats.size() ? " or " : ", ";
-    text += std::to_string(formats[i].sizeOption);
-  }
-  return text;
+  return disk::SizeOptionList(separator);
 }
 
 // The option values the CLI11 options write into before they are resolved.

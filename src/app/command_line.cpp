@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/option_text.h"
+#include "disk/disk_format.h"
 #include "platform/drive_speed.h"
 #include "platform/headless/headless_platform.h"
 
@@ -54,7 +55,9 @@ std::string UsageText() {
          "  sectorix load [--mark-bad] [--skip-free] [-y|--yes] [--ignore-errors]\n"
          "                [--format raw|sav] IMAGE DRIVE\n"
          "  sectorix format [--quick] [--no-keep-bad] [--no-skip-bad] [--no-verify] [-y|--yes]\n"
-         "                [--ignore-errors] [--tracks A-B] DRIVE\n"
+         "                [--size " +
+         disk::SizeOptionList("|") +
+         "] [--ignore-errors] [--tracks A-B] DRIVE\n"
          "  sectorix files [--map MAP] [--list] DRIVE|IMAGE\n"
          "  sectorix map [--png FILE] MAP|IMAGE\n"
          "  sectorix merge [--prefer A|B] A B OUT\n"

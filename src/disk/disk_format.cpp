@@ -84,6 +84,15 @@ std::string KnownImageSizes() {
          " bytes";
 }
 
+std::string SizeOptionList(const char* separator) {
+  std::string text;
+  for (std::size_t i = 0; i < kFormatTable.size(); ++i) {
+    if (i > 0) text += separator ? separator : i + 1 == kFormatTable.size() ? " or " : ", ";
+    text += std::to_string(kFormatTable[i].sizeOption);
+  }
+  return text;
+}
+
 std::string KnownFormatNames() {
   return ListFormats([](const FormatSpec& spec) { return std::string(spec.name); });
 }

@@ -42,6 +42,9 @@ std::optional<Geometry> GeometryOfImageBytes(std::int64_t bytes);
 // bytes" and "720 KB, 1.44 MB, 1.68 MB DMF or 2.88 MB".
 std::string KnownImageSizes();
 std::string KnownFormatNames();
+// What `--size` takes: "720, 1440, 1680 or 2880", or with `separator` between every two:
+// "720|1440|1680|2880".
+std::string SizeOptionList(const char* separator = nullptr);
 
 // How the summary and reports name the disk: "720 KB, 9 sectors a side".
 std::string DescribeFormat(DiskFormat format);
