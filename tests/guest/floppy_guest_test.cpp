@@ -472,7 +472,10 @@ std::vector<Group<Bench>> Groups() {
         {"high_density_format_fails", HighDensityFormatFails},
         {"failed_read_not_known", FailedReadNotKnown}}},
       {"mounted", {{"mounted", MountedDrive}, {"unmounted", UnmountedDrive}}},
-      {"engine_720", {{"scan", [](Bench& b) { return ScanOf720(b, "dd"); }}}},
+      {"engine_720",
+       {{"scan", [](Bench& b) { return ScanOf720(b, "dd"); }},
+        {"save", SaveOf720<Bench>},
+        {"load", [](Bench& b) { return LoadOf720(b, "dd"); }}}},
       {"seek", {{"open", OpenFresh}, {"seek_recalibrates", SeekRecalibrates}}},
   };
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Cases both guests share that run the whole program (the static headless sectorix in /bin) on
-// the drive from its terminal commands, with snapshots of the disk image for the host's checks
-// (fsck.fat, mtools, cmp). The Bench
+// the drive from its terminal commands: scan, save and load of the disk in the drive,
+// with snapshots of the disk image for the host's checks (fsck.fat, mtools, cmp). The Bench
 // gives the device's name, the results channel and the backend it holds (closed first: the
 // program opens the drive exclusively).
 #include <fcntl.h>
@@ -59,6 +59,9 @@ inline std::string Mentions(const std::string& text, const std::string& part,
   return what + " does not say \"" + part + "\": " + text;
 }
 
+inline constexpr const char* kSavedImage = "/tmp/saved.img";
+inline constexpr long kDiskBytes720 = 737280;
+
 // The disk as it is before anything ran, for the host's comparisons; a scan reads it whole and
 // names its format.
 template <typename Bench>
@@ -69,6 +72,24 @@ std::string ScanOf720(Bench& b, const std::string& image) {
   const std::string report = ReadText("/tmp/scan.json");
   b.channel.Say("info scan: " + ReadText("/tmp/scan.out"));
   return Mentions(report, "720 KB", "the scan's report");
+}
+
+template <typename Bench>
+std::string SaveOf720(Bench& b) {
+  SX_CHECK(RunSectorix("save", {"save", b.device, kSavedImage}));
+  struct stat st {};
+  if (::stat(kSavedImage, &st) != 0) return "no saved image";
+  if (st.st_size != kDiskBytes720)
+    return "the saved image has " + std::to_string(st.st_size) + " bytes";
+  return {};
+}
+
+// The saved image written back: the host compares the disk with the snapshot of the original.
+template <typename Bench>
+std::string LoadOf720(Bench& b, const std::string& image) {
+  SX_CHECK(RunSectorix("load", {"load", kSavedImage, b.device, "-y"}));
+  b.channel.Sync("snapshot " + image + " loaded");
+  return {};
 }
 
 }  // namespace sx::guest

@@ -800,7 +800,11 @@ std::vector<Group<Bench>> Groups() {
       {"usb_protected",
        {{"open", ProtectedOpen}, {"writes", ProtectedWrites}, {"sense", ProtectedSense}}},
       {"usb_720", {{"open_finds_720_kb", OpenFinds720}, {"read", Read720Sides}}},
-      {"usb_engine_720", {{"scan", [](Bench& b) { return ScanOf720(b, "dd"); }}}},
+      // QEMU's USB drive takes FORMAT UNIT and does nothing: the quick format shows the layout.
+      {"usb_engine_720",
+       {{"scan", [](Bench& b) { return ScanOf720(b, "dd"); }},
+        {"save", SaveOf720<Bench>},
+        {"load", [](Bench& b) { return LoadOf720(b, "dd"); }}}},
       {"usb_engine",
        {{"mounted", Mounted},
         {"protected", EngineProtected},
