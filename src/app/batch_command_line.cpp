@@ -11,6 +11,7 @@
 
 #include "app/option_text.h"
 #include "disk/backends/backend.h"
+#include "disk/boot_sector.h"
 #include "disk/disk_format.h"
 #include "engine/shared_state.h"
 #include "platform/drive_speed.h"
@@ -89,6 +90,7 @@ struct Raw {
   bool noSalvage = false;
   bool skipFree = false, noSearch = false, quick = false, noKeepBad = false, noVerify = false;
   std::string size;
+  std::optional<std::string> label;
   std::string prefer;
   std::vector<std::string> operands;
 };
@@ -317,6 +319,13 @@ std::string Resolve(Verb verb, Raw& raw, BatchOptions& o) {
       o.format.size = size ? disk::FormatOfSizeOption(*size) : std::nullopt;
       if (!o.format.size) return "--size must be " + SizeOptions();
     }
+    if (raw.label) {
+      const std::optional<std::string> label = disk::VolumeLabelOf(*raw.label);
+      if (!label)
+        return "--label must be 1 to 11 letters, digits, spaces or ! # $ % & ' ( ) - @ ^ _ ` { } "
+               "~";
+      o.format.label = *label;
+    }
   }
   return {};
 }
@@ -446,6 +455,7 @@ std::variant<BatchOptions, HelpRequested, CommandLineError> ParseBatchCommandLin
   format->add_flag("--no-verify", raw.noVerify, "do not read back the sectors formatted");
   format->add_option("--size", raw.size, "the format to lay down (default: the disk's as found)")
       ->type_name(SizeOptions("|"));
+  format->add_option("--label", raw.label, "the volume label (default NO NAME)")->type_name("NAME");
   format->add_flag("-y,--yes", o.recover.yes, "format even a disk that holds files");
   AddTracks(*format, raw);
 

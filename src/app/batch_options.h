@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "disk/boot_sector.h"
 #include "disk/disk_format.h"
 #include "disk/image_kind.h"
 #include "engine/rescue_plan.h"
@@ -60,6 +61,8 @@ struct FormatChoice {
   bool verify = true;   // "PERFORM DISK VERIFY OPERATION": every side formatted is read back
   // --size 720|1440|1680|2880: the format to lay down; without it, the disk's as found.
   std::optional<disk::DiskFormat> size;
+  // --label NAME: the volume label, as FAT stores it (disk::VolumeLabelOf); "NO NAME    " else.
+  std::string label{disk::kNoVolumeLabel};
 };
 
 struct BatchOptions {

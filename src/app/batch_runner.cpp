@@ -802,6 +802,7 @@ class Command {
       }
     }
     const bool quick = options_.format.quick;
+    engine_.state.VolumeLabel = options_.format.label;
     engine_.state.FormatOptions[engine::format_row::kFull] = !quick;
     engine_.state.FormatOptions[engine::format_row::kQuick] = quick;
     const engine::Outcome outcome = Run(engine::Operation(

@@ -57,7 +57,8 @@ std::string UsageText() {
          "  sectorix format [--quick] [--no-keep-bad] [--no-skip-bad] [--no-verify] [-y|--yes]\n"
          "                [--size " +
          disk::SizeOptionList("|") +
-         "] [--ignore-errors] [--tracks A-B] DRIVE\n"
+         "] [--label NAME]\n"
+         "                [--ignore-errors] [--tracks A-B] DRIVE\n"
          "  sectorix files [--map MAP] [--list] DRIVE|IMAGE\n"
          "  sectorix map [--png FILE] MAP|IMAGE\n"
          "  sectorix merge [--prefer A|B] A B OUT\n"

@@ -29,10 +29,13 @@ constexpr char kOemName[] = "        ";
 constexpr std::uint8_t kBiosParameters[] = {
     0x00, 0x02, 0x01, 0x01, 0x00, 0x02, 0xE0, 0x00, 0x40, 0x0B, 0xF0, 0x09, 0x00, 0x12,
     0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x29};
-// FAT's convention for a volume without a label; eleven zero bytes would be an invalid label
-// that fsck.fat reports and would rewrite.
-constexpr char kNoLabel[] = "NO NAME    ";
-static_assert(sizeof kNoLabel - 1 == 11);
+// FAT's convention for a volume without a label (kNoVolumeLabel); eleven zero bytes would be an
+// invalid label that fsck.fat reports and would rewrite.
+constexpr std::size_t kLabelBytes = 11;
+static_assert(kNoVolumeLabel.size() == kLabelBytes);
+constexpr std::uint8_t kVolumeLabelAttribute = 0x08;
+constexpr std::size_t kAttributeOffset = 11;
+constexpr std::string_view kLabelSpecials = "!#$%&'()-@^_`{}~ ";
 constexpr char kFsType[] = "FAT12   ";
 // Runs at 7C00h + offset: reset drive A:, print the message with the teletype service, wait for
 // a key, restart the boot.
@@ -70,7 +73,30 @@ void Put(BootSector& b, int offset, const void* bytes, std::size_t length) {
 
 }  // namespace
 
-BootSector BuildBootSector(std::uint32_t tick) {
+std::optional<std::string> VolumeLabelOf(std::string_view name) {
+  if (name.empty() || name.size() > kLabelBytes) return std::nullopt;
+  std::string label;
+  for (const char c : name) {
+    if (c >= 'a' && c <= 'z') {
+      label += static_cast<char>(c - 'a' + 'A');
+    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               kLabelSpecials.find(c) != std::string_view::npos) {
+      label += c;
+    } else {
+      return std::nullopt;
+    }
+  }
+  label.resize(kLabelBytes, ' ');
+  return label;
+}
+
+void PutVolumeLabelEntry(std::span<std::uint8_t> entry, std::string_view label) {
+  std::fill(entry.begin(), entry.end(), std::uint8_t{0});
+  std::copy_n(label.begin(), std::min(label.size(), kLabelBytes), entry.begin());
+  entry[kAttributeOffset] = kVolumeLabelAttribute;
+}
+
+BootSector BuildBootSector(std::uint32_t tick, std::string_view label) {
   BootSector b{};
   Put(b, kJumpOffset, kJump, sizeof kJump);
   Put(b, kOemOffset, kOemName, 8);
@@ -79,7 +105,7 @@ BootSector BuildBootSector(std::uint32_t tick) {
   b[kSerialOffset + 1] = static_cast<std::uint8_t>(tick >> 16);
   b[kSerialOffset + 2] = static_cast<std::uint8_t>(tick >> 8);
   b[kSerialOffset + 3] = static_cast<std::uint8_t>(tick);
-  Put(b, kLabelOffset, kNoLabel, 11);
+  Put(b, kLabelOffset, label.data(), std::min(label.size(), kLabelBytes));
   Put(b, kFsTypeOffset, kFsType, 8);
   Put(b, kBootCodeOffset, kBootCode, sizeof kBootCode);
   Put(b, kMessageOffset, kMessage, sizeof kMessage - 1);
@@ -88,8 +114,8 @@ BootSector BuildBootSector(std::uint32_t tick) {
   return b;
 }
 
-BootSector BuildBootSector(DiskIo& io) {
-  return BuildBootSector(io.clock.TickCount());
+BootSector BuildBootSector(DiskIo& io, std::string_view label) {
+  return BuildBootSector(io.clock.TickCount(), label);
 }
 
 void WriteAddressFields(std::span<std::uint8_t> out, const Geometry& geometry, int track,
@@ -102,8 +128,8 @@ void WriteAddressFields(std::span<std::uint8_t> out, const Geometry& geometry, i
   }
 }
 
-Status WriteBootSector(DiskIo& io) {
-  const BootSector boot = BuildBootSector(io);
+Status WriteBootSector(DiskIo& io, std::string_view label) {
+  const BootSector boot = BuildBootSector(io, label);
   std::copy(boot.begin(), boot.end(), io.buffer.begin());
   return SectorIo(io, Op::kWrite, {0, 0, 1}, 1);
 }

@@ -16,9 +16,11 @@ constexpr int kRootSecondRun = 9;  // sectors 27..33 at (0, 1, 9)
 
 }  // namespace
 
-bool ClearRootDirectory(DiskIo& io) {
+bool ClearRootDirectory(DiskIo& io, std::string_view label) {
   auto& buffer = io.buffer;
   std::fill_n(buffer.begin(), kRootRunLength * io.geometry.sectorBytes, std::uint8_t{0});
+  if (label != kNoVolumeLabel)
+    PutVolumeLabelEntry(std::span(buffer).first(kLabelEntryBytes), label);
   const Status first = SectorIo(io, Op::kWrite, {0, 1, kRootFirstRun}, kRootRunLength);
   // After a disk change the zeros would empty another disk's directory; a write-protected disk
   // refuses the second run too.

@@ -222,7 +222,7 @@ Outcome FinishFullFormat(Session& session, const FormatWalk& walk, bool coversTr
   }
   if ((end == FormatFatEnd::kWriteNewFatAndRoot || end == FormatFatEnd::kClearRootOnly) &&
       !endedWriting)
-    disk::ClearRootDirectory(session.io);
+    disk::ClearRootDirectory(session.io, s.VolumeLabel);
   s.FatChanged = false;
   disk::CloseDevice(session.io);
   disk::ResetDrive(session.io);
@@ -295,11 +295,12 @@ namespace {
 // written.
 bool WriteSystemArea(Session& session, const ChangeWatch& watch, const ProtectWatch& protect) {
   const auto writingEnded = [&] { return watch.Seen() || protect.Seen(); };
-  const bool bootWritten = disk::WriteBootSector(session.io) == disk::Status::kOk;
+  const bool bootWritten =
+      disk::WriteBootSector(session.io, session.state.VolumeLabel) == disk::Status::kOk;
   if (writingEnded()) return false;
   const bool fatWritten = disk::WriteFatCopies(session.io, session.state, true);
   if (writingEnded()) return false;
-  const bool rootCleared = disk::ClearRootDirectory(session.io);
+  const bool rootCleared = disk::ClearRootDirectory(session.io, session.state.VolumeLabel);
   return bootWritten && fatWritten && rootCleared && !writingEnded();
 }
 

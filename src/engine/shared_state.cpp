@@ -50,6 +50,7 @@ void SharedState::Reset() {
   RetryCounter = 200;
   RetryLimit = 0;
   SavedFileName = "SCTRX.SAV";
+  VolumeLabel = disk::kNoVolumeLabel;
   EditTrack = EditHead = EditSector = 0;
 
   EditBusy = OperationDone = TransferShrunk = false;

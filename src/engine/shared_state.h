@@ -13,6 +13,7 @@
 #include "engine/option_rows.h"
 
 #include "disk/bios.h"
+#include "disk/boot_sector.h"
 #include "disk/fat_entry.h"
 #include "disk/layout.h"
 #include "disk/sector_map.h"
@@ -74,6 +75,8 @@ struct OperationOptions {
   int RetryCounter = 200;
   int RetryLimit = 0;
   std::string SavedFileName = "SCTRX.SAV";
+  // The volume label a format writes (the terminal's --label; FAT's "NO NAME    " else).
+  std::string VolumeLabel{disk::kNoVolumeLabel};
 
   // Edit cursor.
   int EditTrack = 0;

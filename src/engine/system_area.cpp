@@ -37,7 +37,7 @@ Status FormatTrack(Session& session, int track, int head, bool keepBad) {
   const ProtectWatch protect(session.engine);
   const auto writingEnded = [&] { return watch.Seen() || protect.Seen(); };
   if (track == 0 && head == 0) {
-    WriteBootSector(session.io);
+    WriteBootSector(session.io, session.state.VolumeLabel);
     if (writingEnded()) return result;
     std::fill_n(buffer.begin(), kFatBytes, 0);
     ClearDataArea(session.state, keepBad);
@@ -48,7 +48,11 @@ Status FormatTrack(Session& session, int track, int head, bool keepBad) {
   } else if (track == 0 && head == 1) {
     std::fill_n(buffer.begin(), kHead1ZeroBytes, 0);
     SectorIo(session.io, disk::Op::kWrite, {0, 1, 1}, 1);
+    // The root directory's first sector names the volume when it has a label.
+    if (session.state.VolumeLabel != kNoVolumeLabel)
+      PutVolumeLabelEntry(std::span(buffer).first(kLabelEntryBytes), session.state.VolumeLabel);
     if (!writingEnded()) SectorIo(session.io, disk::Op::kWrite, {0, 1, 2}, kRootRunLength);
+    std::fill_n(buffer.begin(), kLabelEntryBytes, 0);
     if (!writingEnded()) SectorIo(session.io, disk::Op::kWrite, {0, 1, 9}, kRootRunLength);
   }
   return result;

@@ -87,5 +87,39 @@ TEST_F(TerminalFormat, EveryFormatWritesTheTickCountAsItsSerialNumber) {
   }
 }
 
+TEST_F(TerminalFormat, LabelNamesTheVolumeInTheBootSectorAndTheRootDirectory) {
+  if (!ToolsInstalled({"mlabel"})) GTEST_SKIP() << "mtools missing";
+  struct Case {
+    std::vector<std::string> args;
+    std::string bootLabel;  // bytes 43..53 of the boot sector
+    std::string mlabel;     // what mlabel -s says
+  };
+  const Case cases[] = {
+      {{"--label", "my disk"}, "MY DISK    ", "Volume label is MY DISK"},
+      {{"--label", "BACKUP_2026", "--quick"}, "BACKUP_2026", "Volume label is BACKUP_2026"},
+      {{"--label", "{x}~!"}, "{X}~!      ", "Volume label is {X}~!"},
+      {{}, "NO NAME    ", "Volume has no label"},
+      {{"--quick"}, "NO NAME    ", "Volume has no label"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Format(c.args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFileBytes(image.Path()).substr(43, 11), c.bootLabel);
+    EXPECT_TRUE(image.Run("fsck.fat -n {IMG} >/dev/null")) << c.bootLabel;
+    const ToolRun label = RunShell("mlabel -s -i '" + image.Path() + "' ::");
+    EXPECT_NE(label.output.find(c.mlabel), std::string::npos) << label.output;
+  }
+  for (const char* name : {"bad*name", "TWELVE CHARS", "", "dot.name"}) {
+    const std::string before = ReadFileBytes(image.Path());
+    const RunResult r = Format({"--label", name});
+    EXPECT_EQ(r.exitCode, 1) << name;
+    EXPECT_NE(r.err.find("--label must be 1 to 11 letters, digits, spaces or ! # $ % & ' ( ) - "
+                         "@ ^ _ ` { } ~"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFileBytes(image.Path()), before) << name;
+  }
+}
+
 }  // namespace
 }  // namespace sx::testing
