@@ -83,7 +83,7 @@ DiskFormatReport DiskFormatOf(const disk::Geometry& g) {
   // disks are sold: 1.44 MB is 1440 KiB.
   std::ostringstream name;
   if (const std::optional<disk::DiskFormat> format = disk::FormatOfGeometry(g)) {
-    name << disk::SpecOf(*format).name;
+    name << disk::FactsOf(*format).name;
   } else {
     const std::int64_t kib = g.Bytes() / 1024;
     if (kib >= 1000)

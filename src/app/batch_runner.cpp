@@ -729,7 +729,7 @@ class Command {
               options_.image, raw ? disk::ImageKind::kRaw : disk::ImageKind::kSaved,
               DiskGeometry()))
         std::fprintf(err_, "sectorix: nothing written: put in a %s disk to load this image\n",
-                     disk::SpecOf(*other).name);
+                     disk::FactsOf(*other).name);
       return host_.Aborted() ? GaveUp() : kExitCannotUse;
     }
     // Only a load that put the whole image onto the disk is done: one ended by a disk change,
@@ -771,18 +771,18 @@ class Command {
     if (!options_.format.size) {
       if (blank && backend->Path() == disk::DevicePath::Bios && !engine_.disk.Simulated())
         return "no format was found on the disk in the drive: give --size " +
-               std::to_string(disk::SpecOf(found.value_or(disk::DiskFormat::k1440)).sizeOption) +
+               std::to_string(disk::FactsOf(found.value_or(disk::DiskFormat::k1440)).sizeOption) +
                " or another size";
       return {};
     }
-    const disk::FormatSpec& wanted = disk::SpecOf(*options_.format.size);
+    const disk::FormatFacts& wanted = disk::FactsOf(*options_.format.size);
     if (wanted.geometry == DiskGeometry()) return {};
     if (backend && backend->UseGeometry(wanted.geometry)) {
       disk::TakeDeviceGeometry(engine_.io);
       return {};
     }
     return std::string("the disk in the drive is ") +
-           (found ? disk::SpecOf(*found).name : disk::DescribeGeometry(DiskGeometry()).c_str()) +
+           (found ? disk::FactsOf(*found).name : disk::DescribeGeometry(DiskGeometry()).c_str()) +
            "; --size " + std::to_string(wanted.sizeOption) + " formats a " + wanted.name + " disk";
   }
 

@@ -50,13 +50,13 @@ std::optional<disk::Layout> LayoutOfSource(disk::SectorSource& source,
     return disk::ReadLayout(*boot, geometry, &why);
   const std::optional<disk::DiskFormat> format = disk::FormatOfGeometry(geometry);
   if (!format) return std::nullopt;
-  const disk::FormatSpec& spec = disk::SpecOf(*format);
+  const disk::FormatFacts& facts = disk::FactsOf(*format);
   int copy = 0;
-  std::optional<disk::Layout> assumed = disk::AssumedLayout(spec.standardLayout, source, &copy);
+  std::optional<disk::Layout> assumed = disk::AssumedLayout(facts.standardLayout, source, &copy);
   if (assumed) {
     char media[8];
-    std::snprintf(media, sizeof media, "%02X", spec.standardLayout.media);
-    report.notes.push_back("Boot sector " + why + ": the standard " + spec.name +
+    std::snprintf(media, sizeof media, "%02X", facts.standardLayout.media);
+    report.notes.push_back("Boot sector " + why + ": the standard " + facts.name +
                            " layout is assumed, as FAT " + std::to_string(copy + 1) +
                            " begins with " + media + " FF FF.");
   }

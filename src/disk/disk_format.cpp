@@ -11,7 +11,7 @@ constexpr Geometry kGeometry720{80, 2, 9, 512};
 constexpr Geometry kGeometry1680{80, 2, 21, 512};
 constexpr Geometry kGeometry2880{80, 2, 36, 512};
 
-constexpr std::array<FormatSpec, 4> kFormatTable{{
+constexpr std::array<FormatFacts, 4> kFormatTable{{
     {DiskFormat::k720, "720 KB", 720, kGeometry720, 250, 1,
      Layout{2, 1, 2, 3, 112, 0xF9, kGeometry720.Sectors(), kGeometry720.sectorBytes}},
     {DiskFormat::k1440, "1.44 MB", 1440, kGeometry1440, 500, 1, kStandardLayout},
@@ -23,11 +23,11 @@ constexpr std::array<FormatSpec, 4> kFormatTable{{
 
 // Every standard layout fits its own disk: its FAT holds an entry for every cluster.
 constexpr bool LayoutsFit() {
-  for (const FormatSpec& spec : kFormatTable) {
-    const Layout& l = spec.standardLayout;
-    if (l.diskSectors != spec.geometry.Sectors()) return false;
+  for (const FormatFacts& facts : kFormatTable) {
+    const Layout& l = facts.standardLayout;
+    if (l.diskSectors != facts.geometry.Sectors()) return false;
     if ((3 * (l.LastCluster() + 1) + 1) / 2 > l.FatBytes()) return false;
-    if (spec.geometry.sectorsPerSide > kMaxSectorsPerSide) return false;
+    if (facts.geometry.sectorsPerSide > kMaxSectorsPerSide) return false;
   }
   return true;
 }
@@ -35,34 +35,34 @@ static_assert(LayoutsFit());
 
 }  // namespace
 
-std::span<const FormatSpec> Formats() {
+std::span<const FormatFacts> Formats() {
   return kFormatTable;
 }
 
-const FormatSpec& SpecOf(DiskFormat format) {
-  for (const FormatSpec& spec : kFormatTable) {
-    if (spec.format == format) return spec;
+const FormatFacts& FactsOf(DiskFormat format) {
+  for (const FormatFacts& facts : kFormatTable) {
+    if (facts.format == format) return facts;
   }
   return kFormatTable[1];
 }
 
 std::optional<DiskFormat> FormatOfGeometry(const Geometry& geometry) {
-  for (const FormatSpec& spec : kFormatTable) {
-    if (spec.geometry == geometry) return spec.format;
+  for (const FormatFacts& facts : kFormatTable) {
+    if (facts.geometry == geometry) return facts.format;
   }
   return std::nullopt;
 }
 
 std::optional<DiskFormat> FormatOfImageBytes(std::int64_t bytes) {
-  for (const FormatSpec& spec : kFormatTable) {
-    if (spec.geometry.Bytes() == bytes) return spec.format;
+  for (const FormatFacts& facts : kFormatTable) {
+    if (facts.geometry.Bytes() == bytes) return facts.format;
   }
   return std::nullopt;
 }
 
 std::optional<Geometry> GeometryOfImageBytes(std::int64_t bytes) {
   if (const std::optional<DiskFormat> format = FormatOfImageBytes(bytes))
-    return SpecOf(*format).geometry;
+    return FactsOf(*format).geometry;
   return std::nullopt;
 }
 
@@ -80,7 +80,8 @@ std::string ListFormats(Name name) {
 }  // namespace
 
 std::string KnownImageSizes() {
-  return ListFormats([](const FormatSpec& spec) { return std::to_string(spec.geometry.Bytes()); }) +
+  return ListFormats(
+             [](const FormatFacts& facts) { return std::to_string(facts.geometry.Bytes()); }) +
          " bytes";
 }
 
@@ -94,19 +95,19 @@ std::string SizeOptionList(const char* separator) {
 }
 
 std::string KnownFormatNames() {
-  return ListFormats([](const FormatSpec& spec) { return std::string(spec.name); });
+  return ListFormats([](const FormatFacts& facts) { return std::string(facts.name); });
 }
 
 std::optional<DiskFormat> FormatOfSizeOption(int size) {
-  for (const FormatSpec& spec : kFormatTable) {
-    if (spec.sizeOption == size) return spec.format;
+  for (const FormatFacts& facts : kFormatTable) {
+    if (facts.sizeOption == size) return facts.format;
   }
   return std::nullopt;
 }
 
 std::string DescribeFormat(DiskFormat format) {
-  const FormatSpec& spec = SpecOf(format);
-  return std::string(spec.name) + ", " + std::to_string(spec.geometry.sectorsPerSide) +
+  const FormatFacts& facts = FactsOf(format);
+  return std::string(facts.name) + ", " + std::to_string(facts.geometry.sectorsPerSide) +
          " sectors a side";
 }
 

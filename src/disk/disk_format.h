@@ -15,7 +15,7 @@ namespace sx::disk {
 
 enum class DiskFormat { k720, k1440, k1680, k2880 };
 
-struct FormatSpec {
+struct FormatFacts {
   DiskFormat format;
   const char* name;  // "720 KB", "1.44 MB", "1.68 MB DMF", "2.88 MB"
   int sizeOption;    // what `--size` calls it: 720, 1440, 1680, 2880
@@ -26,9 +26,9 @@ struct FormatSpec {
 };
 
 // The four formats, in order of size.
-std::span<const FormatSpec> Formats();
+std::span<const FormatFacts> Formats();
 
-const FormatSpec& SpecOf(DiskFormat format);
+const FormatFacts& FactsOf(DiskFormat format);
 // The format of this geometry; nothing for a geometry no format has.
 std::optional<DiskFormat> FormatOfGeometry(const Geometry& geometry);
 // The format a raw image of this many bytes holds; nothing for any other size.

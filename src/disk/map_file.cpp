@@ -180,8 +180,8 @@ std::string MapFilePath(const std::string& imagePath) {
 
 MapFileContents ReadMapFileOfAnyDisk(const std::string& path) {
   MapFileContents contents;
-  for (const FormatSpec& spec : Formats()) {
-    contents = ReadMapFile(path, spec.geometry);
+  for (const FormatFacts& facts : Formats()) {
+    contents = ReadMapFile(path, facts.geometry);
     if (contents.result != MapRead::kInvalid) break;
   }
   return contents;

@@ -20,7 +20,7 @@ std::string DiskDifference(std::span<const std::uint8_t> image, const SectorStat
   };
   // The layout the image's own boot sector gives, else the standard one of its format.
   const std::optional<DiskFormat> format = FormatOfGeometry(geometry);
-  Layout layout = format ? SpecOf(*format).standardLayout : kStandardLayout;
+  Layout layout = format ? FactsOf(*format).standardLayout : kStandardLayout;
   if (read(1)) {
     SectorBytes boot{};
     std::copy_n(image.begin(), geometry.sectorBytes, boot.begin());

@@ -288,15 +288,15 @@ std::optional<disk::DiskFormat> OtherFormatOfImage(const std::string& path, Imag
   const std::optional<disk::DiskFormat> format =
       kind == ImageKind::kSaved ? disk::FormatOfGeometry(disk::kImageGeometry)
                                 : disk::FormatOfImageBytes(static_cast<std::int64_t>(bytes));
-  if (!format || disk::SpecOf(*format).geometry == disk) return std::nullopt;
+  if (!format || disk::FactsOf(*format).geometry == disk) return std::nullopt;
   return format;
 }
 
 std::string OtherFormatText(disk::DiskFormat image, const disk::Geometry& disk) {
   const std::optional<disk::DiskFormat> own = disk::FormatOfGeometry(disk);
-  return std::string("The image is a ") + disk::SpecOf(image).name +
+  return std::string("The image is a ") + disk::FactsOf(image).name +
          " disk; the disk in the drive is " +
-         (own ? std::string(disk::SpecOf(*own).name) : disk::DescribeGeometry(disk)) + ".";
+         (own ? std::string(disk::FactsOf(*own).name) : disk::DescribeGeometry(disk)) + ".";
 }
 
 Outcome LoadImageToDisk(Session& session, ImageKind kind) {

@@ -25,7 +25,7 @@ void SharedState::AdoptGeometry(const Geometry& diskGeometry) {
 
 void DiskModel::LayOutDisk() {
   const std::optional<disk::DiskFormat> format = disk::FormatOfGeometry(geometry);
-  DiskLayout = format ? disk::SpecOf(*format).standardLayout : disk::kStandardLayout;
+  DiskLayout = format ? disk::FactsOf(*format).standardLayout : disk::kStandardLayout;
   FatChanged = false;
   SectorArea.fill(SectorAreaCode::kFree);
   SectorFat.fill(0);

@@ -349,7 +349,7 @@ std::string WriteElsewhere(Bench& b) {
 std::string OpenSlowDisk(Bench& b) {
   SX_CHECK(ReportEveryError(b.device));
   if (!b.Reopen()) return "open failed: " + b.floppy->LastError();
-  if (b.floppy->DiskGeometry() != disk::SpecOf(disk::DiskFormat::k720).geometry)
+  if (b.floppy->DiskGeometry() != disk::FactsOf(disk::DiskFormat::k720).geometry)
     return "the open took " + std::to_string(b.floppy->DiskGeometry().sectorsPerSide) +
            " sectors a side";
   if (b.floppy->DiskGeometrySource() != disk::Backend::GeometrySource::kFound)

@@ -108,7 +108,7 @@ std::string OpenFinds720(Bench& b) {
   auto transport = disk::scsi::MakeKernelScsiTransport();
   if (!disk::IsUsbFloppyDrive(*transport, b.device)) return "not detected as a USB floppy drive";
   if (!b.floppy->Open()) return "open failed: " + b.floppy->LastError();
-  if (b.floppy->DiskGeometry() != disk::SpecOf(disk::DiskFormat::k720).geometry)
+  if (b.floppy->DiskGeometry() != disk::FactsOf(disk::DiskFormat::k720).geometry)
     return "the open took " + std::to_string(b.floppy->DiskGeometry().sectorsPerSide) +
            " sectors a side";
   if (b.floppy->DiskGeometrySource() != disk::Backend::GeometrySource::kFound)

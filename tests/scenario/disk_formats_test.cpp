@@ -68,7 +68,7 @@ class DiskFormats : public ::testing::Test {
 
 TEST_F(DiskFormats, SaveScanAndFilesTakeEachFormatAsItIs) {
   for (const MadeDisk& made : kMadeDisks) {
-    const disk::FormatSpec& spec = disk::SpecOf(made.format);
+    const disk::FormatFacts& facts = disk::FactsOf(made.format);
     SCOPED_TRACE(made.command);
     MtoolsImage image;
     MakeDisk(image, made);
@@ -83,11 +83,11 @@ TEST_F(DiskFormats, SaveScanAndFilesTakeEachFormatAsItIs) {
     ASSERT_EQ(save.exitCode, 0) << save.err;
     EXPECT_EQ(ReadFileBytes(dir + "/out.img"), ReadFileBytes(image.Path()));
     EXPECT_NE(ReadFileBytes(dir + "/out.img.map")
-                  .find("# Disk: " + std::to_string(spec.geometry.Sectors()) + " sectors of 512"),
+                  .find("# Disk: " + std::to_string(facts.geometry.Sectors()) + " sectors of 512"),
               std::string::npos);
     EXPECT_EQ(ReadJson(dir + "/save.json")["disk_format"]["description"], described);
     EXPECT_EQ(ReadJson(dir + "/save.json")["disk_format"]["sectors_per_side"],
-              spec.geometry.sectorsPerSide);
+              facts.geometry.sectorsPerSide);
 
     // The saved image is a file system the tools read whole.
     MtoolsImage saved;
@@ -99,13 +99,13 @@ TEST_F(DiskFormats, SaveScanAndFilesTakeEachFormatAsItIs) {
     RunResult scan = RunSectorix({"scan", "--sim", image.Path(), "--speed", "0", "--quiet"}, dir);
     EXPECT_EQ(scan.exitCode, 0) << scan.err;
     EXPECT_NE(scan.out.find("scan " + image.Path() + ": done\n" + named + "  sectors good " +
-                            std::to_string(spec.geometry.Sectors()) + ","),
+                            std::to_string(facts.geometry.Sectors()) + ","),
               std::string::npos)
         << scan.out;
 
     RunResult listed = RunSectorix({"files", "--list", dir + "/out.img"}, dir);
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
-    EXPECT_NE(listed.out.find(named + "  sectors good " + std::to_string(spec.geometry.Sectors())),
+    EXPECT_NE(listed.out.find(named + "  sectors good " + std::to_string(facts.geometry.Sectors())),
               std::string::npos)
         << listed.out;
     for (const char* path : {"/DOCS/LETTER.TXT", "/README.TXT", "/BIG.BIN"})
@@ -118,7 +118,7 @@ TEST_F(DiskFormats, AFaultPlansSectorLiesWhereTheDisksGeometryPutsIt) {
   // Sector n of a disk lies on track (n - 1) / (sectors a track): the dead sector is the first
   // of track 3's head 1 on each disk.
   for (const MadeDisk& made : kMadeDisks) {
-    const disk::Geometry& g = disk::SpecOf(made.format).geometry;
+    const disk::Geometry& g = disk::FactsOf(made.format).geometry;
     SCOPED_TRACE(made.command);
     MtoolsImage image;
     MakeDisk(image, made);
@@ -149,8 +149,8 @@ TEST_F(DiskFormats, AnImageGoesOnlyOntoADiskOfItsOwnFormat) {
       {DiskFormat::k1680, DiskFormat::k720},
   };
   for (const Case& c : cases) {
-    const disk::FormatSpec& image = disk::SpecOf(c.image);
-    const disk::FormatSpec& drive = disk::SpecOf(c.disk);
+    const disk::FormatFacts& image = disk::FactsOf(c.image);
+    const disk::FormatFacts& drive = disk::FactsOf(c.disk);
     SCOPED_TRACE(std::string(image.name) + " onto " + drive.name);
     MtoolsImage source;
     MakeDisk(source, kMadeDisks[c.image == DiskFormat::k720    ? 0

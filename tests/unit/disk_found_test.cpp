@@ -44,11 +44,12 @@ class DiskFound : public ::testing::Test {
 };
 
 TEST_F(DiskFound, AnImageOfEachFormatsSizeIsTakenWithThatGeometry) {
-  for (const FormatSpec& spec : Formats()) {
-    const std::string path = Image(std::to_string(spec.sizeOption) + ".img", spec.geometry.Bytes());
+  for (const FormatFacts& facts : Formats()) {
+    const std::string path =
+        Image(std::to_string(facts.sizeOption) + ".img", facts.geometry.Bytes());
     Geometry checked;
-    EXPECT_EQ(Volume::CheckVolume(path, false, &checked), "") << spec.name;
-    EXPECT_EQ(checked, spec.geometry) << spec.name;
+    EXPECT_EQ(Volume::CheckVolume(path, false, &checked), "") << facts.name;
+    EXPECT_EQ(checked, facts.geometry) << facts.name;
 
     DriveChoice asFile;
     asFile.drive = path;
@@ -56,8 +57,8 @@ TEST_F(DiskFound, AnImageOfEachFormatsSizeIsTakenWithThatGeometry) {
     asSim.simImage = path;
     for (const DriveChoice& choice : {asFile, asSim}) {
       SetupResult made = MakeBackend(choice, platform);
-      ASSERT_TRUE(made.backend) << spec.name << ": " << made.message;
-      EXPECT_EQ(made.backend->DiskGeometry(), spec.geometry) << spec.name;
+      ASSERT_TRUE(made.backend) << facts.name << ": " << made.message;
+      EXPECT_EQ(made.backend->DiskGeometry(), facts.geometry) << facts.name;
     }
   }
 }
@@ -92,8 +93,8 @@ int FirstByteOf(testing::DiskBench& bench, int n) {
 }
 
 TEST_F(DiskFound, TheSessionTakesTheGeometryOfTheDiskInTheDriveWhenTheDeviceOpens) {
-  const Geometry& small = SpecOf(DiskFormat::k720).geometry;
-  const Geometry& large = SpecOf(DiskFormat::k2880).geometry;
+  const Geometry& small = FactsOf(DiskFormat::k720).geometry;
+  const Geometry& large = FactsOf(DiskFormat::k2880).geometry;
   std::string error;
   auto drive = SimulatedDrive::FromImageFile(platform, Image("a.img", small.Bytes()), error);
   ASSERT_TRUE(drive) << error;
@@ -122,7 +123,7 @@ TEST_F(DiskFound, TheSessionTakesTheGeometryOfTheDiskInTheDriveWhenTheDeviceOpen
     EXPECT_EQ(bench.io.geometry, step.disk) << step.what;
     EXPECT_EQ(bench.state.geometry, step.disk) << step.what;
     EXPECT_EQ(bench.state.MemoryImageBytes.size(), std::size_t(step.disk.Bytes())) << step.what;
-    EXPECT_EQ(bench.state.DiskLayout, SpecOf(*FormatOfGeometry(step.disk)).standardLayout)
+    EXPECT_EQ(bench.state.DiskLayout, FactsOf(*FormatOfGeometry(step.disk)).standardLayout)
         << step.what;
     EXPECT_EQ(bench.state.RetryCounter, 7) << step.what;  // the options stay
     // The disk's last sector is where its geometry puts it: the byte of its number.
@@ -133,7 +134,7 @@ TEST_F(DiskFound, TheSessionTakesTheGeometryOfTheDiskInTheDriveWhenTheDeviceOpen
 TEST_F(DiskFound, AnOpenThatFailsKeepsTheGeometryTheContextHad) {
   testing::DiskBench bench{platform};
   bench.disk.Attach(std::make_unique<Volume>(
-      (dir / "gone.img").string(), false, MakePosixVolumeIo(), SpecOf(DiskFormat::k720).geometry));
+      (dir / "gone.img").string(), false, MakePosixVolumeIo(), FactsOf(DiskFormat::k720).geometry));
   OpenDevice(bench.io);
   EXPECT_FALSE(bench.disk.IsOpen());
   EXPECT_EQ(bench.io.geometry, kGeometry1440);
@@ -143,7 +144,7 @@ TEST_F(DiskFound, AnOpenThatFailsKeepsTheGeometryTheContextHad) {
 TEST_F(DiskFound, TheSimulatedDrivesSectorsFollowTheGeometryOfItsDisk) {
   // Sector n of a 720 KB disk lies on track (n - 1) / 18: sector 19 is track 1, head 0, sector 1;
   // a fault plan's sector number names that place.
-  const Geometry& g = SpecOf(DiskFormat::k720).geometry;
+  const Geometry& g = FactsOf(DiskFormat::k720).geometry;
   auto drive = SimulatedDrive::Blank(platform, g);
   drive->SetFaultPlan(std::get<FaultPlan>(ParseFaultPlan("bad 19\n", g)));
   ASSERT_TRUE(drive->Open());
@@ -186,22 +187,22 @@ TEST(DiskFoundPlans, AFaultPlansNumbersAreBoundByTheDisksGeometry) {
       {DiskFormat::k2880, "unformatted 80 0", "line 1: track 80 out of range 0..79"},
   };
   for (const Case& c : cases) {
-    const auto parsed = ParseFaultPlan(c.plan, SpecOf(c.format).geometry);
+    const auto parsed = ParseFaultPlan(c.plan, FactsOf(c.format).geometry);
     const auto* error = std::get_if<FaultPlanError>(&parsed);
     EXPECT_EQ(error ? error->Message() : "", c.error) << c.plan;
   }
 }
 
 TEST(WindowDisks, TheWindowRefusesADiskItDoesNotShowWithTheSectorsItHas) {
-  for (const FormatSpec& spec : Formats()) {
-    const std::optional<std::string> refusal = mainwindow::WindowRefusal(spec.geometry);
-    if (spec.format == DiskFormat::k1440 || spec.format == DiskFormat::k720) {
+  for (const FormatFacts& facts : Formats()) {
+    const std::optional<std::string> refusal = mainwindow::WindowRefusal(facts.geometry);
+    if (facts.format == DiskFormat::k1440 || facts.format == DiskFormat::k720) {
       EXPECT_FALSE(refusal) << *refusal;
     } else {
-      EXPECT_EQ(refusal, "This disk has " + std::to_string(spec.geometry.sectorsPerSide) +
+      EXPECT_EQ(refusal, "This disk has " + std::to_string(facts.geometry.sectorsPerSide) +
                              " sectors a side; the window shows 9 and 18.\r\n"
                              "Use the terminal commands (sectorix save, scan, files).")
-          << spec.name;
+          << facts.name;
     }
   }
 }

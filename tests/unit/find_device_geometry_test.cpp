@@ -21,7 +21,7 @@ class FindingDrive final : public Backend {
   bool Open() override {
     ++opens_;
     open_ = true;
-    geometry_ = SpecOf(DiskFormat::k720).geometry;
+    geometry_ = FactsOf(DiskFormat::k720).geometry;
     return true;
   }
   void Close() override { open_ = false; }
@@ -42,7 +42,7 @@ TEST(FindDeviceGeometry, ARealDriveIsOpenedOnceForItsDisk) {
     Geometry found;
   };
   const Case cases[] = {
-      {DevicePath::Bios, 1, SpecOf(DiskFormat::k720).geometry},
+      {DevicePath::Bios, 1, FactsOf(DiskFormat::k720).geometry},
       // A file or block device is known by its size when it is set up: no open.
       {DevicePath::Volume, 0, kGeometry1440},
   };

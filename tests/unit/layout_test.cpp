@@ -74,14 +74,14 @@ TEST(LayoutReading, EachFormatsStandardLayoutIsTheFormattingToolsOwn) {
       {DiskFormat::k2880, "mformat -C -f 2880 -i IMG ::", 2949120, "2.88 MB, 36 sectors a side"},
   };
   for (const auto& c : cases) {
-    const FormatSpec& spec = SpecOf(c.format);
-    const std::optional<Layout> read = ReadLayout(BootSectorMadeBy(c.command), spec.geometry);
+    const FormatFacts& facts = FactsOf(c.format);
+    const std::optional<Layout> read = ReadLayout(BootSectorMadeBy(c.command), facts.geometry);
     ASSERT_TRUE(read.has_value()) << c.command;
-    EXPECT_EQ(*read, spec.standardLayout) << c.command;
-    EXPECT_EQ(spec.geometry.Bytes(), c.imageBytes) << spec.name;
-    EXPECT_EQ(FormatOfImageBytes(c.imageBytes), c.format) << spec.name;
-    EXPECT_EQ(FormatOfGeometry(spec.geometry), c.format) << spec.name;
-    EXPECT_EQ(FormatOfSizeOption(spec.sizeOption), c.format) << spec.name;
+    EXPECT_EQ(*read, facts.standardLayout) << c.command;
+    EXPECT_EQ(facts.geometry.Bytes(), c.imageBytes) << facts.name;
+    EXPECT_EQ(FormatOfImageBytes(c.imageBytes), c.format) << facts.name;
+    EXPECT_EQ(FormatOfGeometry(facts.geometry), c.format) << facts.name;
+    EXPECT_EQ(FormatOfSizeOption(facts.sizeOption), c.format) << facts.name;
     EXPECT_EQ(DescribeFormat(c.format), c.words);
   }
   EXPECT_EQ(FormatOfImageBytes(1474560 + 512), std::nullopt);

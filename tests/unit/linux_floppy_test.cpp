@@ -1063,7 +1063,7 @@ TEST(LinuxFloppyFormat, UseGeometrySetsAFormatTheDriveReaches) {
       {3, DiskFormat::k1440, false, "D720"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(SpecOf(c.format).name);
+    SCOPED_TRACE(FactsOf(c.format).name);
     SCOPED_TRACE(c.cmos);
     auto owned = std::make_unique<FakeDriver>();
     FakeDriver& fake = *owned;
@@ -1072,14 +1072,14 @@ TEST(LinuxFloppyFormat, UseGeometrySetsAFormatTheDriveReaches) {
     LinuxFloppy floppy("/dev/fd0", std::move(owned));
     ASSERT_TRUE(floppy.Open());
     const Geometry before = floppy.DiskGeometry();
-    EXPECT_EQ(floppy.UseGeometry(SpecOf(c.format).geometry), c.taken);
-    EXPECT_EQ(floppy.DiskGeometry(), c.taken ? SpecOf(c.format).geometry : before);
+    EXPECT_EQ(floppy.UseGeometry(FactsOf(c.format).geometry), c.taken);
+    EXPECT_EQ(floppy.DiskGeometry(), c.taken ? FactsOf(c.format).geometry : before);
     EXPECT_STREQ(fake.geometry.name, c.driverFormat);
     // The next open takes the chosen format without looking at the disk, even a readable one.
     fake.mediumRate = 0x00;
     fake.looks.clear();
     ASSERT_TRUE(floppy.Open());
-    EXPECT_EQ(floppy.DiskGeometry(), c.taken ? SpecOf(c.format).geometry : before);
+    EXPECT_EQ(floppy.DiskGeometry(), c.taken ? FactsOf(c.format).geometry : before);
     EXPECT_STREQ(fake.geometry.name, c.driverFormat);
     const std::vector<std::string> looked{std::string("set ") + c.driverFormat};
     if (c.taken) {

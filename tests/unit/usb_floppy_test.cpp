@@ -745,19 +745,19 @@ TEST_F(UsbFloppyTest, A720KbDiskIsAddressedWithItsOwnGeometry) {
 TEST_F(UsbFloppyTest, UseGeometryTakesTheTwoFormatsOfTheseDrives) {
   drive->present = false;
   ASSERT_TRUE(floppy->Open());
-  for (const FormatSpec& spec : Formats()) {
-    SCOPED_TRACE(spec.name);
-    const bool readable = spec.rateKbps == 250 || spec.geometry.sectorsPerSide == 18;
+  for (const FormatFacts& facts : Formats()) {
+    SCOPED_TRACE(facts.name);
+    const bool readable = facts.rateKbps == 250 || facts.geometry.sectorsPerSide == 18;
     const Geometry before = floppy->DiskGeometry();
-    EXPECT_EQ(floppy->UseGeometry(spec.geometry), readable);
-    EXPECT_EQ(floppy->DiskGeometry(), readable ? spec.geometry : before);
+    EXPECT_EQ(floppy->UseGeometry(facts.geometry), readable);
+    EXPECT_EQ(floppy->DiskGeometry(), readable ? facts.geometry : before);
   }
   // Every later open takes the last one chosen, whatever the drive names.
-  ASSERT_TRUE(floppy->UseGeometry(SpecOf(DiskFormat::k720).geometry));
+  ASSERT_TRUE(floppy->UseGeometry(FactsOf(DiskFormat::k720).geometry));
   drive->present = true;
   const std::size_t sent = drive->cdbs.size();
   ASSERT_TRUE(floppy->Open());
-  EXPECT_EQ(floppy->DiskGeometry(), SpecOf(DiskFormat::k720).geometry);
+  EXPECT_EQ(floppy->DiskGeometry(), FactsOf(DiskFormat::k720).geometry);
   EXPECT_EQ(drive->cdbs.size(), sent) << "the open asks nothing";
 }
 

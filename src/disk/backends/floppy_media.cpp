@@ -39,7 +39,7 @@ int BootSectorsPerTrack(std::span<const std::uint8_t> bootSector) {
 }  // namespace
 
 std::uint8_t RateCode(DiskFormat format) {
-  switch (SpecOf(format).rateKbps) {
+  switch (FactsOf(format).rateKbps) {
     case 250:
       return kRate250k;
     case 1000:
@@ -50,7 +50,7 @@ std::uint8_t RateCode(DiskFormat format) {
 }
 
 floppy_struct DriverFormat(DiskFormat format) {
-  const Geometry& g = SpecOf(format).geometry;
+  const Geometry& g = FactsOf(format).geometry;
   const DriverTiming timing = TimingOf(format);
   return {static_cast<unsigned>(g.Sectors()),
           static_cast<unsigned>(g.sectorsPerSide),
@@ -86,10 +86,10 @@ DiskFormat AssumedFormat(const floppy_drive_params& params) {
 
 DiskFormat FormatAtRate(DiskFormat readAt, std::span<const std::uint8_t> bootSector) {
   const int sectorsPerTrack = BootSectorsPerTrack(bootSector);
-  const int rate = SpecOf(readAt).rateKbps;
-  for (const FormatSpec& spec : Formats()) {
-    if (spec.rateKbps == rate && spec.geometry.sectorsPerSide == sectorsPerTrack)
-      return spec.format;
+  const int rate = FactsOf(readAt).rateKbps;
+  for (const FormatFacts& facts : Formats()) {
+    if (facts.rateKbps == rate && facts.geometry.sectorsPerSide == sectorsPerTrack)
+      return facts.format;
   }
   return readAt;
 }

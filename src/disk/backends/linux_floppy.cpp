@@ -145,7 +145,7 @@ bool LinuxFloppy::Open() {
   ProbeRawCommands();
   if (!FindFormat()) {
     lastError_ =
-        std::string("Cannot set the ") + SpecOf(format_).name + " format on " + path_ + ".";
+        std::string("Cannot set the ") + FactsOf(format_).name + " format on " + path_ + ".";
     Close();
     return false;
   }
@@ -154,7 +154,7 @@ bool LinuxFloppy::Open() {
 
 bool LinuxFloppy::SetFormat(DiskFormat format) {
   format_ = format;
-  geometry_ = SpecOf(format).geometry;
+  geometry_ = FactsOf(format).geometry;
   return ApplyGeometry();
 }
 
@@ -229,7 +229,7 @@ bool LinuxFloppy::UseGeometry(const Geometry& geometry) {
   if (!format) return false;
   const auto candidates = floppy::RateCandidates(driveParams_);
   const bool reached = std::any_of(candidates.begin(), candidates.end(), [&](DiskFormat c) {
-    return SpecOf(c).rateKbps == SpecOf(*format).rateKbps;
+    return FactsOf(c).rateKbps == FactsOf(*format).rateKbps;
   });
   if (!reached) return false;
   if (fd_ >= 0 && !SetFormat(*format)) return false;

@@ -50,7 +50,7 @@ constexpr DiskFormat kUsbFormats[] = {DiskFormat::k720, DiskFormat::k1440};
 
 std::optional<DiskFormat> UsbFormatOf(std::uint64_t blocks, std::uint64_t blockBytes) {
   for (const DiskFormat format : kUsbFormats) {
-    const Geometry& g = SpecOf(format).geometry;
+    const Geometry& g = FactsOf(format).geometry;
     if (blocks == static_cast<std::uint64_t>(g.Sectors()) &&
         blockBytes == static_cast<std::uint64_t>(g.sectorBytes))
       return format;
@@ -60,7 +60,7 @@ std::optional<DiskFormat> UsbFormatOf(std::uint64_t blocks, std::uint64_t blockB
 
 bool IsUsbFloppyBytes(std::uint64_t bytes) {
   for (const DiskFormat format : kUsbFormats) {
-    if (bytes == static_cast<std::uint64_t>(SpecOf(format).geometry.Bytes())) return true;
+    if (bytes == static_cast<std::uint64_t>(FactsOf(format).geometry.Bytes())) return true;
   }
   return false;
 }
@@ -184,13 +184,13 @@ std::string UsbFloppy::FindFormat() {
   if (current->medium == scsi::CurrentCapacity::Medium::kUnformatted) {
     // A blank medium: the blocks it can take say its density.
     if (format) {
-      geometry_ = SpecOf(*format).geometry;
+      geometry_ = FactsOf(*format).geometry;
       geometrySource_ = GeometrySource::kMedium;
     }
     return {};
   }
   if (!format) return UnreadableDiskMessage(current->blocks, current->blockBytes);
-  geometry_ = SpecOf(*format).geometry;
+  geometry_ = FactsOf(*format).geometry;
   geometrySource_ = GeometrySource::kFound;
   return {};
 }
@@ -204,7 +204,7 @@ std::string UsbFloppy::FormatFromCapacity() {
   const std::optional<DiskFormat> format = UsbFormatOf(bytes / kBlockBytes, kBlockBytes);
   if (!format || bytes % kBlockBytes != 0)
     return UnreadableDiskMessage(bytes / kBlockBytes, kBlockBytes);
-  geometry_ = SpecOf(*format).geometry;
+  geometry_ = FactsOf(*format).geometry;
   geometrySource_ = GeometrySource::kFound;
   return {};
 }
@@ -214,7 +214,7 @@ std::string UsbFloppy::UnreadableDiskMessage(std::uint64_t blocks, std::uint64_t
       FormatOfImageBytes(static_cast<std::int64_t>(blockBytes == 512 ? blocks * blockBytes : 0));
   const std::string what = std::to_string(blocks) + " blocks of " + std::to_string(blockBytes) +
                            " bytes" +
-                           (format ? std::string(", a ") + SpecOf(*format).name + " disk" : "");
+                           (format ? std::string(", a ") + FactsOf(*format).name + " disk" : "");
   return "The disk in " + path_ + " holds " + what +
          ": a USB floppy drive reads only 720 KB and 1.44 MB disks.\nRead it in a drive on the "
          "PC's floppy controller (/dev/fd0).";
